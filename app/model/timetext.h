@@ -1,0 +1,31 @@
+// The time texts used everywhere: mm:ss for seconds and mm:ss:ff for CD frames at 75
+// frames per second.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace scorch {
+
+// A field of a time text that does not hold a number.
+class ConversionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+constexpr std::int32_t kFramesPerSecond = 75;
+
+std::string TwoDigits(std::int32_t n);
+std::string SecsToTime(std::int32_t secs);
+std::string FramesToTime(std::int32_t frames);
+// Minutes from characters 1-2, seconds from 4-5; anything after is ignored.
+std::int32_t TimeToSecs(std::string_view text);
+// Minutes from characters 1-2, seconds from 4-5, frames from 7-8.
+std::int32_t TimeToFrames(std::string_view text);
+
+// Strict decimal conversion (optional sign, then digits only); throws ConversionError.
+std::int32_t StrToInt(std::string_view text);
+
+}  // namespace scorch

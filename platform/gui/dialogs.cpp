@@ -1,0 +1,84 @@
+#include "platform/gui/dialogs.h"
+
+#include <QFileDialog>
+#include <QList>
+
+namespace scorch {
+
+namespace {
+struct Seam {
+  bool testMode = false;
+  QList<QMessageBox::StandardButton> answers;
+  QList<QStringList> fileNames;
+  QStringList shown;
+};
+Seam& seam() {
+  static Seam instance;
+  return instance;
+}
+
+QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+  Seam& s = seam();
+  if (s.testMode) {
+    s.shown << text;
+    if (!s.answers.isEmpty()) return s.answers.takeFirst();
+    return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;
+  }
+  QMessageBox box(icon, title, text, buttons, parent);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QStringList nextNames() {
+  Seam& s = seam();
+  return s.fileNames.isEmpty() ? QStringList() : s.fileNames.takeFirst();
+}
+}  // namespace
+
+QMessageBox::StandardButton Dialogs::information(QWidget* parent, const QString& title, const QString& text) {
+  return show(parent, QMessageBox::Information, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+QMessageBox::StandardButton Dialogs::warning(QWidget* parent, const QString& title, const QString& text) {
+  return show(parent, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+QMessageBox::StandardButton Dialogs::critical(QWidget* parent, const QString& title, const QString& text) {
+  return show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+QMessageBox::StandardButton Dialogs::question(QWidget* parent, const QString& title, const QString& text,
+                                              QMessageBox::StandardButtons buttons,
+                                              QMessageBox::StandardButton defaultButton) {
+  return show(parent, QMessageBox::Question, title, text, buttons, defaultButton);
+}
+
+QStringList Dialogs::openFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+  if (seam().testMode) return nextNames();
+  return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+}
+QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+  if (seam().testMode) return nextNames().value(0);
+  return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+}
+QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+  if (seam().testMode) return nextNames().value(0);
+  return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+}
+QString Dialogs::existingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
+  if (seam().testMode) return nextNames().value(0);
+  return QFileDialog::getExistingDirectory(parent, caption, dir);
+}
+
+void Dialogs::setTestMode(bool on) { seam().testMode = on; }
+bool Dialogs::testMode() { return seam().testMode; }
+void Dialogs::setNextAnswer(QMessageBox::StandardButton answer) { seam().answers << answer; }
+void Dialogs::setNextFileNames(const QStringList& names) { seam().fileNames << names; }
+QStringList Dialogs::shownMessages() { return seam().shown; }
+void Dialogs::resetForTest() {
+  Seam& s = seam();
+  s.answers.clear();
+  s.fileNames.clear();
+  s.shown.clear();
+  s.testMode = true;
+}
+
+}  // namespace scorch

@@ -1,0 +1,40 @@
+// Every message box and file dialog of the program goes through here, so that tests can
+// answer them in advance instead of a person.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace scorch {
+
+class Dialogs final {
+ public:
+  Dialogs() = delete;
+
+  static QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text);
+  static QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text);
+  static QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text);
+  static QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                              QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+                                              QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+  static QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+  static QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+  static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+  static QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir);
+
+  // --- Test seam. In test mode nothing modal is ever shown: a message box answers with
+  // the next queued answer (or its default button, else Ok) and file dialogs with the next
+  // queued names (or nothing, as if cancelled). Every message shown is recorded.
+  static void setTestMode(bool on);
+  static bool testMode();
+  static void setNextAnswer(QMessageBox::StandardButton answer);
+  static void setNextFileNames(const QStringList& names);
+  static QStringList shownMessages();
+  static void resetForTest();
+};
+
+}  // namespace scorch

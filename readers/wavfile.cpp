@@ -1,0 +1,98 @@
+#include "readers/wavfile.h"
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace scorch {
+
+void TWAVfile::Clear() {
+  valid_ = false;
+  FormatTag = 0;
+  ChannelCount = 0;
+  SampleRate = 0;
+  BytesPerSecond = 0;
+  BlockAlign = 0;
+  BitsPerSample = 0;
+  SampleFrameCount = 0;
+  HeaderSize = 0;
+  FileSize = 0;
+}
+
+bool TWAVfile::LoadFile(const std::string& path) {
+  Clear();
+  auto source = FileSource::open(path);
+  if (!source) return false;
+  return Load(*source);
+}
+
+bool TWAVfile::Load(ByteSource& source) {
+  Clear();
+  std::uint8_t raw[44] = {};
+  if (!source.readExact(0, raw, 40)) return false;
+  const bool dataFollowsFmt = std::memcmp(raw + 36, "data", 4) == 0;
+  Bytes head(raw, 40);
+  const std::uint32_t fmtSize = head.le32(16);
+  bool sizeRead = false;
+  if (dataFollowsFmt) {
+    // The data chunk size sits right after the "data" identifier, whose place depends on
+    // the fmt chunk's size.
+    if (!source.readExact(std::uint64_t{fmtSize} + 24, raw + 40, 4)) return false;
+    sizeRead = true;
+  }
+  const Bytes h(raw, 44);
+  if (!h.matches(0, "RIFF") || !h.matches(8, "WAVE") || !h.matches(12, "fmt ")) return true;
+  const std::uint16_t channels = h.le16(22);
+  if (channels != 1 && channels != 2) return true;
+
+  valid_ = true;
+  FormatTag = h.le16(20);
+  ChannelCount = static_cast<std::uint8_t>(channels);
+  SampleRate = h.le32(24);
+  BytesPerSecond = h.le32(28);
+  BlockAlign = h.le16(32);
+  BitsPerSample = h.at(34);
+  SampleFrameCount = sizeRead ? h.le32(40) >> 2 : 0;
+  // Without "data" right after fmt, the header is taken to hold a 12-byte "fact" chunk.
+  HeaderSize = dataFollowsFmt ? 44 : static_cast<std::uint16_t>(fmtSize + 40u);
+  FileSize = h.le32(4) + 8u;
+  if (FileSize < HeaderSize) HeaderSize = static_cast<std::uint16_t>(FileSize & 0xFFFFu);
+  return true;
+}
+
+double TWAVfile::LengthSeconds() const {
+  if (!valid_) return 0.0;
+  if (SampleFrameCount > 0)
+    return SampleRate > 0 ? static_cast<double>(SampleFrameCount) / SampleRate : 0.0;
+  if (BytesPerSecond == 0) return 0.0;
+  const std::uint32_t audioBytes = FileSize - std::uint32_t{HeaderSize};
+  return static_cast<double>(audioBytes) / BytesPerSecond;
+}
+
+std::string TWAVfile::ChannelModeText() const {
+  switch (ChannelCount) {
+    case 1: return "Mono";
+    case 2: return "Stereo";
+    default: return "Unknown";
+  }
+}
+
+void TWAVfile::PatchDataSize(const std::string& path, std::uint32_t frameCount) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const std::uint32_t dataSize = 4u * frameCount;  // wraps in 32 bits, as the field does
+  const std::uint32_t riffSize = dataSize + 36u;
+  const auto le = [](std::uint32_t v, std::uint8_t* out) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  std::uint8_t buf[4];
+  le(riffSize, buf);
+  if (::pwrite(fd, buf, 4, 4) == 4) {
+    le(dataSize, buf);
+    [[maybe_unused]] const ssize_t done = ::pwrite(fd, buf, 4, 40);
+  }
+  ::close(fd);
+}
+
+}  // namespace scorch

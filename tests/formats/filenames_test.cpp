@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "app/model/filenamesplit.h"
+#include "platform/model/paths.h"
+#include "platform/model/text.h"
+
+namespace scorch {
+namespace {
+
+TEST(FilenameSplit, Cases) {
+  struct Case {
+    const char* path;
+    const char* artist;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"/music/01 - Some Artist - Some Song.wav", "Some Artist", "Some Song"},
+      {"/music/A - B - C - D.wav", "B", "C - D"},
+      {"/music/Some Artist - Some Song.wav", "Some Artist", "Some Song"},
+      {"/music/07 - Band - Song.wav", "Band", "Song"},
+      {"/music/Song.wav", "", "Song"},
+      {"/music/a.b.c.wav", "", "a.b.c"},
+      {"/music/no extension", "", "no extension"},
+      {"/music/Band-Song.wav", "", "Band-Song"},
+      {"/music - x/Song.wav", "", "Song"},  // separators in the folder do not count
+      {" - Title.wav", "", "Title"},
+      {"/m/Čertík - Pieseň.wav", "Čertík", "Pieseň"},
+  };
+  for (const auto& c : cases) {
+    TVozadZFilename split;
+    split.Split(c.path);
+    EXPECT_EQ(split.ArtistPart, c.artist) << c.path;
+    EXPECT_EQ(split.TitlePart, c.title) << c.path;
+  }
+}
+
+TEST(Paths, NamesAndExtensions) {
+  EXPECT_EQ(fileNameOf("/a/b/c.wav"), "c.wav");
+  EXPECT_EQ(fileNameOf("C:\\Music\\x.mp3"), "x.mp3");
+  EXPECT_EQ(fileNameOf("c:x.mp3"), "x.mp3");
+  EXPECT_EQ(extensionOf("/a/b.c/FILE.WAV"), ".WAV");
+  EXPECT_EQ(extensionOf("/a/b.c/noext"), "");
+  EXPECT_EQ(extensionOf("/a/.hidden"), ".hidden");
+  EXPECT_EQ(baseNameOf("/a/x.tar.gz"), "x.tar");
+  EXPECT_EQ(folderOf("/a/b/c.wav"), "/a/b/");
+  EXPECT_EQ(folderOf("c.wav"), "");
+  EXPECT_EQ(lowerAscii("FILE.WAV"), "file.wav");
+  EXPECT_EQ(lowerAscii("ÄB"), "Äb");
+  EXPECT_TRUE(isAbsolutePath("/tmp"));
+  EXPECT_FALSE(isAbsolutePath("tmp/x"));
+  EXPECT_FALSE(isAbsolutePath(""));
+  EXPECT_EQ(withTrailingSlash("/tmp"), "/tmp/");
+  EXPECT_EQ(withTrailingSlash("/tmp/"), "/tmp/");
+  EXPECT_EQ(normaliseSeparators("sub\\dir\\a.flac"), "sub/dir/a.flac");
+  EXPECT_EQ(normaliseSeparators("C:\\Music\\a.flac"), "C:\\Music\\a.flac");
+}
+
+TEST(Text, LegacyBytesBecomeUtf8) {
+  EXPECT_EQ(legacyToUtf8("plain"), "plain");
+  EXPECT_EQ(legacyToUtf8("Pieseň"), "Pieseň");                 // already UTF-8
+  EXPECT_EQ(legacyToUtf8("Caf\xE9"), "Café");                    // Windows-1252
+  EXPECT_EQ(legacyToUtf8("\x80 \x9C \x81"), "€ œ \xC2\x81");     // the 0x80-0x9F block
+  EXPECT_FALSE(isValidUtf8("\xC0\xAF"));                         // overlong
+  EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));                     // surrogate
+  EXPECT_FALSE(isValidUtf8("\xF0\x9F\x98"));                     // cut short
+  EXPECT_TRUE(isValidUtf8("\xF0\x9F\x98\x80"));                  // four bytes
+  EXPECT_EQ(utf8ToLatin1("Café €"), "Caf\xE9 ?");
+  EXPECT_EQ(trimmed("  a b \r\n"), "a b");
+  EXPECT_EQ(trimmed(" \t "), "");
+}
+
+}  // namespace
+}  // namespace scorch

@@ -1,0 +1,220 @@
+#include "readers/wavfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+using test::le16;
+using test::le32;
+using test::wavHeader;
+
+TWAVfile loaded(const std::string& bytes, bool* result = nullptr) {
+  TWAVfile wav;
+  MemorySource src(bytes);
+  const bool ok = wav.Load(src);
+  if (result) *result = ok;
+  return wav;
+}
+
+TEST(WavFile, CanonicalStereoHeader) {
+  bool ok = false;
+  const TWAVfile wav = loaded(wavHeader(2, 44100, 16, 1764000), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(wav.IsValid());
+  EXPECT_EQ(wav.SampleFrameCount, 441000u);
+  EXPECT_EQ(wav.HeaderSize, 44);
+  EXPECT_EQ(wav.FileSize, 1764044u);
+  EXPECT_EQ(wav.SampleRate, 44100u);
+  EXPECT_EQ(wav.BytesPerSecond, 176400u);
+  EXPECT_EQ(wav.BlockAlign, 4);
+  EXPECT_EQ(wav.BitsPerSample, 16);
+  EXPECT_EQ(wav.FormatTag, 1);
+  EXPECT_DOUBLE_EQ(wav.LengthSeconds(), 10.0);
+  EXPECT_EQ(wav.ChannelModeText(), "Stereo");
+}
+
+TEST(WavFile, MonoCountsFramesAsFourBytes) {
+  const TWAVfile wav = loaded(wavHeader(1, 44100, 16, 1764000));
+  EXPECT_TRUE(wav.IsValid());
+  EXPECT_EQ(wav.ChannelModeText(), "Mono");
+  EXPECT_EQ(wav.SampleFrameCount, 441000u);
+  EXPECT_DOUBLE_EQ(wav.LengthSeconds(), 10.0);  // half the true playing time
+}
+
+TEST(WavFile, HeaderTestFailuresLoadButAreNotValid) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string lowerRiff = wavHeader(2, 44100, 16, 400);
+  lowerRiff.replace(0, 4, "riff");
+  std::string notWave = wavHeader(2, 44100, 16, 400);
+  notWave.replace(8, 4, "AVI ");
+  std::string noFmt = wavHeader(2, 44100, 16, 400);
+  noFmt.replace(12, 4, "FMT ");
+  const Case cases[] = {{"six channels", wavHeader(6, 44100, 16, 400)},
+                        {"no channels", wavHeader(0, 44100, 16, 400)},
+                        {"lower-case riff", lowerRiff},
+                        {"not WAVE", notWave},
+                        {"fmt in capitals", noFmt}};
+  for (const auto& c : cases) {
+    bool ok = false;
+    const TWAVfile wav = loaded(c.bytes, &ok);
+    EXPECT_TRUE(ok) << c.what;
+    EXPECT_FALSE(wav.IsValid()) << c.what;
+    EXPECT_EQ(wav.SampleRate, 0u) << c.what;
+    EXPECT_EQ(wav.LengthSeconds(), 0.0) << c.what;
+    EXPECT_EQ(wav.ChannelModeText(), "Unknown") << c.what;
+  }
+}
+
+TEST(WavFile, FloatFormatIsAcceptedLikePcm) {
+  const TWAVfile wav = loaded(wavHeader(2, 48000, 32, 384000, 3));
+  EXPECT_TRUE(wav.IsValid());
+  EXPECT_EQ(wav.FormatTag, 3);
+}
+
+TEST(WavFile, ExtendedFmtChunkUsesRiffSize) {
+  // fmt chunk of 18 bytes: bytes 36-39 are not "data", so the data size is not read.
+  std::string h = "RIFF";
+  le32(h, 58 - 8 + 176400);
+  h += "WAVEfmt ";
+  le32(h, 18);
+  le16(h, 1);
+  le16(h, 2);
+  le32(h, 44100);
+  le32(h, 176400);
+  le16(h, 4);
+  le16(h, 16);
+  le16(h, 0);  // cbSize
+  h += "data";
+  le32(h, 176400);
+  const TWAVfile wav = loaded(h);
+  EXPECT_TRUE(wav.IsValid());
+  EXPECT_EQ(wav.SampleFrameCount, 0u);
+  EXPECT_EQ(wav.HeaderSize, 58);
+  EXPECT_DOUBLE_EQ(wav.LengthSeconds(), 1.0);
+}
+
+TEST(WavFile, DataSizeFollowsTheFmtChunkSize) {
+  // "data" at 36 but a fmt size of 20 puts the size field at byte 44.
+  std::string h = wavHeader(2, 44100, 16, 0);
+  h.replace(16, 4, std::string("\x14\0\0\0", 4));
+  h += std::string("\x10\xB1\x02\0", 4);  // 176400 at byte 44
+  const TWAVfile wav = loaded(h);
+  EXPECT_EQ(wav.SampleFrameCount, 44100u);
+  // The same header cut before byte 48 cannot be read.
+  bool ok = true;
+  loaded(h.substr(0, 46), &ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST(WavFile, ShortAndHostileInput) {
+  bool ok = true;
+  const TWAVfile wav = loaded(std::string(39, 'R'), &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(wav.IsValid());
+  EXPECT_EQ(wav.ChannelModeText(), "Unknown");
+  loaded("", &ok);
+  EXPECT_FALSE(ok);
+
+  // A huge fmt size points the data size read far beyond the file.
+  std::string huge = wavHeader(2, 44100, 16, 100);
+  huge.replace(16, 4, std::string("\xF0\xFF\xFF\xFF", 4));
+  loaded(huge, &ok);
+  EXPECT_FALSE(ok);
+
+  // A RIFF size smaller than the header: HeaderSize shrinks to the claimed file size.
+  std::string small = wavHeader(2, 44100, 16, 0);
+  small.replace(4, 4, std::string("\x10\0\0\0", 4));
+  const TWAVfile s = loaded(small);
+  EXPECT_TRUE(s.IsValid());
+  EXPECT_EQ(s.FileSize, 24u);
+  EXPECT_EQ(s.HeaderSize, 24);
+  EXPECT_EQ(s.LengthSeconds(), 0.0);
+
+  // A RIFF size of 0xFFFFFFFF wraps the file size to 7; no overflow trap.
+  std::string wrap = wavHeader(2, 44100, 16, 0);
+  wrap.replace(4, 4, std::string("\xFF\xFF\xFF\xFF", 4));
+  const TWAVfile w = loaded(wrap);
+  EXPECT_EQ(w.FileSize, 7u);
+  EXPECT_EQ(w.HeaderSize, 7);
+
+  // Zero sample rate and zero byte rate give no length instead of a division by zero.
+  const TWAVfile z = loaded(wavHeader(2, 0, 16, 4000));
+  EXPECT_TRUE(z.IsValid());
+  EXPECT_EQ(z.LengthSeconds(), 0.0);
+}
+
+TEST(WavFile, LoadFileFromDisk) {
+  test::ScratchDir dir;
+  TWAVfile wav;
+  EXPECT_FALSE(wav.LoadFile(dir.file("missing.wav")));
+  EXPECT_FALSE(wav.LoadFile(dir.path()));  // a folder
+  test::writeFile(dir.file("a.wav"), wavHeader(2, 44100, 16, 176400) + std::string(176400, '\0'));
+  EXPECT_TRUE(wav.LoadFile(dir.file("a.wav")));
+  EXPECT_TRUE(wav.IsValid());
+  EXPECT_DOUBLE_EQ(wav.LengthSeconds(), 1.0);
+  // A reload starts from empty values.
+  test::writeFile(dir.file("b.wav"), "garbage that is longer than forty bytes for sure....");
+  EXPECT_TRUE(wav.LoadFile(dir.file("b.wav")));
+  EXPECT_FALSE(wav.IsValid());
+  EXPECT_EQ(wav.SampleRate, 0u);
+}
+
+TEST(WavFile, SoxMadeFilesMeasureTrueLength) {
+  test::ScratchDir dir;
+  const std::string path = dir.file("tone.wav");
+  test::makeWavWithSox(path, 2.5);
+  TWAVfile wav;
+  ASSERT_TRUE(wav.LoadFile(path));
+  EXPECT_TRUE(wav.IsValid());
+  EXPECT_EQ(wav.ChannelModeText(), "Stereo");
+  EXPECT_DOUBLE_EQ(wav.LengthSeconds(), 2.5);
+}
+
+TEST(WavFile, PatchDataSizeRewritesOnlyTheTwoSizeFields) {
+  test::ScratchDir dir;
+  const std::string path = dir.file("p.wav");
+  std::string original = wavHeader(2, 44100, 16, 12345);
+  original += std::string(100, '\x5A');
+  test::writeFile(path, original);
+  TWAVfile::PatchDataSize(path, 441000);
+  const std::string patched = test::readFile(path);
+  ASSERT_EQ(patched.size(), original.size());
+  std::string expected = original;
+  expected.replace(4, 4, std::string("\xC4\xEA\x1A\x00", 4));   // 1 764 036
+  expected.replace(40, 4, std::string("\xA0\xEA\x1A\x00", 4));  // 1 764 000
+  EXPECT_EQ(patched, expected);
+
+  // The arithmetic wraps in 32 bits.
+  TWAVfile::PatchDataSize(path, 0x40000000u);
+  const std::string wrapped = test::readFile(path);
+  EXPECT_EQ(wrapped.substr(4, 4), std::string("\x24\0\0\0", 4));
+  EXPECT_EQ(wrapped.substr(40, 4), std::string("\0\0\0\0", 4));
+}
+
+TEST(WavFile, PatchDataSizeIgnoresMissingAndReadOnlyFiles) {
+  test::ScratchDir dir;
+  const std::string missing = dir.file("none.wav");
+  EXPECT_NO_THROW(TWAVfile::PatchDataSize(missing, 10));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  const std::string ro = dir.file("ro.wav");
+  const std::string original = wavHeader(2, 44100, 16, 4);
+  test::writeFile(ro, original);
+  std::filesystem::permissions(ro, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  EXPECT_NO_THROW(TWAVfile::PatchDataSize(ro, 10));
+  if (::geteuid() != 0) {
+    EXPECT_EQ(test::readFile(ro), original);
+  }
+}
+
+}  // namespace
+}  // namespace scorch

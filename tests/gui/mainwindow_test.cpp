@@ -1,0 +1,166 @@
+// The first main window, driven through its widgets: drops from a file manager, the
+// list, the Artist field, Clear.
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/gui/mainwindow.h"
+#include "platform/gui/dialogs.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() {
+    Dialogs::resetForTest();
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    list = window.findChild<QTreeWidget*>("ListView1");
+    artist = window.findChild<QLineEdit*>("lbldtArtist");
+    title = window.findChild<QLineEdit*>("lbldtTitle");
+    length = window.findChild<QLabel*>("lblLength");
+    burn = window.findChild<QPushButton*>("btnScorch");
+    clear = window.findChild<QPushButton*>("btnClear");
+  }
+
+  std::string wav(const std::string& name, double seconds = 1.0, int channels = 2) {
+    const std::string path = dir.file(name);
+    const auto bytes = static_cast<std::uint32_t>(seconds * 176400);
+    test::writeFile(path, test::wavHeader(static_cast<std::uint16_t>(channels), 44100, 16, bytes));
+    return path;
+  }
+
+  // Drops the files on the track list as a file manager does: a drag enter, then a drop.
+  bool dropFiles(const std::vector<std::string>& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    mime.setUrls(urls);
+    QWidget* target = list->viewport();
+    const QPoint pos = target->rect().center();
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+  }
+
+  QStringList column(int c) const {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(c);
+    return out;
+  }
+
+  test::ScratchDir dir;
+  TfrmMain window;
+  QTreeWidget* list = nullptr;
+  QLineEdit* artist = nullptr;
+  QLineEdit* title = nullptr;
+  QLabel* length = nullptr;
+  QPushButton* burn = nullptr;
+  QPushButton* clear = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsEmpty) {
+  ASSERT_TRUE(list && artist && title && length && burn && clear);
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_EQ(length->text(), "00:00");
+  EXPECT_FALSE(burn->isEnabled());
+  EXPECT_EQ(list->columnWidth(0), 44);
+  EXPECT_EQ(list->columnWidth(1), 243);
+  EXPECT_EQ(list->columnWidth(2), 54);
+  EXPECT_EQ(window.size(), QSize(452, 514));
+}
+
+TEST_F(MainWindowTest, DropOrdersFilesIgnoringCase) {
+  ASSERT_TRUE(dropFiles({wav("b.wav", 2.0), wav("A.wav", 1.0), wav("c.wav", 3.4)}));
+  EXPECT_EQ(column(0), QStringList({"01", "02", "03"}));
+  EXPECT_EQ(column(1), QStringList({"A", "b", "c"}));
+  EXPECT_EQ(column(2), QStringList({"00:01", "00:02", "00:03"}));
+  EXPECT_EQ(length->text(), "00:06");
+  EXPECT_TRUE(burn->isEnabled());
+  EXPECT_EQ(window.state().TrackCount(), 3);
+  EXPECT_EQ(window.state().Tracks[2].SourceFile, dir.file("b.wav"));
+}
+
+TEST_F(MainWindowTest, MonoIsSkippedWithoutUsingANumber) {
+  ASSERT_TRUE(dropFiles({wav("1.wav"), wav("2.wav", 1.0, 1), wav("3.wav")}));
+  EXPECT_EQ(column(0), QStringList({"01", "02"}));
+  EXPECT_EQ(column(1), QStringList({"1", "3"}));
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+TEST_F(MainWindowTest, UpperCaseExtensionIsAdmittedAsWav) {
+  ASSERT_TRUE(dropFiles({wav("FILE.WAV")}));
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(window.state().Tracks[1].FileType, ".wav");
+}
+
+TEST_F(MainWindowTest, FileNameFillsAnEmptyArtistField) {
+  ASSERT_TRUE(dropFiles({wav("07 - Band - Song.wav")}));
+  EXPECT_EQ(artist->text(), "Band");
+  EXPECT_EQ(column(1), QStringList({"Song"}));
+  EXPECT_EQ(window.state().Tracks[1].Performer, "Band");
+  // A typed artist is never replaced.
+  artist->clear();
+  QTest::keyClicks(artist, "Typed");
+  ASSERT_TRUE(dropFiles({wav("08 - Other - Tune.wav")}));
+  EXPECT_EQ(artist->text(), "Typed");
+  EXPECT_TRUE(title->text().isEmpty());
+}
+
+TEST_F(MainWindowTest, FoldersInADropAreIgnored) {
+  const std::string folder = dir.file("folder.wav");
+  std::filesystem::create_directory(folder);
+  ASSERT_TRUE(dropFiles({folder, wav("x.wav")}));
+  EXPECT_EQ(column(1), QStringList({"x"}));
+}
+
+TEST_F(MainWindowTest, ClearButtonEmptiesEverything) {
+  ASSERT_TRUE(dropFiles({wav("A - B.wav"), wav("c.wav")}));
+  QTest::keyClicks(title, "Album");
+  QTest::mouseClick(clear, Qt::LeftButton);
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_EQ(length->text(), "00:00");
+  EXPECT_TRUE(artist->text().isEmpty());
+  EXPECT_TRUE(title->text().isEmpty());
+  EXPECT_FALSE(burn->isEnabled());
+  EXPECT_EQ(window.state().TrackCount(), 0);
+  EXPECT_TRUE(window.state().Tracks[1].isEmpty());
+  ASSERT_TRUE(dropFiles({wav("z.wav")}));
+  EXPECT_EQ(column(0), QStringList({"01"}));
+}
+
+TEST_F(MainWindowTest, NameColumnNarrowsPastTwentySixTracksUntilClear) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 26; ++i) paths.push_back(wav("t" + std::to_string(i) + ".wav"));
+  ASSERT_TRUE(dropFiles(paths));
+  EXPECT_EQ(list->columnWidth(1), 243);
+  ASSERT_TRUE(dropFiles({wav("extra.wav")}));
+  EXPECT_EQ(list->columnWidth(1), 227);
+  QTest::mouseClick(clear, Qt::LeftButton);
+  EXPECT_EQ(list->columnWidth(1), 243);
+}
+
+TEST_F(MainWindowTest, DragWithoutLocalFilesIsRefused) {
+  QMimeData mime;
+  mime.setUrls({QUrl("https://example.invalid/a.wav")});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list->viewport(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
+}
+
+}  // namespace
+}  // namespace scorch

@@ -1,0 +1,46 @@
+// Helpers shared by the tests: scratch folders, byte-built files, and fixtures made by real
+// encoders.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scorch::test {
+
+// A fresh folder under the build tree, removed when the object goes.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string file(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+
+// A canonical 44-byte WAV header (plus `dataBytes` zero bytes of audio when `withData`).
+std::string wavHeader(std::uint16_t channels, std::uint32_t sampleRate, std::uint16_t bits, std::uint32_t dataSize,
+                      std::uint16_t formatTag = 1);
+
+// Runs a command (argv form, no shell); returns its exit code. Output goes to `output`
+// when given.
+int run(const std::vector<std::string>& argv, std::string* output = nullptr);
+
+// Makes a WAV file of `seconds` of a sine tone with sox.
+void makeWavWithSox(const std::string& path, double seconds, int channels = 2, int rate = 44100);
+
+// Path of a committed fixture under tests/fixtures.
+std::string fixture(const std::string& name);
+
+void le16(std::string& out, std::uint16_t v);
+void le32(std::string& out, std::uint32_t v);
+
+}  // namespace scorch::test
