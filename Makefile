@@ -3,7 +3,9 @@ BUILD      ?= build
 TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+FUZZ_SECONDS ?= 10
+
+.PHONY: all deps build run test bench fuzz fuzz-smoke clean
 
 all: build
 
@@ -21,6 +23,15 @@ test: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSCORCH_TESTS=ON -DSCORCH_SANITIZE=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz-smoke
+
+# Every fuzz target runs a few seconds so none can rot.
+fuzz-smoke: deps
+	fuzz/run-all.sh 3
+
+# make fuzz FUZZ_SECONDS=600 runs each target for that long.
+fuzz: deps
+	fuzz/run-all.sh $(FUZZ_SECONDS)
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCORCH_BENCH=ON
