@@ -1,6 +1,55 @@
 #include "readers/apetag.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/model/text.h"
+#include "readers/lenientutf8.h"
+
 namespace scorch {
+
+namespace {
+
+constexpr std::size_t kFooterSize = 32;
+// Only this much of an item's value is read; the texts of interest are short.
+constexpr std::size_t kMaxValue = 250;
+// Value size and flags, then at least a one-byte key terminator.
+constexpr std::uint64_t kMinItemSize = 9;
+constexpr std::uint32_t kMaxItems = 65536;
+
+std::string trimControls(std::string_view s) {
+  std::size_t begin = 0, end = s.size();
+  while (begin < end && static_cast<unsigned char>(s[begin]) <= 0x20) ++begin;
+  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= 0x20) --end;
+  return std::string(s.substr(begin, end - begin));
+}
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// "5/9" or "5" gives 5; anything that is not a decimal number gives 0.
+std::uint32_t trackNumberOf(const std::string& text) {
+  const std::string part = trimControls(std::string_view(text).substr(0, text.find('/')));
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < part.size() && (part[i] == '+' || part[i] == '-')) negative = part[i++] == '-';
+  if (i == part.size()) return 0;
+  std::uint64_t value = 0;
+  for (; i < part.size(); ++i) {
+    if (part[i] < '0' || part[i] > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(part[i] - '0');
+    if (value > 0x80000000u) return 0;
+  }
+  if (!negative && value > 0x7FFFFFFFu) return 0;
+  return negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
 
 void TAPEtag::Clear() {
   TagPresent = false;
@@ -25,7 +74,83 @@ bool TAPEtag::LoadFile(const std::string& path) {
 
 bool TAPEtag::Load(ByteSource& source) {
   Clear();
-  return source.size() >= 128;
+  const std::uint64_t size = source.size();
+  if (size < 128) return false;
+  std::uint8_t probe[3];
+  if (!source.readExact(size - 128, probe, sizeof probe)) return false;
+  // An ID3v1 tag, when there is one, follows the APE tag.
+  const std::uint64_t shift = std::memcmp(probe, "TAG", 3) == 0 ? 128 : 0;
+  if (size < shift + kFooterSize) return false;
+  const std::uint64_t footerPos = size - shift - kFooterSize;
+  std::uint8_t raw[kFooterSize];
+  if (!source.readExact(footerPos, raw, sizeof raw)) return false;
+  const Bytes footer(raw, sizeof raw);
+  if (!footer.matches(0, "APETAGEX")) return true;
+
+  TagPresent = true;
+  TagVersion = static_cast<std::int32_t>(footer.le32(8));
+  const std::uint32_t tagSize = footer.le32(12);
+  TagSize = static_cast<std::int32_t>(tagSize);
+  const std::uint32_t itemCount = footer.le32(16);
+
+  // The items lie between the start of the tag and its footer; a size that does not fit
+  // the file (or is smaller than the footer) leaves them unread.
+  if (tagSize < kFooterSize || tagSize > size - shift) return true;
+  const std::uint64_t itemsEnd = footerPos;
+  std::uint64_t pos = size - shift - tagSize;
+  const bool utf8 = TagVersion > 1000;
+
+  for (std::uint32_t n = 0; n < itemCount && n < kMaxItems && pos <= itemsEnd && itemsEnd - pos >= kMinItemSize;
+       ++n) {
+    std::uint8_t itemHead[8];
+    if (!source.readExact(pos, itemHead, sizeof itemHead)) break;
+    const std::uint32_t valueSize = Bytes(itemHead, sizeof itemHead).le32(0);
+    pos += sizeof itemHead;
+
+    // The key runs up to a zero byte, which must come before the footer.
+    std::string key;
+    bool terminated = false;
+    while (!terminated && pos < itemsEnd) {
+      const std::uint64_t left = itemsEnd - pos;
+      const Bytes chunk = source.read(pos, left < 256 ? static_cast<std::size_t>(left) : 256);
+      if (chunk.empty()) break;
+      const auto* begin = reinterpret_cast<const char*>(chunk.data());
+      const void* zero = std::memchr(begin, 0, chunk.size());
+      const std::size_t take = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - begin) : chunk.size();
+      key.append(begin, take);
+      pos += take + (zero ? 1 : 0);
+      terminated = zero != nullptr;
+    }
+    if (!terminated) break;
+
+    const std::uint64_t valueStart = pos;
+    const std::size_t want = valueSize < kMaxValue ? valueSize : kMaxValue;
+    if (want > itemsEnd - valueStart) break;
+    std::string value(want, '\0');
+    if (!source.readExact(valueStart, value.data(), want)) break;
+    pos = valueStart + valueSize;
+
+    std::string* field = nullptr;
+    const std::string name = upperAscii(trimControls(key));
+    if (name == "TITLE") field = &Title;
+    else if (name == "ARTIST") field = &Artist;
+    else if (name == "ALBUM") field = &Album;
+    else if (name == "YEAR") field = &Year;
+    else if (name == "GENRE") field = &Genre;
+    else if (name == "COMMENT") field = &Comment;
+    else if (name == "COPYRIGHT") field = &RightsNotice;
+    std::string track;
+    if (name == "TRACK") field = &track;
+    if (!field) continue;
+
+    // A value may hold several texts separated by zero bytes; the first one is used.
+    const std::string_view first = std::string_view(value).substr(0, value.find('\0'));
+    std::string text = utf8 ? decodeLenientUtf8(trimControls(first)) : legacyToUtf8(trimControls(first));
+    text.erase(std::min(text.find('\0'), text.size()));
+    *field = trimControls(text);  // a later item with the same key replaces an earlier one
+    if (field == &track) TrackNumber = static_cast<std::uint8_t>(trackNumberOf(track));
+  }
+  return true;
 }
 
 }  // namespace scorch

@@ -1,6 +1,203 @@
 #include "readers/id3v2.h"
 
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "platform/model/text.h"
+#include "readers/lenientutf8.h"
+
 namespace scorch {
+
+namespace {
+
+// Frames whose content is kept, in slot order. Version 2.2 uses three-letter identifiers,
+// versions 2.3 and 2.4 four-letter ones.
+enum Slot {
+  kTitle,
+  kArtist,
+  kAlbum,
+  kTrack,
+  kYear,
+  kGenre,
+  kComment,
+  kComposer,
+  kEncodedBy,
+  kRights,
+  kLanguage,
+  kUserUrl,
+  kDate,
+  kOriginalArtist,
+  kContentGroup,
+  kOriginalAlbum,
+  kSlotCount
+};
+
+constexpr std::array<std::string_view, kSlotCount> kFrameIds = {
+    "TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM", "TCOM",
+    "TENC", "TCOP", "TLAN", "WXXX", "TDRC", "TOPE", "TIT1", "TOAL"};
+constexpr std::array<std::string_view, kSlotCount> kFrameIdsV22 = {
+    "TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM", "TCM",
+    "TEN", "TCR", "TLA", "WXX", "TOR", "TOA", "TT1", "TOT"};
+
+// Only this much of a frame's content is read; the texts of interest are short.
+constexpr std::size_t kMaxContent = 500;
+// A tag of tiny frames could otherwise keep the reader busy for millions of reads.
+constexpr unsigned kMaxFrames = 65536;
+
+// Frame flags (second flags byte) that make the content unreadable as text.
+constexpr std::uint8_t kV23Compressed = 0x80, kV23Encrypted = 0x40, kV23Grouped = 0x20;
+constexpr std::uint8_t kV24Grouped = 0x40, kV24Compressed = 0x08, kV24Encrypted = 0x04,
+                       kV24Unsynchronised = 0x02, kV24DataLength = 0x01;
+
+// Tag header flags.
+constexpr std::uint8_t kTagUnsynchronised = 0x80, kTagExtendedHeader = 0x40, kTagFooter = 0x10;
+// In version 2.2, flag 0x40 marks a compressed tag, whose frames cannot be read.
+constexpr std::uint8_t kV22TagCompressed = 0x40;
+
+std::string trimControls(std::string_view s) {
+  std::size_t begin = 0, end = s.size();
+  while (begin < end && static_cast<unsigned char>(s[begin]) <= 0x20) ++begin;
+  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= 0x20) --end;
+  return std::string(s.substr(begin, end - begin));
+}
+
+std::uint32_t synchsafe32(const std::uint8_t* b) {
+  return (std::uint32_t{b[0]} & 0x7F) << 21 | (std::uint32_t{b[1]} & 0x7F) << 14 |
+         (std::uint32_t{b[2]} & 0x7F) << 7 | (std::uint32_t{b[3]} & 0x7F);
+}
+
+std::uint32_t be32(const std::uint8_t* b) {
+  return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+}
+
+// UTF-16 text up to its first zero unit. A leading byte-order mark decides the byte order
+// (either order); without one, `bigEndian` does. Surrogate pairs become the code points
+// they encode; a lone surrogate becomes U+FFFD.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  const auto unitAt = [&](std::size_t i) {
+    const auto a = static_cast<std::uint8_t>(bytes[i]), b = static_cast<std::uint8_t>(bytes[i + 1]);
+    return static_cast<std::uint16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+  };
+  std::size_t pos = 0;
+  if (bytes.size() >= 2) {
+    const auto a = static_cast<std::uint8_t>(bytes[0]), b = static_cast<std::uint8_t>(bytes[1]);
+    if (a == 0xFF && b == 0xFE) {
+      bigEndian = false;
+      pos = 2;
+    } else if (a == 0xFE && b == 0xFF) {
+      bigEndian = true;
+      pos = 2;
+    }
+  }
+  std::string out;
+  while (pos + 1 < bytes.size()) {
+    const std::uint16_t unit = unitAt(pos);
+    pos += 2;
+    if (unit == 0) break;
+    std::uint32_t cp = unit;
+    if (unit >= 0xD800 && unit <= 0xDBFF && pos + 1 < bytes.size()) {
+      const std::uint16_t low = unitAt(pos);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((std::uint32_t{unit} - 0xD800) << 10) + (low - 0xDC00u);
+        pos += 2;
+      }
+    }
+    appendUtf8(out, cp);  // a lone surrogate comes out as U+FFFD
+  }
+  return out;
+}
+
+// Text of a frame body: the encoding byte, then the text in that encoding. The text ends
+// at its terminator; the result is UTF-8 without leading or trailing control characters
+// and blanks.
+std::string decodeText(std::uint8_t encoding, std::string_view text) {
+  switch (encoding) {
+    case 0: {  // ISO-8859-1 by the format, in practice whatever code page the writer used
+      return trimControls(legacyToUtf8(text.substr(0, text.find('\0'))));
+    }
+    case 1: return trimControls(utf16ToUtf8(text, false));
+    case 2: return trimControls(utf16ToUtf8(text, true));
+    case 3: return trimControls(decodeLenientUtf8(text.substr(0, text.find('\0'))));
+    default: return {};
+  }
+}
+
+std::string decodeSlot(const std::string& slot) {
+  if (slot.empty()) return {};
+  return decodeText(static_cast<std::uint8_t>(slot[0]), std::string_view(slot).substr(1));
+}
+
+// Position just past the terminator of a description that starts at `from`, or npos.
+// UTF-16 terminators are two zero bytes on a unit boundary.
+std::size_t afterTerminator(std::uint8_t encoding, std::string_view body, std::size_t from) {
+  if (encoding == 1 || encoding == 2) {
+    for (std::size_t i = from; i + 1 < body.size(); i += 2)
+      if (body[i] == '\0' && body[i + 1] == '\0') return i + 2;
+    return std::string_view::npos;
+  }
+  const std::size_t zero = body.find('\0', from);
+  return zero == std::string_view::npos ? zero : zero + 1;
+}
+
+// "COMM": encoding, 3-byte language, description, terminator, text.
+std::string decodeComment(const std::string& slot) {
+  if (slot.size() < 4) return {};
+  const auto encoding = static_cast<std::uint8_t>(slot[0]);
+  const std::size_t text = afterTerminator(encoding, slot, 4);
+  if (text == std::string_view::npos) return {};
+  return decodeText(encoding, std::string_view(slot).substr(text));
+}
+
+// "WXXX": encoding, description, terminator, then the URL, which is always 8-bit text
+// whatever the description's encoding.
+std::string decodeUserUrl(const std::string& slot) {
+  if (slot.empty()) return {};
+  const auto encoding = static_cast<std::uint8_t>(slot[0]);
+  const std::size_t url = afterTerminator(encoding, slot, 1);
+  if (url == std::string_view::npos) return {};
+  return decodeText(0, std::string_view(slot).substr(url));
+}
+
+// Decimal number of a track text such as "3/12": the part before the first "/"; 0 when
+// that is not a number that fits a 32-bit integer. The caller keeps the low bits.
+std::uint32_t trackNumberOf(const std::string& text) {
+  const std::string part = trimControls(std::string_view(text).substr(0, text.find('/')));
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < part.size() && (part[i] == '+' || part[i] == '-')) negative = part[i++] == '-';
+  if (i == part.size()) return 0;
+  std::uint64_t value = 0;
+  for (; i < part.size(); ++i) {
+    if (part[i] < '0' || part[i] > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(part[i] - '0');
+    if (value > 0x80000000u) return 0;
+  }
+  if (!negative && value > 0x7FFFFFFFu) return 0;
+  return negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+}
+
+// The first n characters (code points) of UTF-8 text.
+std::string firstChars(const std::string& text, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t count = 0; pos < text.size() && count < n; ++count) {
+    ++pos;
+    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
+  }
+  return text.substr(0, pos);
+}
+
+// Undoes unsynchronisation: every FF 00 becomes FF.
+void resynchronise(std::string& bytes) {
+  std::size_t out = 0;
+  for (std::size_t in = 0; in < bytes.size(); ++in) {
+    bytes[out++] = bytes[in];
+    if (static_cast<unsigned char>(bytes[in]) == 0xFF && in + 1 < bytes.size() && bytes[in + 1] == '\0') ++in;
+  }
+  bytes.resize(out);
+}
+
+}  // namespace
 
 void TID3v2::Clear() {
   TagPresent = false;
@@ -32,6 +229,98 @@ bool TID3v2::Load(ByteSource& source) {
   Clear();
   std::uint8_t head[10];
   if (!source.readExact(0, head, sizeof head)) return false;
+  if (std::memcmp(head, "ID3", 3) != 0) return true;
+
+  TagPresent = true;
+  TagVersion = head[3];
+  const std::uint8_t tagFlags = head[5];
+  // The size bytes are meant to carry 7 bits each; they are added whole, so a malformed
+  // size with high bits set still gives a definite (if odd) value.
+  std::uint64_t size = (std::uint64_t{head[6]} << 21) + (std::uint64_t{head[7]} << 14) +
+                       (std::uint64_t{head[8]} << 7) + head[9] + 10;
+  if (tagFlags & kTagFooter) size += 10;
+  const std::uint64_t fileSize = source.size();
+  TagSize = size > fileSize ? 0 : static_cast<std::int32_t>(size);  // at most 2^28 + 20
+  if (TagVersion < 2 || TagVersion > 4 || TagSize <= 0) return true;
+  if (TagVersion == 2 && (tagFlags & kV22TagCompressed)) return true;
+
+  const std::uint64_t tagEnd = static_cast<std::uint64_t>(TagSize);
+  std::uint64_t pos = 10;
+  if (TagVersion >= 3 && (tagFlags & kTagExtendedHeader)) {
+    std::uint8_t ext[4];
+    if (!source.readExact(pos, ext, sizeof ext)) return true;
+    // Version 2.4 counts the size field itself (as a synchsafe number), 2.3 does not.
+    pos += TagVersion == 4 ? synchsafe32(ext) : std::uint64_t{4} + be32(ext);
+  }
+
+  std::array<std::string, kSlotCount> slots;
+  const auto& ids = TagVersion == 2 ? kFrameIdsV22 : kFrameIds;
+  const std::size_t headerSize = TagVersion == 2 ? 6 : 10;
+  const std::size_t idSize = TagVersion == 2 ? 3 : 4;
+  for (unsigned frames = 0; pos < tagEnd && pos < fileSize && frames < kMaxFrames; ++frames) {
+    std::uint8_t fh[10];
+    if (!source.readExact(pos, fh, headerSize)) break;
+    if (fh[0] < 'A' || fh[0] > 'Z') break;  // padding
+    std::uint32_t frameSize;
+    if (TagVersion == 2) {
+      frameSize = std::uint32_t{fh[3]} << 16 | std::uint32_t{fh[4]} << 8 | fh[5];
+    } else if (TagVersion == 4 && ((fh[4] | fh[5] | fh[6] | fh[7]) & 0x80) == 0) {
+      frameSize = synchsafe32(fh + 4);
+    } else {
+      // Version 2.3; also a 2.4 size that cannot be synchsafe, as some writers produce.
+      frameSize = be32(fh + 4);
+    }
+    const std::uint64_t contentPos = pos + headerSize;
+    const std::size_t want = frameSize < kMaxContent ? frameSize : kMaxContent;
+    std::string content(want, '\0');
+    if (!source.readExact(contentPos, content.data(), want)) break;
+    pos = contentPos + frameSize;
+
+    const std::string_view id(reinterpret_cast<const char*>(fh), idSize);
+    std::size_t slot = 0;
+    while (slot < kSlotCount && ids[slot] != id) ++slot;
+    if (slot == kSlotCount) continue;
+
+    if (TagVersion >= 3) {
+      const std::uint8_t flags = fh[9];
+      std::size_t skip = 0;
+      if (TagVersion == 3) {
+        if (flags & (kV23Compressed | kV23Encrypted)) continue;
+        if (flags & kV23Grouped) skip += 1;
+      } else {
+        if (flags & (kV24Compressed | kV24Encrypted)) continue;
+        if (flags & kV24Grouped) skip += 1;
+        if (flags & kV24DataLength) skip += 4;
+      }
+      content.erase(0, skip < content.size() ? skip : content.size());
+      if (TagVersion == 4 && ((flags & kV24Unsynchronised) || (tagFlags & kTagUnsynchronised)))
+        resynchronise(content);
+    }
+    const auto encoding = content.empty() ? 0 : static_cast<std::uint8_t>(content[0]);
+    if (encoding > 3) continue;
+    slots[slot] = std::move(content);  // a later frame replaces an earlier one
+  }
+
+  const auto either = [&](Slot first, Slot second) {
+    std::string text = decodeSlot(slots[first]);
+    return text.empty() ? decodeSlot(slots[second]) : text;
+  };
+  Title = either(kTitle, kContentGroup);
+  Artist = either(kArtist, kOriginalArtist);
+  Album = either(kAlbum, kOriginalAlbum);
+  TrackText = decodeSlot(slots[kTrack]);
+  TrackNumber = static_cast<std::uint16_t>(trackNumberOf(TrackText));
+  Year = decodeSlot(slots[kYear]);
+  if (Year.empty()) Year = firstChars(decodeSlot(slots[kDate]), 4);
+  Genre = decodeSlot(slots[kGenre]);
+  const std::size_t paren = Genre.rfind(')');
+  if (paren != std::string::npos) Genre.erase(0, paren + 1);
+  Comment = decodeComment(slots[kComment]);
+  Composer = decodeSlot(slots[kComposer]);
+  EncodedBy = decodeSlot(slots[kEncodedBy]);
+  RightsNotice = decodeSlot(slots[kRights]);
+  Language = decodeSlot(slots[kLanguage]);
+  UserUrl = decodeUserUrl(slots[kUserUrl]);
   return true;
 }
 
