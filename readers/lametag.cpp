@@ -1,0 +1,49 @@
+#include "readers/lametag.h"
+
+#include "platform/model/text.h"
+
+namespace scorch {
+
+TBasicLameTagReader::TBasicLameTagReader(const std::string& path) {
+  auto source = FileSource::openOrThrow(path);
+  read(*source);
+}
+
+TBasicLameTagReader::TBasicLameTagReader(ByteSource& source) { read(source); }
+
+void TBasicLameTagReader::read(ByteSource& source) {
+  // Bytes past the end of the file read as zero (Bytes::at), so a short file simply has
+  // no LAME block.
+  const Bytes head = source.read(0, 10);
+  std::uint64_t first = 0;
+  if (head.matches(0, "ID3")) {
+    // The size bytes are taken whole, as the tag readers take them.
+    first = 10u + (std::uint64_t{head.at(6)} << 21) + (std::uint64_t{head.at(7)} << 14) +
+            (std::uint64_t{head.at(8)} << 7) + std::uint64_t{head.at(9)};
+    if (head.at(5) & 0x10) first += 10;  // footer
+  }
+
+  // The "Xing" or "Info" label follows the side information, whose size depends on the
+  // version and channel mode: try the three places it can be.
+  const Bytes frame = source.read(first, 40);
+  const auto infoAt = [&frame](std::size_t i) { return frame.matches(i, "Xing") || frame.matches(i, "Info"); };
+  std::uint64_t label = first;
+  for (const std::size_t offset : {13u, 21u, 36u}) {
+    if (infoAt(offset)) {
+      label = first + offset;
+      break;
+    }
+  }
+
+  // The LAME block starts 120 bytes after the info label; the 37 bytes read begin one
+  // byte before it, so block index 1 + k is LAME byte k.
+  const Bytes lame = source.read(label + 119, 37);
+  if (!lame.matches(1, "LAME")) return;
+  std::string version;
+  for (std::size_t i = 5; i < 10 && lame.at(i) != 0; ++i) version += static_cast<char>(lame.at(i));
+  encoderVersion_ = legacyToUtf8(version);
+  encoderDelay_ = static_cast<std::uint16_t>(lame.at(22) * 16u + lame.at(23) / 16u);
+  encoderPadding_ = static_cast<std::uint16_t>((lame.at(23) % 16u) * 256u + lame.at(24));
+}
+
+}  // namespace scorch
