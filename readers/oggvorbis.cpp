@@ -1,0 +1,223 @@
+#include "readers/oggvorbis.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "readers/lenientutf8.h"
+
+namespace scorch {
+
+namespace {
+
+constexpr std::size_t kPageFixedBytes = 27;  // "OggS" ... segment count (byte 26)
+constexpr std::size_t kIdHeaderBytes = 30;
+constexpr std::uint32_t kEntryTextBytes = 250;
+constexpr int kTailSteps = 50;
+constexpr std::int64_t kTailStep = 241;
+constexpr std::size_t kTailBlock = 251;
+
+// Trims characters <= 0x20 (blanks, control characters, zero bytes) from both ends.
+std::string_view trimControls(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
+  return s;
+}
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// n / 1000 rounded to nearest, ties to even.
+std::int64_t roundedThousandths(std::int64_t n) {
+  std::int64_t q = n / 1000;
+  const std::int64_t r = n % 1000;
+  if (r > 500 || (r == 500 && (q & 1) != 0)) ++q;
+  if (r < -500 || (r == -500 && (q & 1) != 0)) --q;
+  return q;
+}
+
+// A decimal integer with an optional sign, fitting in 32 bits; nullopt-like false otherwise.
+bool parseInt32(std::string_view s, std::int64_t& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i == s.size()) return false;
+  std::int64_t v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+    if (v > 0x80000000LL) return false;
+  }
+  if (negative) v = -v;
+  if (v > 0x7FFFFFFFLL) return false;
+  value = v;
+  return true;
+}
+
+// The comment fields the reader takes, in the order they are compared.
+enum Field { kTitle, kArtist, kAlbum, kTrackNumber, kDate, kGenre, kComment, kPerformer, kDescription, kFieldCount };
+constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
+    "TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "GENRE", "COMMENT", "PERFORMER", "DESCRIPTION"};
+
+}  // namespace
+
+void TOggVorbis::Clear() {
+  FileSize = 0;
+  ChannelCount = 0;
+  SampleRate = 0;
+  NominalBitRateKbps = 0;
+  SampleCount = 0;
+  Id3v2Size = 0;
+  Title.clear();
+  Artist.clear();
+  Album.clear();
+  TrackNumber = 0;
+  Date.clear();
+  Genre.clear();
+  Comment.clear();
+  Vendor.clear();
+}
+
+bool TOggVorbis::LoadFile(const std::string& path) {
+  Clear();
+  auto source = FileSource::openOrThrow(path);
+  return Load(*source);
+}
+
+bool TOggVorbis::Load(ByteSource& source) {
+  Clear();
+  const std::uint64_t size = source.size();
+  std::uint64_t headRead = 0;  // bytes read from the start so far
+  const auto readHead = [&](std::uint64_t at, std::size_t n) {
+    headRead += n;
+    return source.read(at, n);  // short reads allowed: missing bytes read as 0
+  };
+
+  // An ID3v2 tag in front of the stream: its size from the header, bytes not masked to
+  // 7 bits; ignored when it would be larger than the file.
+  std::uint64_t id3Size = 0;
+  const Bytes id3 = readHead(0, 10);
+  if (id3.matches(0, "ID3")) {
+    id3Size = (std::uint64_t{id3.at(6)} << 21) + (std::uint64_t{id3.at(7)} << 14) + (std::uint64_t{id3.at(8)} << 7) +
+              id3.at(9) + 10;
+    if (id3.at(5) & 0x10) id3Size += 10;
+    if (id3Size > size) id3Size = 0;
+  }
+
+  // First page: nothing but the 30-byte identification header.
+  const Bytes page1 = readHead(id3Size, kPageFixedBytes);
+  if (!page1.matches(0, "OggS")) return false;
+  const std::uint64_t idPos = id3Size + kPageFixedBytes + page1.at(26);
+  const Bytes ident = readHead(idPos, kIdHeaderBytes);
+  if (!ident.matches(0, "\x01vorbis")) return false;
+
+  // Second page: the comment header.
+  std::array<std::string, kFieldCount> fields;
+  std::string vendor;
+  const std::uint64_t page2Pos = idPos + kIdHeaderBytes;
+  const Bytes page2 = readHead(page2Pos, kPageFixedBytes);
+  const std::uint64_t commentPos = page2Pos + kPageFixedBytes + page2.at(26);
+  if (readHead(commentPos, 7).matches(0, "\x03vorbis")) {
+    // Entry 0 is the vendor string, then comes the entry count, then entries 1..count.
+    std::uint64_t pos = commentPos + 7;
+    std::uint64_t count = 0;
+    for (std::uint64_t entry = 0; entry == 0 || entry <= count; ++entry) {
+      if (pos >= size) break;  // end of file
+      const std::uint32_t length = readHead(pos, 4).le32(0);
+      const std::uint32_t textBytes = length < kEntryTextBytes ? length : kEntryTextBytes;
+      if (headRead + textBytes > kMaxHeadBytes) break;  // the rest is not read
+      const Bytes raw = readHead(pos + 4, textBytes);
+      const std::string_view text = trimControls(
+          std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+      const std::size_t eq = text.find('=');
+      if (eq == std::string_view::npos) {
+        if (vendor.empty()) vendor = std::string(text);
+      } else {
+        const std::string name = upperAscii(text.substr(0, eq));
+        for (std::size_t f = 0; f < kFieldCount; ++f)
+          if (name == kFieldNames[f]) fields[f] = decodeLenientUtf8(trimControls(text.substr(eq + 1)));
+      }
+      pos += 4 + std::uint64_t{length};
+      if (entry == 0) {
+        if (pos >= size) break;
+        count = readHead(pos, 4).le32(0);
+        pos += 4;
+      }
+    }
+  }
+
+  // Last page: look for "OggS" in overlapping blocks from the end of the file backwards.
+  std::int32_t sampleCount = 0;
+  for (int k = 1; k <= kTailSteps; ++k) {
+    const std::int64_t start = static_cast<std::int64_t>(size) - kTailStep * k - 10;
+    if (start < 0) continue;
+    const Bytes block = source.read(static_cast<std::uint64_t>(start), kTailBlock);
+    bool found = false;
+    for (std::size_t off = kTailStep + 1; off-- > 0;) {
+      if (block.matches(off, "OggS")) {
+        const Bytes header = source.read(static_cast<std::uint64_t>(start) + off, 14);
+        sampleCount = static_cast<std::int32_t>(header.le32(6));
+        found = true;
+        break;
+      }
+    }
+    if (found) break;
+  }
+
+  FileSize = static_cast<std::int64_t>(size);
+  Id3v2Size = static_cast<std::int32_t>(id3Size);
+  ChannelCount = ident.at(11);
+  SampleRate = ident.le32(12);
+  const auto nominal = static_cast<std::int32_t>(ident.le32(20));
+  NominalBitRateKbps = static_cast<std::uint16_t>(static_cast<std::uint64_t>(roundedThousandths(nominal)));
+  SampleCount = sampleCount;
+  Title = fields[kTitle];
+  Artist = fields[kArtist].empty() ? fields[kPerformer] : fields[kArtist];
+  Album = fields[kAlbum];
+  const std::string& track = fields[kTrackNumber];
+  std::int64_t number = 0;
+  if (!parseInt32(track.substr(0, track.find('/')), number)) number = 0;
+  TrackNumber = static_cast<std::uint16_t>(static_cast<std::uint64_t>(number) & 0xFFu);
+  Date = fields[kDate];
+  Genre = fields[kGenre];
+  Comment = fields[kComment].empty() ? fields[kDescription] : fields[kComment];
+  Vendor = vendor;
+  return true;
+}
+
+double TOggVorbis::LengthSeconds() const {
+  if (SampleCount > 0) return SampleRate > 0 ? static_cast<double>(SampleCount) / SampleRate : 0.0;
+  if (NominalBitRateKbps > 0 && ChannelCount > 0)
+    return static_cast<double>(FileSize - Id3v2Size) / NominalBitRateKbps / ChannelCount / 125.0 * 2.0;
+  return 0.0;
+}
+
+std::int32_t TOggVorbis::BitRateKbps() const {
+  const double length = LengthSeconds();
+  if (!(length > 0.0)) return 0;
+  const double rate = std::nearbyint(static_cast<double>(FileSize - Id3v2Size) / length / 125.0);
+  if (!std::isfinite(rate)) return 0;
+  // Low 32 bits of the rounded value, without converting an out-of-range double.
+  double low = std::fmod(rate, 4294967296.0);
+  if (low < 0) low += 4294967296.0;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(low));
+}
+
+bool TOggVorbis::IsValid() const {
+  return (ChannelCount == 1 || ChannelCount == 2) && SampleRate > 0 && LengthSeconds() > 0.1 &&
+         static_cast<std::uint16_t>(static_cast<std::uint32_t>(BitRateKbps())) > 0;
+}
+
+std::string TOggVorbis::ChannelModeText() const {
+  switch (ChannelCount) {
+    case 1: return "Mono";
+    case 2: return "Stereo";
+    default: return "Unknown";
+  }
+}
+
+}  // namespace scorch
