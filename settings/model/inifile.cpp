@@ -1,0 +1,287 @@
+#include "settings/model/inifile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/model/text.h"
+#include "readers/bytesource.h"
+
+namespace scorch {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r\n";
+
+std::string_view trimView(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = s.find_last_not_of(kBlanks);
+  return s.substr(first, last - first + 1);
+}
+
+char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lowerChar(a[i]) != lowerChar(b[i])) return false;
+  return true;
+}
+
+// Names and values go on one line: line breaks inside them become blanks.
+std::string oneLine(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+
+std::string unableToWrite(const std::string& path) { return "Unable to write to " + path; }
+
+bool writeAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string cutToChars(std::string_view utf8, std::size_t chars) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if ((byte & 0xC0) != 0x80) {  // the first byte of a character
+      if (count == chars) return std::string(utf8.substr(0, i));
+      ++count;
+    }
+  }
+  return std::string(utf8);
+}
+
+IniFile IniFile::fromText(std::string_view text) {
+  IniFile ini;
+  ini.parse(text);
+  return ini;
+}
+
+IniFile::Line IniFile::parseLine(std::string_view raw) {
+  Line line;
+  line.raw = legacyToUtf8(raw);
+  const std::string_view body = trimView(line.raw);
+  if (!body.empty() && body.front() == '[') {
+    // A header without its closing bracket starts no section: the line is kept and
+    // ignored, and the keys after it stay in the section before.
+    const std::size_t close = body.find(']');
+    if (close != std::string_view::npos) {
+      line.kind = Kind::Section;
+      line.name = std::string(trimView(body.substr(1, close - 1)));
+    }
+    return line;
+  }
+  const std::size_t eq = body.find('=');
+  if (eq != std::string_view::npos) {
+    line.kind = Kind::Key;
+    line.name = std::string(trimView(body.substr(0, eq)));
+    line.value = std::string(trimView(body.substr(eq + 1)));
+  }
+  return line;
+}
+
+void IniFile::parse(std::string_view text) {
+  lines_.clear();
+  lineEnd_ = "\n";
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const std::size_t firstBreak = text.find('\n');
+  if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') lineEnd_ = "\r\n";
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    lines_.push_back(parseLine(raw));
+    pos = next;
+  }
+}
+
+bool IniFile::load(const std::string& path) {
+  lines_.clear();
+  lineEnd_ = "\n";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return true;
+  auto source = FileSource::open(path);
+  if (!source) return false;
+  const std::uint64_t size = source->size();
+  if (size > static_cast<std::uint64_t>(SIZE_MAX / 2)) return false;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (!source->readExact(0, bytes.data(), bytes.size())) return false;
+  parse(bytes);
+  return true;
+}
+
+std::size_t IniFile::findSection(std::string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].kind == Kind::Section && sameName(lines_[i].name, section)) return i;
+  return npos;
+}
+
+std::size_t IniFile::sectionEnd(std::size_t header) const {
+  std::size_t i = header + 1;
+  while (i < lines_.size() && lines_[i].kind != Kind::Section) ++i;
+  return i;
+}
+
+std::size_t IniFile::findKey(std::size_t header, std::string_view key) const {
+  const std::size_t end = sectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i)
+    if (lines_[i].kind == Kind::Key && sameName(lines_[i].name, key)) return i;
+  return npos;
+}
+
+std::optional<std::string> IniFile::read(std::string_view section, std::string_view key) const {
+  const std::size_t header = findSection(section);
+  if (header == npos) return std::nullopt;
+  const std::size_t at = findKey(header, key);
+  if (at == npos) return std::nullopt;
+  return cutToChars(lines_[at].value, MaxValueChars);
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
+  auto value = read(section, key);
+  return value ? std::move(*value) : cutToChars(defaultValue, MaxValueChars);
+}
+
+std::vector<std::string> IniFile::sections() const {
+  std::vector<std::string> names;
+  for (const Line& line : lines_)
+    if (line.kind == Kind::Section) names.push_back(line.name);
+  return names;
+}
+
+std::vector<std::string> IniFile::keys(std::string_view section) const {
+  std::vector<std::string> names;
+  const std::size_t header = findSection(section);
+  if (header == npos) return names;
+  const std::size_t end = sectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i)
+    if (lines_[i].kind == Kind::Key) names.push_back(lines_[i].name);
+  return names;
+}
+
+void IniFile::write(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string sectionName = oneLine(trimView(section));
+  const std::string keyName = oneLine(trimView(key));
+  const std::string text = oneLine(value);
+  Line keyLine;
+  keyLine.kind = Kind::Key;
+  keyLine.raw = keyName + "=" + text;
+  keyLine.name = keyName;
+  keyLine.value = std::string(trimView(text));
+
+  const std::size_t header = findSection(sectionName);
+  if (header == npos) {
+    if (!lines_.empty() && !trimView(lines_.back().raw).empty()) lines_.push_back(Line{});
+    Line headerLine;
+    headerLine.kind = Kind::Section;
+    headerLine.raw = "[" + sectionName + "]";
+    headerLine.name = sectionName;
+    lines_.push_back(std::move(headerLine));
+    lines_.push_back(std::move(keyLine));
+    return;
+  }
+  const std::size_t at = findKey(header, keyName);
+  if (at != npos) {
+    lines_[at] = std::move(keyLine);
+    return;
+  }
+  // A new key goes after the last non-blank line of the section, so blank lines that
+  // separate it from the next section stay where they are.
+  std::size_t insertAt = sectionEnd(header);
+  while (insertAt > header + 1 && trimView(lines_[insertAt - 1].raw).empty()) --insertAt;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(keyLine));
+}
+
+std::string IniFile::text() const {
+  std::string out;
+  for (const Line& line : lines_) {
+    out += line.raw;
+    out += lineEnd_;
+  }
+  return out;
+}
+
+bool IniFile::save(const std::string& path, std::string* error) const { return writeFileReplacing(path, text(), error); }
+
+bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* error) {
+  auto fail = [&]() {
+    if (error) *error = unableToWrite(path);
+    return false;
+  };
+  if (path.empty()) return fail();
+
+  // A symbolic link stays a link: the file it points to is rewritten.
+  std::string target = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
+
+  bool keepMode = false;
+  mode_t mode = 0;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return fail();
+    mode = static_cast<mode_t>((st.st_mode & 07777) | S_IWUSR);
+    keepMode = true;
+    ::chmod(target.c_str(), mode);  // writable for its owner, as before every save
+  }
+
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string prefix = (slash == std::string::npos ? std::string() : folder) + "." + name + ".tmp-";
+
+  std::random_device rng;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = prefix + std::to_string(::getpid()) + "-" + std::to_string(rng() & 0xFFFFFFu);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return fail();
+
+  bool ok = writeAll(fd, bytes);
+  if (ok && keepMode) ok = ::fchmod(fd, mode) == 0;
+  if (ok) ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return fail();
+  }
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+}  // namespace scorch

@@ -1,0 +1,160 @@
+// The settings file scorch.ini: every key with its typed value and default, the order in
+// which keys are read and written, the text forms ("True"/"False", decimal integers), the
+// conversion errors that stop a load, and the first command-line argument.
+//
+// The windows own the controls that hold the settings while the program runs; they fill
+// a Settings from their controls before saving and apply one after loading.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/model/inifile.h"
+
+namespace scorch {
+
+inline constexpr std::string_view SettingsFileName = "scorch.ini";
+inline constexpr std::string_view SectionScorch = "Scorch";
+inline constexpr std::string_view SectionPreProcessing = "Pre-Processing";
+inline constexpr std::string_view SectionVIDuzuri = "VIDuzuri";
+
+// The entries of the writing-speed list, in list order.
+inline constexpr std::array<std::string_view, 14> SpeedEntries = {"1",  "2",  "4",  "6",  "8",  "10", "12",
+                                                                  "16", "20", "24", "32", "40", "48", "52"};
+// Entries of the ReplayGain list (album, track) and of the two dither lists.
+inline constexpr int ReplayGainTypeCount = 2;
+inline constexpr int DitherTypeCount = 4;
+// The cue sheet editor window cannot be made smaller than this.
+inline constexpr int EditorMinWidth = 460;
+inline constexpr int EditorMinHeight = 539;
+
+struct Settings {
+  // Section "Scorch"
+  std::string Writer;  // held as WriterId
+  std::string Speed = "16";
+  std::string Aac = "faad -o %d %s";
+  std::string Ape = "mac %s %d -d";
+  std::string Flac = "flac -d -o %d %s";
+  std::string Mp3 = "lame --decode %s %d";
+  std::string Mpc = "mpcdec %s %d";
+  std::string Ofr = "ofr --decode %s --output %d";
+  std::string Ogg = "oggdec -o %d %s";
+  std::string Shn = "shorten -x %s %d";
+  std::string Wv = "wvunpack %s -o %d";
+  std::int32_t Left = 192;  // main window
+  std::int32_t Top = 107;
+  std::string Temp;  // default: the system's temporary folder
+  bool Eject = true;
+  bool QuickErase = true;
+  bool OnTop = false;
+  std::string Language = "English";  // held as LanguageName
+  bool SPTI = false;                 // held as UseSpti
+  bool CloseCD = true;
+  bool CDTEXT = true;  // key "CD-TEXT"
+
+  // Section "Pre-Processing"
+  bool ReplayGain = false;
+  std::int32_t ReplayGainType = 0;  // list index: 0 album, 1 track; -1 no selection
+  bool AlbumAdditionalGain = false;
+  std::string AlbumAdditionalGainValue = "0.0";
+  bool AlbumHardLimiter = false;
+  bool AlbumDither = true;
+  std::int32_t AlbumDitherType = 2;  // list index 0..3; -1 no selection
+  bool TrackAdditionalGain = false;
+  std::string TrackAdditionalGainValue = "0.0";
+  bool TrackHardLimiter = false;
+  bool TrackDither = true;
+  std::int32_t TrackDitherType = 2;
+
+  // Section "VIDuzuri" (the cue sheet editor)
+  bool Visible = false;
+  std::int32_t VIDuzuriLeft = 650;  // key "Left"
+  std::int32_t VIDuzuriTop = 107;   // key "Top"
+  std::int32_t Width = 460;
+  std::int32_t Height = 539;
+  bool Replace = true;
+  std::string ReplaceFrom = ".wav";
+  std::string ReplaceTo = ".mpc";
+  bool CaseSensitive = true;
+  bool Paths = true;
+
+  bool operator==(const Settings&) const = default;
+};
+
+// Every key at its default; the temp folder is the system's temporary folder.
+Settings defaultSettings(const std::string& systemTempPath);
+
+// What the controls hold before the file is loaded: the defaults, except that the main
+// window's left edge is 218 and the editor's 678. These values survive only where a load
+// stops early. The temp folder starts as the system's temporary folder.
+Settings startSettings(const std::string& systemTempPath);
+
+// Puts the nine default decoder templates back (the Decoders page's Default button).
+void applyDefaultDecoders(Settings& settings);
+
+enum class SettingKind { Text, Boolean, Integer };
+struct SettingKey {
+  std::string_view section;
+  std::string_view key;
+  SettingKind kind;
+};
+// The 43 keys in the order they are read, and in the order they are written (the same
+// except that OnTop is written before QuickErase).
+const std::vector<SettingKey>& settingsReadingOrder();
+const std::vector<SettingKey>& settingsWritingOrder();
+
+// The text forms. A boolean is "True" or "False" in any letter case, or a number (0 is
+// false, any other number true); an integer is a decimal number with an optional sign
+// that fits 32 bits. Anything else, the empty text included, gives nothing.
+std::optional<bool> textToBool(std::string_view text);
+std::optional<std::int32_t> textToInt(std::string_view text);
+std::string boolToText(bool value);  // "True" / "False"
+
+// The conversion messages: "'TEXT' is not a valid boolean value" / "... integer value".
+std::string invalidBooleanMessage(std::string_view text);
+std::string invalidIntegerMessage(std::string_view text);
+
+// Index of the speed entry equal to the text (exact text), or -1.
+int speedEntryIndex(std::string_view text);
+
+struct SettingsLoadResult {
+  // False when a value could not be converted: the load stopped at that key, the keys
+  // from it on kept the values they had, and no command-line cue sheet is imported.
+  bool complete = true;
+  std::string message;  // the conversion message to show in a message box
+  std::string section;  // where the load stopped
+  std::string key;
+};
+
+// Reads the keys in reading order into `settings`, each converted by its kind. A missing
+// key gives its default (the temp folder's is `systemTempPath`); a present key is taken
+// as it stands, an empty text included. The speed becomes the matching list entry, or the
+// first entry "1" when none matches; a list index outside its list becomes -1 (no
+// selection); the editor's size is at least its minimum size.
+SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const std::string& systemTempPath);
+
+// Writes all 43 keys in writing order: texts as they are, booleans as "True"/"False",
+// integers in decimal. Keys already in the file keep their place.
+void saveSettings(const Settings& settings, IniFile& ini);
+
+// programFolder (with its trailing "/") + "scorch.ini".
+std::string settingsFilePath(const std::string& programFolder);
+
+// Loads the file at `path` (a missing file gives every default) into `settings`.
+SettingsLoadResult loadSettingsFile(const std::string& path, Settings& settings, const std::string& systemTempPath);
+
+// Re-reads the file as it is now, writes every key into it and saves it through a
+// temporary file and a rename. On failure `error` gets "Unable to write to PATH" and the
+// earlier file is left as it was.
+bool saveSettingsFile(const Settings& settings, const std::string& path, std::string* error = nullptr);
+
+// The cue sheet to import at start-up: `arguments` as the program received them
+// (arguments[0] is the program itself); only arguments[1] is looked at, and it is
+// returned unchanged when its extension, in lower case, is ".cue".
+std::optional<std::string> cueSheetFromCommandLine(const std::vector<std::string>& arguments);
+
+}  // namespace scorch

@@ -1,0 +1,261 @@
+#include "settings/model/stringtable.h"
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/model/paths.h"
+#include "platform/model/text.h"
+#include "readers/bytesource.h"
+
+namespace scorch {
+
+namespace {
+
+// The text after the first four characters of a line (empty when it has fewer).
+std::string dropFourChars(std::string_view utf8) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+      if (chars == 4) return std::string(utf8.substr(i));
+      ++chars;
+    }
+  }
+  return {};
+}
+
+bool isEntry(std::string_view line) { return !line.empty() && line.front() >= '0' && line.front() <= '9'; }
+
+void sortLines(std::vector<std::string>& lines, const StringTable::Compare& compare) {
+  const StringTable::Compare& cmp = compare ? compare : StringTable::Compare(&StringTable::CompareCaseless);
+  std::stable_sort(lines.begin(), lines.end(),
+                   [&](const std::string& a, const std::string& b) { return cmp(a, b) < 0; });
+}
+
+}  // namespace
+
+const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInTexts() {
+  static constexpr std::array<std::string_view, Count> texts = {
+    /*   0 */ "English",
+    /*   1 */ "Scorch",
+    /*   2 */ "Artist",
+    /*   3 */ "Title",
+    /*   4 */ "Scorch",
+    /*   5 */ "Writing Speed",
+    /*   6 */ "Eject",
+    /*   7 */ "CD Length:",
+    /*   8 */ "Clear",
+    /*   9 */ "Add",
+    /*  10 */ "Remove",
+    /*  11 */ "Disc Info",
+    /*  12 */ "Erase CD-RW",
+    /*  13 */ "Unlock Drive",
+    /*  14 */ "Settings",
+    /*  15 */ "On Top",
+    /*  16 */ "About",
+    /*  17 */ "Quit",
+    /*  18 */ "Track",
+    /*  19 */ "Name",
+    /*  20 */ "Length",
+    /*  21 */ "Scorch Baby Scorch!!!",
+    /*  22 */ "Speeed",
+    /*  23 */ "Check this if you want the CD to be ejected after the scorching",
+    /*  24 */ "Well, Length IS Important",
+    /*  25 */ "Nah, Don't Want None Of That",
+    /*  26 */ "Guess What...",
+    /*  27 */ "Try this if something went wrong and you cannot eject the tray",
+    /*  28 */ "\"Set Me Up, Before You Go-Go...\"",
+    /*  29 */ "Toggles Always On Top",
+    /*  30 */ "Blah, Blah...",
+    /*  31 */ "Exit - Push",
+    /*  32 */ "Drop Files Here",
+    /*  33 */ "Scorching...",
+    /*  34 */ "Please wait.",
+    /*  35 */ "Processing files, please wait.",
+    /*  36 */ "Cannot find the file!",
+    /*  37 */ "Cannot open the file!",
+    /*  38 */ "Error reading from file: ",
+    /*  39 */ "Device not ready!",
+    /*  40 */ "Finished processing file #",
+    /*  41 */ "Decoding file #",
+    /*  42 */ " of ",
+    /*  43 */ " total.",
+    /*  44 */ "Scorching",
+    /*  45 */ "Finished!",
+    /*  46 */ "Settings",
+    /*  47 */ "OK",
+    /*  48 */ "Cancel",
+    /*  49 */ "Default",
+    /*  50 */ "Writer",
+    /*  51 */ "Temp Directory",
+    /*  52 */ "Language",
+    /*  53 */ "Progress",
+    /*  54 */ "Disc Info",
+    /*  55 */ "Erase CD-RW",
+    /*  56 */ "Are you sure you want to erase the CD-RW?",
+    /*  57 */ "Quick-Erase",
+    /*  58 */ "Yeaaah",
+    /*  59 */ "Oh No",
+    /*  60 */ "Please Choose The Temp Folder",
+    /*  61 */ "About",
+    /*  62 */ "This program is free software: you may use, copy and pass it on at no charge.",
+    /*  63 */ "Please see the readme file for details.",
+    /*  64 */ "Got It!",
+    /*  65 */ "Please select a writer first!",
+    /*  66 */ "Estimated Time:",
+    /*  67 */ "Elapsed Time:",
+    /*  68 */ "Remaining Time:",
+    /*  69 */ "Pre-Processing",
+    /*  70 */ "Before scorching you can apply these changes to the files",
+    /*  71 */ "ReplayGain",
+    /*  72 */ "Check this if you want to apply ReplayGain on the tracks.\r\nThis is done by running WaveGain.exe on the temporary wav files.\r\nThe advantage of this is that this way it can be used on all tracks\r\nregardless of the format.\r\n\r\nPlease remember that some formats support ReplayGain directly\r\nfrom the decoding command line, you just have to set it up\r\nin the Settings. The disadvantage of that is that not all formats\r\nsupport this and that it obviously won't work for wav files :).",
+    /*  73 */ "Album adjustment",
+    /*  74 */ "Track adjustment",
+    /*  75 */ "Pick the type of ReplayGain",
+    /*  76 */ "Extras",
+    /*  77 */ "Some extras for yuo, for now only teh VIDuzuri",
+    /*  78 */ "Open File",
+    /*  79 */ "Save File",
+    /*  80 */ "Undo",
+    /*  81 */ "File",
+    /*  82 */ "None",
+    /*  83 */ "Apply These Changes To The CUE Sheet:",
+    /*  84 */ "Replace",
+    /*  85 */ "Case SeNsItIvE",
+    /*  86 */ "Change file paths to file name only (e.g. \"C:\\track.wav\" to \"track.wav\")",
+    /*  87 */ "Make it so!",
+    /*  88 */ "Line",
+    /*  89 */ "Col",
+    /*  90 */ "Modified",
+    /*  91 */ "ReplayGaining...",
+    /*  92 */ "Copy List To Clipboard",
+    /*  93 */ "General",
+    /*  94 */ "Decoders",
+    /*  95 */ "Additional Gain:",
+    /*  96 */ "6dB Hard Limiter",
+    /*  97 */ "Dither",
+    /*  98 */ "without Noise Shaping",
+    /*  99 */ "with Light Noise Shaping",
+    /* 100 */ "with Medium Noise Shaping",
+    /* 101 */ "with Heavy Noise Shaping",
+    /* 102 */ "Split Into Tracks - Create a separate .cue file for each track",
+    /* 103 */ "Play",
+    /* 104 */ "Select All",
+    /* 105 */ "Delete",
+    /* 106 */ "Close CD",
+    /* 107 */ "If you uncheck this, the CD will not be closed.\r\nThat means a multisession CD will be created.\r\nIt is possible to append another session to such a disk,\r\ne.g. to add some data files.",
+    /* 108 */ "CD-TEXT",
+    /* 109 */ "Convert Files To Windows Format (CR/LF Line Endings)",
+  };
+  return texts;
+}
+
+StringTable::StringTable() : DefaultTexts(BuiltInTexts().begin(), BuiltInTexts().end()) {}
+
+std::string StringTable::GetLangText(int n) const {
+  if (n < 0) return {};
+  const auto index = static_cast<std::size_t>(n);
+  std::string text;
+  if (index < LoadedTexts.size())
+    text = dropFourChars(LoadedTexts[index]);
+  else if (index < DefaultTexts.size())
+    text = DefaultTexts[index];
+  if (n == 72 || n == 107) {
+    std::string broken;
+    for (char c : text) {
+      if (c == '|')
+        broken += LineBreak;
+      else
+        broken += c;
+    }
+    text = std::move(broken);
+  }
+  return text;
+}
+
+void StringTable::LoadLanguageText(std::string_view bytes) {
+  LoadedTexts.clear();
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = bytes.substr(pos, end - pos);
+    if (isEntry(line)) LoadedTexts.push_back(legacyToUtf8(line));
+    // A line ends with CR LF, LF or CR.
+    pos = end;
+    if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
+    if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+  }
+  sortLines(LoadedTexts, compare_);
+}
+
+bool StringTable::LoadLanguageFile(const std::string& languageFolder, const std::string& languageName) {
+  LoadedTexts.clear();
+  auto source = FileSource::open(LanguageFilePath(languageFolder, languageName));
+  if (!source) return false;
+  const std::uint64_t size = source->size();
+  if (size > static_cast<std::uint64_t>(SIZE_MAX / 2)) return false;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (!source->readExact(0, bytes.data(), bytes.size())) return false;
+  LoadLanguageText(bytes);
+  return true;
+}
+
+void StringTable::setCompare(Compare compare) { compare_ = std::move(compare); }
+
+std::string StringTable::LanguageFilePath(const std::string& languageFolder, const std::string& languageName) {
+  return withTrailingSlash(languageFolder) + languageName + ".lng";
+}
+
+int StringTable::CompareCaseless(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+std::vector<std::string> StringTable::ListLanguages(const std::string& languageFolder, const Compare& compare) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(languageFolder, ec);
+  if (ec) return names;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    const std::string name = it->path().filename().string();
+    constexpr std::string_view ext = ".lng";
+    if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0) continue;
+    names.push_back(name.substr(0, name.size() - ext.size()));
+  }
+  // Directory order is arbitrary: settle ties by bytes so the list is always the same.
+  std::sort(names.begin(), names.end());
+  sortLines(names, compare);
+  return names;
+}
+
+StringTable::LanguageChoices StringTable::LanguageList(const std::string& languageFolder,
+                                                       const std::string& languageName, const Compare& compare) {
+  LanguageChoices choices;
+  choices.entries = ListLanguages(languageFolder, compare);
+  choices.enabled = !choices.entries.empty();
+  if (!choices.enabled) choices.entries = {"English"};
+  for (std::size_t i = 0; i < choices.entries.size(); ++i) {
+    if (choices.entries[i] == languageName) {
+      choices.selected = static_cast<int>(i);
+      break;
+    }
+  }
+  return choices;
+}
+
+}  // namespace scorch

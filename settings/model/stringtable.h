@@ -1,0 +1,78 @@
+// The numbered string table: 110 built-in English texts, of which a language file can
+// replace any leading run.
+//
+// A language file is a text file "NAME.lng" in the language folder. Every line that
+// begins with a digit is an entry; all other lines are comments. The entries are sorted
+// as text without regard to letter case, and the entry at sorted position k supplies
+// string k, its first four characters (a three-digit number and a separator) dropped.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scorch {
+
+class StringTable {
+ public:
+  static constexpr int Count = 110;
+  // What a "|" becomes in the two multi-line hints (strings 72 and 107), and the line
+  // break inside the built-in texts.
+  static constexpr std::string_view LineBreak = "\r\n";
+
+  // Compares two texts: negative, zero or positive. The default compares without regard
+  // to letter case; the program may install the user's locale collation instead.
+  using Compare = std::function<int(std::string_view, std::string_view)>;
+
+  StringTable();
+
+  // The built-in texts, indexed 0 to 109.
+  std::vector<std::string> DefaultTexts;
+  // The entry lines of the current language file, filtered and sorted; empty when no
+  // language file is in use.
+  std::vector<std::string> LoadedTexts;
+
+  // String n in the current language: line n of LoadedTexts without its first four
+  // characters when the file has that many entries, else the built-in text. In strings
+  // 72 and 107 every "|" becomes a line break. An index outside 0..109 that no loaded
+  // line covers gives an empty text.
+  std::string GetLangText(int n) const;
+
+  // Refills LoadedTexts from languageFolder/languageName.lng. A missing or unreadable
+  // file empties LoadedTexts (the built-in texts rule) and gives false.
+  bool LoadLanguageFile(const std::string& languageFolder, const std::string& languageName);
+  // The same from bytes in memory.
+  void LoadLanguageText(std::string_view bytes);
+
+  void setCompare(Compare compare);
+
+  // The names of the "*.lng" files in the folder (without the extension), sorted without
+  // regard to letter case; empty when the folder is missing or holds none.
+  static std::vector<std::string> ListLanguages(const std::string& languageFolder, const Compare& compare = {});
+
+  // The settings dialog's language list: the files' names, enabled; or the single entry
+  // "English", disabled, when there are none. `selected` is the entry equal to
+  // `languageName` (letter case counts), else 0.
+  struct LanguageChoices {
+    std::vector<std::string> entries;
+    bool enabled = false;
+    int selected = 0;
+  };
+  static LanguageChoices LanguageList(const std::string& languageFolder, const std::string& languageName,
+                                      const Compare& compare = {});
+
+  static std::string LanguageFilePath(const std::string& languageFolder, const std::string& languageName);
+
+  // Case-blind comparison of UTF-8 texts (ASCII letters folded).
+  static int CompareCaseless(std::string_view a, std::string_view b);
+
+  // The built-in texts.
+  static const std::array<std::string_view, Count>& BuiltInTexts();
+
+ private:
+  Compare compare_;
+};
+
+}  // namespace scorch
