@@ -1,0 +1,379 @@
+#include "readers/oggvorbis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+using test::le32;
+
+void le64(std::string& out, std::uint64_t v) {
+  le32(out, static_cast<std::uint32_t>(v));
+  le32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+std::string page(std::uint64_t granule, const std::string& payload, std::uint8_t headerType = 0) {
+  std::string p = "OggS";
+  p += '\0';
+  p += static_cast<char>(headerType);
+  le64(p, granule);
+  le32(p, 0x1234);  // serial
+  le32(p, 0);       // sequence
+  le32(p, 0);       // checksum (not checked)
+  std::string lacing;
+  std::size_t n = payload.size();
+  while (n >= 255) {
+    lacing += '\xFF';
+    n -= 255;
+  }
+  lacing += static_cast<char>(n);
+  p += static_cast<char>(lacing.size());
+  return p + lacing + payload;
+}
+
+std::string identHeader(std::uint8_t channels, std::uint32_t rate, std::uint32_t nominal) {
+  std::string h = "\x01vorbis";
+  le32(h, 0);
+  h += static_cast<char>(channels);
+  le32(h, rate);
+  le32(h, 0);
+  le32(h, nominal);
+  le32(h, 0);
+  h += '\xB8';
+  h += '\x01';
+  return h;  // 30 bytes
+}
+
+std::string commentHeader(const std::string& vendor, const std::vector<std::string>& entries) {
+  std::string h = "\x03vorbis";
+  le32(h, static_cast<std::uint32_t>(vendor.size()));
+  h += vendor;
+  le32(h, static_cast<std::uint32_t>(entries.size()));
+  for (const auto& e : entries) {
+    le32(h, static_cast<std::uint32_t>(e.size()));
+    h += e;
+  }
+  return h + '\x01';
+}
+
+struct Stream {
+  std::uint8_t channels = 2;
+  std::uint32_t rate = 44100;
+  std::uint32_t nominal = 128000;
+  std::string vendor = "test vendor";
+  std::vector<std::string> comments;
+};
+
+// The two header pages of a stream.
+std::string start(const Stream& s) {
+  return page(0, identHeader(s.channels, s.rate, s.nominal), 2) + page(0, commentHeader(s.vendor, s.comments));
+}
+
+// A whole file: the header pages, zero bytes, and a last page whose "OggS" lies
+// `fromEnd` bytes before the end of the file of `total` bytes.
+std::string file(const Stream& s, std::uint64_t granule, std::size_t total, std::size_t fromEnd) {
+  const std::string head = start(s);
+  const std::string last = page(granule, "x", 4);  // 29 bytes
+  std::string f = head + std::string(total - head.size() - fromEnd, '\0') + last;
+  f += std::string(fromEnd - last.size(), '\0');
+  return f;
+}
+
+TOggVorbis loaded(const std::string& bytes, bool* result = nullptr) {
+  TOggVorbis ogg;
+  MemorySource src(bytes);
+  const bool ok = ogg.Load(src);
+  if (result) *result = ok;
+  return ogg;
+}
+
+TEST(OggVorbis, FixturesMadeByOggenc) {
+  struct Case {
+    const char* file;
+    std::uint32_t rate;
+    std::uint8_t channels;
+    std::int32_t samples;
+    const char* mode;
+    const char* artist;
+  };
+  const Case cases[] = {
+      {"oggvorbis/stereo-tagged.ogg", 44100, 2, 22050, "Stereo", "Test Artist"},
+      {"oggvorbis/hires-96k.ogg", 96000, 2, 48000, "Stereo", ""},  // no nominal bit rate set
+      {"oggvorbis/mono.ogg", 22050, 1, 6615, "Mono", "Only Performer"},
+  };
+  for (const auto& c : cases) {
+    TOggVorbis ogg;
+    ASSERT_TRUE(ogg.LoadFile(test::fixture(c.file))) << c.file;
+    EXPECT_TRUE(ogg.IsValid()) << c.file;
+    EXPECT_EQ(ogg.SampleRate, c.rate) << c.file;
+    EXPECT_EQ(ogg.ChannelCount, c.channels) << c.file;
+    EXPECT_EQ(ogg.SampleCount, c.samples) << c.file;
+    EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), static_cast<double>(c.samples) / c.rate) << c.file;
+    EXPECT_EQ(ogg.ChannelModeText(), c.mode) << c.file;
+    EXPECT_EQ(ogg.Artist, c.artist) << c.file;
+    EXPECT_EQ(ogg.Id3v2Size, 0) << c.file;
+    EXPECT_EQ(ogg.Vendor, "Xiph.Org libVorbis I 20200704 (Reducing Environment)") << c.file;
+    EXPECT_EQ(ogg.BitRateKbps(), static_cast<std::int32_t>(std::nearbyint(ogg.FileSize / ogg.LengthSeconds() / 125)))
+        << c.file;
+  }
+  TOggVorbis ogg;
+  ASSERT_TRUE(ogg.LoadFile(test::fixture("oggvorbis/stereo-tagged.ogg")));
+  EXPECT_EQ(ogg.FileSize, static_cast<std::int64_t>(std::filesystem::file_size(test::fixture("oggvorbis/stereo-tagged.ogg"))));
+  EXPECT_EQ(ogg.NominalBitRateKbps, 112);
+  EXPECT_EQ(ogg.Title, "Caf\xC3\xA9 au lait");  // lower-case field names from oggenc
+  EXPECT_EQ(ogg.Album, "Test Album");
+  EXPECT_EQ(ogg.TrackNumber, 3);
+  EXPECT_EQ(ogg.Genre, "Jazz");
+  EXPECT_EQ(ogg.Date, "2001");
+  EXPECT_EQ(ogg.Comment, "made for tests");
+}
+
+TEST(OggVorbis, LengthFromTheLastGranule) {
+  Stream s;
+  const TOggVorbis ogg = loaded(file(s, 4410000, 20000, 29));
+  EXPECT_TRUE(ogg.IsValid());
+  EXPECT_EQ(ogg.SampleCount, 4410000);
+  EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), 100.0);
+  EXPECT_EQ(ogg.BitRateKbps(), 2);  // 20000 bytes / 100 s / 125
+
+  // Only the low 32 bits of the granule position are taken.
+  EXPECT_EQ(loaded(file(s, 0x100000005ULL, 20000, 29)).SampleCount, 5);
+}
+
+TEST(OggVorbis, KeepsSampleRatesAbove16Bits) {
+  Stream s;
+  s.rate = 96000;
+  const TOggVorbis ogg = loaded(file(s, 9600000, 20000, 29));
+  EXPECT_EQ(ogg.SampleRate, 96000u);
+  EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), 100.0);
+}
+
+TEST(OggVorbis, LastPageIsLookedForInTheLastTwelveKilobytes) {
+  Stream s;
+  // 50 steps of 241 bytes plus 10: the farthest "OggS" found starts 12060 bytes before the end.
+  struct Case {
+    std::size_t fromEnd;
+    std::int32_t samples;
+  };
+  const Case cases[] = {{29, 44100}, {12060, 44100}, {12061, 0}, {5000, 44100}};
+  for (const auto& c : cases) {
+    const TOggVorbis ogg = loaded(file(s, 44100, 40000, c.fromEnd));
+    EXPECT_EQ(ogg.SampleCount, c.samples) << c.fromEnd;
+  }
+  // "OggS" within the last 10 bytes is not looked at.
+  std::string tail = start(s) + std::string(20000, '\0') + page(44100, "x", 4);
+  tail += std::string(9, '\0') + "OggS" + std::string(5, '\0');  // "OggS" 9 bytes before the end
+  EXPECT_EQ(loaded(tail).SampleCount, 44100);
+}
+
+TEST(OggVorbis, NoLastPageFallsBackToTheNominalBitRate) {
+  Stream s;
+  const std::string head = start(s);
+  const std::string f = head + std::string(1600000 - head.size(), '\0');
+  const TOggVorbis ogg = loaded(f);
+  EXPECT_EQ(ogg.SampleCount, 0);
+  EXPECT_EQ(ogg.NominalBitRateKbps, 128);
+  EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), 100.0);
+  EXPECT_TRUE(ogg.IsValid());
+
+  s.channels = 1;
+  const std::string monoHead = start(s);
+  // The fallback divides by the channel count: a mono file counts twice as long.
+  EXPECT_DOUBLE_EQ(loaded(monoHead + std::string(1600000 - monoHead.size(), '\0')).LengthSeconds(), 200.0);
+}
+
+TEST(OggVorbis, NominalBitRateRoundsToNearestEven) {
+  struct Case {
+    std::uint32_t nominal;
+    std::uint16_t kbps;
+  };
+  const Case cases[] = {{128000, 128}, {128500, 128}, {129500, 130}, {127499, 127}, {1500, 2},
+                        {500, 0},      {0xFFFFFFFFu, 0}, {0x7FFFFFFFu, 50332}};  // 2147484 wraps to 16 bits
+  for (const auto& c : cases) {
+    Stream s;
+    s.nominal = c.nominal;
+    EXPECT_EQ(loaded(file(s, 44100, 20000, 29)).NominalBitRateKbps, c.kbps) << c.nominal;
+  }
+}
+
+TEST(OggVorbis, CommentFields) {
+  Stream s;
+  s.vendor = "TITLE=from the vendor entry";
+  s.comments = {"ARTIST=", "performer=The Performer", "Album=  Spaced  ", "TITLE=first", "TITLE=second",
+                "DESCRIPTION=described", "no equals sign", "second without", "\x01\x02GENRE=Rock\x01",
+                "DATE=Caf\xE9 1999", "TRACKNUMBER=3/12"};
+  const TOggVorbis ogg = loaded(file(s, 44100, 20000, 29));
+  EXPECT_EQ(ogg.Artist, "The Performer");    // ARTIST empty: PERFORMER
+  EXPECT_EQ(ogg.Album, "Spaced");            // value trimmed
+  EXPECT_EQ(ogg.Title, "second");            // a later entry replaces an earlier one
+  EXPECT_EQ(ogg.Comment, "described");       // COMMENT empty: DESCRIPTION
+  EXPECT_EQ(ogg.Vendor, "no equals sign");   // the first entry without "="
+  EXPECT_EQ(ogg.Genre, "Rock");              // control characters trimmed
+  EXPECT_EQ(ogg.Date, "Caf");                // lenient decoding stops at the Latin-1 byte
+  EXPECT_EQ(ogg.TrackNumber, 3);
+
+  s.comments = {"ARTIST=Artist", "PERFORMER=Performer", "COMMENT=c", "DESCRIPTION=d", "TITLE=\xF0\x9F\x8E\xB5"};
+  const TOggVorbis both = loaded(file(s, 44100, 20000, 29));
+  EXPECT_EQ(both.Artist, "Artist");
+  EXPECT_EQ(both.Comment, "c");
+  EXPECT_EQ(both.Title, "\xF0\x9F\x8E\xB5");  // a four-byte sequence gives its character
+  EXPECT_EQ(both.Vendor, "");                 // the vendor entry held "="
+}
+
+TEST(OggVorbis, LongEntriesAreCutAt250Bytes) {
+  Stream s;
+  const std::string value(300, 'v');
+  s.comments = {"TITLE=" + value, "ALBUM=after"};
+  const TOggVorbis ogg = loaded(file(s, 44100, 20000, 29));
+  EXPECT_EQ(ogg.Title, value.substr(0, 244));
+  EXPECT_EQ(ogg.Album, "after");  // the next entry is found after the whole long one
+}
+
+TEST(OggVorbis, TrackNumberKeepsItsLowEightBits) {
+  const std::pair<const char*, int> cases[] = {{"3/12", 3}, {"300", 44}, {"12", 12}, {"x", 0},
+                                               {"", 0},     {"7x", 0},   {"256/300", 0}};
+  for (const auto& [text, number] : cases) {
+    Stream s;
+    s.comments = {std::string("TRACKNUMBER=") + text};
+    EXPECT_EQ(loaded(file(s, 44100, 20000, 29)).TrackNumber, number) << text;
+  }
+}
+
+TEST(OggVorbis, Id3v2TagInFront) {
+  Stream s;
+  s.comments = {"TITLE=t"};
+  const std::string stream = file(s, 441000, 20000, 29);
+  std::string tag = std::string("ID3\x03\x00\x00\x00\x00\x02\x01", 10) + std::string(257, '\0');
+  TOggVorbis ogg = loaded(tag + stream);
+  EXPECT_EQ(ogg.Id3v2Size, 267);
+  EXPECT_EQ(ogg.Title, "t");
+  EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), 10.0);
+  EXPECT_EQ(ogg.BitRateKbps(), 16);  // (20267 - 267) bytes / 10 s / 125
+
+  tag[5] = 0x10;  // footer flag: 10 bytes more
+  ogg = loaded(tag + std::string(10, '\0') + stream);
+  EXPECT_EQ(ogg.Id3v2Size, 277);
+  EXPECT_EQ(ogg.Title, "t");
+
+  // A tag size past the end of the file counts as no tag, and then no Ogg page is found.
+  bool ok = true;
+  std::string big = std::string("ID3\x03\x00\x00\x7F\x7F\x7F\x7F", 10) + stream;
+  ogg = loaded(big, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ogg.Id3v2Size, 0);
+}
+
+TEST(OggVorbis, NotOggOrNotVorbis) {
+  Stream s;
+  const std::string good = file(s, 44100, 20000, 29);
+  bool ok = true;
+  std::string notOgg = good;
+  notOgg[0] = 'o';
+  TOggVorbis ogg = loaded(notOgg, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(ogg.IsValid());
+  EXPECT_EQ(ogg.FileSize, 0);  // values stay empty
+  EXPECT_EQ(ogg.ChannelModeText(), "Unknown");
+
+  std::string notVorbis = good;
+  notVorbis.replace(28, 7, "\x01" "theora");
+  ogg = loaded(notVorbis, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ogg.SampleRate, 0u);
+
+  loaded("", &ok);
+  EXPECT_FALSE(ok);
+  loaded("OggS", &ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST(OggVorbis, NoCommentHeaderStillLoads) {
+  Stream s;
+  const std::string f = page(0, identHeader(2, 44100, 128000), 2) + page(0, "\x05vorbis setup") +
+                        std::string(20000, '\0') + page(44100, "x", 4);
+  bool ok = false;
+  const TOggVorbis ogg = loaded(f, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(ogg.IsValid());
+  EXPECT_EQ(ogg.Title, "");
+  EXPECT_EQ(ogg.Vendor, "");
+
+  // A file that ends right after the identification header.
+  const TOggVorbis cut = loaded(page(0, identHeader(2, 44100, 128000), 2), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(cut.SampleCount, 0);
+  EXPECT_FALSE(cut.IsValid());  // 58 bytes at 128 kbit/s last far less than 0.1 s
+}
+
+TEST(OggVorbis, Validity) {
+  struct Case {
+    const char* what;
+    std::uint8_t channels;
+    std::uint32_t rate;
+    std::uint64_t granule;
+    bool valid;
+    const char* mode;
+  };
+  const Case cases[] = {
+      {"stereo", 2, 44100, 44100, true, "Stereo"},  {"mono", 1, 44100, 44100, true, "Mono"},
+      {"six channels", 6, 44100, 44100, false, "Unknown"}, {"no channels", 0, 44100, 44100, false, "Unknown"},
+      {"no sample rate", 2, 0, 44100, false, "Stereo"},  {"exactly 0.1 s", 2, 44100, 4410, false, "Stereo"},
+      {"just over 0.1 s", 2, 44100, 4411, true, "Stereo"},
+  };
+  for (const auto& c : cases) {
+    Stream s;
+    s.channels = c.channels;
+    s.rate = c.rate;
+    const TOggVorbis ogg = loaded(file(s, c.granule, 20000, 29));
+    EXPECT_EQ(ogg.IsValid(), c.valid) << c.what;
+    EXPECT_EQ(ogg.ChannelModeText(), c.mode) << c.what;
+  }
+}
+
+TEST(OggVorbis, HostileCommentCountsStayBounded) {
+  // A comment header that claims 2^32-1 empty entries, in a large file: the walk stops
+  // after reading a bounded amount, and the last-page search reads only the tail.
+  std::string head = page(0, identHeader(2, 44100, 128000), 2);
+  std::string comment = "\x03vorbis";
+  le32(comment, 0);
+  le32(comment, 0xFFFFFFFFu);
+  head += page(0, comment);
+  const std::string f = head + std::string(4 * 1024 * 1024, '\0') + page(441000, "x", 4);
+  MemorySource src(f);
+  TOggVorbis ogg;
+  EXPECT_TRUE(ogg.Load(src));
+  EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), 10.0);
+  EXPECT_LE(src.bytesRead(), TOggVorbis::kMaxHeadBytes + 50 * 251 + 14);
+
+  // Entry lengths that jump past the end stop the walk.
+  std::string jump = "\x03vorbis";
+  le32(jump, 0xFFFFFFF0u);
+  const std::string g = page(0, identHeader(2, 44100, 128000), 2) + page(0, jump) + std::string(1000, '\0') +
+                        page(44100, "x", 4);
+  EXPECT_TRUE(loaded(g).IsValid());
+}
+
+TEST(OggVorbis, LoadFileReportsFilesThatCannotBeOpened) {
+  test::ScratchDir dir;
+  TOggVorbis ogg;
+  EXPECT_THROW(ogg.LoadFile(dir.file("missing.ogg")), FileError);
+  EXPECT_THROW(ogg.LoadFile(dir.path()), FileError);
+  try {
+    ogg.LoadFile(dir.file("missing.ogg"));
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("missing.ogg"), std::string::npos);
+  }
+  // A failed open leaves no values of an earlier file behind.
+  ASSERT_TRUE(ogg.LoadFile(test::fixture("oggvorbis/stereo-tagged.ogg")));
+  EXPECT_THROW(ogg.LoadFile(dir.file("missing.ogg")), FileError);
+  EXPECT_EQ(ogg.Title, "");
+  EXPECT_EQ(ogg.SampleCount, 0);
+}
+
+}  // namespace
+}  // namespace scorch

@@ -1,0 +1,173 @@
+#include "readers/vorbiscomment.h"
+
+#include <gtest/gtest.h>
+
+#include "readers/lenientutf8.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+using test::le32;
+
+std::string block(const std::string& vendor, const std::vector<std::string>& entries) {
+  std::string b;
+  le32(b, static_cast<std::uint32_t>(vendor.size()));
+  b += vendor;
+  le32(b, static_cast<std::uint32_t>(entries.size()));
+  for (const auto& e : entries) {
+    le32(b, static_cast<std::uint32_t>(e.size()));
+    b += e;
+  }
+  return b;
+}
+
+TVorbisComment read(const std::string& bytes, bool* result = nullptr, std::size_t maxBytes = TVorbisComment::kMaxBlockBytes) {
+  TVorbisComment vc;
+  MemorySource src(bytes);
+  const bool ok = vc.Read(src, 0, maxBytes);
+  if (result) *result = ok;
+  return vc;
+}
+
+TEST(VorbisComment, ReadsVendorAndEntriesWhole) {
+  const std::string longValue(1000, 'x');
+  bool ok = false;
+  const TVorbisComment vc =
+      read(block("reference libFLAC 1.4.2", {"TITLE=  Padded  ", "ARTIST=A", "COMMENT=" + longValue}), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(vc.Vendor, "reference libFLAC 1.4.2");
+  EXPECT_EQ(vc.CommentCount, 3u);
+  ASSERT_EQ(vc.Entries.size(), 3u);
+  EXPECT_EQ(vc.Entries[0], "TITLE=  Padded  ");  // kept as stored, not trimmed
+  EXPECT_EQ(vc.ValueOf("TITLE"), "  Padded  ");
+  EXPECT_EQ(vc.ValueOf("Comment"), longValue);  // no length limit
+}
+
+TEST(VorbisComment, LooksUpNamesWithoutRegardToCase) {
+  const TVorbisComment vc =
+      read(block("v", {"NOEQUALS", "title=first", "TITLE=second", "Album=x=y", "=empty name", "ÄRTIST=umlaut"}));
+  EXPECT_EQ(vc.IndexOf("Title"), 1);
+  EXPECT_EQ(vc.ValueOf("TiTlE"), "first");        // the first match wins
+  EXPECT_EQ(vc.ValueOf("ALBUM"), "x=y");          // split at the first "="
+  EXPECT_EQ(vc.IndexOf("NOEQUALS"), -1);          // an entry without "=" has no name
+  EXPECT_EQ(vc.ValueOf("NOEQUALS"), "");
+  EXPECT_EQ(vc.ValueAt(0), "NOEQUALS");           // ...but its value is the whole entry
+  EXPECT_EQ(vc.IndexOf("MISSING"), -1);
+  EXPECT_EQ(vc.ValueOf("MISSING"), "");
+  EXPECT_EQ(vc.IndexOf("ärtist"), -1);            // only a-z are folded
+  EXPECT_EQ(vc.IndexOf("ÄRTIST"), 5);
+  EXPECT_EQ(vc.ValueAt(-1), "");
+  EXPECT_EQ(vc.ValueAt(6), "");
+}
+
+TEST(VorbisComment, ValuesAreDecodedFromUtf8) {
+  struct Case {
+    const char* what;
+    std::string value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"plain UTF-8", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+      {"four-byte sequence", "\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
+      {"stray continuation byte", "a\x80z", "a\xEF\xBF\xBDz"},
+      {"Latin-1 byte", "Caf\xE9", "Caf\xEF\xBF\xBD"},
+      {"cut short at the end", "ab\xE2\x82", "ab\xEF\xBF\xBD"},
+      {"overlong", "\xC0\xAF", "\xEF\xBF\xBD"},
+      {"encoded surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80|\xF7\xBF\xBF\xBF", "\xEF\xBF\xBD|\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    const TVorbisComment vc = read(block("v", {"TITLE=" + c.value}));
+    EXPECT_EQ(vc.ValueOf("title"), c.expected) << c.what;
+  }
+}
+
+TEST(VorbisComment, DamagedBlocksFailButKeepWhatWasRead) {
+  bool ok = true;
+  // Cut inside the vendor string.
+  read(block("vendor", {}).substr(0, 7), &ok);
+  EXPECT_FALSE(ok);
+  read("", &ok);
+  EXPECT_FALSE(ok);
+
+  // An entry count that cannot fit in the rest of the source: vendor stays, no entries.
+  std::string huge;
+  le32(huge, 1);
+  huge += "v";
+  le32(huge, 0xFFFFFFFFu);
+  le32(huge, 1);
+  huge += "A";
+  TVorbisComment vc = read(huge, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(vc.Vendor, "v");
+  EXPECT_TRUE(vc.Entries.empty());
+
+  // An entry length past the end: the entries before it stay.
+  std::string cut = block("v", {"A=1", "B=2"});
+  cut.replace(cut.size() - 7, 4, std::string("\xFF\xFF\xFF\x7F", 4));
+  vc = read(cut, &ok);
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(vc.Entries.size(), 1u);
+  EXPECT_EQ(vc.ValueOf("A"), "1");
+
+  // Fewer entries than counted.
+  std::string few = block("v", {"A=1"});
+  few[5] = 2;
+  read(few, &ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST(VorbisComment, ReadsOnlyUpToItsLimit) {
+  // Entries that lie past the bytes the reader may read are left out without an error.
+  std::vector<std::string> entries;
+  for (int i = 0; i < 100; ++i) entries.push_back("NAME" + std::to_string(i) + "=" + std::string(200, 'v'));
+  const std::string b = block("v", entries);
+  MemorySource src(b);
+  TVorbisComment vc;
+  EXPECT_TRUE(vc.Read(src, 0, 4096));
+  EXPECT_LE(src.bytesRead(), 4096u);
+  EXPECT_EQ(vc.CommentCount, 100u);
+  EXPECT_GT(vc.Entries.size(), 10u);
+  EXPECT_LT(vc.Entries.size(), 100u);
+  EXPECT_EQ(vc.ValueOf("name0"), std::string(200, 'v'));
+  EXPECT_EQ(vc.IndexOf("NAME99"), -1);
+
+  // A block at an offset inside a larger source.
+  const std::string shifted = "junk" + block("vend", {"X=y"});
+  MemorySource s2(shifted);
+  EXPECT_TRUE(vc.Read(s2, 4));
+  EXPECT_EQ(vc.Vendor, "vend");
+  EXPECT_EQ(vc.ValueOf("x"), "y");
+  EXPECT_FALSE(vc.Read(s2, shifted.size() + 1));
+  EXPECT_TRUE(vc.Entries.empty());  // every read starts empty
+}
+
+TEST(LenientUtf8, DecodesTheWayTheReadersExpect) {
+  struct Case {
+    const char* what;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"ASCII", "Hello", "Hello"},
+      {"two-byte", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+      {"three-byte", "\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},
+      {"four-byte gives its code point", "\xF0\x9F\x8E\xB5!", "\xF0\x9F\x8E\xB5!"},
+      {"cut short: the rest is dropped", "ab\xC3", "ab"},
+      {"cut short three-byte", "ab\xE2\x82", "ab"},
+      {"bad follower stops decoding", "ab\xC3(cd", "ab"},
+      {"Latin-1 text stops at its first accent", "Caf\xE9 noir", "Caf"},
+      {"continuation byte as lead, bit 5 clear: two bytes", "\x81\x81", "\x41"},
+      {"lead 0xA0 (bit 5 set): three bytes", "\xA0\x80\x80x", std::string("\0x", 2)},
+      {"lead 0xF8: three bytes kept in 16 bits", "\xF8\x80\x80", "\xE8\x80\x80"},
+      {"encoded surrogate pair joins", "\xED\xA0\xBC\xED\xBE\xB5", "\xF0\x9F\x8E\xB5"},
+      {"lone surrogate", "\xED\xA0\xBDx", "\xEF\xBF\xBDx"},
+      {"four-byte past U+10FFFF", "\xF7\xBF\xBF\xBF", "\xEF\xBF\xBD"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decodeLenientUtf8(c.in), c.out) << c.what;
+}
+
+}  // namespace
+}  // namespace scorch
