@@ -1,0 +1,163 @@
+#include "readers/aacfile.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scorch {
+
+namespace {
+
+// Sampling-frequency index table of ISO/IEC 14496-3; indices 12 to 15 have no rate.
+constexpr std::int32_t kSampleRates[16] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
+                                           16000, 12000, 11025, 8000,  0,     0,     0,     0};
+
+// Enough of the file for an ADIF header with its first program configuration element.
+constexpr std::size_t kAdifBytes = 256;
+// An ADTS header is 7 bytes (9 with a CRC); 9 bytes hold every field looked at.
+constexpr std::size_t kAdtsHeaderBytes = 9;
+// The frame walk of a variable-bit-rate stream stops after this many frames (over six
+// hours at 44100 Hz) and works the bit rate out from the frames seen.
+constexpr std::uint32_t kMaxAdtsFrames = 1000000;
+constexpr std::uint32_t kSamplesPerFrame = 1024;
+
+// `count` (1 to 25) bits from bit position `bitPos` of `bytes`, most significant first,
+// taken from the 4 bytes that start at the byte holding the position; bytes past the end
+// of the buffer count as zero.
+std::uint32_t bitsAt(const Bytes& bytes, std::uint64_t bitPos, unsigned count) {
+  const std::uint64_t byte = bitPos / 8;
+  if (byte >= bytes.size()) return 0;
+  const std::uint32_t word = bytes.be32(static_cast<std::size_t>(byte));
+  return (word << (bitPos % 8)) >> (32u - count);
+}
+
+bool syncAt(ByteSource& source, std::uint64_t pos) {
+  const Bytes b = source.read(pos, 2);
+  return b.size() == 2 && b.at(0) == 0xFF && (b.at(1) & 0xF0u) == 0xF0u;
+}
+
+}  // namespace
+
+void TAACfile::Clear() {
+  FileSize = 0;
+  HeaderType = 0;
+  MpegVersion = 0;
+  Profile = 0;
+  ChannelCount = 0;
+  SampleRate = 0;
+  BitRate = 0;
+  BitRateType = 0;
+  FramesCounted = 0;
+  Id3v1Tag.Clear();
+  Id3v2Tag.Clear();
+  ApeTag.Clear();
+}
+
+bool TAACfile::LoadFile(const std::string& path) {
+  Clear();
+  auto source = FileSource::open(path);
+  if (!source) return false;
+  return Load(*source);
+}
+
+bool TAACfile::Load(ByteSource& source) {
+  Clear();
+  if (!Id3v2Tag.Load(source) || !Id3v1Tag.Load(source) || !ApeTag.Load(source)) return false;
+  FileSize = static_cast<std::int64_t>(source.size());
+  const std::uint64_t start = static_cast<std::uint64_t>(std::max<std::int32_t>(Id3v2Tag.TagSize, 0));
+  const Bytes head = source.read(start, 4);
+  if (head.matches(0, "ADIF")) {
+    HeaderType = 1;
+    readAdif(source, start);
+  } else if (head.at(0) == 0xFF && (head.at(1) & 0xF0u) == 0xF0u) {
+    HeaderType = 2;
+    readAdts(source, start);
+  }
+  return true;
+}
+
+// Bit positions count from `start`, where "ADIF" begins.
+void TAACfile::readAdif(ByteSource& source, std::uint64_t start) {
+  const Bytes b = source.read(start, kAdifBytes);
+  std::uint64_t p = 32;
+  // A copyright identifier of 72 bits may follow its flag; then the original/copy and
+  // home bits.
+  p += bitsAt(b, p, 1) ? 75 : 3;
+  BitRateType = bitsAt(b, p, 1) ? 2 : 1;
+  p += 1;
+  BitRate = static_cast<std::int32_t>(bitsAt(b, p, 23));
+  // Past the bit rate, the element count, the buffer fullness (constant rate only) and
+  // the first program configuration element's instance tag.
+  p += BitRateType == 1 ? 51 : 31;
+  MpegVersion = 2;
+  Profile = static_cast<std::uint8_t>(bitsAt(b, p, 2) + 1);
+  p += 2;
+  SampleRate = kSampleRates[bitsAt(b, p, 4)];
+  p += 4;
+  const std::uint32_t front = bitsAt(b, p, 4);
+  const std::uint32_t side = bitsAt(b, p + 4, 4);
+  const std::uint32_t back = bitsAt(b, p + 8, 4);
+  const std::uint32_t lfe = bitsAt(b, p + 12, 2);
+  p += 14;
+  // The channel elements are listed after the associated-data and coupling counts and
+  // the three optional mixdown fields. A front, side or back element carries one channel
+  // or, when its first bit marks a channel pair, two; an LFE element one.
+  p += 3 + 4;
+  p += bitsAt(b, p, 1) ? 5 : 1;  // mono mixdown element
+  p += bitsAt(b, p, 1) ? 5 : 1;  // stereo mixdown element
+  p += bitsAt(b, p, 1) ? 4 : 1;  // matrix mixdown index and pseudo-surround flag
+  std::uint32_t channels = lfe;
+  for (std::uint32_t i = 0; i < front + side + back; ++i, p += 5) channels += 1 + bitsAt(b, p, 1);
+  ChannelCount = static_cast<std::uint8_t>(channels);
+}
+
+// Reads the first frame header, and for a variable bit rate every frame header up to the
+// end of the file, to work out the average bit rate.
+void TAACfile::readAdts(ByteSource& source, std::uint64_t start) {
+  const std::uint64_t size = source.size();
+  std::uint64_t total = 0;  // bytes of the frames walked
+  std::uint32_t frames = 0;
+  // The frame length starts at bit 30. Early MPEG-4 ADTS headers carried two emphasis
+  // bits before it; such a stream is recognised by its first frame length leading to the
+  // next frame only when read two bits later.
+  unsigned lengthAt = 30;
+  for (;;) {
+    ++frames;
+    const std::uint64_t pos = start + total;
+    const Bytes f = source.read(pos, kAdtsHeaderBytes);
+    if (bitsAt(f, 0, 12) != 0xFFF) break;
+    MpegVersion = bitsAt(f, 12, 1) ? 1 : 2;
+    Profile = static_cast<std::uint8_t>(bitsAt(f, 16, 2) + 1);
+    SampleRate = kSampleRates[bitsAt(f, 18, 4)];
+    ChannelCount = static_cast<std::uint8_t>(bitsAt(f, 23, 3));
+    if (frames == 1 && MpegVersion == 2) {
+      const std::uint32_t current = bitsAt(f, 30, 13);
+      const std::uint32_t early = bitsAt(f, 32, 13);
+      const auto leadsOn = [&](std::uint32_t length) {
+        return length > 0 && (pos + length == size || syncAt(source, pos + length));
+      };
+      if (!leadsOn(current) && leadsOn(early)) lengthAt = 32;
+    }
+    const std::uint32_t length = bitsAt(f, lengthAt, 13);
+    total += length;
+    BitRateType = bitsAt(f, lengthAt + 13, 11) == 0x7FF ? 2 : 1;
+    if (BitRateType == 1 || length == 0 || start + total >= size || frames >= kMaxAdtsFrames) break;
+  }
+  FramesCounted = frames;
+  // Bits per frame of 1024 samples, averaged over the frames counted (including a
+  // last one whose sync failed), times frames per second; ties round to even.
+  const double bitsPerSample = static_cast<double>(total) * 8.0 / kSamplesPerFrame / frames;
+  BitRate = static_cast<std::int32_t>(std::nearbyint(SampleRate * bitsPerSample));
+}
+
+bool TAACfile::IsValid() const { return HeaderType != 0 && ChannelCount > 0 && SampleRate > 0 && BitRate > 0; }
+
+double TAACfile::LengthSeconds() const {
+  if (!IsValid()) return 0.0;
+  const std::uint64_t tag = static_cast<std::uint64_t>(std::max<std::int32_t>(Id3v2Tag.TagSize, 0));
+  const std::uint64_t size = static_cast<std::uint64_t>(FileSize);
+  const std::uint64_t audio = size > tag ? size - tag : 0;
+  // In 64 bits: the 32-bit product of the byte count and 8 wraps for files over 256 MiB.
+  return static_cast<double>(audio * 8u) / BitRate;
+}
+
+}  // namespace scorch

@@ -1,0 +1,274 @@
+#include "readers/wavpackfile.h"
+
+#include <algorithm>
+
+namespace scorch {
+
+namespace {
+
+// The header search reads at most this much of the file (tags aside).
+constexpr std::uint64_t kReadBudget = 16 * 1024;
+
+// RIFF layout.
+constexpr std::size_t kFmtBytes = 16;
+constexpr std::size_t kOldHeaderBytes = 36;
+
+// WavPack 4 and later: every block starts with a 32-byte header.
+constexpr std::size_t kBlockHeaderBytes = 32;
+constexpr std::uint16_t kFirstBlockVersion = 0x402;
+constexpr std::uint16_t kLastBlockVersion = 0x410;
+constexpr std::uint16_t kFortyBitCountsVersion = 0x410;
+constexpr int kMaxBlocks = 16;  // blocks without audio passed over before giving up
+constexpr std::uint32_t kFlagMono = 0x4;
+constexpr std::uint32_t kFlagDsd = 0x80000000u;
+constexpr std::uint32_t kUnknownTotal = 0xFFFFFFFFu;
+constexpr std::int32_t kBlockRates[15] = {6000,  8000,  9600,  11025, 12000, 16000, 22050, 24000,
+                                          32000, 44100, 48000, 64000, 88200, 96000, 192000};
+
+// Metadata sub-blocks of a WavPack block: an id byte (low 6 bits the function; 0x40 the
+// data is one byte shorter than its padded size; 0x80 a 3-byte size follows instead of
+// a 1-byte one), the size in 16-bit words, then the data.
+constexpr std::uint8_t kIdFunctionMask = 0x3F;
+constexpr std::uint8_t kIdOddSize = 0x40;
+constexpr std::uint8_t kIdLarge = 0x80;
+constexpr std::uint8_t kIdWvBitstream = 0x0A;
+constexpr std::uint8_t kIdWvcBitstream = 0x0B;
+constexpr std::uint8_t kIdWvxBitstream = 0x0C;
+constexpr std::uint8_t kIdChannelInfo = 0x0D;
+constexpr std::uint8_t kIdDsdBlock = 0x0E;
+constexpr std::uint8_t kIdRiffHeader = 0x21;
+constexpr std::uint8_t kIdSampleRate = 0x27;
+constexpr std::size_t kMaxRiffHeaderBytes = 1024;
+
+struct FmtChunk {
+  bool seen = false;
+  std::uint16_t formatTag = 0;
+  std::uint16_t channels = 0;
+  std::uint32_t sampleRate = 0;
+  std::uint32_t bytesPerSecond = 0;
+  std::uint16_t bits = 0;
+};
+
+FmtChunk fmtFrom(const Bytes& f) {
+  FmtChunk fmt;
+  fmt.seen = true;
+  fmt.formatTag = f.le16(0);
+  fmt.channels = f.le16(2);
+  fmt.sampleRate = f.le32(4);
+  fmt.bytesPerSecond = f.le32(8);
+  fmt.bits = f.le16(14);
+  return fmt;
+}
+
+// The "fmt " chunk of a RIFF WAVE header held in memory.
+FmtChunk fmtOfRiffHeader(const Bytes& riff) {
+  if (!riff.matches(0, "RIFF") || !riff.matches(8, "WAVE")) return {};
+  std::size_t q = 12;
+  for (int chunk = 0; chunk < 64 && q + 8 <= riff.size(); ++chunk) {
+    const std::uint32_t size = riff.le32(q + 4);
+    if (riff.matches(q, "fmt ") && size >= kFmtBytes) {
+      const Bytes f = riff.mid(q + 8, kFmtBytes);
+      return f.size() == kFmtBytes ? fmtFrom(f) : FmtChunk{};
+    }
+    if (size >= riff.size()) break;
+    q += 8 + size + (size & 1u);
+  }
+  return {};
+}
+
+// What the metadata of the first blocks tells beyond the block header.
+struct BlockMetadata {
+  std::int32_t channels = 0;  // from the channel information, 0 when absent
+  std::int32_t sampleRate = 0;  // a rate outside the header's table, 0 when absent
+  FmtChunk fmt;                 // from the stored RIFF header
+};
+
+// Reads the metadata sub-blocks in [from, end) up to the audio bitstream, spending at
+// most `budget` bytes of reading.
+void readMetadata(ByteSource& source, std::uint64_t from, std::uint64_t end, std::uint64_t& budget,
+                  BlockMetadata& meta) {
+  std::uint64_t p = from;
+  while (p + 2 <= end && budget >= 4) {
+    const Bytes m = source.read(p, 4);
+    budget -= 4;
+    if (m.size() < 2) return;
+    const std::uint8_t id = m.at(0);
+    std::uint64_t words = m.at(1);
+    std::uint64_t headerBytes = 2;
+    if (id & kIdLarge) {
+      if (m.size() < 4) return;
+      words = m.le24(1);
+      headerBytes = 4;
+    }
+    const std::uint64_t padded = words * 2;
+    const std::uint64_t length = (id & kIdOddSize) && padded > 0 ? padded - 1 : padded;
+    const std::uint64_t data = p + headerBytes;
+    if (padded > end - std::min(end, data)) return;  // runs past the block
+    const std::uint8_t function = id & kIdFunctionMask;
+    if (function == kIdWvBitstream || function == kIdWvcBitstream || function == kIdWvxBitstream ||
+        function == kIdDsdBlock)
+      return;  // the audio itself; what describes it came before
+    if (function == kIdChannelInfo && length >= 1 && budget >= 8) {
+      const Bytes c = source.read(data, static_cast<std::size_t>(std::min<std::uint64_t>(length, 8)));
+      budget -= 8;
+      // One count byte then the channel mask; from six bytes on, the count is 12 bits
+      // stored less one.
+      meta.channels = length >= 6 ? static_cast<std::int32_t>(c.at(0) + 1u + ((c.at(2) & 0x0Fu) << 8)) : c.at(0);
+    } else if (function == kIdSampleRate && length >= 3 && budget >= 3) {
+      meta.sampleRate = static_cast<std::int32_t>(source.read(data, 3).le24(0));
+      budget -= 3;
+    } else if (function == kIdRiffHeader && length <= kMaxRiffHeaderBytes && budget >= length) {
+      meta.fmt = fmtOfRiffHeader(source.read(data, static_cast<std::size_t>(length)));
+      budget -= length;
+    }
+    p = data + padded;
+  }
+}
+
+}  // namespace
+
+void TWAVPackfile::Clear() {
+  valid_ = false;
+  lengthSeconds_ = 0.0;
+  bytesPerSecond_ = 0;
+  FileSize = 0;
+  ChannelCount = 0;
+  SampleRate = 0;
+  BitsPerSample = 0;
+  SampleCount = 0;
+  FormatTag = 0;
+  Version = 0;
+  Id3v1Tag.Clear();
+  Id3v2Tag.Clear();
+  ApeTag.Clear();
+}
+
+bool TWAVPackfile::LoadFile(const std::string& path) {
+  Clear();
+  auto source = FileSource::open(path);
+  if (!source) return false;
+  return Load(*source);
+}
+
+bool TWAVPackfile::Load(ByteSource& source) {
+  Clear();
+  // The tags are read for their texts and sizes; a file too short for them has none.
+  Id3v2Tag.Load(source);
+  Id3v1Tag.Load(source);
+  ApeTag.Load(source);
+  const std::uint64_t start =
+      Id3v2Tag.TagPresent ? static_cast<std::uint64_t>(std::max<std::int32_t>(Id3v2Tag.TagSize, 0)) : 0;
+  const Bytes magic = source.read(start, 4);
+  if (magic.matches(0, "wvpk")) return readBlocks(source, start);
+  return readRiff(source, start);
+}
+
+// RIFF WAVE: walks the chunks to "fmt " and then "data", whose first bytes are either a
+// WavPack header (files of WavPack 3 and before) or PCM.
+bool TWAVPackfile::readRiff(ByteSource& source, std::uint64_t start) {
+  const Bytes riff = source.read(start, 12);
+  if (riff.size() < 12 || !riff.matches(0, "RIFF") || !riff.matches(8, "WAVE")) return false;
+  const std::uint64_t end = source.size();
+  std::uint64_t budget = kReadBudget - 12;
+  bool result = false;
+  bool fmtSeen = false;
+  std::uint64_t pos = start + 12;
+  while (pos < end && budget >= 8) {
+    const Bytes chunk = source.read(pos, 8);
+    budget -= 8;
+    if (chunk.size() < 8) break;
+    const std::uint32_t size = chunk.le32(4);
+    if (size == 0) break;
+    const std::uint64_t data = pos + 8;
+    if (chunk.matches(0, "fmt ") && size >= kFmtBytes) {
+      const Bytes f = source.read(data, kFmtBytes);
+      if (f.size() < kFmtBytes) break;
+      budget -= std::min<std::uint64_t>(budget, kFmtBytes);
+      const FmtChunk fmt = fmtFrom(f);
+      fmtSeen = true;
+      valid_ = true;
+      result = true;
+      FileSize = static_cast<std::int64_t>(end);
+      FormatTag = fmt.formatTag;
+      ChannelCount = fmt.channels;
+      SampleRate = static_cast<std::int32_t>(fmt.sampleRate);
+      BitsPerSample = fmt.bits;
+      bytesPerSecond_ = fmt.bytesPerSecond;
+    } else if (chunk.matches(0, "data") && fmtSeen) {
+      const Bytes w = source.read(data, kOldHeaderBytes);
+      if (w.size() == kOldHeaderBytes && w.matches(0, "wvpk")) {
+        Version = w.le16(8);
+        ChannelCount = 2 - (w.le16(12) & 1);
+        if (SampleRate <= 0) break;
+        SampleCount = w.le32(16);
+        lengthSeconds_ = static_cast<double>(SampleCount) / SampleRate;
+      } else {
+        const std::uint64_t bytes = std::min<std::uint64_t>(size, end - data);
+        if (bytes > 0 && bytesPerSecond_ > 0) lengthSeconds_ = static_cast<double>(bytes) / bytesPerSecond_;
+      }
+      break;
+    }
+    // Chunks of odd size are followed by a pad byte.
+    pos = data + size + (size & 1u);
+  }
+  return result;
+}
+
+// WavPack 4 and later: the first block that holds audio gives the format; blocks before
+// it hold only metadata. Total samples are counted from the first sample of the file,
+// so a file cut out of a longer stream (first block index not 0) or one written without
+// knowing its length has no usable length.
+bool TWAVPackfile::readBlocks(ByteSource& source, std::uint64_t start) {
+  const std::uint64_t end = source.size();
+  std::uint64_t budget = kReadBudget;
+  BlockMetadata meta;
+  std::uint64_t pos = start;
+  for (int block = 0; block < kMaxBlocks && budget >= kBlockHeaderBytes; ++block) {
+    const Bytes h = source.read(pos, kBlockHeaderBytes);
+    budget -= kBlockHeaderBytes;
+    if (h.size() < kBlockHeaderBytes || !h.matches(0, "wvpk")) return false;
+    const std::uint32_t blockSize = h.le32(4);  // bytes after the first 8
+    const std::uint16_t version = h.le16(8);
+    if (blockSize < kBlockHeaderBytes - 8 || version < kFirstBlockVersion || version > kLastBlockVersion)
+      return false;
+    const std::uint64_t blockEnd = pos + 8 + blockSize;
+    readMetadata(source, pos + kBlockHeaderBytes, std::min(blockEnd, end), budget, meta);
+    if (h.le32(20) == 0) {  // no audio in this block
+      pos = blockEnd;
+      continue;
+    }
+
+    const std::uint32_t flags = h.le32(24);
+    const bool fortyBits = version >= kFortyBitCountsVersion;
+    const std::uint32_t totalLow = h.le32(12);
+    const std::uint64_t total = (fortyBits ? std::uint64_t{h.at(11)} << 32 : 0) | totalLow;
+    const std::uint64_t firstIndex = (fortyBits ? std::uint64_t{h.at(10)} << 32 : 0) | h.le32(16);
+    Version = version;
+    FileSize = static_cast<std::int64_t>(end);
+    FormatTag = meta.fmt.formatTag;
+    bytesPerSecond_ = meta.fmt.bytesPerSecond;
+    const std::uint32_t rateIndex = (flags >> 23) & 0xFu;
+    SampleRate = rateIndex < 15 ? kBlockRates[rateIndex]
+                 : meta.sampleRate > 0 ? meta.sampleRate
+                                       : static_cast<std::int32_t>(meta.fmt.sampleRate);
+    ChannelCount = meta.channels > 0 ? meta.channels : (flags & kFlagMono) ? 1 : 2;
+    BitsPerSample = meta.fmt.seen ? meta.fmt.bits : static_cast<std::int32_t>(((flags & 3u) + 1u) * 8u);
+    // DSD audio does not decode to PCM WAV.
+    if ((flags & kFlagDsd) || totalLow == kUnknownTotal || firstIndex != 0 || SampleRate <= 0) return true;
+    SampleCount = total;
+    lengthSeconds_ = static_cast<double>(total) / SampleRate;
+    valid_ = total > 0;
+    return true;
+  }
+  return false;
+}
+
+double TWAVPackfile::BitRateKbps() const {
+  if (lengthSeconds_ <= 0.0) return 0.0;
+  const std::int64_t tags = std::max<std::int32_t>(Id3v2Tag.TagSize, 0) + (Id3v1Tag.TagPresent ? 128 : 0) +
+                            std::max<std::int32_t>(ApeTag.TagSize, 0);
+  const std::int64_t audio = std::max<std::int64_t>(FileSize - tags, 0);
+  return static_cast<double>(audio) * 8.0 / lengthSeconds_ / 1000.0;
+}
+
+}  // namespace scorch
