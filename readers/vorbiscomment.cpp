@@ -77,31 +77,34 @@ bool TVorbisComment::Read(ByteSource& source, std::uint64_t offset, std::size_t 
   const std::uint64_t total = source.size();
   if (offset > total) return false;
   const std::uint64_t rest = total - offset;  // bytes of the source from the block on
-  const Bytes block = source.read(offset, static_cast<std::size_t>(std::min<std::uint64_t>(rest, maxBytes)));
-  const std::uint64_t have = block.size();  // bytes read; the block beyond them is left out
-  std::uint64_t pos = 0;
-
-  // A 32-bit length at pos: false when the source ends first, or (setting `beyond`) when
-  // it lies past what was read. pos never passes what was read.
+  std::uint64_t pos = 0;                      // read so far, from offset on
+  // Set when the next field lies past the bytes the reader may read: the block is then
+  // taken as ending there, without an error.
   bool beyond = false;
+
+  // A 32-bit length at pos: false when the source ends first (or `beyond`).
   const auto length = [&](std::uint32_t& value) {
     if (rest - pos < 4) return false;
-    if (have - pos < 4) {
+    if (pos + 4 > maxBytes) {
       beyond = true;
       return false;
     }
-    value = block.le32(static_cast<std::size_t>(pos));
+    const Bytes raw = source.read(offset + pos, 4);
+    if (raw.size() != 4) return false;  // a read error
+    value = raw.le32(0);
     pos += 4;
     return true;
   };
-  // `size` bytes at pos; false when they cannot fit in the rest of the source.
+  // `size` bytes at pos; false when they cannot fit in the rest of the source (or `beyond`).
   const auto bytes = [&](std::uint32_t size, std::string& out) {
     if (size > rest - pos) return false;
-    if (size > have - pos) {
+    if (pos + size > maxBytes) {
       beyond = true;
       return false;
     }
-    out = block.text(static_cast<std::size_t>(pos), size);
+    const Bytes raw = source.read(offset + pos, size);
+    if (raw.size() != size) return false;  // a read error
+    out = raw.text(0, size);
     pos += size;
     return true;
   };
