@@ -1,0 +1,222 @@
+#include "readers/apetag.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+using test::le32;
+
+template <std::size_t N>
+std::string S(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
+
+std::string item(const std::string& key, const std::string& value, std::uint32_t declaredSize = 0xFFFFFFFF) {
+  std::string out;
+  le32(out, declaredSize == 0xFFFFFFFF ? static_cast<std::uint32_t>(value.size()) : declaredSize);
+  le32(out, 0);
+  return out + key + '\0' + value;
+}
+
+std::string footer(std::uint32_t version, std::uint32_t tagSize, std::uint32_t itemCount) {
+  std::string out = "APETAGEX";
+  le32(out, version);
+  le32(out, tagSize);
+  le32(out, itemCount);
+  le32(out, 0);
+  return out + std::string(8, '\0');
+}
+
+// Audio, then the items and a footer whose size and count describe them.
+std::string apeFile(std::uint32_t version, const std::vector<std::string>& items) {
+  std::string body;
+  for (const auto& i : items) body += i;
+  return std::string(300, '\x11') + body +
+         footer(version, static_cast<std::uint32_t>(body.size() + 32), static_cast<std::uint32_t>(items.size()));
+}
+
+std::string id3v1Tag() {
+  std::string tag = "TAG";
+  tag.resize(128, '\0');
+  return tag;
+}
+
+TAPEtag loaded(const std::string& bytes, bool* result = nullptr) {
+  TAPEtag t;
+  MemorySource source(bytes);
+  const bool ok = t.Load(source);
+  if (result) *result = ok;
+  return t;
+}
+
+TEST(ApeTag, AllFieldsOfAVersion2Tag) {
+  const std::string file = apeFile(2000, {item("Title", "T"), item("Artist", "Ar"), item("Album", "Al"),
+                                          item("Track", "5/9"), item("Year", "1997"), item("Genre", "Pop"),
+                                          item("Comment", "Co"), item("Copyright", "(c)"), item("Other", "x")});
+  bool ok = false;
+  const TAPEtag t = loaded(file, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(t.TagPresent);
+  EXPECT_EQ(t.TagVersion, 2000);
+  EXPECT_EQ(t.TagSize, static_cast<std::int32_t>(file.size() - 300));
+  EXPECT_EQ(t.Title, "T");
+  EXPECT_EQ(t.Artist, "Ar");
+  EXPECT_EQ(t.Album, "Al");
+  EXPECT_EQ(t.TrackNumber, 5);
+  EXPECT_EQ(t.Year, "1997");
+  EXPECT_EQ(t.Genre, "Pop");
+  EXPECT_EQ(t.Comment, "Co");
+  EXPECT_EQ(t.RightsNotice, "(c)");
+}
+
+TEST(ApeTag, FooterBeforeAnId3v1Tag) {
+  const std::string file = apeFile(2000, {item("Title", "Behind")});
+  EXPECT_EQ(loaded(file + id3v1Tag()).Title, "Behind");
+  // Without the ID3v1 tag the footer is the last 32 bytes; with other bytes after it the
+  // tag is not found.
+  const TAPEtag t = loaded(file + std::string(128, '\0'));
+  EXPECT_FALSE(t.TagPresent);
+}
+
+TEST(ApeTag, ValueEncodings) {
+  struct Case {
+    const char* what;
+    std::uint32_t version;
+    std::string value, text;
+  } const cases[] = {
+      {"version 2, UTF-8", 2000, "\xC3\xA9", "\xC3\xA9"},
+      {"version 2, four-byte sequence", 2000, "\xF0\x9D\x84\x9E", "\xF0\x9D\x84\x9E"},
+      {"version 2, broken sequence ends the text", 2000, "Caf\xE9!", "Caf"},
+      {"version 1, UTF-8 bytes", 1000, "\xC3\xA9", "\xC3\xA9"},
+      {"version 1, Windows-1252 bytes", 1000, "Caf\xE9", "Caf\xC3\xA9"},
+      {"several values separated by zero bytes", 2000, S("One\0Two"), "One"},
+      {"blanks and control characters around", 2000, " \x01Title\t ", "Title"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(c.version, {item("Title", c.value)})).Title, c.text) << c.what;
+}
+
+TEST(ApeTag, KeysMatchWithoutRegardToCase) {
+  const TAPEtag t = loaded(apeFile(2000, {item("TITLE", "Upper"), item(" artist ", "Lower"), item("ALBUMS", "No")}));
+  EXPECT_EQ(t.Title, "Upper");
+  EXPECT_EQ(t.Artist, "Lower");
+  EXPECT_EQ(t.Album, "");
+}
+
+TEST(ApeTag, LongValueKeepsItsFirst250Bytes) {
+  const TAPEtag t = loaded(apeFile(2000, {item("Title", std::string(300, 'v')), item("Artist", "Next")}));
+  EXPECT_EQ(t.Title, std::string(250, 'v'));
+  EXPECT_EQ(t.Artist, "Next");
+}
+
+TEST(ApeTag, TrackNumber) {
+  struct Case {
+    std::string text;
+    std::uint8_t number;
+  } const cases[] = {{"5/9", 5}, {"12", 12}, {"300", 44}, {"x", 0}, {"", 0}, {"4 / 10", 4}};
+  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(2000, {item("Track", c.text)})).TrackNumber, c.number) << c.text;
+}
+
+TEST(ApeTag, LaterItemReplacesEarlier) {
+  EXPECT_EQ(loaded(apeFile(2000, {item("Title", "First"), item("title", "Second")})).Title, "Second");
+}
+
+TEST(ApeTag, NoTagOrTooShort) {
+  bool ok = false;
+  TAPEtag t = loaded(std::string(400, 'x'), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(t.TagPresent);
+
+  t = loaded(std::string(127, 'x'), &ok);
+  EXPECT_FALSE(ok);
+  // 150 bytes that end with an ID3v1 tag leave no room for a footer before it.
+  t = loaded(std::string(22, 'x') + id3v1Tag(), &ok);
+  EXPECT_FALSE(ok);
+
+  EXPECT_FALSE(t.LoadFile("/nonexistent/file.ape"));
+  EXPECT_FALSE(t.TagPresent);
+}
+
+TEST(ApeTag, DamagedItemListsKeepWhatWasRead) {
+  // The item count claims more items than there are: reading stops at the footer.
+  std::string more = apeFile(2000, {item("Title", "T"), item("Artist", "A")});
+  more[more.size() - 16] = 50;
+  TAPEtag t = loaded(more);
+  EXPECT_EQ(t.Title, "T");
+  EXPECT_EQ(t.Artist, "A");
+
+  // A value size far beyond the tag ends the list; earlier items stay.
+  t = loaded(apeFile(2000, {item("Title", "T"), item("Artist", "A", 0xFFFFFFF0u), item("Album", "B")}));
+  EXPECT_EQ(t.Title, "T");
+  EXPECT_EQ(t.Artist, "");
+  EXPECT_EQ(t.Album, "");
+
+  // A key without its terminating zero byte.
+  std::string noZero;
+  le32(noZero, 1);
+  le32(noZero, 0);
+  noZero += "Titleeeeeeeeeeeeeeeeeeeeeeeeee";
+  t = loaded(apeFile(2000, {item("Artist", "A"), noZero}));
+  EXPECT_EQ(t.Artist, "A");
+  EXPECT_EQ(t.Title, "");
+}
+
+TEST(ApeTag, ImpossibleTagSizes) {
+  for (const std::uint32_t size : {0u, 31u, 100000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    std::string file = apeFile(2000, {item("Title", "T")});
+    std::string field;
+    le32(field, size);
+    file.replace(file.size() - 20, 4, field);
+    bool ok = false;
+    const TAPEtag t = loaded(file, &ok);
+    EXPECT_TRUE(ok) << size;
+    EXPECT_TRUE(t.TagPresent) << size;
+    EXPECT_EQ(t.TagSize, static_cast<std::int32_t>(size)) << size;
+    EXPECT_EQ(t.Title, "") << size;
+  }
+}
+
+TEST(ApeTag, ReloadForgetsThePreviousTag) {
+  test::ScratchDir dir;
+  test::writeFile(dir.file("a.wv"), apeFile(2000, {item("Title", "T"), item("Track", "3")}));
+  test::writeFile(dir.file("b.wv"), std::string(300, '\0'));
+  TAPEtag t;
+  ASSERT_TRUE(t.LoadFile(dir.file("a.wv")));
+  EXPECT_EQ(t.TrackNumber, 3);
+  ASSERT_TRUE(t.LoadFile(dir.file("b.wv")));
+  EXPECT_FALSE(t.TagPresent);
+  EXPECT_EQ(t.TagVersion, 0);
+  EXPECT_EQ(t.TagSize, 0);
+  EXPECT_EQ(t.Title, "");
+  EXPECT_EQ(t.TrackNumber, 0);
+}
+
+TEST(ApeTag, TagWrittenByWavPack) {
+  const std::string bytes = test::readFile(test::fixture("apetag/wavpack_v2.wv"));
+  for (const bool withId3v1 : {false, true}) {
+    test::ScratchDir dir;
+    const std::string path = dir.file("tagged.wv");
+    test::writeFile(path, withId3v1 ? bytes + id3v1Tag() : bytes);
+    TAPEtag t;
+    ASSERT_TRUE(t.LoadFile(path));
+    EXPECT_TRUE(t.TagPresent) << withId3v1;
+    EXPECT_EQ(t.TagVersion, 2000);
+    EXPECT_EQ(t.TagSize, 210);
+    EXPECT_EQ(t.Title, "Caf\xC3\xA9 \xF0\x9D\x84\x9E") << withId3v1;
+    EXPECT_EQ(t.Artist, "Bj\xC3\xB6rk");
+    EXPECT_EQ(t.Album, "Homogenic");
+    EXPECT_EQ(t.TrackNumber, 5);
+    EXPECT_EQ(t.Year, "1997");
+    EXPECT_EQ(t.Genre, "Pop");
+    EXPECT_EQ(t.Comment, "Made with wavpack");
+    EXPECT_EQ(t.RightsNotice, "(c) 1997");
+  }
+}
+
+}  // namespace
+}  // namespace scorch

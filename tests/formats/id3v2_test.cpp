@@ -1,0 +1,400 @@
+#include "readers/id3v2.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+std::string be(std::uint32_t v, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string synchsafe(std::uint32_t v) {
+  std::string out;
+  for (int i = 3; i >= 0; --i) out += static_cast<char>((v >> (7 * i)) & 0x7F);
+  return out;
+}
+
+// One frame of a tag of the given major version, its size written as that version does.
+std::string frame(int version, const std::string& id, const std::string& body, std::uint8_t flags2 = 0) {
+  if (version == 2) return id + be(static_cast<std::uint32_t>(body.size()), 3) + body;
+  const std::string size = version == 4 ? synchsafe(static_cast<std::uint32_t>(body.size()))
+                                        : be(static_cast<std::uint32_t>(body.size()), 4);
+  return id + size + std::string(1, '\0') + static_cast<char>(flags2) + body;
+}
+
+// A whole tag: header with a synchsafe size over frames and padding, then some audio.
+std::string tag(int version, const std::string& frames, std::uint8_t flags = 0, std::size_t padding = 16) {
+  const std::string body = frames + std::string(padding, '\0');
+  return "ID3" + std::string(1, static_cast<char>(version)) + std::string(1, '\0') +
+         static_cast<char>(flags) + synchsafe(static_cast<std::uint32_t>(body.size())) + body +
+         std::string(200, '\xFF');
+}
+
+std::string latin1(const std::string& text) { return std::string(1, '\0') + text; }
+std::string utf8(const std::string& text) { return "\x03" + text; }
+// Encoding 1, little-endian with byte-order mark, from ASCII text.
+std::string utf16le(const std::string& text) {
+  std::string out = "\x01\xFF\xFE";
+  for (char c : text) out += std::string(1, c) + '\0';
+  return out;
+}
+
+// A string of all the bytes of a literal, zero bytes included.
+template <std::size_t N>
+std::string S(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
+
+TID3v2 loaded(const std::string& bytes, bool* result = nullptr) {
+  TID3v2 t;
+  MemorySource source(bytes);
+  const bool ok = t.Load(source);
+  if (result) *result = ok;
+  return t;
+}
+
+TEST(Id3v2, TagSizeFromTheHeader) {
+  std::string file = S("ID3\x03\x00\x00\x00\x00\x02\x01") + std::string(400, '\0');
+  file[5] = 0;
+  EXPECT_EQ(loaded(file).TagSize, 267);
+  file[5] = 0x10;  // footer present
+  EXPECT_EQ(loaded(file).TagSize, 277);
+
+  // The size bytes are added whole: 0x81 counts as 129, not as 1.
+  std::string odd = S("ID3\x03\x00\x00\x00\x00\x00\x81") + std::string(400, '\0');
+  EXPECT_EQ(loaded(odd).TagSize, 139);
+}
+
+TEST(Id3v2, TagLargerThanTheFile) {
+  std::string file = tag(3, frame(3, "TIT2", latin1("Lost")));
+  file[6] = 0x7F;  // about 266 MB
+  bool ok = false;
+  const TID3v2 t = loaded(file, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(t.TagPresent);
+  EXPECT_EQ(t.TagVersion, 3);
+  EXPECT_EQ(t.TagSize, 0);
+  EXPECT_EQ(t.Title, "");
+}
+
+TEST(Id3v2, NoTagShortFileAndUnknownVersion) {
+  bool ok = false;
+  TID3v2 t = loaded(S("ID3\x03\x00\x00\x00\x00\x00"), &ok);  // 9 bytes
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(t.TagPresent);
+
+  t = loaded(std::string(64, '\xFF'), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(t.TagPresent);
+  EXPECT_EQ(t.TagSize, 0);
+
+  // Version 5 is not read, but the size is known so the tag can still be skipped.
+  std::string v5 = tag(3, frame(3, "TIT2", latin1("Title")));
+  v5[3] = 5;
+  t = loaded(v5, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(t.TagPresent);
+  EXPECT_EQ(t.TagVersion, 5);
+  EXPECT_GT(t.TagSize, 10);
+  EXPECT_EQ(t.Title, "");
+
+  EXPECT_FALSE(t.LoadFile("/nonexistent/file.mp3"));
+  EXPECT_FALSE(t.TagPresent);
+}
+
+TEST(Id3v2, TextEncodings) {
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string title;
+  } const cases[] = {
+      {"latin-1", latin1("Caf\xE9"), "Caf\xC3\xA9"},
+      {"8-bit text that is UTF-8", latin1("Caf\xC3\xA9"), "Caf\xC3\xA9"},
+      {"UTF-16 little-endian", utf16le("Hi"), "Hi"},
+      {"UTF-16 with the big-endian mark", S("\x01\xFE\xFF\x00H\x00i"), "Hi"},
+      {"UTF-16 without a mark", S("\x01H\x00i\x00"), "Hi"},
+      {"UTF-16 code units whose low byte is FF",
+       S("\x01\xFF\xFE\xFF\x00\xFF\x30"), "\xC3\xBF\xE3\x83\xBF"},
+      {"UTF-16 surrogate pair", S("\x01\xFF\xFE\x34\xD8\x1E\xDD"), "\xF0\x9D\x84\x9E"},
+      {"UTF-16 lone surrogate", S("\x01\xFF\xFE\x34\xD8" "A\x00"), "\xEF\xBF\xBD" "A"},
+      {"UTF-16 stops at the first zero unit", S("\x01\xFF\xFEO\x00\x00\x00X\x00"), "O"},
+      {"UTF-16 big-endian (encoding 2)", S("\x02\x00\xE9\x00t\x00\xE9"), "\xC3\xA9t\xC3\xA9"},
+      {"UTF-8 (encoding 3)", utf8("Caf\xC3\xA9 \xF0\x9D\x84\x9E"), "Caf\xC3\xA9 \xF0\x9D\x84\x9E"},
+      {"several texts separated by zero bytes", latin1(S("One\0Two")), "One"},
+      {"blanks and control characters around", latin1(" \t Title \x01"), "Title"},
+  };
+  for (const auto& c : cases) {
+    for (const int version : {3, 4}) {
+      const TID3v2 t = loaded(tag(version, frame(version, "TIT2", c.body)));
+      EXPECT_EQ(t.Title, c.title) << c.what << ", version " << version;
+    }
+  }
+}
+
+TEST(Id3v2, TitleArtistAlbumFallBackToTheSecondFrame) {
+  const std::string frames = frame(3, "TIT2", utf16le("")) + frame(3, "TIT1", latin1("Group")) +
+                             frame(3, "TOPE", latin1("Original Artist")) + frame(3, "TALB", latin1("Album")) +
+                             frame(3, "TOAL", latin1("Original Album"));
+  const TID3v2 t = loaded(tag(3, frames));
+  EXPECT_EQ(t.Title, "Group");
+  EXPECT_EQ(t.Artist, "Original Artist");
+  EXPECT_EQ(t.Album, "Album");
+
+  // An unknown encoding byte leaves the frame out, so the second frame is used.
+  const TID3v2 u = loaded(tag(3, frame(3, "TIT2", "\x04Title") + frame(3, "TIT1", latin1("Group"))));
+  EXPECT_EQ(u.Title, "Group");
+}
+
+TEST(Id3v2, LaterFrameReplacesEarlier) {
+  const TID3v2 t = loaded(tag(3, frame(3, "TPE1", latin1("First")) + frame(3, "TPE1", latin1("Second"))));
+  EXPECT_EQ(t.Artist, "Second");
+}
+
+TEST(Id3v2, TrackNumber) {
+  struct Case {
+    std::string text;
+    std::uint16_t number;
+  } const cases[] = {{"3/12", 3}, {"12", 12}, {"A1", 0}, {"", 0}, {"7 /9", 7}, {"3x", 0}, {"70000", 4464},
+                     {"99999999999", 0}};
+  for (const auto& c : cases) {
+    const TID3v2 t = loaded(tag(3, frame(3, "TRCK", latin1(c.text))));
+    EXPECT_EQ(t.TrackNumber, c.number) << c.text;
+    EXPECT_EQ(t.TrackText, c.text);
+  }
+}
+
+TEST(Id3v2, YearFallsBackToTheRecordingDate) {
+  EXPECT_EQ(loaded(tag(4, frame(4, "TDRC", utf8("1997-09-22")))).Year, "1997");
+  EXPECT_EQ(loaded(tag(3, frame(3, "TYER", latin1("2001")) + frame(3, "TDRC", latin1("1997")))).Year, "2001");
+  EXPECT_EQ(loaded(tag(2, frame(2, "TOR", latin1("1968")))).Year, "1968");
+}
+
+TEST(Id3v2, GenreDropsTheNumberInParentheses) {
+  struct Case {
+    std::string text, genre;
+  } const cases[] = {{"(17)Rock", "Rock"}, {"(17)", ""}, {"Jazz", "Jazz"}, {"(4)(17)Rock", "Rock"}};
+  for (const auto& c : cases) EXPECT_EQ(loaded(tag(3, frame(3, "TCON", latin1(c.text)))).Genre, c.genre) << c.text;
+}
+
+TEST(Id3v2, CommentAndUserUrlSkipTheirDescription) {
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string comment;
+  } const cases[] = {
+      {"latin-1", S("\0engdesc\0The text"), "The text"},
+      {"latin-1, empty description", S("\0eng\0Plain"), "Plain"},
+      {"UTF-16, empty description without mark", S("\x01" "eng\0\0\xFF\xFEH\0i\0"), "Hi"},
+      // Description "A" then text "\u0100b": the zero byte of "A" and the zero high byte
+      // of U+0100 must not be taken for the terminator.
+      {"UTF-16 terminator on a unit boundary",
+       S("\x01" "eng\xFF\xFE" "A\0\0\0\xFF\xFE\0\x01" "b\0"), "\xC4\x80" "b"},
+      {"UTF-8", S("\x03" "engd\xC3\xA9sc\0T\xC3\xA9xt"), "T\xC3\xA9xt"},
+      {"no terminator", S("\0engdescription only"), ""},
+      {"too short", S("\0en"), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(loaded(tag(3, frame(3, "COMM", c.body))).Comment, c.comment) << c.what;
+
+  // The URL itself is always 8-bit text, whatever encoding the description uses.
+  const std::string url = "http://example.org/a";
+  EXPECT_EQ(loaded(tag(3, frame(3, "WXXX", S("\0home\0") + url))).UserUrl, url);
+  EXPECT_EQ(loaded(tag(3, frame(3, "WXXX", S("\x01\xFF\xFEh\0\0\0") + url))).UserUrl, url);
+  EXPECT_EQ(loaded(tag(2, frame(2, "WXX", S("\0\0") + url))).UserUrl, url);
+}
+
+TEST(Id3v2, OtherTextFrames) {
+  const std::string frames = frame(3, "TCOM", latin1("Composer")) + frame(3, "TENC", latin1("Encoder")) +
+                             frame(3, "TCOP", latin1("(c) 2001")) + frame(3, "TLAN", latin1("eng"));
+  const TID3v2 t = loaded(tag(3, frames));
+  EXPECT_EQ(t.Composer, "Composer");
+  EXPECT_EQ(t.EncodedBy, "Encoder");
+  EXPECT_EQ(t.RightsNotice, "(c) 2001");
+  EXPECT_EQ(t.Language, "eng");
+}
+
+TEST(Id3v2, Version22Frames) {
+  const std::string frames = frame(2, "TT2", latin1("Title")) + frame(2, "TP1", utf16le("Artist")) +
+                             frame(2, "TAL", latin1("Album")) + frame(2, "TRK", latin1("4/9")) +
+                             frame(2, "TYE", latin1("1999")) + frame(2, "TCO", latin1("(8)Jazz")) +
+                             frame(2, "COM", S("\0eng\0Note")) + frame(2, "TCM", latin1("Comp")) +
+                             frame(2, "TEN", latin1("Enc")) + frame(2, "TCR", latin1("Copy")) +
+                             frame(2, "TLA", latin1("ger"));
+  const TID3v2 t = loaded(tag(2, frames));
+  EXPECT_EQ(t.TagVersion, 2);
+  EXPECT_EQ(t.Title, "Title");
+  EXPECT_EQ(t.Artist, "Artist");
+  EXPECT_EQ(t.Album, "Album");
+  EXPECT_EQ(t.TrackNumber, 4);
+  EXPECT_EQ(t.Year, "1999");
+  EXPECT_EQ(t.Genre, "Jazz");
+  EXPECT_EQ(t.Comment, "Note");
+  EXPECT_EQ(t.Composer, "Comp");
+  EXPECT_EQ(t.EncodedBy, "Enc");
+  EXPECT_EQ(t.RightsNotice, "Copy");
+  EXPECT_EQ(t.Language, "ger");
+
+}
+
+TEST(Id3v2, Version24FrameSizesAreSynchsafe) {
+  // A 200-byte frame has the size bytes 00 00 01 48; read as a plain number that would be
+  // 328 and the title behind it would be missed.
+  const std::string big = frame(4, "TXXX", latin1(std::string(199, 'x')));
+  ASSERT_EQ(big.substr(4, 4), S("\x00\x00\x01\x48"));
+  EXPECT_EQ(loaded(tag(4, big + frame(4, "TIT2", utf8("After")))).Title, "After");
+
+  // Some writers put plain 32-bit sizes into version 2.4 tags; a size byte with its high
+  // bit set cannot be synchsafe and is read as a plain number.
+  const std::string plain = "TXXX" + be(200, 4) + std::string(2, '\0') + latin1(std::string(199, 'x'));
+  EXPECT_EQ(loaded(tag(4, plain + frame(4, "TIT2", utf8("After")))).Title, "After");
+
+  // Version 2.3 sizes are plain numbers.
+  EXPECT_EQ(loaded(tag(3, frame(3, "TXXX", latin1(std::string(199, 'x'))) + frame(3, "TIT2", latin1("After")))).Title,
+            "After");
+}
+
+TEST(Id3v2, LongFrameKeepsItsFirst500Bytes) {
+  const std::string longTitle(700, 'L');
+  const TID3v2 t = loaded(tag(3, frame(3, "TIT2", latin1(longTitle)) + frame(3, "TPE1", latin1("Next"))));
+  EXPECT_EQ(t.Title, std::string(499, 'L'));  // 500 bytes less the encoding byte
+  EXPECT_EQ(t.Artist, "Next");
+}
+
+TEST(Id3v2, PaddingEndsTheFrames) {
+  std::string frames = frame(3, "TIT2", latin1("Title")) + std::string(20, '\0') + frame(3, "TPE1", latin1("Hidden"));
+  const TID3v2 t = loaded(tag(3, frames));
+  EXPECT_EQ(t.Title, "Title");
+  EXPECT_EQ(t.Artist, "");
+}
+
+TEST(Id3v2, FrameRunningPastTheEndOfTheFileKeepsEarlierFrames) {
+  // Header claims a tag that reaches the end of the file exactly; the last frame's
+  // declared size goes beyond it.
+  std::string body = frame(3, "TIT2", latin1("Kept")) + "TPE1" + be(100, 4) + std::string(2, '\0') + latin1("Cut");
+  std::string file = "ID3\x03" + std::string(2, '\0') + synchsafe(static_cast<std::uint32_t>(body.size())) + body;
+  bool ok = false;
+  const TID3v2 t = loaded(file, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(t.TagSize, static_cast<std::int32_t>(file.size()));
+  EXPECT_EQ(t.Title, "Kept");
+  EXPECT_EQ(t.Artist, "");
+}
+
+TEST(Id3v2, CompressedAndEncryptedFramesAreSkipped) {
+  const std::string fallback = frame(3, "TIT1", latin1("Group"));
+  EXPECT_EQ(loaded(tag(3, frame(3, "TIT2", latin1("zlib"), 0x80) + fallback)).Title, "Group");
+  EXPECT_EQ(loaded(tag(3, frame(3, "TIT2", latin1("enc"), 0x40) + fallback)).Title, "Group");
+  const std::string fallback4 = frame(4, "TIT1", latin1("Group"));
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", latin1("zlib"), 0x08 | 0x01) + fallback4)).Title, "Group");
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", latin1("enc"), 0x04) + fallback4)).Title, "Group");
+}
+
+TEST(Id3v2, Version24FrameFlagsThatChangeTheContent) {
+  // Data length indicator: four bytes before the content.
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", synchsafe(6) + latin1("Title"), 0x01))).Title, "Title");
+  // Unsynchronised frame: FF FE became FF 00 FE.
+  const std::string unsynced("\x01\xFF\x00\xFEH\x00i\x00", 8);
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", unsynced, 0x02))).Title, "Hi");
+  // The tag header's unsynchronisation flag applies to every frame.
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", unsynced), 0x80)).Title, "Hi");
+  // Grouping identity: one byte before the content.
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", "\x07" + latin1("Grouped"), 0x40))).Title, "Grouped");
+  EXPECT_EQ(loaded(tag(3, frame(3, "TIT2", "\x07" + latin1("Grouped"), 0x20))).Title, "Grouped");
+}
+
+TEST(Id3v2, ExtendedHeaderIsSkipped) {
+  // Version 2.4: synchsafe size counting itself, here 6 bytes.
+  const std::string ext4 = synchsafe(6) + "\x01" + std::string(1, '\0');
+  EXPECT_EQ(loaded(tag(4, ext4 + frame(4, "TIT2", utf8("Title")), 0x40)).Title, "Title");
+  // Version 2.3: size without itself, 6 bytes (flags and padding size) follow.
+  const std::string ext3 = be(6, 4) + std::string(6, '\0');
+  EXPECT_EQ(loaded(tag(3, ext3 + frame(3, "TIT2", latin1("Title")), 0x40)).Title, "Title");
+}
+
+TEST(Id3v2, ManyTinyFramesAreCapped) {
+  // 70 000 empty frames before the title: the reader gives up long before the title and
+  // the tag size stays known.
+  std::string frames;
+  const std::string empty = frame(3, "TXXX", "");
+  frames.reserve(empty.size() * 70000 + 32);
+  for (int i = 0; i < 70000; ++i) frames += empty;
+  frames += frame(3, "TIT2", latin1("Far away"));
+  const TID3v2 t = loaded(tag(3, frames));
+  EXPECT_TRUE(t.TagPresent);
+  EXPECT_GT(t.TagSize, 700000);
+  EXPECT_EQ(t.Title, "");
+}
+
+TEST(Id3v2, ReloadForgetsThePreviousTag) {
+  test::ScratchDir dir;
+  test::writeFile(dir.file("a.mp3"), tag(3, frame(3, "TIT2", latin1("A")) + frame(3, "TRCK", latin1("5"))));
+  test::writeFile(dir.file("b.mp3"), std::string(100, '\xFF'));
+  TID3v2 t;
+  ASSERT_TRUE(t.LoadFile(dir.file("a.mp3")));
+  EXPECT_EQ(t.TrackNumber, 5);
+  ASSERT_TRUE(t.LoadFile(dir.file("b.mp3")));
+  EXPECT_FALSE(t.TagPresent);
+  EXPECT_EQ(t.TagVersion, 0);
+  EXPECT_EQ(t.TagSize, 0);
+  EXPECT_EQ(t.Title, "");
+  EXPECT_EQ(t.TrackText, "");
+  EXPECT_EQ(t.TrackNumber, 0);
+}
+
+TEST(Id3v2, TagsWrittenByLame) {
+  TID3v2 t;
+  ASSERT_TRUE(t.LoadFile(test::fixture("id3v2/lame_v23_ascii.mp3")));
+  EXPECT_TRUE(t.TagPresent);
+  EXPECT_EQ(t.TagVersion, 3);
+  EXPECT_EQ(t.TagSize, 285);
+  EXPECT_EQ(t.Title, "Morning Song");
+  EXPECT_EQ(t.Artist, "The Band");
+  EXPECT_EQ(t.Album, "First Album");
+  EXPECT_EQ(t.Year, "2001");
+  EXPECT_EQ(t.Comment, "Made with care");
+  EXPECT_EQ(t.TrackText, "7/12");
+  EXPECT_EQ(t.TrackNumber, 7);
+  EXPECT_EQ(t.Genre, "Rock");
+  // The audio starts right after the tag.
+  const std::string bytes = test::readFile(test::fixture("id3v2/lame_v23_ascii.mp3"));
+  EXPECT_EQ(static_cast<unsigned char>(bytes[static_cast<std::size_t>(t.TagSize)]), 0xFF);
+
+  ASSERT_TRUE(t.LoadFile(test::fixture("id3v2/lame_v23_utf16.mp3")));
+  EXPECT_EQ(t.Title, "Caf\xC3\xA9 \xC3\xBF \xF0\x9D\x84\x9E");
+  EXPECT_EQ(t.Artist, "Bj\xC3\xB6rk");
+  EXPECT_EQ(t.Comment, "\xC3\x9Cn\xC3\xAF" "code comment");
+  EXPECT_EQ(t.TrackNumber, 3);
+
+  ASSERT_TRUE(t.LoadFile(test::fixture("id3v2/lame_v23_latin1.mp3")));
+  EXPECT_EQ(t.Title, "Caf\xC3\xA9");
+  EXPECT_EQ(t.Artist, "Bj\xC3\xB6rk");
+
+  ASSERT_TRUE(t.LoadFile(test::fixture("id3v2/lame_v1_and_v2.mp3")));
+  EXPECT_EQ(t.Title, "Both Tags");
+  EXPECT_EQ(t.TrackNumber, 9);
+
+  ASSERT_TRUE(t.LoadFile(test::fixture("id3v1/lame_v11.mp3")));
+  EXPECT_FALSE(t.TagPresent);
+}
+
+TEST(Id3v2, Version24TagWrittenByFfmpeg) {
+  TID3v2 t;
+  ASSERT_TRUE(t.LoadFile(test::fixture("id3v2/ffmpeg_v24_utf8.mp3")));
+  EXPECT_EQ(t.TagVersion, 4);
+  EXPECT_EQ(t.TagSize, 417);
+  EXPECT_EQ(t.Title, "Caf\xC3\xA9 \xF0\x9D\x84\x9E");
+  EXPECT_EQ(t.Artist, "Bj\xC3\xB6rk");
+  EXPECT_EQ(t.Album, "Homogenic");
+  EXPECT_EQ(t.Composer, "J\xC3\xBCrgen Kompo");
+  EXPECT_EQ(t.TrackNumber, 4);
+  EXPECT_EQ(t.Year, "1997");
+  EXPECT_EQ(t.Genre, "Rock");
+  EXPECT_EQ(t.Comment, "");  // the comment went into a user text frame
+}
+
+}  // namespace
+}  // namespace scorch
