@@ -1,0 +1,49 @@
+// The small borderless "please wait" window shown over the main window while a long list
+// operation (a playlist import, the line-ending conversion) runs on the user-interface
+// thread.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+
+namespace scorch {
+
+class StringTable;
+
+class TfrmWait final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `mainWindow` is the window the wait window centres on and disables while it shows.
+  explicit TfrmWait(const StringTable& texts, QWidget* mainWindow = nullptr);
+  ~TfrmWait() override;
+
+  // Runs `work` with the wait window up: the message becomes string 35, the main window is
+  // disabled, the wait window is shown and drawn (pending events handled once), then
+  // `work` runs; afterwards the wait window is hidden and the main window enabled again.
+  // The clean-up also happens when `work` throws; the exception then goes on to the caller.
+  void RunWithWait(const std::function<void()>& work);
+
+  void setMessage(const QString& text);
+  QString message() const;
+
+  static constexpr int kWidth = 280;
+  static constexpr int kHeight = 44;
+
+  // The one raised panel; its caption is the message.
+  QLabel* Panel1 = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void centreOnMainWindow();
+
+  const StringTable& texts_;
+  QPointer<QWidget> mainWindow_;
+};
+
+}  // namespace scorch

@@ -1,0 +1,129 @@
+#include "burn/gui/progresswindow.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextOption>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "settings/model/stringtable.h"
+
+namespace scorch {
+
+namespace {
+QLabel* label(QWidget* parent, const char* name, Qt::Alignment alignment) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(QLatin1String(name));
+  l->setAlignment(alignment | Qt::AlignVCenter);
+  return l;
+}
+}  // namespace
+
+TfrmProgress::TfrmProgress(const StringTable& texts, QWidget* mainWindow)
+    : QWidget(nullptr), texts_(texts), mainWindow_(mainWindow) {
+  setObjectName(QStringLiteral("frmProgress"));
+  // A window of its own: the burn hides the main window while this one stays up.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+
+  pnlStage = new QFrame(this);
+  pnlStage->setObjectName(QStringLiteral("pnlStage"));
+  pnlStage->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  lbl1 = label(pnlStage, "lbl1", Qt::AlignHCenter);
+  lbl2 = label(pnlStage, "lbl2", Qt::AlignHCenter);
+  auto* stage = new QVBoxLayout(pnlStage);
+  stage->addWidget(lbl1);
+  stage->addWidget(lbl2);
+
+  lblEstimatedTime = label(this, "lblEstimatedTime", Qt::AlignLeft);
+  lblElapsedTime = label(this, "lblElapsedTime", Qt::AlignLeft);
+  lblRemainingTime = label(this, "lblRemainingTime", Qt::AlignLeft);
+  lblEstimatedTime2 = label(this, "lblEstimatedTime2", Qt::AlignRight);
+  lblElapsedTime2 = label(this, "lblElapsedTime2", Qt::AlignRight);
+  lblRemainingTime2 = label(this, "lblRemainingTime2", Qt::AlignRight);
+
+  memoProgress = new QPlainTextEdit(this);
+  memoProgress->setObjectName(QStringLiteral("memoProgress"));
+  memoProgress->setReadOnly(true);
+  memoProgress->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memoProgress->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  QTextOption centred = memoProgress->document()->defaultTextOption();
+  centred.setAlignment(Qt::AlignHCenter);
+  memoProgress->document()->setDefaultTextOption(centred);
+  memoProgress->setFixedSize(400, 180);
+
+  GaugeScorching = new QProgressBar(this);
+  GaugeScorching->setObjectName(QStringLiteral("GaugeScorching"));
+  GaugeScorching->setRange(0, 100);
+  GaugeScorching->setValue(0);
+  QPalette bar = GaugeScorching->palette();
+  bar.setColor(QPalette::Highlight, QColor::fromRgb(kSkyBlue));
+  GaugeScorching->setPalette(bar);
+
+  btnOK = new QPushButton(this);
+  btnOK->setObjectName(QStringLiteral("btnOK"));
+  btnOK->setDefault(true);
+  connect(btnOK, &QPushButton::clicked, this, &TfrmProgress::btnOKClick);
+
+  TimerScorching = new QTimer(this);
+  TimerScorching->setObjectName(QStringLiteral("TimerScorching"));
+  TimerScorching->setInterval(1000);
+  TimerScorching->setSingleShot(false);
+
+  auto* times = new QGridLayout;
+  times->addWidget(lblEstimatedTime, 0, 0);
+  times->addWidget(lblEstimatedTime2, 0, 1);
+  times->addWidget(lblElapsedTime, 1, 0);
+  times->addWidget(lblElapsedTime2, 1, 1);
+  times->addWidget(lblRemainingTime, 2, 0);
+  times->addWidget(lblRemainingTime2, 2, 1);
+  times->setColumnStretch(0, 1);
+  times->setColumnMinimumWidth(1, 60);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(btnOK);
+  buttons->addStretch(1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(pnlStage);
+  layout->addLayout(times);
+  layout->addWidget(memoProgress);
+  layout->addWidget(GaugeScorching);
+  layout->addLayout(buttons);
+}
+
+TfrmProgress::~TfrmProgress() = default;
+
+void TfrmProgress::FormShow() {
+  auto text = [this](int n) { return QString::fromStdString(texts_.GetLangText(n)); };
+  setWindowTitle(text(53));
+  btnOK->setText(text(47));
+  lblEstimatedTime->setText(text(66));
+  lblElapsedTime->setText(text(67));
+  lblRemainingTime->setText(text(68));
+}
+
+void TfrmProgress::btnOKClick() { close(); }
+
+void TfrmProgress::centreOnMainWindow() {
+  if (!mainWindow_) return;
+  adjustSize();
+  QRect mine(QPoint(0, 0), frameGeometry().size());
+  mine.moveCenter(mainWindow_->frameGeometry().center());
+  move(mine.topLeft());
+}
+
+void TfrmProgress::showEvent(QShowEvent* event) {
+  FormShow();
+  centreOnMainWindow();
+  QWidget::showEvent(event);
+}
+
+}  // namespace scorch
