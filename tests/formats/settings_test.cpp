@@ -1,0 +1,451 @@
+#include "settings/model/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <limits>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::ScratchDir;
+using test::writeFile;
+
+const std::string kTemp = "/tmp/";
+
+// The file a first shutdown writes from the defaults.
+const char* const kDefaultFile =
+    "[Scorch]\n"
+    "Writer=\n"
+    "Speed=16\n"
+    "Aac=faad -o %d %s\n"
+    "Ape=mac %s %d -d\n"
+    "Flac=flac -d -o %d %s\n"
+    "Mp3=lame --decode %s %d\n"
+    "Mpc=mpcdec %s %d\n"
+    "Ofr=ofr --decode %s --output %d\n"
+    "Ogg=oggdec -o %d %s\n"
+    "Shn=shorten -x %s %d\n"
+    "Wv=wvunpack %s -o %d\n"
+    "Left=192\n"
+    "Top=107\n"
+    "Temp=/tmp/\n"
+    "Eject=True\n"
+    "OnTop=False\n"
+    "QuickErase=True\n"
+    "Language=English\n"
+    "SPTI=False\n"
+    "CloseCD=True\n"
+    "CD-TEXT=True\n"
+    "\n"
+    "[Pre-Processing]\n"
+    "ReplayGain=False\n"
+    "ReplayGainType=0\n"
+    "AlbumAdditionalGain=False\n"
+    "AlbumAdditionalGainValue=0.0\n"
+    "AlbumHardLimiter=False\n"
+    "AlbumDither=True\n"
+    "AlbumDitherType=2\n"
+    "TrackAdditionalGain=False\n"
+    "TrackAdditionalGainValue=0.0\n"
+    "TrackHardLimiter=False\n"
+    "TrackDither=True\n"
+    "TrackDitherType=2\n"
+    "\n"
+    "[VIDuzuri]\n"
+    "Visible=False\n"
+    "Left=650\n"
+    "Top=107\n"
+    "Width=460\n"
+    "Height=539\n"
+    "Replace=True\n"
+    "ReplaceFrom=.wav\n"
+    "ReplaceTo=.mpc\n"
+    "CaseSensitive=True\n"
+    "Paths=True\n";
+
+Settings loaded(const std::string& text, SettingsLoadResult* result = nullptr) {
+  Settings s = startSettings(kTemp);
+  const SettingsLoadResult r = loadSettings(IniFile::fromText(text), s, kTemp);
+  if (result) *result = r;
+  return s;
+}
+
+// A settings object in which every value differs from its default.
+Settings everythingChanged() {
+  Settings s;
+  s.Writer = "/dev/sr1";
+  s.Speed = "52";
+  s.Aac = "a %s %d";
+  s.Ape = "b %s %d";
+  s.Flac = "c %s %d";
+  s.Mp3 = "d %s %d";
+  s.Mpc = "e %s %d";
+  s.Ofr = "f %s %d";
+  s.Ogg = "g %s %d";
+  s.Shn = "h %s %d";
+  s.Wv = "i \"%s\" -o %d";
+  s.Left = -30;
+  s.Top = 2000;
+  s.Temp = "/var/tmp/Übung/";
+  s.Eject = false;
+  s.QuickErase = false;
+  s.OnTop = true;
+  s.Language = "German";
+  s.SPTI = true;
+  s.CloseCD = false;
+  s.CDTEXT = false;
+  s.ReplayGain = true;
+  s.ReplayGainType = 1;
+  s.AlbumAdditionalGain = true;
+  s.AlbumAdditionalGainValue = "-3.5";
+  s.AlbumHardLimiter = true;
+  s.AlbumDither = false;
+  s.AlbumDitherType = 0;
+  s.TrackAdditionalGain = true;
+  s.TrackAdditionalGainValue = "12.0";
+  s.TrackHardLimiter = true;
+  s.TrackDither = false;
+  s.TrackDitherType = 3;
+  s.Visible = true;
+  s.VIDuzuriLeft = 5;
+  s.VIDuzuriTop = 6;
+  s.Width = 800;
+  s.Height = 600;
+  s.Replace = false;
+  s.ReplaceFrom = ".flac";
+  s.ReplaceTo = ".wv";
+  s.CaseSensitive = false;
+  s.Paths = false;
+  return s;
+}
+
+bool runUnprivileged(const std::function<bool()>& body) {
+  if (::geteuid() != 0) return body();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(Settings, DefaultsWriteAll43KeysInWritingOrder) {
+  IniFile ini;
+  saveSettings(defaultSettings(kTemp), ini);
+  EXPECT_EQ(ini.text(), kDefaultFile);
+  EXPECT_EQ(settingsReadingOrder().size(), 43u);
+  EXPECT_EQ(settingsWritingOrder().size(), 43u);
+}
+
+TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
+  const auto& r = settingsReadingOrder();
+  const auto& w = settingsWritingOrder();
+  std::vector<std::string> readKeys, writeKeys;
+  for (const auto& k : r) readKeys.push_back(std::string(k.section) + "/" + std::string(k.key));
+  for (const auto& k : w) writeKeys.push_back(std::string(k.section) + "/" + std::string(k.key));
+  EXPECT_EQ(readKeys[14], "Scorch/Eject");
+  EXPECT_EQ(readKeys[15], "Scorch/QuickErase");
+  EXPECT_EQ(readKeys[16], "Scorch/OnTop");
+  EXPECT_EQ(writeKeys[15], "Scorch/OnTop");
+  EXPECT_EQ(writeKeys[16], "Scorch/QuickErase");
+  std::swap(writeKeys[15], writeKeys[16]);
+  EXPECT_EQ(readKeys, writeKeys);
+  int booleans = 0, integers = 0;
+  for (const auto& k : r) {
+    booleans += k.kind == SettingKind::Boolean;
+    integers += k.kind == SettingKind::Integer;
+  }
+  EXPECT_EQ(booleans, 17);
+  EXPECT_EQ(integers, 9);
+}
+
+TEST(Settings, NoFileGivesDefaultsAndAFirstSaveWritesThemAll) {
+  ScratchDir dir;
+  const std::string path = settingsFilePath(dir.path());
+  EXPECT_EQ(path, dir.path() + "/scorch.ini");
+  Settings s = startSettings(kTemp);
+  const SettingsLoadResult r = loadSettingsFile(path, s, kTemp);
+  EXPECT_TRUE(r.complete);
+  EXPECT_EQ(s, defaultSettings(kTemp));
+  EXPECT_EQ(s.Left, 192);
+  EXPECT_EQ(s.Speed, "16");
+  EXPECT_TRUE(s.Writer.empty());
+  std::string error;
+  ASSERT_TRUE(saveSettingsFile(s, path, &error)) << error;
+  EXPECT_EQ(readFile(path), kDefaultFile);
+}
+
+TEST(Settings, RoundTrip) {
+  const Settings original = everythingChanged();
+  IniFile ini;
+  saveSettings(original, ini);
+  SettingsLoadResult r;
+  const Settings back = loaded(ini.text(), &r);
+  EXPECT_TRUE(r.complete) << r.message;
+  EXPECT_EQ(back, original);
+
+  ScratchDir dir;
+  const std::string path = settingsFilePath(dir.path());
+  ASSERT_TRUE(saveSettingsFile(original, path));
+  Settings fromFile = startSettings(kTemp);
+  EXPECT_TRUE(loadSettingsFile(path, fromFile, kTemp).complete);
+  EXPECT_EQ(fromFile, original);
+}
+
+TEST(Settings, EmptyEjectStopsTheLoad) {
+  SettingsLoadResult r;
+  const Settings s = loaded(
+      "[Scorch]\nWriter=/dev/sr0\nSpeed=8\nLeft=10\nTemp=/x/\nEject=\nQuickErase=False\nLanguage=German\n"
+      "[VIDuzuri]\nLeft=3\nVisible=True\n",
+      &r);
+  EXPECT_FALSE(r.complete);
+  EXPECT_EQ(r.message, "'' is not a valid boolean value");
+  EXPECT_EQ(r.section, "Scorch");
+  EXPECT_EQ(r.key, "Eject");
+  // Everything before Eject was read...
+  EXPECT_EQ(s.Writer, "/dev/sr0");
+  EXPECT_EQ(s.Speed, "8");
+  EXPECT_EQ(s.Left, 10);
+  EXPECT_EQ(s.Temp, "/x/");
+  // ...and everything from it on kept its start value.
+  const Settings start = startSettings(kTemp);
+  EXPECT_EQ(s.Eject, start.Eject);
+  EXPECT_EQ(s.QuickErase, true);
+  EXPECT_EQ(s.Language, "English");
+  EXPECT_EQ(s.VIDuzuriLeft, 678);
+  EXPECT_EQ(s.Visible, false);
+}
+
+TEST(Settings, BadIntegerStopsBeforeLaterKeys) {
+  SettingsLoadResult r;
+  const Settings s = loaded("[Scorch]\nLeft=abc\nTemp=/x/\n[VIDuzuri]\nLeft=3\n", &r);
+  EXPECT_FALSE(r.complete);
+  EXPECT_EQ(r.message, "'abc' is not a valid integer value");
+  EXPECT_EQ(r.key, "Left");
+  EXPECT_EQ(s.Left, 218);  // the window's start position
+  EXPECT_EQ(s.Temp, kTemp);
+  EXPECT_EQ(s.VIDuzuriLeft, 678);
+
+  loaded("[Scorch]\n[VIDuzuri]\nHeight=5.5\n", &r);
+  EXPECT_EQ(r.message, "'5.5' is not a valid integer value");
+  EXPECT_EQ(r.section, "VIDuzuri");
+}
+
+TEST(Settings, BooleanConversions) {
+  struct Case {
+    const char* text;
+    std::optional<bool> value;
+  };
+  const Case cases[] = {
+      {"True", true},   {"true", true},   {"tRuE", true},  {"False", false}, {"FALSE", false},
+      {"0", false},     {"1", true},      {"-1", true},    {"42", true},     {"00", false},
+      {"0.0", false},   {"2.5", true},    {".5", true},    {"-0", false},    {"1e3", true},
+      {"", {}},         {"yes", {}},      {"on", {}},      {"1x", {}},       {"Truee", {}},
+      {"-", {}},        {".", {}},        {"1e", {}},      {"0x1", {}},      {"T", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(textToBool(c.text), c.value) << "'" << c.text << "'";
+  EXPECT_EQ(boolToText(true), "True");
+  EXPECT_EQ(boolToText(false), "False");
+  EXPECT_EQ(invalidBooleanMessage("yes"), "'yes' is not a valid boolean value");
+}
+
+TEST(Settings, IntegerConversions) {
+  struct Case {
+    const char* text;
+    std::optional<std::int32_t> value;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"192", 192},
+      {"-30", -30},
+      {"+7", 7},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"2147483648", {}},
+      {"-2147483649", {}},
+      {"99999999999999999999999", {}},
+      {"", {}},
+      {"-", {}},
+      {"1.5", {}},
+      {"12a", {}},
+      {"True", {}},
+      {"1 2", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(textToInt(c.text), c.value) << "'" << c.text << "'";
+  EXPECT_EQ(invalidIntegerMessage("12a"), "'12a' is not a valid integer value");
+}
+
+TEST(Settings, EjectValuesAreRewrittenAsWords) {
+  struct Case {
+    const char* stored;
+    bool value;
+    const char* written;
+  };
+  const Case cases[] = {{"0", false, "False"}, {"1", true, "True"}, {"tRUE", true, "True"}, {"false", false, "False"}};
+  for (const auto& c : cases) {
+    const Settings s = loaded(std::string("[Scorch]\nEject=") + c.stored + "\n");
+    EXPECT_EQ(s.Eject, c.value) << c.stored;
+    IniFile ini = IniFile::fromText(std::string("[Scorch]\nEject=") + c.stored + "\n");
+    saveSettings(s, ini);
+    EXPECT_EQ(ini.read("Scorch", "Eject"), c.written);
+    EXPECT_EQ(ini.text().find("Eject="), 9u);  // kept its place at the top of the section
+  }
+}
+
+TEST(Settings, SpeedSelectsTheMatchingEntryOrTheFirst) {
+  struct Case {
+    const char* file;
+    const char* speed;
+  };
+  const Case cases[] = {
+      {"[Scorch]\nSpeed=7\n", "1"},     {"[Scorch]\nSpeed=24\n", "24"}, {"[Scorch]\nSpeed= 52 \n", "52"},
+      {"[Scorch]\nSpeed=\n", "1"},      {"[Scorch]\nSpeed=016\n", "1"}, {"[Scorch]\nSpeed=16x\n", "1"},
+      {"[Scorch]\n", "16"},             {"", "16"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(loaded(c.file).Speed, c.speed) << c.file;
+  EXPECT_EQ(speedEntryIndex("1"), 0);
+  EXPECT_EQ(speedEntryIndex("52"), 13);
+  EXPECT_EQ(speedEntryIndex("7"), -1);
+}
+
+TEST(Settings, ValuesAreTakenAsTheyCome) {
+  SettingsLoadResult r;
+  const Settings s = loaded(
+      "[Scorch]\nLeft=-5000\nTop=99999\nTemp=\nWriter=\n"
+      "[Pre-Processing]\nReplayGainType=2\nAlbumDitherType=-1\nTrackDitherType=3\n"
+      "AlbumAdditionalGainValue=abc\n"
+      "[VIDuzuri]\nWidth=100\nHeight=2000\n",
+      &r);
+  EXPECT_TRUE(r.complete);
+  EXPECT_EQ(s.Left, -5000);
+  EXPECT_EQ(s.Top, 99999);
+  EXPECT_EQ(s.Temp, "");  // present and empty: not the default
+  EXPECT_EQ(s.ReplayGainType, -1);  // out of range: no selection
+  EXPECT_EQ(s.AlbumDitherType, -1);
+  EXPECT_EQ(s.TrackDitherType, 3);
+  EXPECT_EQ(s.AlbumAdditionalGainValue, "abc");  // checked where it is used
+  EXPECT_EQ(s.Width, EditorMinWidth);
+  EXPECT_EQ(s.Height, 2000);
+  IniFile ini;
+  saveSettings(s, ini);
+  EXPECT_EQ(ini.read("Pre-Processing", "ReplayGainType"), "-1");
+  EXPECT_EQ(ini.read("Scorch", "Temp"), "");
+}
+
+TEST(Settings, MessySettingsFile) {
+  const std::string big(100 * 1024, 'q');
+  const std::string file =
+      "garbage before sections\r\n"
+      "[Scorch]\r\n"
+      "Speed=24\r\n"
+      "this line means nothing\r\n"
+      "Speed=8\r\n"  // a second Speed: the first wins
+      "Mp3=" + big + "\r\n"
+      "[VIDuzuri\r\n"  // unterminated: the keys after it stay in [Scorch]
+      "eject=0\r\n"
+      "[scorch]\r\n"
+      "OnTop=True\r\n"  // in a second [Scorch] section: not seen
+      "[Pre-Processing]\r\n"
+      "ReplayGain=1\r\n"
+      "[VIDuzuri]\r\n"
+      "Visible=true\r\n"
+      "Width=500\r\n";
+  SettingsLoadResult r;
+  const Settings s = loaded(file, &r);
+  EXPECT_TRUE(r.complete) << r.message;
+  EXPECT_EQ(s.Speed, "24");
+  EXPECT_EQ(s.Mp3, std::string(2047, 'q'));
+  EXPECT_FALSE(s.Eject);
+  EXPECT_FALSE(s.OnTop);
+  EXPECT_TRUE(s.ReplayGain);
+  EXPECT_TRUE(s.Visible);
+  EXPECT_EQ(s.Width, 500);
+
+  IniFile ini = IniFile::fromText(file);
+  saveSettings(s, ini);
+  const std::string out = ini.text();
+  // Foreign lines stay, line ends stay CR LF, and every key is readable again.
+  EXPECT_NE(out.find("garbage before sections\r\n"), std::string::npos);
+  EXPECT_NE(out.find("this line means nothing\r\n"), std::string::npos);
+  EXPECT_NE(out.find("[VIDuzuri\r\n"), std::string::npos);
+  EXPECT_EQ(out.find("\r\r"), std::string::npos);
+  EXPECT_EQ(out.find(big), std::string::npos);
+  EXPECT_EQ(loaded(out), s);
+}
+
+TEST(Settings, KeysAlreadyInTheFileKeepTheirPlace) {
+  IniFile ini = IniFile::fromText("[VIDuzuri]\nPaths=False\n\n[Scorch]\nLanguage=German\n");
+  saveSettings(defaultSettings(kTemp), ini);
+  const std::string out = ini.text();
+  EXPECT_EQ(out.rfind("[VIDuzuri]\nPaths=True\nVisible=False\n", 0), 0u);
+  EXPECT_LT(out.find("[Scorch]\nLanguage=English\nWriter=\n"), out.find("[Pre-Processing]"));
+}
+
+TEST(Settings, ReadOnlyFolderReportsAndKeepsTheOldFile) {
+  ScratchDir dir;
+  const std::string folder = dir.file("program");
+  fs::create_directory(folder);
+  const std::string path = settingsFilePath(folder);
+  writeFile(path, "[Scorch]\nSpeed=8\nLanguage=German\n");
+  ::chmod(path.c_str(), 0644);
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(folder.c_str(), 0555);
+  const bool reported = runUnprivileged([&] {
+    Settings s = defaultSettings(kTemp);
+    s.Speed = "52";
+    std::string error;
+    return !saveSettingsFile(s, path, &error) && error == "Unable to write to " + path;
+  });
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_TRUE(reported);
+  Settings next = startSettings(kTemp);
+  EXPECT_TRUE(loadSettingsFile(path, next, kTemp).complete);
+  EXPECT_EQ(next.Speed, "8");
+  EXPECT_EQ(next.Language, "German");
+}
+
+TEST(Settings, DecoderDefaultsResetOnlyTheTemplates) {
+  Settings s = everythingChanged();
+  applyDefaultDecoders(s);
+  const Settings d;
+  EXPECT_EQ(s.Aac, d.Aac);
+  EXPECT_EQ(s.Wv, "wvunpack %s -o %d");
+  EXPECT_EQ(s.Mpc, "mpcdec %s %d");
+  EXPECT_EQ(s.Speed, "52");
+  EXPECT_EQ(s.Temp, "/var/tmp/Übung/");
+}
+
+TEST(Settings, CueSheetFromTheFirstArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> cue;
+  };
+  const Case cases[] = {
+      {{"scorch"}, std::nullopt},
+      {{}, std::nullopt},
+      {{"scorch", "/music/album.cue"}, "/music/album.cue"},
+      {{"scorch", "/music/ALBUM.CUE"}, "/music/ALBUM.CUE"},
+      {{"scorch", "album.Cue"}, "album.Cue"},
+      {{"scorch", "/music/album.cue.txt"}, std::nullopt},
+      {{"scorch", "/music.cue/album"}, std::nullopt},
+      {{"scorch", "/music/album.wav", "/music/album.cue"}, std::nullopt},  // only the first counts
+      {{"scorch", ""}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cueSheetFromCommandLine(c.args), c.cue);
+}
+
+}  // namespace
+}  // namespace scorch

@@ -1,0 +1,243 @@
+#include "settings/model/stringtable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScratchDir;
+using test::writeFile;
+
+std::string number(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%03d", n);
+  return buf;
+}
+
+// A language file with entries `from` to `to` (inclusive), "T<n>" as each text.
+std::string entries(int from, int to, int skip = -1) {
+  std::string out;
+  for (int n = from; n <= to; ++n)
+    if (n != skip) out += number(n) + " T" + std::to_string(n) + "\n";
+  return out;
+}
+
+StringTable withText(const std::string& text) {
+  StringTable table;
+  table.LoadLanguageText(text);
+  return table;
+}
+
+TEST(StringTable, BuiltInTexts) {
+  const StringTable table;
+  ASSERT_EQ(table.DefaultTexts.size(), 110u);
+  EXPECT_TRUE(table.LoadedTexts.empty());
+  EXPECT_EQ(table.GetLangText(0), "English");
+  EXPECT_EQ(table.GetLangText(4), "Scorch");
+  EXPECT_EQ(table.GetLangText(28), "\"Set Me Up, Before You Go-Go...\"");
+  EXPECT_EQ(table.GetLangText(38), "Error reading from file: ");
+  EXPECT_EQ(table.GetLangText(42), " of ");
+  EXPECT_EQ(table.GetLangText(77), "Some extras for yuo, for now only teh VIDuzuri");
+  EXPECT_EQ(table.GetLangText(86), "Change file paths to file name only (e.g. \"C:\\track.wav\" to \"track.wav\")");
+  EXPECT_EQ(table.GetLangText(107),
+            "If you uncheck this, the CD will not be closed.\r\nThat means a multisession CD will be created.\r\n"
+            "It is possible to append another session to such a disk,\r\ne.g. to add some data files.");
+  const std::string hint72 = table.GetLangText(72);
+  EXPECT_EQ(hint72.rfind("Check this if you want to apply ReplayGain on the tracks.\r\nThis is done", 0), 0u);
+  EXPECT_NE(hint72.find("regardless of the format.\r\n\r\nPlease remember"), std::string::npos);
+  EXPECT_EQ(table.GetLangText(109), "Convert Files To Windows Format (CR/LF Line Endings)");
+  for (int n = 0; n < StringTable::Count; ++n) {
+    EXPECT_FALSE(table.GetLangText(n).empty()) << n;
+    EXPECT_EQ(table.GetLangText(n), table.DefaultTexts[static_cast<std::size_t>(n)]) << n;
+  }
+  EXPECT_EQ(table.GetLangText(-1), "");
+  EXPECT_EQ(table.GetLangText(110), "");
+}
+
+TEST(StringTable, FullFileWithCommentsAndBlankLines) {
+  const StringTable table = withText("Language: test\n\n" + entries(0, 54) + "\n  \n; note\n" + entries(55, 109));
+  ASSERT_EQ(table.LoadedTexts.size(), 110u);
+  for (int n = 0; n < 110; ++n) EXPECT_EQ(table.GetLangText(n), "T" + std::to_string(n)) << n;
+}
+
+TEST(StringTable, MissingEntryShiftsTheRest) {
+  const StringTable table = withText(entries(0, 109, 50));
+  EXPECT_EQ(table.GetLangText(49), "T49");
+  for (int n = 50; n <= 108; ++n) EXPECT_EQ(table.GetLangText(n), "T" + std::to_string(n + 1)) << n;
+  EXPECT_EQ(table.GetLangText(109), table.DefaultTexts[109]);
+}
+
+TEST(StringTable, UnpaddedNumbersSortAsText) {
+  std::string text;
+  for (int n = 0; n <= 109; ++n) text += std::to_string(n) + " Text" + std::to_string(n) + "\n";
+  const StringTable table = withText(text);
+  ASSERT_EQ(table.LoadedTexts.size(), 110u);
+  // Sorted as text: "0 ", "1 ", "10 ", "100 " ... "109 ", "11 " ...
+  EXPECT_EQ(table.LoadedTexts[2], "10 Text10");
+  EXPECT_EQ(table.LoadedTexts[3], "100 Text100");
+  EXPECT_EQ(table.LoadedTexts[13], "11 Text11");
+  // Four characters are always dropped, so shorter numbers lose the start of the text.
+  EXPECT_EQ(table.GetLangText(0), "xt0");
+  EXPECT_EQ(table.GetLangText(2), "ext10");
+  EXPECT_EQ(table.GetLangText(3), "Text100");
+  EXPECT_EQ(table.GetLangText(109), "ext99");
+}
+
+TEST(StringTable, FewerExtraAndOddEntries) {
+  // Five entries: the rest stays English.
+  StringTable few = withText(entries(0, 4));
+  EXPECT_EQ(few.GetLangText(4), "T4");
+  EXPECT_EQ(few.GetLangText(5), few.DefaultTexts[5]);
+
+  // More than 110: the extra ones are never asked for.
+  StringTable many = withText(entries(0, 119));
+  EXPECT_EQ(many.GetLangText(109), "T109");
+  EXPECT_EQ(many.LoadedTexts.size(), 120u);
+
+  // Odd lines: an entry shorter than four characters, a four-digit number, a long text,
+  // lines that start with a blank or a letter (ignored).
+  const std::string longText(50000, 'L');
+  StringTable odd = withText("000\n 001 not an entry\nx002 nor this\n0010abc\n002 " + longText + "\n");
+  ASSERT_EQ(odd.LoadedTexts.size(), 3u);
+  EXPECT_EQ(odd.GetLangText(0), "");
+  EXPECT_EQ(odd.GetLangText(1), "abc");
+  EXPECT_EQ(odd.GetLangText(2), longText);
+  EXPECT_EQ(odd.GetLangText(3), odd.DefaultTexts[3]);
+}
+
+TEST(StringTable, PipeBreaksLinesOnlyInTheTwoHints) {
+  std::string text = entries(0, 109);
+  text.replace(text.find("004 T4"), 6, "004 Bu|rn");
+  text.replace(text.find("107 T107"), 8, "107 one|two|three");
+  text.replace(text.find("072 T72"), 7, "072 a||b");
+  const StringTable table = withText(text);
+  EXPECT_EQ(table.GetLangText(4), "Bu|rn");
+  EXPECT_EQ(table.GetLangText(107), "one\r\ntwo\r\nthree");
+  EXPECT_EQ(table.GetLangText(72), "a\r\n\r\nb");
+}
+
+TEST(StringTable, LineEndsEncodingsAndOrder) {
+  // CR LF, LF and CR line ends, a byte order mark, Windows-1252 text, entries out of order
+  // and letters compared without regard to case.
+  const StringTable table = withText(
+      "\xEF\xBB\xBF" "001 one\r\n000 zero\r002 Gr\xFC\xDF" "e\n003 \xC4\x8C" "ert\r\n00b second\n00A first\n");
+  ASSERT_EQ(table.LoadedTexts.size(), 6u);
+  EXPECT_EQ(table.GetLangText(0), "zero");
+  EXPECT_EQ(table.GetLangText(1), "one");
+  EXPECT_EQ(table.GetLangText(2), "Gr\xC3\xBC\xC3\x9F" "e");
+  EXPECT_EQ(table.GetLangText(3), "\xC4\x8C" "ert");
+  EXPECT_EQ(table.LoadedTexts[4], "00A first");
+  EXPECT_EQ(table.LoadedTexts[5], "00b second");
+  EXPECT_EQ(table.GetLangText(4), "first");
+}
+
+TEST(StringTable, ACollationCanBeInstalled) {
+  StringTable table;
+  table.setCompare([](std::string_view a, std::string_view b) { return b.compare(a); });  // reversed
+  table.LoadLanguageText(entries(0, 2));
+  EXPECT_EQ(table.GetLangText(0), "T2");
+}
+
+TEST(StringTable, LoadLanguageFile) {
+  ScratchDir dir;
+  const std::string folder = dir.file("Language");
+  StringTable table;
+  EXPECT_FALSE(table.LoadLanguageFile(folder, "German"));  // no folder at all
+  EXPECT_TRUE(table.LoadedTexts.empty());
+
+  fs::create_directory(folder);
+  writeFile(folder + "/Test.lng", entries(0, 109));
+  EXPECT_EQ(StringTable::LanguageFilePath(folder, "Test"), folder + "/Test.lng");
+  EXPECT_TRUE(table.LoadLanguageFile(folder, "Test"));
+  EXPECT_EQ(table.GetLangText(46), "T46");
+
+  // A later load that fails empties the table: the built-in texts rule again.
+  EXPECT_FALSE(table.LoadLanguageFile(folder, "Missing"));
+  EXPECT_TRUE(table.LoadedTexts.empty());
+  EXPECT_EQ(table.GetLangText(46), "Settings");
+
+  fs::create_directory(folder + "/Folder.lng");
+  EXPECT_FALSE(table.LoadLanguageFile(folder, "Folder"));
+  EXPECT_EQ(table.GetLangText(46), "Settings");
+
+  writeFile(folder + "/Empty.lng", "");
+  EXPECT_TRUE(table.LoadLanguageFile(folder, "Empty"));
+  EXPECT_EQ(table.GetLangText(46), "Settings");
+}
+
+TEST(StringTable, LanguageList) {
+  ScratchDir dir;
+  const std::string folder = dir.file("Language");
+
+  auto none = StringTable::LanguageList(folder, "English");
+  EXPECT_EQ(none.entries, std::vector<std::string>{"English"});
+  EXPECT_FALSE(none.enabled);
+  EXPECT_EQ(none.selected, 0);
+  EXPECT_TRUE(StringTable::ListLanguages(folder).empty());
+
+  fs::create_directory(folder);
+  writeFile(folder + "/notes.txt", "");
+  EXPECT_FALSE(StringTable::LanguageList(folder, "English").enabled);  // no *.lng file
+
+  for (const char* name : {"slovak.lng", "German.lng", "English.lng", "Zulu.LNG", "a.lng.bak"})
+    writeFile(folder + "/" + name, "000 x\n");
+  fs::create_directory(folder + "/Folder.lng");
+  EXPECT_EQ(StringTable::ListLanguages(folder), (std::vector<std::string>{"English", "German", "slovak"}));
+
+  auto list = StringTable::LanguageList(folder, "slovak");
+  EXPECT_TRUE(list.enabled);
+  EXPECT_EQ(list.selected, 2);
+  EXPECT_EQ(StringTable::LanguageList(folder, "Slovak").selected, 0);  // letter case counts
+  EXPECT_EQ(StringTable::LanguageList(folder, "Deleted").selected, 0);
+
+  fs::remove(folder + "/English.lng");
+  list = StringTable::LanguageList(folder, "English");
+  EXPECT_EQ(list.entries, (std::vector<std::string>{"German", "slovak"}));
+  EXPECT_EQ(list.selected, 0);
+}
+
+// The language files that ship with the program: complete, numbered in order, and the
+// English one equal to the built-in texts.
+TEST(StringTable, ShippedLanguageFiles) {
+  const std::string folder = std::string(SCORCH_SOURCE_DIR) + "/Language";
+  const auto names = StringTable::ListLanguages(folder);
+  EXPECT_NE(std::find(names.begin(), names.end(), "English"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "German"), names.end());
+  for (const std::string& name : names) {
+    StringTable table;
+    ASSERT_TRUE(table.LoadLanguageFile(folder, name)) << name;
+    ASSERT_EQ(table.LoadedTexts.size(), 110u) << name;
+    for (int n = 0; n < 110; ++n) {
+      const std::string& line = table.LoadedTexts[static_cast<std::size_t>(n)];
+      EXPECT_EQ(line.substr(0, 4), number(n) + " ") << name << " " << n;
+      EXPECT_FALSE(table.GetLangText(n).empty()) << name << " " << n;
+      if (n != 72 && n != 107) {
+        EXPECT_EQ(line.find('|'), std::string::npos) << name << " " << n;
+      }
+    }
+  }
+  StringTable english;
+  ASSERT_TRUE(english.LoadLanguageFile(folder, "English"));
+  for (int n = 0; n < 110; ++n)
+    EXPECT_EQ(english.GetLangText(n), english.DefaultTexts[static_cast<std::size_t>(n)]) << n;
+
+  StringTable german;
+  ASSERT_TRUE(german.LoadLanguageFile(folder, "German"));
+  EXPECT_EQ(german.GetLangText(0), "Deutsch");
+  EXPECT_EQ(german.GetLangText(46), "Einstellungen");
+  // Texts that are glued to numbers keep their blanks.
+  EXPECT_EQ(german.GetLangText(41) + "03" + german.GetLangText(42) + "12" + german.GetLangText(43),
+            "Dekodiere Datei Nr. 03 von 12 insgesamt.");
+  const std::string closeHint = german.GetLangText(107);
+  EXPECT_EQ(std::count(closeHint.begin(), closeHint.end(), '\n'), 3);
+}
+
+}  // namespace
+}  // namespace scorch
