@@ -1,0 +1,598 @@
+#include "readers/mpegaudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "readers/lametag.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+// A 4-byte MPEG audio frame header without CRC. version: 0 = 2.5, 2 = MPEG-2, 3 = MPEG-1;
+// layer: 1 = III, 2 = II, 3 = I; mode: 0 stereo .. 3 mono.
+std::string frameHeader(int version, int layer, int bitRateIndex, int sampleRateIndex, bool padded, int mode,
+                        int emphasis = 0) {
+  std::string h(4, '\0');
+  h[0] = '\xFF';
+  h[1] = static_cast<char>(0xE0 | (version << 3) | (layer << 1) | 1);
+  h[2] = static_cast<char>((bitRateIndex << 4) | (sampleRateIndex << 2) | (padded ? 2 : 0));
+  h[3] = static_cast<char>((mode << 6) | emphasis);
+  return h;
+}
+
+// MPEG-1 layer III, 128 kbit/s, 44100 Hz: 417 bytes unpadded, 418 padded.
+std::string l3Header(bool padded = false, int mode = 1) { return frameHeader(3, 1, 9, 0, padded, mode); }
+
+// `count` frames of `length` bytes, each a header followed by zero bytes.
+std::string frames(const std::string& header, std::size_t length, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    out += header;
+    out += std::string(length - header.size(), '\0');
+  }
+  return out;
+}
+
+void putBe32(std::string& s, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+}
+
+// An ID3v2.3 tag of `total` bytes (header included), with no frames.
+std::string id3v2Tag(std::uint32_t total) {
+  const std::uint32_t body = total - 10;
+  std::string t = "ID3";
+  t += '\x03';
+  t += '\0';
+  t += '\0';
+  t += static_cast<char>((body >> 21) & 0x7F);
+  t += static_cast<char>((body >> 14) & 0x7F);
+  t += static_cast<char>((body >> 7) & 0x7F);
+  t += static_cast<char>(body & 0x7F);
+  return t + std::string(body, '\0');
+}
+
+std::string id3v1Tag() {
+  std::string t = "TAG";
+  t += std::string(125, '\0');
+  return t;
+}
+
+struct Loaded {
+  bool ok = false;
+  TMPEGaudio mpeg;
+};
+
+Loaded load(const std::string& bytes) {
+  Loaded l;
+  MemorySource src(bytes);
+  l.ok = l.mpeg.Load(src);
+  return l;
+}
+
+void expectEmpty(const TMPEGaudio& m) {
+  EXPECT_FALSE(m.FirstFrame.Found);
+  EXPECT_EQ(m.FirstFrame.Position, 0);
+  EXPECT_EQ(m.FirstFrame.FrameLength, 0);
+  EXPECT_EQ(m.FirstFrame.VersionCode, 1);
+  EXPECT_EQ(m.FirstFrame.SampleRateIndex, 3);
+  EXPECT_EQ(m.FirstFrame.Emphasis, 2);
+  EXPECT_EQ(m.FirstFrame.ChannelMode, 4);
+  EXPECT_FALSE(m.VbrHeader.Found);
+  EXPECT_EQ(m.VbrHeader.FrameTotal, 0);
+  EXPECT_EQ(m.FileSize, 0);
+  EXPECT_EQ(m.EncoderText, "");
+  EXPECT_FALSE(m.Id3v1Tag.TagPresent);
+  EXPECT_FALSE(m.Id3v2Tag.TagPresent);
+  EXPECT_FALSE(m.ApeTag.TagPresent);
+  EXPECT_FALSE(m.IsValid());
+  EXPECT_EQ(m.LengthSeconds(), 0.0);
+  EXPECT_EQ(m.SampleCount(), 0);
+  EXPECT_EQ(m.FrameCount(), 0);
+  EXPECT_EQ(m.ChannelModeText(), "Unknown");
+}
+
+TEST(MpegAudio, ClearedReaderIsUnknown) {
+  TMPEGaudio m;
+  expectEmpty(m);
+}
+
+// Files made by lame and ffmpeg (tests/fixtures/mpegaudio/README.md).
+TEST(MpegAudio, RealFiles) {
+  struct Case {
+    const char* file;
+    int version, layer, rate;
+    const char* mode;
+    int position;  // inside the searched block
+    int frameLength;
+    const char* vbrKind;  // "" when none
+    std::int32_t frameTotal;
+    double length;
+    std::int32_t samples;
+    std::int32_t kbps;
+    const char* encoder;
+    bool id3v1;
+    std::int32_t id3v2Size;
+  };
+  const Case cases[] = {
+      {"cbr128_joint.mp3", 3, 1, 44100, "Joint Stereo", 0, 417, "", 0, 17135.0 / 16000.0, 41 * 1152, 128,
+       "LAME3.10", false, 0},
+      {"cbr64_stereo_tagged.mp3", 3, 1, 44100, "Stereo", 0, 208, "", 0, (8852.0 - 157 - 128) / 8000.0,
+       (8567 / 208) * 1152, 64, "LAME3.10", true, 157},
+      {"vbr_v4_joint.mp3", 3, 1, 44100, "Joint Stereo", 0, 417, "Xing", 40, 46080.0 / 44100.0, 46080, 44, "",
+       false, 0},
+      {"vbr_v6_mono.mp3", 3, 1, 44100, "Mono", 0, 417, "Xing", 40, 46080.0 / 44100.0, 46080, 40, "", false, 0},
+      {"mpeg2_24k_joint_vbr.mp3", 2, 1, 24000, "Joint Stereo", 0, 192, "Xing", 44, 25344.0 / 24000.0, 25344, 21,
+       "", false, 0},
+      {"mpeg25_8k_mono_vbr.mp3", 0, 1, 8000, "Mono", 0, 288, "Xing", 16, 9216.0 / 8000.0, 9216, 14, "", false, 0},
+      {"mpeg2_22k_mono_cbr32.mp3", 2, 1, 22050, "Mono", 0, 104, "", 0, 4284.0 / 4000.0, (4284 / 104) * 576, 32,
+       "LAME3.10", false, 0},
+      {"layer2_48k_192.mp2", 3, 2, 48000, "Stereo", 0, 576, "", 0, 12096.0 / 24000.0, 21 * 1152, 192, "", false,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TMPEGaudio m;
+    ASSERT_TRUE(m.LoadFile(test::fixture(std::string("mpegaudio/") + c.file)));
+    EXPECT_TRUE(m.IsValid());
+    EXPECT_EQ(m.FirstFrame.VersionCode, c.version);
+    EXPECT_EQ(m.FirstFrame.LayerCode, c.layer);
+    EXPECT_EQ(TMPEGaudio::SampleRateHz(m.FirstFrame), c.rate);
+    EXPECT_EQ(m.ChannelModeText(), c.mode);
+    EXPECT_EQ(m.FirstFrame.Position, c.position);
+    EXPECT_EQ(m.FirstFrame.FrameLength, c.frameLength);
+    EXPECT_EQ(m.VbrHeader.Found, std::string(c.vbrKind) != "");
+    EXPECT_EQ(m.VbrHeader.Kind, c.vbrKind);
+    EXPECT_EQ(m.VbrHeader.FrameTotal, c.frameTotal);
+    EXPECT_NEAR(m.LengthSeconds(), c.length, 1e-9);
+    EXPECT_EQ(m.SampleCount(), c.samples);
+    EXPECT_EQ(m.BitRateKbps(), c.kbps);
+    EXPECT_EQ(m.EncoderText, c.encoder);
+    EXPECT_EQ(m.Id3v1Tag.TagPresent, c.id3v1);
+    EXPECT_EQ(m.Id3v2Tag.TagSize, c.id3v2Size);
+  }
+}
+
+// The lengths against the true sample counts of the encoded tones: exact for files with
+// a Xing frame count once the LAME delay and padding are taken off; for constant bit rate
+// the length counts every byte of audio, so it is longer by the delay, the padding and an
+// info frame, together less than three frames.
+TEST(MpegAudio, LengthsMatchTheEncodedSamples) {
+  struct Case {
+    const char* file;
+    double trueSeconds;
+    bool exact;
+  };
+  const Case cases[] = {
+      {"vbr_v4_joint.mp3", 1.0, true},          {"vbr_v6_mono.mp3", 1.0, true},
+      {"mpeg2_24k_joint_vbr.mp3", 1.0, true},   {"mpeg25_8k_mono_vbr.mp3", 1.0, true},
+      {"cbr128_joint.mp3", 1.0, false},         {"cbr64_stereo_tagged.mp3", 1.0, false},
+      {"mpeg2_22k_mono_cbr32.mp3", 1.0, false}, {"layer2_48k_192.mp2", 0.5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = test::fixture(std::string("mpegaudio/") + c.file);
+    TMPEGaudio m;
+    ASSERT_TRUE(m.LoadFile(path));
+    const int rate = TMPEGaudio::SampleRateHz(m.FirstFrame);
+    const int frameSamples = TMPEGaudio::Coefficient(m.FirstFrame) * 8;
+    const auto trueSamples = static_cast<std::int32_t>(std::lround(c.trueSeconds * rate));
+    const TBasicLameTagReader lame(path);
+    if (c.exact) {
+      EXPECT_EQ(m.SampleCount() - lame.EncoderDelay() - lame.EncoderPadding(), trueSamples);
+    } else {
+      const double samples = m.LengthSeconds() * rate;
+      EXPECT_GE(samples, trueSamples);
+      EXPECT_LE(samples, trueSamples + 3 * frameSamples);
+    }
+  }
+}
+
+TEST(MpegAudio, ConstantBitRateFromFileSize) {
+  for (const bool padded : {false, true}) {
+    SCOPED_TRACE(padded);
+    const std::size_t length = padded ? 418 : 417;
+    std::string file = frames(l3Header(padded), length, 2);
+    file.resize(4000000, '\0');
+    const Loaded l = load(file);
+    EXPECT_TRUE(l.ok);
+    EXPECT_TRUE(l.mpeg.IsValid());
+    EXPECT_EQ(l.mpeg.FileSize, 4000000);
+    EXPECT_EQ(l.mpeg.FirstFrame.FrameLength, length);
+    EXPECT_DOUBLE_EQ(l.mpeg.LengthSeconds(), 250.0);
+    EXPECT_EQ(l.mpeg.ChannelModeText(), "Joint Stereo");
+    EXPECT_EQ(l.mpeg.BitRateKbps(), 128);
+    EXPECT_EQ(l.mpeg.FrameCount(), static_cast<std::int32_t>(4000000 / length));
+    EXPECT_EQ(l.mpeg.SampleCount(), padded ? 4000000 / 418 * 1152 : 11049984);
+  }
+}
+
+TEST(MpegAudio, TagsAreLeftOutOfTheLength) {
+  std::string file = id3v2Tag(2048) + frames(l3Header(), 417, 2);
+  file.resize(4000000 - 128, '\0');
+  file += id3v1Tag();
+  const Loaded l = load(file);
+  ASSERT_TRUE(l.ok);
+  EXPECT_TRUE(l.mpeg.Id3v1Tag.TagPresent);
+  EXPECT_EQ(l.mpeg.Id3v2Tag.TagSize, 2048);
+  EXPECT_EQ(l.mpeg.FirstFrame.Position, 0);  // counted from the end of the ID3v2 tag
+  EXPECT_DOUBLE_EQ(l.mpeg.LengthSeconds(), (4000000.0 - 128 - 2048) / 128 / 1000 * 8);
+  EXPECT_EQ(l.mpeg.FrameCount(), (4000000 - 128 - 2048) / 417);
+}
+
+TEST(MpegAudio, XingFrameCountGivesTheLength) {
+  std::string file = frames(l3Header(), 417, 3);
+  file.replace(36, 4, "Xing");
+  putBe32(file, 36 + 8, 10000);
+  putBe32(file, 36 + 12, 10000 * 417);
+  const Loaded l = load(file);
+  EXPECT_TRUE(l.ok);  // short, but with a VBR header the end of the file is not read
+  EXPECT_TRUE(l.mpeg.VbrHeader.Found);
+  EXPECT_EQ(l.mpeg.VbrHeader.Kind, "Xing");
+  EXPECT_EQ(l.mpeg.VbrHeader.FrameTotal, 10000);
+  EXPECT_NEAR(l.mpeg.LengthSeconds(), 144.0 * 10000 * 8 / 44100, 1e-9);
+  EXPECT_NEAR(l.mpeg.LengthSeconds(), 261.22, 0.005);
+  EXPECT_EQ(l.mpeg.SampleCount(), 11520000);
+  EXPECT_EQ(l.mpeg.FrameCount(), 10000);
+  EXPECT_EQ(l.mpeg.BitRateKbps(), 128);  // 417 bytes * 44100 / 144 / 1000 = 127.7
+  EXPECT_TRUE(l.mpeg.IsValid());
+}
+
+TEST(MpegAudio, XingByteTotalZeroIsNotValid) {
+  struct Case {
+    std::string header;
+    std::size_t length;
+    std::size_t label;
+  };
+  // A padded layer I frame makes the average negative: -4 bytes -> -3.675 kbit/s -> -4,
+  // 65532 on the low 16 bits.
+  const Case cases[] = {{l3Header(false), 417, 36}, {frameHeader(3, 3, 12, 0, true, 0), 420, 36}};
+  for (const auto& c : cases) {
+    std::string file = frames(c.header, c.length, 3);
+    file.replace(c.label, 4, "Xing");
+    putBe32(file, c.label + 8, 10000);
+    putBe32(file, c.label + 12, 0);
+    const Loaded l = load(file);
+    ASSERT_TRUE(l.mpeg.FirstFrame.Found);
+    EXPECT_LE(l.mpeg.BitRateKbps(), 0);
+    EXPECT_GT(l.mpeg.LengthSeconds(), 0.1);
+    EXPECT_FALSE(l.mpeg.IsValid());
+  }
+}
+
+TEST(MpegAudio, XingTotalsAtTheEdgesOfTheirWidth) {
+  struct Case {
+    std::uint32_t frames;
+    std::uint32_t bytes;
+  };
+  const Case cases[] = {{0x7FFFFFFF, 0x7FFFFFFF}, {0x80000000u, 5}, {1, 0x80000000u}, {0xFFFFFFFF, 0xFFFFFFFF},
+                        {0, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frames);
+    std::string file = frames(l3Header(), 417, 3);
+    file.replace(36, 4, "Xing");
+    putBe32(file, 44, c.frames);
+    putBe32(file, 48, c.bytes);
+    const Loaded l = load(file);
+    ASSERT_TRUE(l.mpeg.FirstFrame.Found);
+    // Every getter copes: the 32-bit products wrap, the rounding stays in range.
+    (void)l.mpeg.LengthSeconds();
+    (void)l.mpeg.BitRateKbps();
+    (void)l.mpeg.SampleCount();
+    EXPECT_EQ(l.mpeg.FrameCount(), static_cast<std::int32_t>(c.frames));
+  }
+  // 0x7FFFFFFF frames * 1152 wraps to -1152 in 32 bits: a negative length, not valid.
+  std::string file = frames(l3Header(), 417, 3);
+  file.replace(36, 4, "Xing");
+  putBe32(file, 44, 0x7FFFFFFF);
+  putBe32(file, 48, 0x7FFFFFFF);
+  const Loaded l = load(file);
+  EXPECT_DOUBLE_EQ(l.mpeg.LengthSeconds(), -1152.0 / 44100);
+  EXPECT_EQ(l.mpeg.SampleCount(), -1152);
+  EXPECT_FALSE(l.mpeg.IsValid());
+}
+
+TEST(MpegAudio, XingLabelDependsOnVersionAndMode) {
+  struct Case {
+    std::string header;
+    std::size_t length;
+    std::size_t label;
+  };
+  const Case cases[] = {
+      {frameHeader(3, 1, 9, 0, false, 0), 417, 36},  // MPEG-1 stereo
+      {frameHeader(3, 1, 9, 0, false, 3), 417, 21},  // MPEG-1 mono
+      {frameHeader(2, 1, 8, 0, false, 1), 208, 21},  // MPEG-2 joint stereo (64 kbit/s, 22050)
+      {frameHeader(2, 1, 8, 0, false, 3), 208, 13},  // MPEG-2 mono
+      {frameHeader(0, 1, 8, 0, false, 3), 417, 13},  // MPEG 2.5 mono (64 kbit/s, 11025)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string file = frames(c.header, c.length, 3);
+    file.replace(c.label, 4, "Xing");
+    putBe32(file, c.label + 8, 100);
+    putBe32(file, c.label + 12, static_cast<std::uint32_t>(100 * c.length));
+    EXPECT_TRUE(load(file).mpeg.VbrHeader.Found);
+    // The label one place off is not a VBR header.
+    std::string off = frames(c.header, c.length, 3);
+    off.replace(c.label + 1, 4, "Xing");
+    EXPECT_FALSE(load(off).mpeg.VbrHeader.Found);
+  }
+}
+
+TEST(MpegAudio, VbriHeader) {
+  struct Case {
+    std::string header;
+    std::size_t length;
+    std::size_t label;
+  };
+  // VBRI sits 32 bytes after the header in every frame; it is found there and at the
+  // place of a Xing label.
+  const Case cases[] = {
+      {frameHeader(3, 1, 9, 0, false, 1), 417, 36},
+      {frameHeader(3, 1, 9, 0, false, 3), 417, 36},
+      {frameHeader(3, 1, 9, 0, false, 3), 417, 21},
+      {frameHeader(2, 1, 8, 0, false, 3), 208, 36},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string file = frames(c.header, c.length, 3);
+    file.replace(c.label, 4, "VBRI");
+    putBe32(file, c.label + 10, 123456);
+    putBe32(file, c.label + 14, 500);
+    const Loaded l = load(file);
+    ASSERT_TRUE(l.mpeg.VbrHeader.Found);
+    EXPECT_EQ(l.mpeg.VbrHeader.Kind, "VBRI");
+    EXPECT_EQ(l.mpeg.VbrHeader.ByteTotal, 123456);
+    EXPECT_EQ(l.mpeg.VbrHeader.FrameTotal, 500);
+    EXPECT_EQ(l.mpeg.SampleCount(), 500 * TMPEGaudio::Coefficient(l.mpeg.FirstFrame) * 8);
+  }
+}
+
+TEST(MpegAudio, HeaderTest) {
+  struct Case {
+    const char* what;
+    std::string header;
+    bool found;
+  };
+  std::string noSync = l3Header();
+  noSync[0] = '\xFE';
+  std::string shortSync = l3Header();
+  shortSync[1] = static_cast<char>(shortSync[1] & 0xDF);
+  const Case cases[] = {
+      {"good", l3Header(), true},
+      {"emphasis 1", frameHeader(3, 1, 9, 0, false, 1, 1), true},
+      {"emphasis 3", frameHeader(3, 1, 9, 0, false, 1, 3), true},
+      {"first byte", noSync, false},
+      {"sync bits of the second byte", shortSync, false},
+      {"reserved version", frameHeader(1, 1, 9, 0, false, 1), false},
+      {"reserved layer", frameHeader(3, 0, 9, 0, false, 1), false},
+      {"bit-rate index 15", frameHeader(3, 1, 15, 0, false, 1), false},
+      {"free format", frameHeader(3, 1, 0, 0, false, 1), false},
+      {"sample-rate index 3", frameHeader(3, 1, 9, 3, false, 1), false},
+      {"emphasis 2", frameHeader(3, 1, 9, 0, false, 1, 2), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Long enough for every search, frames all the way.
+    const std::string file = frames(c.header, 417, 30);
+    const Loaded l = load(file);
+    EXPECT_TRUE(l.ok);
+    EXPECT_EQ(l.mpeg.FirstFrame.Found, c.found);
+    if (!c.found) expectEmpty(l.mpeg);
+  }
+}
+
+TEST(MpegAudio, NeedsASecondHeaderOneFrameLater) {
+  // A lone header, or a second one in the wrong place, is not a frame.
+  std::string lone = l3Header() + std::string(8000, '\0');
+  EXPECT_FALSE(load(lone).mpeg.FirstFrame.Found);
+  std::string wrong = frames(l3Header(), 416, 20);
+  EXPECT_FALSE(load(wrong).mpeg.FirstFrame.Found);
+  // Garbage before the first frame moves it.
+  std::string later = std::string(1000, '\x11') + frames(l3Header(), 417, 20);
+  const Loaded l = load(later);
+  EXPECT_TRUE(l.mpeg.FirstFrame.Found);
+  EXPECT_EQ(l.mpeg.FirstFrame.Position, 1000);
+  EXPECT_DOUBLE_EQ(l.mpeg.LengthSeconds(), (later.size() - 1000.0) / 16000.0);
+}
+
+TEST(MpegAudio, SearchStopsAtTheLastStartPositionAndTheEndOfTheBlock) {
+  // First frame at 1729 (the last position tried); a 417-byte frame then fits the block.
+  std::string at1729 = std::string(1729, '\0') + frames(l3Header(), 417, 20);
+  EXPECT_EQ(load(at1729).mpeg.FirstFrame.Position, 1729);
+  // First frame at 1730: not found at the start; the middle search takes over.
+  std::string at1730 = std::string(1730, '\0') + frames(l3Header(), 417, 20);
+  const Loaded l = load(at1730);
+  ASSERT_TRUE(l.mpeg.FirstFrame.Found);
+  const std::size_t middle = at1730.size() / 2;
+  EXPECT_EQ(static_cast<std::size_t>(l.mpeg.FirstFrame.Position), (1730 + 417 * 20 - middle) % 417);
+  // A 1728-byte layer II frame (384 kbit/s, 32000 Hz) at 1729 has its follower at 3457,
+  // past the 3458 bytes of the block; from the middle (2592) the same happens one frame on.
+  const std::string big = frameHeader(3, 2, 14, 2, false, 0);
+  const std::string cut = std::string(1729, '\0') + frames(big, 1728, 2);
+  const Loaded c = load(cut);
+  EXPECT_TRUE(c.ok);
+  EXPECT_FALSE(c.mpeg.FirstFrame.Found);
+  // One more frame and the middle block holds a frame and its follower.
+  EXPECT_TRUE(load(cut + frames(big, 1728, 1)).mpeg.FirstFrame.Found);
+}
+
+TEST(MpegAudio, GarbageAfterTheTagIsSkippedFromTheMiddle) {
+  const std::string tag = id3v2Tag(1024);
+  std::string file = tag + std::string(3458, '\0');
+  const std::size_t audioStart = file.size();
+  file += frames(l3Header(), 417, 200);
+  const Loaded l = load(file);
+  ASSERT_TRUE(l.ok);
+  ASSERT_TRUE(l.mpeg.FirstFrame.Found);
+  // The middle block starts at (file size - tag size) / 2 from the start of the file.
+  const std::size_t middle = (file.size() - tag.size()) / 2;
+  EXPECT_EQ(static_cast<std::size_t>(l.mpeg.FirstFrame.Position), (417 - (middle - audioStart) % 417) % 417);
+  EXPECT_TRUE(l.mpeg.IsValid());
+  // The length still counts from the end of the tag, less the position in the middle block.
+  EXPECT_DOUBLE_EQ(l.mpeg.LengthSeconds(),
+                   static_cast<double>(file.size() - tag.size() - l.mpeg.FirstFrame.Position) / 16000.0);
+
+  // A first block shorter than 3458 bytes is not searched again.
+  std::string shortFile = tag + std::string(3000, '\0');
+  const Loaded s = load(shortFile);
+  EXPECT_TRUE(s.ok);
+  expectEmpty(s.mpeg);
+}
+
+TEST(MpegAudio, LayerOneFramesAreWholeSlots) {
+  // Layer I at 44100 Hz, 384 kbit/s: 104 slots of 4 bytes, 416 bytes (108 padded), not
+  // 48 * 384000 / 44100 = 417.
+  const std::string header = frameHeader(3, 3, 12, 0, false, 0);
+  const std::string file = frames(header, 416, 40);
+  const Loaded l = load(file);
+  ASSERT_TRUE(l.ok);
+  ASSERT_TRUE(l.mpeg.FirstFrame.Found);
+  EXPECT_EQ(l.mpeg.FirstFrame.FrameLength, 416);
+  EXPECT_EQ(l.mpeg.FrameCount(), 40);
+  EXPECT_EQ(l.mpeg.SampleCount(), 40 * 384);
+  EXPECT_TRUE(l.mpeg.IsValid());
+
+  TMPEGaudio::FrameData padded;
+  padded.VersionCode = 3;
+  padded.LayerCode = 3;
+  padded.BitRateIndex = 12;
+  padded.SampleRateIndex = 0;
+  padded.Padded = true;
+  EXPECT_EQ(TMPEGaudio::ComputeFrameLength(padded), 420);
+  // At 48000 and 32000 Hz the slots come out whole anyway.
+  padded.SampleRateIndex = 1;
+  padded.Padded = false;
+  EXPECT_EQ(TMPEGaudio::ComputeFrameLength(padded), 384);
+}
+
+TEST(MpegAudio, FrameLengths) {
+  struct Case {
+    int version, layer, bitRateIndex, sampleRateIndex;
+    bool padded;
+    int length, bitRate, rate;
+  };
+  const Case cases[] = {
+      {3, 1, 9, 0, false, 417, 128, 44100},  {3, 1, 9, 0, true, 418, 128, 44100},
+      {3, 1, 14, 2, true, 1441, 320, 32000}, {3, 2, 14, 2, false, 1728, 384, 32000},
+      {2, 1, 1, 1, false, 24, 8, 24000},     {0, 1, 1, 2, false, 72, 8, 8000},
+      {0, 2, 14, 2, true, 2881, 160, 8000},  {2, 3, 14, 2, false, 768, 256, 16000},
+  };
+  for (const auto& c : cases) {
+    TMPEGaudio::FrameData f;
+    f.VersionCode = static_cast<std::uint8_t>(c.version);
+    f.LayerCode = static_cast<std::uint8_t>(c.layer);
+    f.BitRateIndex = static_cast<std::uint8_t>(c.bitRateIndex);
+    f.SampleRateIndex = static_cast<std::uint8_t>(c.sampleRateIndex);
+    f.Padded = c.padded;
+    SCOPED_TRACE(c.length);
+    EXPECT_EQ(TMPEGaudio::ComputeFrameLength(f), c.length);
+    EXPECT_EQ(TMPEGaudio::TableBitRate(f), c.bitRate);
+    EXPECT_EQ(TMPEGaudio::SampleRateHz(f), c.rate);
+  }
+}
+
+TEST(MpegAudio, ShortConstantBitRateFileFailsAtTheEnd) {
+  // Under 3458 bytes without a VBR header the tail block cannot be read: the load fails,
+  // but the first frame's values stay.
+  const std::string file = frames(l3Header(), 417, 8);
+  const Loaded l = load(file);
+  EXPECT_FALSE(l.ok);
+  EXPECT_TRUE(l.mpeg.FirstFrame.Found);
+  EXPECT_EQ(l.mpeg.FileSize, 417 * 8);
+  // 3458 bytes exactly reads fine; with an ID3v1 tag 3586 are needed.
+  std::string audio = frames(l3Header(), 417, 9);
+  EXPECT_TRUE(load(audio.substr(0, 3458)).ok);
+  EXPECT_FALSE(load(audio.substr(0, 3457)).ok);
+  EXPECT_TRUE(load(audio.substr(0, 3458) + id3v1Tag()).ok);
+  EXPECT_FALSE(load(audio.substr(0, 3457) + id3v1Tag()).ok);
+}
+
+TEST(MpegAudio, TinyAndEmptyFiles) {
+  for (const std::size_t size : {0, 4, 127}) {
+    SCOPED_TRACE(size);
+    std::string file = frames(l3Header(), 417, 1).substr(0, size);
+    const Loaded l = load(file);
+    EXPECT_FALSE(l.ok);  // too short for the ID3v1 reader
+    expectEmpty(l.mpeg);
+  }
+  TMPEGaudio m;
+  EXPECT_FALSE(m.LoadFile(test::fixture("mpegaudio/missing.mp3")));
+  expectEmpty(m);
+}
+
+TEST(MpegAudio, EncoderSignatureNearTheEnd) {
+  struct Case {
+    const char* what;
+    std::size_t fromEnd;  // bytes from the end of the audio to the signature
+    const char* signature;
+    const char* expected;
+  };
+  // The last place looked at starts 8 bytes before the end; the first 5 frames (2085
+  // bytes) further back.
+  const Case cases[] = {
+      {"LAME at the last place", 8, "LAME3.99r", "LAME3.99"},
+      {"LAME five frames back", 8 + 2085, "LAME3.98", "LAME3.98"},
+      {"LAME too far back", 8 + 2086, "LAME3.98", ""},
+      {"LAME too close to the end", 7, "LAME", ""},
+      {"GOGO", 100, "GOGO-no-coda", "GOGO"},
+  };
+  for (const bool withId3v1 : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      std::string file = frames(l3Header(), 417, 2);
+      file.resize(20000, '\0');
+      const std::string sig = c.signature;
+      file.replace(file.size() - c.fromEnd, std::min(sig.size(), c.fromEnd), sig.substr(0, c.fromEnd));
+      if (withId3v1) file += id3v1Tag();
+      const Loaded l = load(file);
+      EXPECT_TRUE(l.ok);
+      EXPECT_EQ(l.mpeg.EncoderText, c.expected);
+    }
+  }
+  // The latest signature wins.
+  std::string file = frames(l3Header(), 417, 2);
+  file.resize(20000, '\0');
+  file.replace(20000 - 500, 8, "LAME3.90");
+  file.replace(20000 - 100, 4, "GOGO");
+  EXPECT_EQ(load(file).mpeg.EncoderText, "GOGO");
+}
+
+TEST(MpegAudio, ReloadStartsEmpty) {
+  TMPEGaudio m;
+  ASSERT_TRUE(m.LoadFile(test::fixture("mpegaudio/cbr64_stereo_tagged.mp3")));
+  ASSERT_TRUE(m.IsValid());
+  ASSERT_TRUE(m.Id3v1Tag.TagPresent);
+  // A file with tags but no frame: everything, tags included, is empty again.
+  std::string noAudio = id3v2Tag(100) + std::string(5000, '\x01') + id3v1Tag();
+  MemorySource src(noAudio);
+  EXPECT_TRUE(m.Load(src));
+  expectEmpty(m);
+  // A VBR load followed by a CBR one leaves no VBR header behind.
+  ASSERT_TRUE(m.LoadFile(test::fixture("mpegaudio/vbr_v4_joint.mp3")));
+  ASSERT_TRUE(m.VbrHeader.Found);
+  ASSERT_TRUE(m.LoadFile(test::fixture("mpegaudio/layer2_48k_192.mp2")));
+  EXPECT_FALSE(m.VbrHeader.Found);
+  EXPECT_EQ(m.VbrHeader.Kind, "");
+}
+
+TEST(MpegAudio, ReadsOnlyThreeBlocksBesideTheTags) {
+  // Garbage at the start and no VBR header: start, middle and end blocks are all read.
+  const std::string file = std::string(3458, '\0') + frames(l3Header(), 417, 3000) + id3v1Tag();
+  MemorySource tagsOnly(file);
+  TID3v1 v1;
+  TID3v2 v2;
+  TAPEtag ape;
+  v2.Load(tagsOnly);
+  v1.Load(tagsOnly);
+  ape.Load(tagsOnly);
+  MemorySource src(file);
+  TMPEGaudio m;
+  ASSERT_TRUE(m.Load(src));
+  ASSERT_TRUE(m.FirstFrame.Found);
+  EXPECT_EQ(src.bytesRead() - tagsOnly.bytesRead(), 3u * 3458u);
+}
+
+}  // namespace
+}  // namespace scorch
