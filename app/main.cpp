@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/core/listing.h"
-#include "app/gui/mainwindow.h"
+#include "app/gui/program.h"
 
 int main(int argc, char* argv[]) {
   if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
@@ -18,7 +18,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Scorch"));
   QApplication::setApplicationDisplayName(QStringLiteral("Scorch"));
-  scorch::TfrmMain window;
-  window.show();
-  return app.exec();
+  QApplication::setQuitOnLastWindowClosed(false);
+  std::vector<std::string> arguments(argv, argv + argc);
+  int rc = 0;
+  {
+    scorch::ScorchProgram program(std::move(arguments));
+    rc = program.exec();
+  }
+  return rc;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/model/tracktable.h"
+#include "settings/model/stringtable.h"
 
 namespace scorch {
 
@@ -26,9 +27,12 @@ struct AppState {
 
   // The writer and language values held by the program rather than by a control.
   std::string WriterId;
-  std::string LanguageName;
+  std::string LanguageName = "English";
   bool UseSpti = false;
   std::string DeviceLockPrefix;
+
+  // Every text the windows show: the built-in English table and the language file's.
+  StringTable Strings;
 
   // TempFolder (or the system's temporary folder) + "scorch_temp/".
   std::string jobDirectory() const;

@@ -42,6 +42,7 @@ void Intake::DispatchFile(const std::string& path, const std::string& ext) {
   } else if (ext == ".cue") {
     state_.FixedOrder = true;
     view_.setFixedOrder(true);
+    ImportCueSheet(path);
   }
   // The other audio formats, the playlists and the web page renamer are routed here as
   // their routines arrive; any other extension does nothing.
@@ -87,6 +88,8 @@ void Intake::AddWav(const std::string& path, const std::string& ext) {
   appendTrack(path, ext, name.TitlePart, name.ArtistPart, seconds);
   offerDiscArtist(name.ArtistPart);
 }
+
+void Intake::ImportCueSheet(const std::string&) {}
 
 void Intake::AddToLength(std::int32_t delta) {
   // Saturating, so that absurd header values can never overflow the counter.

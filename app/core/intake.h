@@ -28,6 +28,9 @@ class Intake {
 
   void AddWav(const std::string& path, const std::string& ext);
 
+  // Turns a cue sheet into tracks.
+  void ImportCueSheet(const std::string& path);
+
   // Adds a signed number of seconds to the disc length and shows it.
   void AddToLength(std::int32_t delta);
   // Deletes every file in the job directory; the directory stays.

@@ -18,6 +18,10 @@ class PlainTrackList final : public TrackListView {
   int rowCount() const override { return static_cast<int>(rows_.size()); }
   ListRow row(int index) const override { return rows_.at(static_cast<std::size_t>(index)); }
   void appendRow(const ListRow& row) override { rows_.push_back(row); }
+  void insertRow(int index, const ListRow& row) override {
+    rows_.insert(rows_.begin() + index, row);
+  }
+  void removeRow(int index) override { rows_.erase(rows_.begin() + index); }
   void setRowCaption(int index, const std::string& caption) override {
     rows_.at(static_cast<std::size_t>(index)).caption = caption;
   }

@@ -22,6 +22,10 @@ class TrackListView {
   virtual ListRow row(int index) const = 0;  // 0-based
   // Appends a row; an inserted row enables the burn button and the list's menu items.
   virtual void appendRow(const ListRow& row) = 0;
+  // Inserts a row before `index` (index == rowCount() appends); like appendRow it counts
+  // as an inserted row.
+  virtual void insertRow(int index, const ListRow& row) = 0;
+  virtual void removeRow(int index) = 0;
   virtual void setRowCaption(int index, const std::string& caption) = 0;
   virtual void removeAllRows() = 0;
 

@@ -1,24 +1,32 @@
-// The main window: the track list, the disc Artist and Title fields, the disc length and
-// the command buttons. It owns the program-wide state and the intake, and hands them to
-// the code that needs them.
+// The main window: the track list, the disc Artist and Title fields, the disc length, the
+// writing options and the command buttons. It owns the program-wide state (track table,
+// counters, flags, string table) and the intake, and hands them to the code that needs
+// them.
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/core/appstate.h"
 #include "app/core/intake.h"
 #include "app/core/tracklistview.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
 class QPushButton;
-class QTreeWidget;
+class QToolButton;
 
 namespace scorch {
+
+class TrackListWidget;
 
 class TfrmMain final : public QWidget, public TrackListView {
   Q_OBJECT
@@ -34,6 +42,8 @@ class TfrmMain final : public QWidget, public TrackListView {
   int rowCount() const override;
   ListRow row(int index) const override;
   void appendRow(const ListRow& row) override;
+  void insertRow(int index, const ListRow& row) override;
+  void removeRow(int index) override;
   void setRowCaption(int index, const std::string& caption) override;
   void removeAllRows() override;
   std::string artistText() const override;
@@ -45,35 +55,97 @@ class TfrmMain final : public QWidget, public TrackListView {
   void setFixedOrder(bool fixed) override;
   void showError(const std::string& message) override;
 
+  // Puts the current language's texts into the controls.
+  void ApplyTexts();
+  // Keeps the program's windows above others while On Top is down.
+  void applyOnTop();
+  // Windows that follow the On Top state together with this one.
+  void addOnTopWindow(QWidget* window) { onTopWindows_.push_back(window); }
+
+  // Hooks for windows that arrive with the program object: the settings dialog (and the
+  // writer scan), the cue sheet editor, the About dialog, and text updates of the editor.
+  std::function<void()> onSettings;
+  std::function<void()> onToggleEditor;
+  std::function<void()> onAbout;
+  std::function<void()> onApplyEditorTexts;
+  // The main window closed: the program ends.
+  std::function<void()> onClosed;
+
+  // Imports a cue sheet named on the command line.
+  void importCueSheet(const std::string& path);
+
   static constexpr int kNameColumnWidth = 243;
   static constexpr int kNameColumnNarrow = 227;
+
+  // Controls, named as the handlers and settings know them.
+  QLabel* lblArtist = nullptr;
+  QLineEdit* lbldtArtist = nullptr;
+  QLabel* lblTitle = nullptr;
+  QLineEdit* lbldtTitle = nullptr;
+  TrackListWidget* ListView1 = nullptr;
+  QPushButton* btnScorch = nullptr;
+  QLabel* lblSpeed = nullptr;
+  QComboBox* cmbxSpeed = nullptr;
+  QCheckBox* chckbxEject = nullptr;
+  QCheckBox* chckbxCloseCD = nullptr;
+  QGroupBox* grpbxCDLength = nullptr;
+  QLabel* lblLength = nullptr;
+  QPushButton* btnClear = nullptr;
+  QPushButton* btnDiscInfo = nullptr;
+  QPushButton* btnErase = nullptr;
+  QPushButton* btnUnlock = nullptr;
+  QPushButton* btnSettings = nullptr;
+  QPushButton* spdbtnAOnTop = nullptr;
+  QPushButton* btnAbout = nullptr;
+  QPushButton* btnQuit = nullptr;
+  QGroupBox* grpbxPreProcessing = nullptr;
+  QCheckBox* chckbxWaveGain = nullptr;
+  QComboBox* cmbxWaveGain = nullptr;
+  QGroupBox* grpbxExtras = nullptr;
+  QToolButton* tlbtnExtras = nullptr;
+  QMenu* PopupMenuList = nullptr;
+  QAction* PMIPlay = nullptr;
+  QAction* PMIDelete = nullptr;
+  QAction* PMISelectAll = nullptr;
+  QAction* PMICopyListToClipboard = nullptr;
+  QMenu* PopupMenuExtras = nullptr;
+  QAction* PMIVIDuzuri = nullptr;
+  QAction* PMICRLF = nullptr;
+  QAction* PMIFlacCue = nullptr;
 
  public slots:
   void btnClearClick();
   void btnQuitClick();
+  void btnAboutClick();
+  void btnSettingsClick();
+  void spdbtnAOnTopClick();
+  void Vysedenie();
+  void tlbtnExtrasClick();
+  void PopupMenuListPopup(const QPoint& pos);
+  void PMIPlayClick();
+  void PMIDeleteClick();
+  void PMISelectAllClick();
+  void PMICopyListToClipboardClick();
 
  protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void buildControls();
-  // Keeps room for the vertical scroll bar once the list outgrows its height.
+  void buildMenus();
+  void FormShow();
+  void ListView1Insert();
   void ListView1Change();
+  void ListView1KeyUp(QKeyEvent* event);
+  void ListView1DragDrop(const std::vector<int>& selectedRows, int targetRow);
+  std::vector<int> selectedRows() const;  // 0-based, ascending
 
   AppState state_;
   std::unique_ptr<Intake> intake_;
-
-  QLabel* lblArtist = nullptr;
-  QLineEdit* lbldtArtist = nullptr;
-  QLabel* lblTitle = nullptr;
-  QLineEdit* lbldtTitle = nullptr;
-  QTreeWidget* ListView1 = nullptr;
-  QPushButton* btnScorch = nullptr;
-  QGroupBox* grpbxCDLength = nullptr;
-  QLabel* lblLength = nullptr;
-  QPushButton* btnClear = nullptr;
-  QPushButton* btnQuit = nullptr;
+  std::vector<QWidget*> onTopWindows_;
 };
 
 }  // namespace scorch

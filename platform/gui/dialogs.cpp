@@ -1,6 +1,8 @@
 #include "platform/gui/dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QUrl>
 #include <QList>
 
 namespace scorch {
@@ -11,6 +13,7 @@ struct Seam {
   QList<QMessageBox::StandardButton> answers;
   QList<QStringList> fileNames;
   QStringList shown;
+  QStringList opened;
 };
 Seam& seam() {
   static Seam instance;
@@ -68,6 +71,16 @@ QString Dialogs::existingDirectory(QWidget* parent, const QString& caption, cons
   return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
+void Dialogs::openWithDesktop(const QString& path) {
+  if (seam().testMode) {
+    seam().opened << path;
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QStringList Dialogs::openedFiles() { return seam().opened; }
+
 void Dialogs::setTestMode(bool on) { seam().testMode = on; }
 bool Dialogs::testMode() { return seam().testMode; }
 void Dialogs::setNextAnswer(QMessageBox::StandardButton answer) { seam().answers << answer; }
@@ -78,6 +91,7 @@ void Dialogs::resetForTest() {
   s.answers.clear();
   s.fileNames.clear();
   s.shown.clear();
+  s.opened.clear();
   s.testMode = true;
 }
 

@@ -26,6 +26,9 @@ class Dialogs final {
   static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
   static QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 
+  // Opens a file with the program the desktop associates with it.
+  static void openWithDesktop(const QString& path);
+
   // --- Test seam. In test mode nothing modal is ever shown: a message box answers with
   // the next queued answer (or its default button, else Ok) and file dialogs with the next
   // queued names (or nothing, as if cancelled). Every message shown is recorded.
@@ -34,6 +37,8 @@ class Dialogs final {
   static void setNextAnswer(QMessageBox::StandardButton answer);
   static void setNextFileNames(const QStringList& names);
   static QStringList shownMessages();
+  // Files handed to the desktop while in test mode (instead of opening them).
+  static QStringList openedFiles();
   static void resetForTest();
 };
 

@@ -24,6 +24,7 @@ class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
     Dialogs::resetForTest();
+    window.state().WriterId = "/dev/sr0";  // no writer prompt
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     list = window.findChild<QTreeWidget*>("ListView1");

@@ -1,0 +1,69 @@
+// The running program: its eight windows, created in a fixed order and destroyed in the
+// reverse order, the settings loaded while the About window is created and saved while it
+// is destroyed, and the quit signals.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/model/settings.h"
+
+namespace scorch {
+
+class QuitSignals;
+class TfrmAbout;
+class TfrmDiscInfo;
+class TfrmErase;
+class TfrmMain;
+class TfrmProgress;
+class TfrmSettings;
+class TfrmVIDuzuri;
+class TfrmWait;
+
+class ScorchProgram final {
+ public:
+  // `arguments` as the program received them; the first one after the program's name may
+  // name a cue sheet to import.
+  explicit ScorchProgram(std::vector<std::string> arguments);
+  ~ScorchProgram();
+  ScorchProgram(const ScorchProgram&) = delete;
+  ScorchProgram& operator=(const ScorchProgram&) = delete;
+
+  // Shows the main window (and the editor when the settings say so) and runs the event
+  // loop until the main window closes.
+  int exec();
+  // What Quit does: every open dialog and message box is closed, then the main window.
+  void quit();
+
+  TfrmMain& main() { return *frmMain; }
+  TfrmSettings& settingsDialog() { return *frmSettings; }
+  TfrmErase& eraseDialog() { return *frmErase; }
+  TfrmVIDuzuri& editor() { return *frmVIDuzuri; }
+  TfrmAbout& about() { return *frmAbout; }
+  TfrmWait& waitWindow() { return *frmWait; }
+
+  // The values the windows hold now, and putting values into them.
+  Settings collectSettings() const;
+  void applySettings(const Settings& settings);
+
+  // Reading and writing scorch.ini in the program's folder.
+  void LoadSettings();
+  void SaveSettings();
+
+ private:
+  void wireMainWindow();
+
+  std::vector<std::string> arguments_;
+  std::unique_ptr<TfrmMain> frmMain;
+  std::unique_ptr<TfrmSettings> frmSettings;
+  std::unique_ptr<TfrmErase> frmErase;
+  std::unique_ptr<TfrmVIDuzuri> frmVIDuzuri;
+  std::unique_ptr<TfrmAbout> frmAbout;
+  std::unique_ptr<TfrmDiscInfo> frmDiscInfo;
+  std::unique_ptr<TfrmProgress> frmProgress;
+  std::unique_ptr<TfrmWait> frmWait;
+  std::unique_ptr<QuitSignals> quitSignals_;
+};
+
+}  // namespace scorch

@@ -1,0 +1,237 @@
+// The track list's commands driven through the widgets: the popup menu, the keys, drags of
+// rows, Play and Copy List.
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "app/gui/mainwindow.h"
+#include "app/gui/tracklistwidget.h"
+#include "platform/gui/dialogs.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+class ListGuiTest : public ::testing::Test {
+ protected:
+  ListGuiTest() {
+    qputenv("SCORCH_HOME", QByteArray::fromStdString(dir.path()));
+    Dialogs::resetForTest();
+    window.state().WriterId = "/dev/sr0";  // no writer prompt
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    list = window.ListView1;
+  }
+  ~ListGuiTest() override { qunsetenv("SCORCH_HOME"); }
+
+  std::string wav(const std::string& name, double seconds) {
+    const std::string path = dir.file(name);
+    test::writeFile(path, test::wavHeader(2, 44100, 16, static_cast<std::uint32_t>(seconds * 176400)));
+    return path;
+  }
+
+  void dropFiles(const std::vector<std::string>& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    mime.setUrls(urls);
+    sendDrop(&mime, list->viewport()->rect().center());
+  }
+
+  // Five tracks "1" to "5" of 1 to 5 seconds.
+  void dropFive() {
+    std::vector<std::string> paths;
+    for (int n = 1; n <= 5; ++n) paths.push_back(wav(std::to_string(n) + ".wav", n));
+    dropFiles(paths);
+    ASSERT_EQ(list->topLevelItemCount(), 5);
+  }
+
+  bool sendDrop(const QMimeData* mime, QPoint pos) {
+    QDragEnterEvent enter(pos, Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(pos, Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+    if (!move.isAccepted()) return false;
+    QDropEvent drop(QPointF(pos), Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &drop);
+    return drop.isAccepted();
+  }
+
+  QPoint rowPoint(int row) { return list->visualItemRect(list->topLevelItem(row)).center(); }
+
+  void selectRows(std::initializer_list<int> rows) {
+    list->clearSelection();
+    for (int r : rows) QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(r));
+  }
+
+  // Drags the selected rows onto a row (or below the last one) as the list itself would.
+  bool dragSelectionTo(QPoint pos) {
+    std::unique_ptr<QMimeData> mime(list->model()->mimeData(list->selectionModel()->selectedRows()));
+    return sendDrop(mime.get(), pos);
+  }
+
+  QString names() const {
+    QString out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out += list->topLevelItem(i)->text(1);
+    return out;
+  }
+
+  // Opens the popup menu over the list and chooses an entry with the mouse.
+  bool chooseFromMenu(QAction* action) {
+    const QPoint pos = list->viewport()->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(list->viewport(), &event);
+    QMenu* menu = window.PopupMenuList;
+    if (!QTest::qWaitForWindowExposed(menu)) return false;
+    const bool enabled = action->isEnabled();
+    if (enabled)
+      QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+    else
+      menu->close();
+    return enabled;
+  }
+
+  test::ScratchDir dir;
+  TfrmMain window;
+  TrackListWidget* list = nullptr;
+};
+
+TEST_F(ListGuiTest, MenuDeleteOfRowsTwoAndFour) {
+  dropFive();
+  selectRows({1, 3});
+  ASSERT_TRUE(chooseFromMenu(window.PMIDelete));
+  EXPECT_EQ(names(), "135");
+  EXPECT_EQ(list->topLevelItem(2)->text(0), "03");
+  EXPECT_EQ(window.state().Tracks[2].Title, "3");
+  EXPECT_TRUE(window.state().Tracks[4].isEmpty());
+  EXPECT_EQ(window.lblLength->text(), "00:09");
+}
+
+TEST_F(ListGuiTest, MenuEntriesFollowSelectionAndRows) {
+  EXPECT_FALSE(window.PMISelectAll->isEnabled());
+  EXPECT_FALSE(window.PMICopyListToClipboard->isEnabled());
+  dropFive();
+  EXPECT_TRUE(window.PMISelectAll->isEnabled());
+  EXPECT_TRUE(window.PMICopyListToClipboard->isEnabled());
+  list->clearSelection();
+  EXPECT_FALSE(chooseFromMenu(window.PMIPlay));
+  EXPECT_FALSE(window.PMIDelete->isEnabled());
+  ASSERT_TRUE(chooseFromMenu(window.PMISelectAll));
+  EXPECT_EQ(list->selectedItems().size(), 5);
+  ASSERT_TRUE(chooseFromMenu(window.PMIDelete));
+  // Deleting every row ran Clear.
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_FALSE(window.btnScorch->isEnabled());
+  EXPECT_FALSE(window.PMISelectAll->isEnabled());
+  EXPECT_FALSE(window.PMICopyListToClipboard->isEnabled());
+  EXPECT_EQ(window.lblLength->text(), "00:00");
+}
+
+TEST_F(ListGuiTest, DeleteKeysAndFixedOrder) {
+  dropFive();
+  selectRows({0});
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(names(), "2345");
+  selectRows({0});
+  QTest::keyClick(list, Qt::Key_Backspace);
+  EXPECT_EQ(names(), "345");
+  selectRows({0});
+  QTest::keyClick(list, Qt::Key_Period, Qt::KeypadModifier);
+  EXPECT_EQ(names(), "45");
+  selectRows({0});
+  QTest::keyClick(list, Qt::Key_X);
+  EXPECT_EQ(names(), "45");
+
+  // A cue sheet puts the list in fixed order: keys and drags do nothing, the menu still
+  // deletes.
+  const std::string cue = dir.file("x.cue");
+  test::writeFile(cue, "REM nothing\n");
+  dropFiles({cue});
+  ASSERT_TRUE(window.state().FixedOrder);
+  selectRows({0});
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(names(), "45");
+  selectRows({1});
+  EXPECT_FALSE(dragSelectionTo(rowPoint(0)));
+  EXPECT_EQ(names(), "45");
+  selectRows({0});
+  ASSERT_TRUE(chooseFromMenu(window.PMIDelete));
+  EXPECT_EQ(names(), "5");
+}
+
+TEST_F(ListGuiTest, DraggingRows) {
+  dropFive();
+  selectRows({3, 4});
+  ASSERT_TRUE(dragSelectionTo(rowPoint(1)));
+  EXPECT_EQ(names(), "14523");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(list->topLevelItem(i)->text(0).toInt(), i + 1);
+    EXPECT_EQ(QString::fromStdString(window.state().Tracks[i + 1].Title), list->topLevelItem(i)->text(1));
+  }
+  selectRows({0, 1});
+  ASSERT_TRUE(dragSelectionTo(rowPoint(3)));
+  EXPECT_EQ(names(), "52143");
+  // Below the last row.
+  selectRows({1});
+  ASSERT_TRUE(dragSelectionTo(QPoint(5, list->viewport()->height() - 3)));
+  EXPECT_EQ(names(), "51432");
+  EXPECT_FALSE(window.state().ReburnReady);
+  EXPECT_EQ(window.lblLength->text(), "00:15");
+}
+
+TEST_F(ListGuiTest, PlayWritesSelectedFilesInListOrder) {
+  dropFive();
+  selectRows({2, 0});
+  ASSERT_TRUE(chooseFromMenu(window.PMIPlay));
+  const std::string m3u = dir.file("scorch.m3u");
+  EXPECT_EQ(test::readFile(m3u), dir.file("1.wav") + "\r\n" + dir.file("3.wav") + "\r\n");
+  ASSERT_EQ(Dialogs::openedFiles().size(), 1);
+  EXPECT_EQ(Dialogs::openedFiles().front().toStdString(), m3u);
+  // A double click plays as well.
+  selectRows({4});
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(4));
+  EXPECT_EQ(test::readFile(m3u), dir.file("5.wav") + "\r\n");
+}
+
+TEST_F(ListGuiTest, PlayIntoAReadOnlyFolderShowsTheErrorAndOpensNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  dropFive();
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  selectRows({0});
+  ASSERT_TRUE(chooseFromMenu(window.PMIPlay));
+  EXPECT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_TRUE(Dialogs::openedFiles().isEmpty());
+}
+
+TEST_F(ListGuiTest, CopyListToClipboard) {
+  const std::vector<std::string> paths = {wav("01 - Band - One.wav", 1), wav("Two.wav", 2)};
+  dropFiles(paths);
+  QTest::keyClicks(window.lbldtTitle, "Album");
+  ASSERT_TRUE(chooseFromMenu(window.PMICopyListToClipboard));
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "Artist: Band\r\nTitle: Album\r\n==========================================\r\n"
+            "01 - Band - One\r\n02 -  - Two\r\n");
+  // Ctrl+C on the list does the same; in the edit it copies the edit's text.
+  QApplication::clipboard()->clear();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("Artist: Band"));
+}
+
+}  // namespace
+}  // namespace scorch
