@@ -23,16 +23,28 @@ constexpr std::uint32_t kSamplesPerFrame = 1024;
 // `count` (1 to 25) bits from bit position `bitPos` of `bytes`, most significant first,
 // taken from the 4 bytes that start at the byte holding the position; bytes past the end
 // of the buffer count as zero.
-std::uint32_t bitsAt(const Bytes& bytes, std::uint64_t bitPos, unsigned count) {
-  const std::uint64_t byte = bitPos / 8;
-  if (byte >= bytes.size()) return 0;
-  const std::uint32_t word = bytes.be32(static_cast<std::size_t>(byte));
+std::uint32_t bitsAt(const std::uint8_t* data, std::size_t size, std::uint64_t bitPos, unsigned count) {
+  const std::uint64_t first = bitPos / 8;
+  std::uint32_t word = 0;
+  for (std::uint64_t i = first; i < first + 4; ++i) word = (word << 8) | (i < size ? data[i] : 0u);
   return (word << (bitPos % 8)) >> (32u - count);
 }
 
+std::uint32_t bitsAt(const Bytes& bytes, std::uint64_t bitPos, unsigned count) {
+  return bitsAt(bytes.data(), bytes.size(), bitPos, count);
+}
+
+// The first bytes of one ADTS frame, read without allocating: the walk reads one per
+// frame.
+struct FrameHead {
+  std::uint8_t bytes[kAdtsHeaderBytes] = {};
+  std::size_t size = 0;
+  std::uint32_t bits(std::uint64_t bitPos, unsigned count) const { return bitsAt(bytes, size, bitPos, count); }
+};
+
 bool syncAt(ByteSource& source, std::uint64_t pos) {
-  const Bytes b = source.read(pos, 2);
-  return b.size() == 2 && b.at(0) == 0xFF && (b.at(1) & 0xF0u) == 0xF0u;
+  std::uint8_t b[2];
+  return source.readExact(pos, b, 2) && b[0] == 0xFF && (b[1] & 0xF0u) == 0xF0u;
 }
 
 }  // namespace
@@ -123,23 +135,24 @@ void TAACfile::readAdts(ByteSource& source, std::uint64_t start) {
   for (;;) {
     ++frames;
     const std::uint64_t pos = start + total;
-    const Bytes f = source.read(pos, kAdtsHeaderBytes);
-    if (bitsAt(f, 0, 12) != 0xFFF) break;
-    MpegVersion = bitsAt(f, 12, 1) ? 1 : 2;
-    Profile = static_cast<std::uint8_t>(bitsAt(f, 16, 2) + 1);
-    SampleRate = kSampleRates[bitsAt(f, 18, 4)];
-    ChannelCount = static_cast<std::uint8_t>(bitsAt(f, 23, 3));
+    FrameHead f;
+    f.size = source.readAt(pos, f.bytes, sizeof f.bytes);
+    if (f.bits(0, 12) != 0xFFF) break;
+    MpegVersion = f.bits(12, 1) ? 1 : 2;
+    Profile = static_cast<std::uint8_t>(f.bits(16, 2) + 1);
+    SampleRate = kSampleRates[f.bits(18, 4)];
+    ChannelCount = static_cast<std::uint8_t>(f.bits(23, 3));
     if (frames == 1 && MpegVersion == 2) {
-      const std::uint32_t current = bitsAt(f, 30, 13);
-      const std::uint32_t early = bitsAt(f, 32, 13);
+      const std::uint32_t current = f.bits(30, 13);
+      const std::uint32_t early = f.bits(32, 13);
       const auto leadsOn = [&](std::uint32_t length) {
         return length > 0 && (pos + length == size || syncAt(source, pos + length));
       };
       if (!leadsOn(current) && leadsOn(early)) lengthAt = 32;
     }
-    const std::uint32_t length = bitsAt(f, lengthAt, 13);
+    const std::uint32_t length = f.bits(lengthAt, 13);
     total += length;
-    BitRateType = bitsAt(f, lengthAt + 13, 11) == 0x7FF ? 2 : 1;
+    BitRateType = f.bits(lengthAt + 13, 11) == 0x7FF ? 2 : 1;
     if (BitRateType == 1 || length == 0 || start + total >= size || frames >= kMaxAdtsFrames) break;
   }
   FramesCounted = frames;
