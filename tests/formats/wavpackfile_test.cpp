@@ -1,0 +1,395 @@
+#include "readers/wavpackfile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+using test::le16;
+using test::le32;
+using test::wavHeader;
+
+TWAVPackfile loaded(const std::string& bytes, bool* result = nullptr) {
+  TWAVPackfile wv;
+  MemorySource src(bytes);
+  const bool ok = wv.Load(src);
+  if (result) *result = ok;
+  return wv;
+}
+
+// --- RIFF files of WavPack 3 and before, and plain WAV ---
+
+// The 36-byte header that starts the "data" chunk of an old WavPack file.
+std::string oldWvpkHeader(std::uint32_t totalSamples, std::uint16_t flags) {
+  std::string h = "wvpk";
+  le32(h, 1000);   // block size
+  le16(h, 3);      // version
+  le16(h, 16);     // bits
+  le16(h, flags);  // bit 0 = mono
+  le16(h, 0);      // shift
+  le32(h, totalSamples);
+  h += std::string(16, '\0');
+  return h;
+}
+
+std::string chunk(const std::string& id, const std::string& body) {
+  std::string c = id;
+  le32(c, static_cast<std::uint32_t>(body.size()));
+  c += body;
+  if (body.size() % 2) c += '\0';
+  return c;
+}
+
+std::string fmtBody(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits = 16) {
+  std::string f;
+  le16(f, 1);
+  le16(f, channels);
+  le32(f, rate);
+  le32(f, rate * channels * bits / 8);
+  le16(f, static_cast<std::uint16_t>(channels * bits / 8));
+  le16(f, bits);
+  return f;
+}
+
+std::string riff(const std::string& chunks) {
+  std::string r = "RIFF";
+  le32(r, static_cast<std::uint32_t>(chunks.size() + 4));
+  return r + "WAVE" + chunks;
+}
+
+TEST(WavPackFile, OldStyleFileInRiff) {
+  const std::string file = riff(chunk("fmt ", fmtBody(2, 44100)) + chunk("data", oldWvpkHeader(441000, 0) +
+                                                                               std::string(500, '\x5A')));
+  bool ok = false;
+  const TWAVPackfile wv = loaded(file, &ok);
+  EXPECT_TRUE(ok);
+  ASSERT_TRUE(wv.IsValid());
+  EXPECT_EQ(wv.ChannelCount, 2);
+  EXPECT_EQ(wv.SampleRate, 44100);
+  EXPECT_EQ(wv.BitsPerSample, 16);
+  EXPECT_EQ(wv.SampleCount, 441000u);
+  EXPECT_EQ(wv.Version, 3);
+  EXPECT_EQ(wv.FormatTag, 1);
+  EXPECT_EQ(wv.FileSize, static_cast<std::int64_t>(file.size()));
+  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 10.0);
+  EXPECT_GT(wv.BitRateKbps(), 0.0);
+
+  // The header's mono flag replaces the format chunk's channel count.
+  const TWAVPackfile mono =
+      loaded(riff(chunk("fmt ", fmtBody(2, 44100)) + chunk("data", oldWvpkHeader(441000, 1) + std::string(64, '\0'))));
+  EXPECT_EQ(mono.ChannelCount, 1);
+  EXPECT_DOUBLE_EQ(mono.LengthSeconds(), 10.0);
+}
+
+TEST(WavPackFile, PlainWavIsReadAsPcm) {
+  const TWAVPackfile wv = loaded(wavHeader(2, 44100, 16, 176400) + std::string(176400, '\0'));
+  ASSERT_TRUE(wv.IsValid());
+  EXPECT_EQ(wv.ChannelCount, 2);
+  EXPECT_EQ(wv.Version, 0);
+  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 1.0);
+  // A data chunk claiming more than the file holds counts what is there.
+  const TWAVPackfile cut = loaded(wavHeader(2, 44100, 16, 1764000) + std::string(88200, '\0'));
+  EXPECT_DOUBLE_EQ(cut.LengthSeconds(), 0.5);
+  // A six-channel WAV keeps its count (the track list takes only two).
+  EXPECT_EQ(loaded(wavHeader(6, 48000, 16, 576) + std::string(576, '\0')).ChannelCount, 6);
+}
+
+TEST(WavPackFile, ChunkWalk) {
+  struct Case {
+    const char* what;
+    std::string file;
+    bool result;
+    double seconds;
+  };
+  const std::string data = chunk("data", oldWvpkHeader(44100, 0) + std::string(40, '\0'));
+  const Case cases[] = {
+      {"odd-sized chunk and its pad byte", riff(chunk("LIST", "odd") + chunk("fmt ", fmtBody(2, 44100)) + data), true,
+       1.0},
+      {"data before fmt is passed over",
+       riff(chunk("data", oldWvpkHeader(88200, 0)) + chunk("fmt ", fmtBody(2, 44100)) + data), true, 1.0},
+      {"fmt shorter than 16 bytes", riff(chunk("fmt ", fmtBody(2, 44100).substr(0, 14)) + data), false, 0.0},
+      {"fmt without data", riff(chunk("fmt ", fmtBody(2, 44100))), true, 0.0},
+      {"zero-sized chunk ends the walk", riff(chunk("fmt ", fmtBody(2, 44100)) + chunk("JUNK", "") + data), true, 0.0},
+      {"not WAVE", "RIFF\x10\0\0\0AVI " + chunk("fmt ", fmtBody(2, 44100)) + data, false, 0.0},
+      {"lower-case riff", "riff" + riff(chunk("fmt ", fmtBody(2, 44100)) + data).substr(4), false, 0.0},
+  };
+  for (const auto& c : cases) {
+    bool ok = !c.result;
+    const TWAVPackfile wv = loaded(c.file + std::string(200, '\0'), &ok);
+    EXPECT_EQ(ok, c.result) << c.what;
+    EXPECT_EQ(wv.IsValid(), c.result) << c.what;
+    EXPECT_DOUBLE_EQ(wv.LengthSeconds(), c.seconds) << c.what;
+  }
+}
+
+TEST(WavPackFile, NoSampleRateNoLength) {
+  const TWAVPackfile wv =
+      loaded(riff(chunk("fmt ", fmtBody(2, 0)) + chunk("data", oldWvpkHeader(44100, 1) + std::string(200, '\0'))));
+  EXPECT_TRUE(wv.IsValid());
+  EXPECT_EQ(wv.ChannelCount, 1);
+  EXPECT_EQ(wv.LengthSeconds(), 0.0);
+  EXPECT_EQ(wv.BitRateKbps(), 0.0);
+}
+
+TEST(WavPackFile, ChunkWalkIsBounded) {
+  std::string junk;
+  for (int i = 0; i < 3000; ++i) junk += chunk("JUNK", "ab");
+  bool ok = true;
+  const TWAVPackfile wv = loaded(riff(junk + chunk("fmt ", fmtBody(2, 44100))) + std::string(200, '\0'), &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(wv.IsValid());
+}
+
+// --- WavPack 4 and later ---
+
+std::string subBlock(std::uint8_t id, std::string data) {
+  const bool odd = data.size() % 2;
+  if (odd) data += '\0';
+  const std::size_t words = data.size() / 2;
+  std::string s;
+  if (words > 255) {
+    s += static_cast<char>(id | 0x80 | (odd ? 0x40 : 0));
+    s += static_cast<char>(words & 0xFF);
+    s += static_cast<char>((words >> 8) & 0xFF);
+    s += static_cast<char>((words >> 16) & 0xFF);
+  } else {
+    s += static_cast<char>(id | (odd ? 0x40 : 0));
+    s += static_cast<char>(words);
+  }
+  return s + data;
+}
+
+std::string bitstream() { return subBlock(0x0A, std::string(64, '\x3C')); }
+
+struct Block {
+  std::uint32_t total = 441000;
+  std::uint32_t index = 0;
+  std::uint32_t samples = 22050;
+  std::uint32_t flags = (9u << 23) | 0x1800u | 1u;  // 44100 Hz, initial and final, 2 bytes
+  std::uint16_t version = 0x410;
+  std::uint8_t totalHigh = 0;
+  std::uint8_t indexHigh = 0;
+  std::string metadata = bitstream();
+};
+
+std::string block(const Block& b) {
+  std::string s = "wvpk";
+  le32(s, static_cast<std::uint32_t>(24 + b.metadata.size()));
+  le16(s, b.version);
+  s += static_cast<char>(b.indexHigh);
+  s += static_cast<char>(b.totalHigh);
+  le32(s, b.total);
+  le32(s, b.index);
+  le32(s, b.samples);
+  le32(s, b.flags);
+  le32(s, 0);  // CRC
+  return s + b.metadata;
+}
+
+// A file of the given first block, a second block and room for the tag readers.
+std::string wvFile(const Block& b) {
+  Block next = b;
+  next.index = b.samples;
+  next.metadata = bitstream();
+  return block(b) + block(next) + std::string(150, '\0');
+}
+
+TEST(WavPackFile, BlockHeader) {
+  bool ok = false;
+  const TWAVPackfile wv = loaded(wvFile({}), &ok);
+  EXPECT_TRUE(ok);
+  ASSERT_TRUE(wv.IsValid());
+  EXPECT_EQ(wv.Version, 0x410);
+  EXPECT_EQ(wv.ChannelCount, 2);
+  EXPECT_EQ(wv.SampleRate, 44100);
+  EXPECT_EQ(wv.BitsPerSample, 16);
+  EXPECT_EQ(wv.SampleCount, 441000u);
+  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 10.0);
+
+  Block mono;
+  mono.flags |= 0x4;
+  EXPECT_EQ(loaded(wvFile(mono)).ChannelCount, 1);
+  // Identical channels stored once ("false stereo") still play as stereo.
+  Block falseStereo;
+  falseStereo.flags |= 0x40000000u;
+  EXPECT_EQ(loaded(wvFile(falseStereo)).ChannelCount, 2);
+}
+
+TEST(WavPackFile, BlockMetadata) {
+  std::string riffHeader = riff(chunk("fmt ", fmtBody(2, 96000, 24)) + "data" + std::string(4, '\0'));
+  Block withRiff;
+  withRiff.flags = (13u << 23) | 0x1800u | 2u;
+  withRiff.metadata = subBlock(0x28, "wav") + subBlock(0x21, riffHeader) + bitstream();
+  const TWAVPackfile hi = loaded(wvFile(withRiff));
+  EXPECT_TRUE(hi.IsValid());
+  EXPECT_EQ(hi.SampleRate, 96000);
+  EXPECT_EQ(hi.BitsPerSample, 24);
+  EXPECT_EQ(hi.FormatTag, 1);
+
+  // A rate outside the table comes from its own sub-block, else from the RIFF header.
+  Block custom;
+  custom.flags = (15u << 23) | 0x1800u | 1u;
+  custom.total = 22222;
+  custom.metadata = subBlock(0x27, std::string("\xCE\x56\x00", 3)) + bitstream();
+  const TWAVPackfile c = loaded(wvFile(custom));
+  EXPECT_TRUE(c.IsValid());
+  EXPECT_EQ(c.SampleRate, 22222);
+  EXPECT_DOUBLE_EQ(c.LengthSeconds(), 1.0);
+  custom.metadata = subBlock(0x21, riff(chunk("fmt ", fmtBody(2, 11111)))) + bitstream();
+  EXPECT_EQ(loaded(wvFile(custom)).SampleRate, 11111);
+  custom.metadata = bitstream();
+  bool ok = false;
+  const TWAVPackfile none = loaded(wvFile(custom), &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(none.IsValid());
+  EXPECT_EQ(none.LengthSeconds(), 0.0);
+
+  // Channel information: a count byte and the channel mask, or the longer form with a
+  // 12-bit count stored less one. A large padding sub-block before it is passed over.
+  Block six;
+  six.metadata = subBlock(0x00, std::string(600, '\0')) + subBlock(0x0D, std::string("\x06\x3F", 2)) + bitstream();
+  EXPECT_EQ(loaded(wvFile(six)).ChannelCount, 6);
+  six.metadata = subBlock(0x0D, std::string("\x2B\x2F\x01\x00\x00\x00", 6)) + bitstream();
+  EXPECT_EQ(loaded(wvFile(six)).ChannelCount, 300);
+  // What comes after the audio bitstream is not looked at.
+  six.metadata = bitstream() + subBlock(0x0D, std::string("\x06\x3F", 2));
+  EXPECT_EQ(loaded(wvFile(six)).ChannelCount, 2);
+}
+
+TEST(WavPackFile, FortyBitSampleCount) {
+  Block b;
+  b.totalHigh = 1;
+  b.total = 0x10;
+  EXPECT_EQ(loaded(wvFile(b)).SampleCount, 0x100000010ull);
+  b.version = 0x407;  // before version 5 those bytes mean nothing
+  EXPECT_EQ(loaded(wvFile(b)).SampleCount, 0x10u);
+}
+
+TEST(WavPackFile, BlocksThatGiveNoLength) {
+  struct Case {
+    const char* what;
+    Block b;
+    bool result;
+  };
+  const auto with = [](auto change) {
+    Block b;
+    change(b);
+    return b;
+  };
+  const Case cases[] = {
+      {"unknown length", with([](Block& b) { b.total = 0xFFFFFFFFu; }), true},
+      {"cut out of a longer stream", with([](Block& b) { b.index = 4096; }), true},
+      {"DSD audio", with([](Block& b) { b.flags |= 0x80000000u; }), true},
+      {"no samples at all", with([](Block& b) { b.total = 0; }), true},
+      {"version 0x401", with([](Block& b) { b.version = 0x401; }), false},
+      {"version 0x411", with([](Block& b) { b.version = 0x411; }), false},
+  };
+  for (const auto& c : cases) {
+    bool ok = !c.result;
+    const TWAVPackfile wv = loaded(wvFile(c.b), &ok);
+    EXPECT_EQ(ok, c.result) << c.what;
+    EXPECT_FALSE(wv.IsValid()) << c.what;
+    EXPECT_EQ(wv.LengthSeconds(), 0.0) << c.what;
+  }
+  // A block size too small for the header.
+  std::string tiny = block({});
+  tiny[4] = 23;
+  tiny[5] = 0;
+  EXPECT_FALSE(loaded(tiny + std::string(200, '\0')).IsValid());
+}
+
+TEST(WavPackFile, BlocksWithoutAudioArePassedOver) {
+  Block meta;
+  meta.samples = 0;
+  meta.metadata = subBlock(0x21, riff(chunk("fmt ", fmtBody(2, 44100, 20))));
+  const std::string file = block(meta) + wvFile({});
+  const TWAVPackfile wv = loaded(file);
+  ASSERT_TRUE(wv.IsValid());
+  EXPECT_EQ(wv.BitsPerSample, 20);
+  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 10.0);
+  // Sixteen of them and no audio: the search gives up.
+  std::string many;
+  for (int i = 0; i < 16; ++i) many += block(meta);
+  bool ok = true;
+  EXPECT_FALSE(loaded(many + wvFile({}), &ok).IsValid());
+  EXPECT_FALSE(ok);
+}
+
+TEST(WavPackFile, HeaderBehindId3v2Tag) {
+  std::string tag = "ID3";
+  tag += std::string("\x03\x00\x00\x00\x00\x00\x20", 7);
+  tag += std::string(32, '\0');
+  const TWAVPackfile wv = loaded(tag + wvFile({}));
+  EXPECT_EQ(wv.Id3v2Tag.TagSize, 42);
+  EXPECT_TRUE(wv.IsValid());
+  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 10.0);
+  const TWAVPackfile oldStyle = loaded(tag + wavHeader(2, 44100, 16, 88200) + std::string(88200, '\0'));
+  EXPECT_DOUBLE_EQ(oldStyle.LengthSeconds(), 0.5);
+}
+
+// --- files made by wavpack ---
+
+TEST(WavPackFile, EncoderMadeFixtures) {
+  const struct {
+    const char* name;
+    std::int32_t channels;
+    std::int32_t rate;
+    std::uint64_t samples;
+  } fixtures[] = {{"wavpackfile/stereo-tagged.wv", 2, 44100, 22050},
+                  {"wavpackfile/mono.wv", 1, 22050, 6615},
+                  {"wavpackfile/false-stereo.wv", 2, 22050, 6615}};
+  for (const auto& f : fixtures) {
+    TWAVPackfile wv;
+    EXPECT_TRUE(wv.LoadFile(test::fixture(f.name))) << f.name;
+    ASSERT_TRUE(wv.IsValid()) << f.name;
+    EXPECT_EQ(wv.ChannelCount, f.channels) << f.name;
+    EXPECT_EQ(wv.SampleRate, f.rate) << f.name;
+    EXPECT_EQ(wv.BitsPerSample, 16) << f.name;
+    EXPECT_EQ(wv.FormatTag, 1) << f.name;
+    EXPECT_EQ(wv.SampleCount, f.samples) << f.name;
+    EXPECT_DOUBLE_EQ(wv.LengthSeconds(), static_cast<double>(f.samples) / f.rate) << f.name;
+  }
+  TWAVPackfile tagged;
+  tagged.LoadFile(test::fixture("wavpackfile/stereo-tagged.wv"));
+  EXPECT_TRUE(tagged.ApeTag.TagPresent);
+  EXPECT_EQ(tagged.ApeTag.Title, "Tone");
+  EXPECT_EQ(tagged.ApeTag.Artist, "Scorch");
+}
+
+TEST(WavPackFile, EncodedOnTheFly) {
+  test::ScratchDir dir;
+  const std::string wav = dir.file("tone.wav");
+  const std::string wvPath = dir.file("tone.wv");
+  test::makeWavWithSox(wav, 1.3, 2, 48000);
+  std::string out;
+  ASSERT_EQ(test::run({"wavpack", "-q", "-y", "-hh", wav, "-o", wvPath}, &out), 0) << out;
+  TWAVPackfile wv;
+  ASSERT_TRUE(wv.LoadFile(wvPath));
+  EXPECT_TRUE(wv.IsValid());
+  EXPECT_EQ(wv.ChannelCount, 2);
+  EXPECT_EQ(wv.SampleCount, 62400u);
+  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 1.3);
+}
+
+TEST(WavPackFile, ReloadStartsEmpty) {
+  test::ScratchDir dir;
+  TWAVPackfile wv;
+  EXPECT_FALSE(wv.LoadFile(dir.file("missing.wv")));
+  ASSERT_TRUE(wv.LoadFile(test::fixture("wavpackfile/stereo-tagged.wv")));
+  ASSERT_TRUE(wv.IsValid());
+  test::writeFile(dir.file("junk.wv"), std::string(300, 'j'));
+  EXPECT_FALSE(wv.LoadFile(dir.file("junk.wv")));
+  EXPECT_FALSE(wv.IsValid());
+  EXPECT_EQ(wv.ChannelCount, 0);
+  EXPECT_EQ(wv.SampleRate, 0);
+  EXPECT_EQ(wv.FileSize, 0);
+  EXPECT_EQ(wv.LengthSeconds(), 0.0);
+  EXPECT_FALSE(wv.ApeTag.TagPresent);
+}
+
+}  // namespace
+}  // namespace scorch
