@@ -104,17 +104,21 @@ void IniFile::parse(std::string_view text) {
   lines_.clear();
   lineEnd_ = "\n";
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  const std::size_t firstBreak = text.find('\n');
-  if (firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r') lineEnd_ = "\r\n";
+  const std::size_t firstBreak = text.find_first_of("\r\n");
+  if (firstBreak != std::string_view::npos && text.substr(firstBreak, 2) == "\r\n") lineEnd_ = "\r\n";
+  // Lines end with CR LF, LF or a lone CR, so no value ever holds a line break.
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(pos, end - pos);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    lines_.push_back(parseLine(raw));
-    pos = next;
+    lines_.push_back(parseLine(text.substr(pos, end - pos)));
+    pos = end;
+    if (pos < text.size() && text[pos] == '\r') {
+      ++pos;
+      if (pos < text.size() && text[pos] == '\n') ++pos;
+    } else if (pos < text.size()) {
+      ++pos;  // LF
+    }
   }
 }
 

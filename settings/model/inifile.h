@@ -27,8 +27,8 @@ class IniFile {
   IniFile() = default;
   static IniFile fromText(std::string_view text);
 
-  // Replaces the contents with the parsed text. Lines end with LF or CR LF; a UTF-8 byte
-  // order mark at the start is skipped.
+  // Replaces the contents with the parsed text. Lines end with CR LF, LF or CR; a UTF-8
+  // byte order mark at the start is skipped.
   void parse(std::string_view text);
 
   // Reads the file. A missing file gives an empty profile and true; a file that exists

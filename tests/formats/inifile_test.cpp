@@ -109,6 +109,14 @@ TEST(IniFile, CrLfLineEndsAreReadAndKept) {
   EXPECT_EQ(ini.text(), "[Scorch]\r\nSpeed=8\r\nTemp= /tmp/x/ \r\nEject=True\r\n\r\n[B]\r\nk=v\r\n");
 }
 
+TEST(IniFile, ALoneCrEndsALineToo) {
+  // Otherwise a value could hold a line break that no write can give back.
+  const IniFile ini = IniFile::fromText("[S]\ra=1\r[T]\nb=2\r\n");
+  EXPECT_EQ(ini.read("S", "a"), "1");
+  EXPECT_EQ(ini.read("T", "b"), "2");
+  EXPECT_EQ(ini.text(), "[S]\na=1\n[T]\nb=2\n");
+}
+
 TEST(IniFile, ValuesAreCutTo2047Characters) {
   const std::string big(100 * 1024, 'x');
   std::string accented;
