@@ -40,7 +40,7 @@ std::int64_t roundedThousandths(std::int64_t n) {
   return q;
 }
 
-// A decimal integer with an optional sign, fitting in 32 bits; nullopt-like false otherwise.
+// A decimal integer with an optional sign that fits in 32 signed bits; false otherwise.
 bool parseInt32(std::string_view s, std::int64_t& value) {
   std::size_t i = 0;
   bool negative = false;
