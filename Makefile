@@ -5,7 +5,9 @@ JOBS       ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 10
 
-.PHONY: all deps build run test bench fuzz fuzz-smoke clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps build run test bench fuzz fuzz-smoke install clean
 
 all: build
 
@@ -37,6 +39,11 @@ bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCORCH_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/scorch_bench
+
+# The program, its language files, a launcher, the menu entry and the icon.
+install: build
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --install $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) build-bench build-fuzz

@@ -1,0 +1,255 @@
+// The whole program as a user meets it: start, settings file, language file, quit.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "app/gui/aboutdialog.h"
+#include "app/gui/mainwindow.h"
+#include "app/gui/program.h"
+#include "app/gui/tracklistwidget.h"
+#include "cueeditor/gui/cueeditor.h"
+#include "drive/gui/erasedialog.h"
+#include "platform/gui/dialogs.h"
+#include "settings/gui/settingsdialog.h"
+#include "settings/model/inifile.h"
+#include "settings/model/settings.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    qputenv("SCORCH_HOME", QByteArray::fromStdString(dir.path()));
+    Dialogs::resetForTest();
+  }
+  ~ProgramTest() override { qunsetenv("SCORCH_HOME"); }
+
+  std::unique_ptr<ScorchProgram> start(std::vector<std::string> args = {"scorch"}) {
+    auto program = std::make_unique<ScorchProgram>(std::move(args));
+    program->main().show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&program->main()));
+    return program;
+  }
+
+  std::string ini() const { return dir.file("scorch.ini"); }
+
+  test::ScratchDir dir;
+};
+
+// The keys of a settings file in the order they stand.
+std::vector<std::string> keysInOrder(const std::string& path) {
+  IniFile file;
+  file.load(path);
+  std::vector<std::string> out;
+  for (const auto& section : file.sections())
+    for (const auto& key : file.keys(section)) out.push_back(section + "/" + key);
+  return out;
+}
+
+TEST_F(ProgramTest, FirstStartAsksForAWriterAndWritesEveryKey) {
+  {
+    auto program = start();
+    EXPECT_EQ(Dialogs::shownMessages(), QStringList{"Please select a writer first!"});
+    EXPECT_TRUE(program->settingsDialog().isVisible());
+    EXPECT_EQ(program->main().pos(), QPoint(192, 107));
+    EXPECT_EQ(program->main().cmbxSpeed->currentText(), "16");
+    EXPECT_TRUE(program->main().chckbxEject->isChecked());
+    EXPECT_TRUE(program->main().chckbxCloseCD->isChecked());
+    EXPECT_FALSE(program->main().spdbtnAOnTop->isChecked());
+    program->settingsDialog().close();
+  }
+  std::vector<std::string> expected;
+  for (const auto& k : settingsWritingOrder()) expected.push_back(std::string(k.section) + "/" + std::string(k.key));
+  ASSERT_EQ(expected.size(), 43u);
+  EXPECT_EQ(keysInOrder(ini()), expected);
+}
+
+TEST_F(ProgramTest, SettingsSurviveARestart) {
+  {
+    auto program = start();
+    TfrmMain& m = program->main();
+    program->settingsDialog().close();
+    m.cmbxSpeed->setCurrentIndex(m.cmbxSpeed->findText("24"));
+    QTest::mouseClick(m.chckbxEject, Qt::LeftButton);
+    QTest::mouseClick(m.chckbxCloseCD, Qt::LeftButton);
+    QTest::mouseClick(m.chckbxWaveGain, Qt::LeftButton, Qt::NoModifier, QPoint(6, m.chckbxWaveGain->height() / 2));
+    EXPECT_TRUE(m.cmbxWaveGain->isEnabled());
+    m.cmbxWaveGain->setCurrentIndex(1);
+    QTest::mouseClick(m.spdbtnAOnTop, Qt::LeftButton);
+    EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    m.move(300, 200);
+    TfrmSettings& d = program->settingsDialog();
+    d.lbldtFlac->setText("flac -d -f -o %d %s");
+    d.edtTemp->setText(QString::fromStdString(dir.path() + "/tmp/"));
+    d.chckbxCDTEXT->setChecked(false);
+    d.edtTrackAG->setText("-2.5");
+    d.cmbxAlbumDither->setCurrentIndex(3);
+    program->eraseDialog().chckbxQuickErase->setChecked(false);
+    program->editor().edt1To->setText(".flac");
+    m.state().WriterId = "/dev/sr1";
+  }
+  Dialogs::resetForTest();
+  auto program = start();
+  TfrmMain& m = program->main();
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());  // a writer is known now
+  EXPECT_EQ(m.cmbxSpeed->currentText(), "24");
+  EXPECT_FALSE(m.chckbxEject->isChecked());
+  EXPECT_FALSE(m.chckbxCloseCD->isChecked());
+  EXPECT_TRUE(m.chckbxWaveGain->isChecked());
+  EXPECT_TRUE(m.cmbxWaveGain->isEnabled());
+  EXPECT_EQ(m.cmbxWaveGain->currentIndex(), 1);
+  EXPECT_TRUE(m.spdbtnAOnTop->isChecked());
+  EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(m.pos(), QPoint(300, 200));
+  TfrmSettings& d = program->settingsDialog();
+  EXPECT_EQ(d.lbldtFlac->text(), "flac -d -f -o %d %s");
+  EXPECT_EQ(d.edtTemp->text().toStdString(), dir.path() + "/tmp/");
+  EXPECT_FALSE(d.chckbxCDTEXT->isChecked());
+  EXPECT_EQ(d.edtTrackAG->text(), "-2.5");
+  EXPECT_EQ(d.cmbxAlbumDither->currentIndex(), 3);
+  EXPECT_FALSE(program->eraseDialog().chckbxQuickErase->isChecked());
+  EXPECT_EQ(program->editor().edt1To->text(), ".flac");
+  EXPECT_EQ(m.state().WriterId, "/dev/sr1");
+}
+
+TEST_F(ProgramTest, AnEmptyBooleanStopsTheLoad) {
+  test::writeFile(ini(),
+                  "[Scorch]\r\nWriter=/dev/sr0\r\nSpeed=7\r\nLeft=10\r\nTop=20\r\nEject=\r\nQuickErase=False\r\n"
+                  "OnTop=True\r\n[VIDuzuri]\r\nReplaceTo=.ogg\r\n");
+  auto program = start();
+  EXPECT_EQ(Dialogs::shownMessages(), QStringList{"'' is not a valid boolean value"});
+  TfrmMain& m = program->main();
+  EXPECT_EQ(m.cmbxSpeed->currentText(), "1");  // 7 is not in the list
+  EXPECT_EQ(m.pos(), QPoint(10, 20));
+  EXPECT_TRUE(m.chckbxEject->isChecked());  // start values from here on
+  EXPECT_TRUE(program->eraseDialog().chckbxQuickErase->isChecked());
+  EXPECT_FALSE(m.spdbtnAOnTop->isChecked());
+  EXPECT_EQ(program->editor().edt1To->text(), ".mpc");
+  EXPECT_EQ(program->editor().pos().x(), 678);
+}
+
+TEST_F(ProgramTest, BooleanAndIntegerForms) {
+  test::writeFile(ini(), "[scorch]\nwriter=/dev/sr0\nEJECT=0\nOnTop=tRuE\nCloseCD=1\n[Pre-Processing]\n"
+                         "ReplayGainType=x\n");
+  auto program = start();
+  EXPECT_EQ(Dialogs::shownMessages(), QStringList{"'x' is not a valid integer value"});
+  EXPECT_FALSE(program->main().chckbxEject->isChecked());
+  EXPECT_TRUE(program->main().spdbtnAOnTop->isChecked());
+}
+
+TEST_F(ProgramTest, AnUnwritableSettingsFileIsReported) {
+  std::filesystem::create_directory(ini());  // a folder where the file should be
+  {
+    auto program = start();
+    program->settingsDialog().close();
+    Dialogs::resetForTest();
+  }
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_EQ(Dialogs::shownMessages().front().toStdString(), "Unable to write to " + ini());
+}
+
+TEST_F(ProgramTest, LanguageFileReplacesTheTexts) {
+  std::filesystem::create_directories(dir.file("Language"));
+  // All 110 entries, comment lines and blank lines between them.
+  std::string all = "Comment line\r\n\r\n";
+  for (int i = 0; i < 110; ++i) {
+    char num[8];
+    std::snprintf(num, sizeof num, "%03d", i);
+    all += std::string(num) + " T" + std::to_string(i) + "\r\n";
+    if (i % 20 == 0) all += "\r\n; note\r\n";
+  }
+  test::writeFile(dir.file("Language/Test.lng"), all);
+  test::writeFile(ini(), "[Scorch]\nWriter=/dev/sr0\nLanguage=Test\n");
+  auto program = start();
+  TfrmMain& m = program->main();
+  EXPECT_EQ(m.btnScorch->text(), "T4");
+  EXPECT_EQ(m.btnQuit->toolTip(), "T31");
+  EXPECT_EQ(m.chckbxCloseCD->text(), "T106");
+  EXPECT_EQ(m.ListView1->headerItem()->text(1), "T19");
+  EXPECT_EQ(m.PMICRLF->text(), "T109");
+
+  // Without the entry numbered 050 every later text moves down by one.
+  std::string missing;
+  for (int i = 0; i < 110; ++i) {
+    if (i == 50) continue;
+    char num[8];
+    std::snprintf(num, sizeof num, "%03d", i);
+    missing += std::string(num) + " T" + std::to_string(i) + "\n";
+  }
+  test::writeFile(dir.file("Language/Test.lng"), missing);
+  m.hide();
+  m.show();  // texts are applied each time the window is shown
+  EXPECT_EQ(m.chckbxCloseCD->text(), "T107");
+  EXPECT_EQ(m.PMICRLF->text().toStdString(), m.state().Strings.DefaultTexts[109]);
+  EXPECT_EQ(m.btnScorch->text(), "T4");
+}
+
+TEST_F(ProgramTest, UnpaddedNumbersShuffleTheTexts) {
+  std::filesystem::create_directories(dir.file("Language"));
+  std::string file;
+  for (int i = 0; i < 110; ++i) file += std::to_string(i) + " Text" + std::to_string(i) + "\n";
+  test::writeFile(dir.file("Language/Raw.lng"), file);
+  test::writeFile(ini(), "[Scorch]\nWriter=/dev/sr0\nLanguage=Raw\n");
+  auto program = start();
+  // Sorted as text, "10 Text10" is the third line; four characters are dropped.
+  EXPECT_EQ(program->main().lbldtArtist->parentWidget()->findChildren<QLabel*>().isEmpty(), false);
+  EXPECT_EQ(program->main().state().Strings.GetLangText(2), "ext10");
+}
+
+TEST_F(ProgramTest, QuitSignalEndsTheProgramLikeQuitEvenWithADialogOpen) {
+  auto program = start();
+  program->settingsDialog().close();
+  program->main().state().TempFolder = dir.path();
+  const std::string job = program->main().state().jobDirectory();
+  std::filesystem::create_directories(job);
+  test::writeFile(job + "01_x.wav", "x");
+  bool aboutWasOpen = false;
+  QTimer::singleShot(50, [&] { QTest::mouseClick(program->main().btnAbout, Qt::LeftButton); });
+  QTimer::singleShot(400, [&] {
+    aboutWasOpen = program->about().isVisible();
+    std::raise(SIGTERM);
+  });
+  QTimer::singleShot(5000, [] { QApplication::exit(99); });  // a safety net only
+  EXPECT_EQ(program->exec(), 0);
+  EXPECT_TRUE(aboutWasOpen);
+  EXPECT_FALSE(program->main().isVisible());
+  program.reset();
+  EXPECT_TRUE(std::filesystem::exists(ini()));
+  EXPECT_FALSE(std::filesystem::exists(job));
+}
+
+TEST_F(ProgramTest, ExtrasButtonShowsAndHidesTheEditor) {
+  auto program = start();
+  program->settingsDialog().close();
+  QToolButton* extras = program->main().tlbtnExtras;
+  EXPECT_FALSE(program->editor().isVisible());
+  QTest::mouseClick(extras, Qt::LeftButton, Qt::NoModifier, QPoint(5, extras->height() / 2));
+  EXPECT_TRUE(program->editor().isVisible());
+  QTest::mouseClick(extras, Qt::LeftButton, Qt::NoModifier, QPoint(5, extras->height() / 2));
+  EXPECT_FALSE(program->editor().isVisible());
+}
+
+TEST_F(ProgramTest, EditorShownAtStartWhenTheSettingsSaySo) {
+  test::writeFile(ini(), "[Scorch]\nWriter=/dev/sr0\n[VIDuzuri]\nVisible=True\nLeft=40\nTop=50\nWidth=600\n"
+                         "Height=100\n");
+  auto program = start();
+  EXPECT_TRUE(program->editor().isVisible());
+  EXPECT_EQ(program->editor().pos(), QPoint(40, 50));
+  EXPECT_EQ(program->editor().size(), QSize(600, 539));
+}
+
+}  // namespace
+}  // namespace scorch
