@@ -1,0 +1,155 @@
+// Header reading of five-minute MP3 files (constant and variable bit rate, made with lame
+// on the first run) and of a Monkey's Audio file: time per file and bytes read per file.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "readers/bytesource.h"
+#include "readers/lametag.h"
+#include "readers/monkey.h"
+#include "readers/mpegaudio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a program without a shell; true when it exits with 0.
+bool runQuiet(std::vector<std::string> argv) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) {
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+    }
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Five minutes of a tone encoded both ways, with ID3v2 and ID3v1 tags as a ripper would
+// leave them; made once per run in a temporary folder.
+struct Mp3Files {
+  fs::path dir;
+  std::string cbr;
+  std::string vbr;
+  std::string monkey;
+  bool ok = false;
+
+  Mp3Files() {
+    dir = fs::temp_directory_path() / ("scorch-bench-mpeg-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string wav = (dir / "tone.wav").string();
+    cbr = (dir / "cbr192.mp3").string();
+    vbr = (dir / "vbr_v2.mp3").string();
+    monkey = (dir / "header.ape").string();
+    const std::vector<std::string> tags = {"--add-id3v2", "--tt", "Five Minutes", "--ta", "Bench", "--tl", "Album"};
+    auto lame = [&](std::vector<std::string> options, const std::string& out) {
+      std::vector<std::string> argv = {"lame", "--quiet"};
+      argv.insert(argv.end(), options.begin(), options.end());
+      argv.insert(argv.end(), tags.begin(), tags.end());
+      argv.push_back(wav);
+      argv.push_back(out);
+      return runQuiet(argv);
+    };
+    ok = runQuiet({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "300", "sine", "220-880"}) &&
+         lame({"-b", "192"}, cbr) && lame({"-V", "2"}, vbr);
+    fs::remove(wav);
+    writeMonkey();
+  }
+  ~Mp3Files() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // A new-layout header for five minutes of CD audio, followed by sparse "audio".
+  void writeMonkey() const {
+    auto le = [](std::ofstream& o, std::uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    std::ofstream o(monkey, std::ios::binary);
+    o << "MAC ";
+    le(o, 3990, 2);
+    le(o, 0, 2);
+    le(o, 52, 4);
+    le(o, 24, 4);
+    for (int i = 0; i < 36; ++i) o.put('\0');
+    le(o, 2000, 2);
+    le(o, 0, 2);
+    le(o, 73728, 4);
+    le(o, 32688, 4);  // 179 * 73728 + 32688 = 13 230 000 samples = 300 s
+    le(o, 180, 4);
+    le(o, 16, 2);
+    le(o, 2, 2);
+    le(o, 44100, 4);
+    o.seekp(30 * 1024 * 1024 - 1);
+    o.put('\0');
+  }
+};
+
+const Mp3Files& files() {
+  static const Mp3Files f;
+  return f;
+}
+
+template <typename Body>
+void measure(benchmark::State& st, Body body) {
+  const std::uint64_t before = scorch::fileBytesReadInThread();
+  for (auto _ : st) {
+    if (!body()) {
+      st.SkipWithError("the file did not load as expected");
+      return;
+    }
+  }
+  const auto perFile = static_cast<double>(scorch::fileBytesReadInThread() - before) /
+                       static_cast<double>(st.iterations() == 0 ? 1 : st.iterations());
+  st.counters["bytes_read_per_file"] = perFile;
+}
+
+void BM_MpegCbr5Min(benchmark::State& st) {
+  if (!files().ok) return st.SkipWithError("sox or lame failed");
+  scorch::TMPEGaudio mpeg;
+  measure(st, [&] { return mpeg.LoadFile(files().cbr) && mpeg.IsValid() && mpeg.LengthSeconds() > 299; });
+}
+BENCHMARK(BM_MpegCbr5Min)->Unit(benchmark::kMicrosecond);
+
+void BM_MpegVbr5Min(benchmark::State& st) {
+  if (!files().ok) return st.SkipWithError("sox or lame failed");
+  scorch::TMPEGaudio mpeg;
+  measure(st, [&] { return mpeg.LoadFile(files().vbr) && mpeg.VbrHeader.Found && mpeg.LengthSeconds() > 299; });
+}
+BENCHMARK(BM_MpegVbr5Min)->Unit(benchmark::kMicrosecond);
+
+// What the MP3 admission does per file: the reader plus the LAME block.
+void BM_MpegVbr5MinWithLameBlock(benchmark::State& st) {
+  if (!files().ok) return st.SkipWithError("sox or lame failed");
+  scorch::TMPEGaudio mpeg;
+  measure(st, [&] {
+    const scorch::TBasicLameTagReader lame(files().vbr);
+    return mpeg.LoadFile(files().vbr) && lame.EncoderDelay() > 0;
+  });
+}
+BENCHMARK(BM_MpegVbr5MinWithLameBlock)->Unit(benchmark::kMicrosecond);
+
+void BM_MonkeyHeader(benchmark::State& st) {
+  scorch::TMonkey monkey;
+  measure(st, [&] { return monkey.LoadFile(files().monkey) && monkey.LengthSeconds() == 300.0; });
+}
+BENCHMARK(BM_MonkeyHeader)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

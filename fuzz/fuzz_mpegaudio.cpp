@@ -1,0 +1,21 @@
+// Feeds arbitrary bytes to the MPEG audio reader and asks for every value.
+#include <cstddef>
+#include <cstdint>
+
+#include "readers/mpegaudio.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  scorch::MemorySource source(data, size);
+  scorch::TMPEGaudio mpeg;
+  const bool loaded = mpeg.Load(source);
+  // Reading more than three blocks beside the tags would be a fault.
+  if (source.bytesRead() > 3 * scorch::TMPEGaudio::kBlockSize + 64 * 1024) __builtin_trap();
+  volatile double length = mpeg.LengthSeconds();
+  volatile std::int64_t n = loaded + mpeg.IsValid() + mpeg.SampleCount() + mpeg.BitRateKbps() + mpeg.FrameCount() +
+                            static_cast<std::int64_t>(mpeg.ChannelModeText().size() + mpeg.EncoderText.size() +
+                                                      mpeg.VbrHeader.Kind.size()) +
+                            mpeg.FirstFrame.FrameLength + mpeg.FirstFrame.Position + mpeg.FileSize;
+  (void)length;
+  (void)n;
+  return 0;
+}
