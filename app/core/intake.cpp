@@ -8,6 +8,8 @@
 
 #include "app/model/filenamesplit.h"
 #include "app/model/timetext.h"
+#include "import/core/cueimport.h"
+#include "import/core/playlistimport.h"
 #include "platform/core/collate.h"
 #include "platform/model/paths.h"
 
@@ -32,20 +34,39 @@ void Intake::drop(std::vector<std::string> paths) {
 }
 
 void Intake::DispatchFile(const std::string& path, const std::string& ext) {
-  // Audio files need a free entry; when the table is full the file is skipped like any
-  // other file that cannot be admitted.
-  const auto admit = [&](void (Intake::*routine)(const std::string&, const std::string&)) {
-    if (!state_.Tracks.full()) (this->*routine)(path, ext);
+  using Routine = void (Intake::*)(const std::string&, const std::string&);
+  struct Row {
+    const char* ext;
+    Routine routine;
   };
-  if (ext == ".wav") {
-    admit(&Intake::AddWav);
-  } else if (ext == ".cue") {
+  static constexpr Row kAudio[] = {
+      {".aac", &Intake::AddAac}, {".mp4", &Intake::AddMp4}, {".m4a", &Intake::AddMp4}, {".flac", &Intake::AddFlac},
+      {".ape", &Intake::AddApe}, {".mac", &Intake::AddApe}, {".apl", &Intake::AddApe}, {".mp3", &Intake::AddMp3},
+      {".mp2", &Intake::AddMp3}, {".mp1", &Intake::AddMp3}, {".mpc", &Intake::AddMpc}, {".mp+", &Intake::AddMpc},
+      {".mpp", &Intake::AddMpc}, {".ogg", &Intake::AddOgg}, {".ofr", &Intake::AddOfr}, {".shn", &Intake::AddShn},
+      {".wav", &Intake::AddWav}, {".wv", &Intake::AddWv},
+  };
+  for (const Row& row : kAudio) {
+    if (ext != row.ext) continue;
+    // Audio files need a free entry; when the table is full the file is skipped like any
+    // other file that cannot be admitted.
+    if (!state_.Tracks.full()) (this->*row.routine)(path, ext);
+    return;
+  }
+  if (ext == ".cue") {
     state_.FixedOrder = true;
     view_.setFixedOrder(true);
-    ImportCueSheet(path);
+    ImportCueSheet(*this, path);
+  } else if (ext == ".m3u") {
+    ImportM3u(*this, path);
+  } else if (ext == ".pls") {
+    ImportPls(*this, path);
+  } else if (ext == ".fpl") {
+    ImportFpl(*this, path);
+  } else if (ext == ".asp" || ext == ".htm" || ext == ".html") {
+    RenameWebPage(path);
   }
-  // The other audio formats, the playlists and the web page renamer are routed here as
-  // their routines arrive; any other extension does nothing.
+  // Any other extension does nothing.
 }
 
 std::int32_t Intake::roundSeconds(double seconds) {
@@ -88,8 +109,6 @@ void Intake::AddWav(const std::string& path, const std::string& ext) {
   appendTrack(path, ext, name.TitlePart, name.ArtistPart, seconds);
   offerDiscArtist(name.ArtistPart);
 }
-
-void Intake::ImportCueSheet(const std::string&) {}
 
 void Intake::AddToLength(std::int32_t delta) {
   // Saturating, so that absurd header values can never overflow the counter.

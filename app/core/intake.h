@@ -26,10 +26,23 @@ class Intake {
   // Routes one path by its lower-case extension.
   void DispatchFile(const std::string& path, const std::string& ext);
 
+  // The admission routines, one per audio format; each reaches the table only through
+  // appendTrack.
   void AddWav(const std::string& path, const std::string& ext);
+  void AddOgg(const std::string& path, const std::string& ext);
+  void AddFlac(const std::string& path, const std::string& ext);
+  void AddApe(const std::string& path, const std::string& ext);
+  void AddOfr(const std::string& path, const std::string& ext);
+  void AddShn(const std::string& path, const std::string& ext);
+  void AddWv(const std::string& path, const std::string& ext);
+  void AddAac(const std::string& path, const std::string& ext);
+  void AddMp4(const std::string& path, const std::string& ext);
+  void AddMpc(const std::string& path, const std::string& ext);
+  void AddMp3(const std::string& path, const std::string& ext);
 
-  // Turns a cue sheet into tracks.
-  void ImportCueSheet(const std::string& path);
+  // Playlists hand every path they list back to DispatchFile; this bounds how deep
+  // playlists may name other playlists (a list that names itself ends).
+  int playlistDepth = 0;
 
   // Adds a signed number of seconds to the disc length and shows it.
   void AddToLength(std::int32_t delta);

@@ -4,6 +4,7 @@
 // values.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace scorch {
@@ -43,6 +44,11 @@ class TrackListView {
 
   // A failure the user must see (a file that cannot be opened, a failed import).
   virtual void showError(const std::string& message) = 0;
+  // A message of the program's own (a string-table text) in a message box.
+  virtual void showMessage(const std::string& message) { showError(message); }
+  // Runs a long list operation (a playlist import) while the wait window is shown and the
+  // main window is disabled; without a window it simply runs.
+  virtual void runLongOperation(const std::function<void()>& work) { work(); }
 };
 
 }  // namespace scorch

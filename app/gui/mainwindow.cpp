@@ -27,6 +27,7 @@
 #include <filesystem>
 
 #include "app/core/listcommands.h"
+#include "import/core/cueimport.h"
 #include "app/gui/tracklistwidget.h"
 #include "platform/core/folders.h"
 #include "platform/gui/dialogs.h"
@@ -341,7 +342,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 
 void TfrmMain::importCueSheet(const std::string& path) {
   try {
-    intake_->ImportCueSheet(path);
+    ImportCueSheet(*intake_, path);
   } catch (const std::exception& e) {
     showError(e.what());
   }
