@@ -219,6 +219,20 @@ TEST(MpegAudio, TagsAreLeftOutOfTheLength) {
   EXPECT_EQ(l.mpeg.FirstFrame.Position, 0);  // counted from the end of the ID3v2 tag
   EXPECT_DOUBLE_EQ(l.mpeg.LengthSeconds(), (4000000.0 - 128 - 2048) / 128 / 1000 * 8);
   EXPECT_EQ(l.mpeg.FrameCount(), (4000000 - 128 - 2048) / 417);
+
+  // An APE tag is read but its bytes count as audio.
+  std::string ape = frames(l3Header(), 417, 2);
+  ape.resize(100000 - 32, '\0');
+  std::string footer = "APETAGEX";
+  test::le32(footer, 2000);
+  test::le32(footer, 32);
+  test::le32(footer, 0);
+  footer += std::string(12, '\0');
+  ape += footer;
+  const Loaded a = load(ape);
+  ASSERT_TRUE(a.ok);
+  EXPECT_TRUE(a.mpeg.ApeTag.TagPresent);
+  EXPECT_DOUBLE_EQ(a.mpeg.LengthSeconds(), 100000.0 / 16000.0);
 }
 
 TEST(MpegAudio, XingFrameCountGivesTheLength) {
