@@ -445,6 +445,17 @@ void TfrmMain::setFixedOrder(bool fixed) { ListView1->setRowsDraggable(!fixed); 
 
 void TfrmMain::showError(const std::string& message) { Dialogs::critical(this, QStringLiteral("Scorch"), qs(message)); }
 
+void TfrmMain::showMessage(const std::string& message) {
+  Dialogs::information(this, QStringLiteral("Scorch"), qs(message));
+}
+
+void TfrmMain::runLongOperation(const std::function<void()>& work) {
+  if (onRunLongOperation)
+    onRunLongOperation(work);
+  else
+    work();
+}
+
 void TfrmMain::ListView1Change() {
   if (state_.TrackCount() > 26) ListView1->setColumnWidth(1, kNameColumnNarrow);
 }

@@ -54,6 +54,8 @@ class TfrmMain final : public QWidget, public TrackListView {
   void resetControls() override;
   void setFixedOrder(bool fixed) override;
   void showError(const std::string& message) override;
+  void showMessage(const std::string& message) override;
+  void runLongOperation(const std::function<void()>& work) override;
 
   // Puts the current language's texts into the controls.
   void ApplyTexts();
@@ -68,6 +70,8 @@ class TfrmMain final : public QWidget, public TrackListView {
   std::function<void()> onToggleEditor;
   std::function<void()> onAbout;
   std::function<void()> onApplyEditorTexts;
+  // Runs a long list operation with the wait window up.
+  std::function<void(const std::function<void()>&)> onRunLongOperation;
   // The main window closed: the program ends.
   std::function<void()> onClosed;
 

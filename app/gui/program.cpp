@@ -71,6 +71,7 @@ void ScorchProgram::wireMainWindow() {
   main->onToggleEditor = [this] { frmVIDuzuri->setVisible(!frmVIDuzuri->isVisible()); };
   main->onApplyEditorTexts = [this] { frmVIDuzuri->ApplyTexts(); };
   main->onClosed = [] { QApplication::quit(); };
+  main->onRunLongOperation = [this](const std::function<void()>& work) { frmWait->RunWithWait(work); };
 }
 
 int ScorchProgram::exec() {
