@@ -56,12 +56,11 @@ void TfrmWait::RunWithWait(const std::function<void()>& work) {
 
   setMessage(QString::fromStdString(texts_.GetLangText(35)));
   if (mainWindow_) mainWindow_->setEnabled(false);
+  Restore restore{this};
   show();
   raise();
   QApplication::processEvents();
   if (work) work();
-  hide();
-  mainWindow_->setEnabled(true);
 }
 
 }  // namespace scorch

@@ -85,20 +85,22 @@ TfrmVIDuzuri::TfrmVIDuzuri(const StringTable& texts, QWidget* parent) : QWidget(
   btbtnGo->setObjectName(QStringLiteral("btbtnGo"));
   btbtnGo->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
 
+  // The long caption of the paths box may be cut at the narrowest window width rather than
+  // force the window wider than its minimum.
+  chckbx2Paths->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  chckbx2Paths->setMinimumWidth(200);
+
+  auto* group = new QGridLayout(grpbxVIDuzuri);
   auto* replace = new QHBoxLayout;
   replace->addWidget(chckbx1Replace);
   replace->addWidget(edt1From, 1);
   replace->addWidget(lbl1Arrow);
   replace->addWidget(edt1To, 1);
   replace->addWidget(chckbx1Case);
-  auto* paths = new QHBoxLayout;
-  paths->addWidget(chckbx2Paths, 1);
-  auto* changes = new QVBoxLayout;
-  changes->addLayout(replace);
-  changes->addLayout(paths);
-  auto* group = new QHBoxLayout(grpbxVIDuzuri);
-  group->addLayout(changes, 1);
-  group->addWidget(btbtnGo, 0, Qt::AlignVCenter);
+  group->addLayout(replace, 0, 0);
+  group->addWidget(btbtnGo, 0, 1);
+  group->addWidget(chckbx2Paths, 1, 0, 1, 2);
+  group->setColumnStretch(0, 1);
 
   memoVIDuzuri = new QPlainTextEdit(this);
   memoVIDuzuri->setObjectName(QStringLiteral("memoVIDuzuri"));
