@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace scorch {
 
@@ -34,12 +35,43 @@ std::uint32_t bitsAt(const Bytes& bytes, std::uint64_t bitPos, unsigned count) {
   return bitsAt(bytes.data(), bytes.size(), bitPos, count);
 }
 
-// The first bytes of one ADTS frame, read without allocating: the walk reads one per
-// frame.
+// The first bytes of one ADTS frame.
 struct FrameHead {
   std::uint8_t bytes[kAdtsHeaderBytes] = {};
   std::size_t size = 0;
   std::uint32_t bits(std::uint64_t bitPos, unsigned count) const { return bitsAt(bytes, size, bitPos, count); }
+};
+
+// The walk reads the file forwards in windows of this size: one read per few dozen
+// frames instead of one per frame. Every page of the file is touched either way, since
+// frames are far shorter than a page.
+constexpr std::size_t kWalkWindow = 16 * 1024;
+
+class ForwardReader {
+ public:
+  explicit ForwardReader(ByteSource& source) : source_(source) {}
+
+  // Up to n bytes (n at most a window) from pos into out; fewer at the end of the file.
+  std::size_t read(std::uint64_t pos, std::uint8_t* out, std::size_t n) {
+    n = std::min(n, kWalkWindow);
+    if (pos < start_ || pos - start_ + n > length_) {
+      // The first read takes one header only: a constant-rate stream needs no more.
+      const std::size_t fill = buffer_.empty() ? n : kWalkWindow;
+      buffer_.resize(fill);
+      start_ = pos;
+      length_ = source_.readAt(pos, buffer_.data(), fill);
+    }
+    const std::size_t offset = static_cast<std::size_t>(pos - start_);
+    const std::size_t got = offset < length_ ? std::min(n, length_ - offset) : 0;
+    std::copy_n(buffer_.data() + offset, got, out);
+    return got;
+  }
+
+ private:
+  ByteSource& source_;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t start_ = 0;
+  std::size_t length_ = 0;
 };
 
 bool syncAt(ByteSource& source, std::uint64_t pos) {
@@ -132,11 +164,12 @@ void TAACfile::readAdts(ByteSource& source, std::uint64_t start) {
   // bits before it; such a stream is recognised by its first frame length leading to the
   // next frame only when read two bits later.
   unsigned lengthAt = 30;
+  ForwardReader reader(source);
   for (;;) {
     ++frames;
     const std::uint64_t pos = start + total;
     FrameHead f;
-    f.size = source.readAt(pos, f.bytes, sizeof f.bytes);
+    f.size = reader.read(pos, f.bytes, sizeof f.bytes);
     if (f.bits(0, 12) != 0xFFF) break;
     MpegVersion = f.bits(12, 1) ? 1 : 2;
     Profile = static_cast<std::uint8_t>(f.bits(16, 2) + 1);
