@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "settings/model/settings.h"
 #include "settings/model/stringtable.h"
 
 namespace scorch {
@@ -42,8 +43,8 @@ TfrmVIDuzuri::TfrmVIDuzuri(const StringTable& texts, QWidget* parent) : QWidget(
   setObjectName(QStringLiteral("frmVIDuzuri"));
   setWindowFlags(Qt::Window);
   setWindowTitle(QStringLiteral("VIDuzuri"));
-  setMinimumSize(kMinimumWidth, kMinimumHeight);
-  resize(kMinimumWidth, kMinimumHeight);
+  setMinimumSize(EditorMinWidth, EditorMinHeight);
+  resize(EditorMinWidth, EditorMinHeight);
 
   ToolBar1 = new QToolBar(this);
   ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -68,19 +69,16 @@ TfrmVIDuzuri::TfrmVIDuzuri(const StringTable& texts, QWidget* parent) : QWidget(
   grpbxVIDuzuri->setObjectName(QStringLiteral("grpbxVIDuzuri"));
   chckbx1Replace = new QCheckBox(grpbxVIDuzuri);
   chckbx1Replace->setObjectName(QStringLiteral("chckbx1Replace"));
-  chckbx1Replace->setChecked(true);
-  edt1From = new QLineEdit(QStringLiteral(".wav"), grpbxVIDuzuri);
+  edt1From = new QLineEdit(grpbxVIDuzuri);
   edt1From->setObjectName(QStringLiteral("edt1From"));
   lbl1Arrow = new QLabel(QStringLiteral("->"), grpbxVIDuzuri);
   lbl1Arrow->setObjectName(QStringLiteral("lbl1Arrow"));
-  edt1To = new QLineEdit(QStringLiteral(".mpc"), grpbxVIDuzuri);
+  edt1To = new QLineEdit(grpbxVIDuzuri);
   edt1To->setObjectName(QStringLiteral("edt1To"));
   chckbx1Case = new QCheckBox(grpbxVIDuzuri);
   chckbx1Case->setObjectName(QStringLiteral("chckbx1Case"));
-  chckbx1Case->setChecked(true);
   chckbx2Paths = new QCheckBox(grpbxVIDuzuri);
   chckbx2Paths->setObjectName(QStringLiteral("chckbx2Paths"));
-  chckbx2Paths->setChecked(true);
   btbtnGo = new QPushButton(grpbxVIDuzuri);
   btbtnGo->setObjectName(QStringLiteral("btbtnGo"));
   btbtnGo->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
@@ -108,6 +106,14 @@ TfrmVIDuzuri::TfrmVIDuzuri(const StringTable& texts, QWidget* parent) : QWidget(
   memoVIDuzuri->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memoVIDuzuri->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memoVIDuzuri->setEnabled(false);
+
+  // The bulk-change options before the settings file is read: the keys' defaults.
+  const Settings start;
+  chckbx1Replace->setChecked(start.Replace);
+  edt1From->setText(QString::fromStdString(start.ReplaceFrom));
+  edt1To->setText(QString::fromStdString(start.ReplaceTo));
+  chckbx1Case->setChecked(start.CaseSensitive);
+  chckbx2Paths->setChecked(start.Paths);
 
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));

@@ -26,8 +26,6 @@ class TfrmVIDuzuri final : public QWidget {
   explicit TfrmVIDuzuri(const StringTable& texts, QWidget* parent = nullptr);
   ~TfrmVIDuzuri() override;
 
-  static constexpr int kMinimumWidth = 460;
-  static constexpr int kMinimumHeight = 539;
   static constexpr const char* kOpenFilter = "CUE Sheet Files (*.cue);;All Files (*)";
 
   // Hints, captions and labels of the current language. The file field shows string 82

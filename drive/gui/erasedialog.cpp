@@ -8,6 +8,7 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include "settings/model/settings.h"
 #include "settings/model/stringtable.h"
 
 namespace scorch {
@@ -22,7 +23,7 @@ TfrmErase::TfrmErase(const StringTable& texts, QWidget* parent) : QDialog(parent
   lblErase->setAlignment(Qt::AlignCenter);
   chckbxQuickErase = new QCheckBox(this);
   chckbxQuickErase->setObjectName(QStringLiteral("chckbxQuickErase"));
-  chckbxQuickErase->setChecked(true);
+  chckbxQuickErase->setChecked(Settings{}.QuickErase);  // before the settings are read
   btnErase = new QPushButton(this);
   btnErase->setObjectName(QStringLiteral("btnErase"));
   btnNoErase = new QPushButton(this);

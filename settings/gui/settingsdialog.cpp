@@ -15,8 +15,10 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <iterator>
 
 #include "platform/core/folders.h"
+#include "settings/model/settings.h"
 #include "settings/model/stringtable.h"
 
 namespace scorch {
@@ -89,21 +91,6 @@ void TUpDown::stepDown() { setValue(value_ < minimum_ + step_ ? minimum_ : value
 
 // --- TfrmSettings ----------------------------------------------------------------------
 
-const std::array<TfrmSettings::DecoderTemplate, 9>& TfrmSettings::decoderTemplates() {
-  static const std::array<DecoderTemplate, 9> templates{{
-      {".aac", "faad -o %d %s"},
-      {".ape", "mac %s %d -d"},
-      {".flac", "flac -d -o %d %s"},
-      {".mp3", "lame --decode %s %d"},
-      {".mpc", "mpcdec %s %d"},
-      {".ofr", "ofr --decode %s --output %d"},
-      {".ogg", "oggdec -o %d %s"},
-      {".shn", "shorten -x %s %d"},
-      {".wv", "wvunpack %s -o %d"},
-  }};
-  return templates;
-}
-
 std::array<QLineEdit*, 9> TfrmSettings::decoderEdits() const {
   return {lbldtAac, lbldtApe, lbldtFlac, lbldtMp3, lbldtMpc, lbldtOfr, lbldtOgg, lbldtShn, lbldtWv};
 }
@@ -133,6 +120,32 @@ TfrmSettings::TfrmSettings(const StringTable& texts, QWidget* parent) : QDialog(
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(PageControl1);
   layout->addLayout(buttons);
+
+  setStartValues();
+}
+
+// The values the controls hold before the settings file is read: the keys' defaults. They
+// survive only where loading stops early. The temp folder starts as the system's temporary
+// folder, a place every user can write to.
+void TfrmSettings::setStartValues() {
+  const Settings start = startSettings(systemTempFolder());
+  auto qs = [](const std::string& s) { return QString::fromStdString(s); };
+  const std::string* templates[] = {&start.Aac, &start.Ape, &start.Flac, &start.Mp3, &start.Mpc,
+                                    &start.Ofr, &start.Ogg, &start.Shn,  &start.Wv};
+  const std::array<QLineEdit*, 9> edits = decoderEdits();
+  for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(qs(*templates[i]));
+  edtTemp->setText(qs(start.Temp));
+  chckbxCDTEXT->setChecked(start.CDTEXT);
+  chckbxAlbumAG->setChecked(start.AlbumAdditionalGain);
+  edtAlbumAG->setText(qs(start.AlbumAdditionalGainValue));
+  chckbxAlbumHL->setChecked(start.AlbumHardLimiter);
+  chckbxAlbumDither->setChecked(start.AlbumDither);
+  cmbxAlbumDither->setCurrentIndex(start.AlbumDitherType);
+  chckbxTrackAG->setChecked(start.TrackAdditionalGain);
+  edtTrackAG->setText(qs(start.TrackAdditionalGainValue));
+  chckbxTrackHL->setChecked(start.TrackHardLimiter);
+  chckbxTrackDither->setChecked(start.TrackDither);
+  cmbxTrackDither->setCurrentIndex(start.TrackDitherType);
 }
 
 TfrmSettings::~TfrmSettings() = default;
@@ -147,16 +160,12 @@ QWidget* TfrmSettings::buildGeneralPage() {
   cmbxWriter->setEditable(false);
   cmbxWriter->setMinimumWidth(300);
   chckbxCDTEXT = named(new QCheckBox(grpbxWriter), "chckbxCDTEXT");
-  chckbxCDTEXT->setChecked(true);
   auto* writer = new QVBoxLayout(grpbxWriter);
   writer->addWidget(cmbxWriter);
   writer->addWidget(chckbxCDTEXT);
 
   grpbxTemp = named(new QGroupBox(page), "grpbxTemp");
   edtTemp = named(new QLineEdit(grpbxTemp), "edtTemp");
-  // Matters only when loading the settings stops before the temp folder: the system's
-  // temporary folder is a place every user can write to.
-  edtTemp->setText(QString::fromStdString(systemTempFolder()));
   spdbtnSelect = named(new QToolButton(grpbxTemp), "spdbtnSelect");
   spdbtnSelect->setText(QStringLiteral("..."));
   auto* temp = new QHBoxLayout(grpbxTemp);
@@ -186,12 +195,12 @@ QWidget* TfrmSettings::buildDecodersPage() {
                          &lbldtOfr, &lbldtOgg, &lbldtShn, &lbldtWv};
   static const char* const names[] = {"lbldtAac", "lbldtApe", "lbldtFlac", "lbldtMp3", "lbldtMpc",
                                       "lbldtOfr", "lbldtOgg", "lbldtShn",  "lbldtWv"};
+  // Fixed labels: the file types, not translated.
+  static const char* const labels[] = {".aac", ".ape", ".flac", ".mp3", ".mpc", ".ofr", ".ogg", ".shn", ".wv"};
   auto* form = new QFormLayout;
-  for (std::size_t i = 0; i < decoderTemplates().size(); ++i) {
-    const DecoderTemplate& t = decoderTemplates()[i];
+  for (std::size_t i = 0; i < std::size(names); ++i) {
     QLineEdit* edit = named(new QLineEdit(page), names[i]);
-    edit->setText(QLatin1String(t.defaultText));
-    auto* label = new QLabel(QLatin1String(t.label), page);
+    auto* label = new QLabel(QLatin1String(labels[i]), page);
     label->setObjectName(QLatin1String("lbl") + QLatin1String(names[i] + 5));
     label->setBuddy(edit);
     form->addRow(label, edit);
@@ -217,7 +226,6 @@ QGroupBox* TfrmSettings::buildGainGroup(const char* prefix, QCheckBox*& ag, QLin
   ag->setObjectName(QStringLiteral("chckbx%1AG").arg(p));
   edit = new QLineEdit(group);
   edit->setObjectName(QStringLiteral("edt%1AG").arg(p));
-  edit->setText(QStringLiteral("0.0"));
   edit->setFixedWidth(48);
   upDown = new TUpDown(group);
   upDown->setObjectName(QStringLiteral("UpDown%1AG").arg(p));
@@ -229,14 +237,12 @@ QGroupBox* TfrmSettings::buildGainGroup(const char* prefix, QCheckBox*& ag, QLin
   hl->setObjectName(QStringLiteral("chckbx%1HL").arg(p));
   dither = new QCheckBox(group);
   dither->setObjectName(QStringLiteral("chckbx%1Dither").arg(p));
-  dither->setChecked(true);
   ditherList = new QComboBox(group);
   ditherList->setObjectName(QStringLiteral("cmbx%1Dither").arg(p));
   ditherList->setEditable(false);
   // The four entries exist from the start so that the stored choice can be selected
   // before the dialog is first shown; showing re-texts them.
   for (int n = 98; n <= 101; ++n) ditherList->addItem(text(n));
-  ditherList->setCurrentIndex(2);
 
   auto* gain = new QHBoxLayout;
   gain->addWidget(ag);

@@ -69,13 +69,7 @@ class TfrmSettings final : public QDialog {
   explicit TfrmSettings(const StringTable& texts, QWidget* parent = nullptr);
   ~TfrmSettings() override;
 
-  // The decoder templates in page order (Aac, Ape, Flac, Mp3, Mpc, Ofr, Ogg, Shn, Wv): the
-  // label beside each edit and its default text.
-  struct DecoderTemplate {
-    const char* label;
-    const char* defaultText;
-  };
-  static const std::array<DecoderTemplate, 9>& decoderTemplates();
+  // The decoder template edits in page order: Aac, Ape, Flac, Mp3, Mpc, Ofr, Ogg, Shn, Wv.
   std::array<QLineEdit*, 9> decoderEdits() const;
 
   // Puts the texts of the current language in place.
@@ -138,6 +132,7 @@ class TfrmSettings final : public QDialog {
   QWidget* buildReplayGainPage();
   QGroupBox* buildGainGroup(const char* prefix, QCheckBox*& ag, QLineEdit*& edit, TUpDown*& upDown, QCheckBox*& hl,
                             QCheckBox*& dither, QComboBox*& ditherList);
+  void setStartValues();
   QString text(int n) const;
 
   const StringTable& texts_;
