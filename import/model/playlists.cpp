@@ -1,0 +1,93 @@
+#include "import/model/playlists.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/model/timetext.h"
+#include "import/model/textlines.h"
+#include "platform/model/paths.h"
+#include "platform/model/text.h"
+#include "settings/model/inifile.h"
+
+namespace scorch {
+
+namespace {
+
+// The number i of a key named "File" + the decimal text of i (any letter case), or -1.
+long long fileKeyNumber(std::string_view key) {
+  if (key.size() < 5 || lowerAscii(key.substr(0, 4)) != "file") return -1;
+  const std::string_view digits = key.substr(4);
+  if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0')) return -1;
+  long long value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// Blanks and control characters at both ends go.
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::string PlaylistEntryPath(std::string_view entry, std::string_view playlistPath) {
+  return ResolveListedPath(entry, FolderOfPath(playlistPath));
+}
+
+std::vector<std::string> M3uEntryPaths(std::string_view bytes, std::string_view playlistPath) {
+  std::vector<std::string> paths;
+  for (const std::string& line : SplitTextLines(DecodeTextFile(bytes)))
+    if (!line.empty()) paths.push_back(PlaylistEntryPath(line, playlistPath));
+  return paths;
+}
+
+std::vector<std::string> PlsEntryPaths(const IniFile& pls, std::string_view playlistPath) {
+  std::int32_t count = 0;
+  if (const auto text = pls.read("playlist", "NumberOfEntries")) {
+    try {
+      count = StrToInt(*text);
+    } catch (const ConversionError&) {
+      count = 0;
+    }
+  }
+  std::vector<long long> numbers;
+  if (count >= 0) {
+    for (const std::string& key : pls.keys("playlist")) {
+      const long long n = fileKeyNumber(key);
+      if (n >= 0 && n <= count) numbers.push_back(n);
+    }
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+
+  std::vector<std::string> paths;
+  for (const long long n : numbers) {
+    const std::string entry = pls.readString("playlist", "File" + std::to_string(n), "");
+    if (!entry.empty()) paths.push_back(PlaylistEntryPath(entry, playlistPath));
+  }
+  return paths;
+}
+
+std::string WebPageTitle(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  for (const std::string& raw : SplitTextLines(bytes)) {
+    const std::string_view line = trimBlanks(raw);
+    if (lowerAscii(line.substr(0, 7)) != "<title>") continue;
+    // Without the seven characters of "<title>" and the eight of "</title>".
+    const std::string text = legacyToUtf8(line);
+    const std::size_t length = Utf8Length(text);
+    std::string title = length > 15 ? Utf8Chars(text, 8, length - 8) : std::string();
+    title = std::string(trimBlanks(title));
+    for (char& c : title)
+      if (std::string_view("\"*/:<>?\\").find(c) != std::string_view::npos) c = '_';
+    return title;
+  }
+  return {};
+}
+
+}  // namespace scorch

@@ -1,0 +1,37 @@
+// Text files written by other programs (cue sheets, M3U playlists, web pages): their bytes
+// turned into UTF-8 text and cut into lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scorch {
+
+// The text of a whole file as UTF-8. A UTF-8 byte order mark is dropped; a UTF-16 byte
+// order mark (little or big endian) makes the rest UTF-16, converted to UTF-8; anything
+// else is taken as UTF-8 when it is valid UTF-8 and as Windows-1252 otherwise.
+std::string DecodeTextFile(std::string_view bytes);
+
+// The lines of a text. A line ends at LF, CR LF or a lone CR; no line holds a CR or LF.
+// A final line end does not start another (empty) line.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// Characters (not bytes) of UTF-8 text, counted from 1: characters from .. to, both
+// included (clamped to the text; empty when from > to), the last `count` characters (the
+// whole text when it is shorter), and the number of characters.
+std::string Utf8Chars(std::string_view text, std::size_t from, std::size_t to);
+std::string Utf8LastChars(std::string_view text, std::size_t count);
+std::size_t Utf8Length(std::string_view text);
+
+// The folder of a path as this system writes it: everything up to and including the last
+// "/" (empty when there is none).
+std::string FolderOfPath(std::string_view path);
+
+// A file name read from a cue sheet or playlist turned into a path: a name with a drive
+// letter ("C:...") stays as it is (it simply fails to open here); otherwise backslashes
+// become "/", and a name that is not absolute is put after `folder` (which ends in "/"
+// or is empty).
+std::string ResolveListedPath(std::string_view name, std::string_view folder);
+
+}  // namespace scorch

@@ -1,0 +1,373 @@
+// Cue sheets read by column, and the entries an import works out from them.
+#include "import/model/cuesheet.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "import/model/textlines.h"
+
+namespace scorch {
+namespace {
+
+// Files known to exist, with the lengths the readers would give (empty: no length).
+struct FakeFiles {
+  std::map<std::string, std::string> lengths;
+  std::vector<std::string> asked;
+
+  CueFileQueries queries() {
+    CueFileQueries q;
+    q.exists = [this](const std::string& p) { return lengths.count(p) > 0; };
+    q.lengthOfFile = [this](const std::string& p, const std::string& ext) {
+      asked.push_back(p + " " + ext);
+      auto it = lengths.find(p);
+      return it == lengths.end() ? std::string() : it->second;
+    };
+    return q;
+  }
+};
+
+CueImportPlan plan(std::string_view text, FakeFiles& files, int first = 1, const std::string& previous = "") {
+  return PlanCueImport(ParseCueSheet(text, "/cues/"), first, TrackTable::kMaxTracks, previous, files.queries());
+}
+
+const char* const kCdFlac =
+    "FILE \"CD.flac\" WAVE\n"
+    "  TRACK 01 AUDIO\n"
+    "    INDEX 01 00:00:00\n"
+    "  TRACK 02 AUDIO\n"
+    "    INDEX 00 03:58:10\n"
+    "    INDEX 01 04:00:10\n";
+
+TEST(CueSheet, ImageWithTwoTracksGivesFramesGapAndShownLengths) {
+  FakeFiles files{{{"/cues/CD.flac", "330"}}, {}};
+  const CueImportPlan p = plan(kCdFlac, files);
+  ASSERT_EQ(p.failure, CueFailure::None);
+  ASSERT_EQ(p.entries.size(), 2u);
+  const TTrackRecord& t1 = p.entries[0];
+  const TTrackRecord& t2 = p.entries[1];
+  EXPECT_EQ(t1.Index00, "00:00:00");
+  EXPECT_EQ(t1.Index01, "00:00:00");
+  EXPECT_EQ(t1.LengthFrames, 17860);
+  EXPECT_EQ(t1.LengthSecs, 238);
+  EXPECT_EQ(t1.PregapFrames, 0);
+  EXPECT_EQ(t1.LastCueTrack, 0);
+  EXPECT_EQ(t2.Index00, "03:58:10");
+  EXPECT_EQ(t2.Index01, "04:00:10");
+  EXPECT_EQ(t2.PregapFrames, 150);
+  EXPECT_EQ(t2.LengthSecs, 92);
+  EXPECT_EQ(t2.LengthFrames, 330 * 75 - 17860);
+  EXPECT_EQ(t2.LastCueTrack, 2);
+  for (const auto& e : p.entries) {
+    EXPECT_EQ(e.SourceFile, "/cues/CD.flac");
+    EXPECT_EQ(e.FileType, ".flac");
+  }
+  // Both tracks share the file, so their seconds come from the index times: 03:58 + 01:32.
+  EXPECT_EQ(p.seconds, (std::vector<std::int32_t>{238, 92}));
+  // The file's length is read once, for the end of the last track.
+  EXPECT_EQ(files.asked, (std::vector<std::string>{"/cues/CD.flac .flac"}));
+}
+
+TEST(CueSheet, ExtensionInCapitalsGivesLowerCaseFileType) {
+  std::string text = kCdFlac;
+  text.replace(text.find("CD.flac"), 7, "Cd.FLAC");
+  FakeFiles files{{{"/cues/Cd.FLAC", "330"}}, {}};
+  const CueImportPlan p = plan(text, files);
+  ASSERT_EQ(p.failure, CueFailure::None);
+  EXPECT_EQ(p.entries[0].FileType, ".flac");
+  EXPECT_EQ(p.entries[0].SourceFile, "/cues/Cd.FLAC");
+  EXPECT_EQ(files.asked, (std::vector<std::string>{"/cues/Cd.FLAC .flac"}));
+}
+
+TEST(CueSheet, FileNamesBecomePaths) {
+  struct Case {
+    const char* line;
+    const char* path;
+  } cases[] = {
+      {"FILE \"a.wav\" WAVE", "/cues/a.wav"},
+      {"FILE \"/data/music/a.wav\" WAVE", "/data/music/a.wav"},
+      {"FILE \"sub\\dir\\a.wav\" WAVE", "/cues/sub/dir/a.wav"},
+      {"FILE \"\\music\\a.wav\" WAVE", "/music/a.wav"},
+      {"FILE \"D:\\a.wav\" WAVE", "D:\\a.wav"},
+      {"FILE \"name with \"\"quotes.wav\" WAVE", "/cues/name with "},
+      {"FILE a.wav WAVE", "/cues/"},
+      {"FILE \"a.wav WAVE", "/cues/"},
+      {"FILE \"Café.wav\" WAVE", "/cues/Café.wav"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CueFileName(c.line, "/cues/"), c.path) << c.line;
+  EXPECT_EQ(CueFileName("FILE \"a.wav\" WAVE", ""), "a.wav");
+}
+
+TEST(CueSheet, ColumnsOfDiscAndTrackCommands) {
+  const CueSheet s = ParseCueSheet(
+      "REM GENRE Rock\n"
+      "CATALOG 0724384960650\n"
+      "PERFORMER \"The Band\"\n"
+      "TITLE \"Album \"Live\"\"\n"
+      "SONGWRITER \"Nobody\"\n"
+      "FILE \"x.wav\" WAVE\n"
+      "  TRACK 01 AUDIO\n"
+      "    TITLE \"Song\"\n"
+      "    PERFORMER \"Singer\"\n"
+      "    ISRC GBAYE9900001\n"
+      "    FLAGS DCP\n"
+      "    PREGAP 00:02:00\n"
+      "    INDEX 00 00:00:00\n"
+      "    INDEX 01 00:02:33\n"
+      "    INDEX 02 00:09:00\n"
+      "    POSTGAP 00:01:00\n",
+      "/c/");
+  EXPECT_EQ(s.Catalog, "0724384960650");
+  EXPECT_EQ(s.Performer, "The Band");
+  EXPECT_EQ(s.Title, "Album \"Live\"");
+  EXPECT_EQ(s.Files, (std::vector<std::string>{"/c/x.wav"}));
+  ASSERT_EQ(s.Tracks.size(), 1u);
+  const CueTrack& t = s.Tracks[0];
+  EXPECT_EQ(t.Title, "Song");
+  EXPECT_EQ(t.Performer, "Singer");
+  EXPECT_EQ(t.Isrc, "GBAYE9900001");
+  EXPECT_EQ(t.Pregap, "00:02:00");
+  EXPECT_EQ(t.Index00, "00:00:00");
+  EXPECT_EQ(t.Index01, "00:02:33");
+}
+
+TEST(CueSheet, ValuesAreTakenFromFixedColumns) {
+  // The usual form is assumed: a value that does not end the line is cut by the columns.
+  const CueSheet s = ParseCueSheet(
+      "CATALOG 1234567890123 \n"
+      "TITLE x\n"
+      "  TRACK 01 AUDIO\n"
+      "    TITLE \"Trailing\"  \n"
+      "    ISRC X\n"
+      "    INDEX 01 1:2:3\n",
+      "");
+  EXPECT_EQ(s.Catalog, "234567890123 ");
+  EXPECT_EQ(s.Title, "");
+  EXPECT_EQ(s.Tracks[0].Title, "Trailing\" ");
+  EXPECT_EQ(s.Tracks[0].Isrc, "    ISRC X");  // shorter than 12 characters: the whole line
+  EXPECT_EQ(s.Tracks[0].Index01, "01 1:2:3");
+}
+
+TEST(CueSheet, TabsLowerCaseAndOtherIndentationAreIgnored) {
+  const CueSheet s = ParseCueSheet(
+      "catalog 0724384960650\n"
+      "performer \"x\"\n"
+      "\tTITLE \"tabbed\"\n"
+      "file \"lower.wav\" WAVE\n"
+      "FILE \"a.wav\" WAVE\n"
+      "  TRACK 01 AUDIO\n"
+      "\tTITLE \"tab\"\n"
+      "   TITLE \"three spaces\"\n"
+      "    title \"lower\"\n"
+      "\t\tINDEX 01 00:00:01\n"
+      " TRACK 02 AUDIO\n"
+      "\tTRACK 03 AUDIO\n"
+      "    INDEX 01 00:00:02\n",
+      "");
+  EXPECT_FALSE(s.Catalog);
+  EXPECT_FALSE(s.Performer);
+  EXPECT_FALSE(s.Title);
+  EXPECT_EQ(s.Files, (std::vector<std::string>{"a.wav"}));
+  ASSERT_EQ(s.Tracks.size(), 1u);
+  EXPECT_EQ(s.Tracks[0].Title, "");
+  EXPECT_EQ(s.Tracks[0].Index01, "00:00:02");
+}
+
+TEST(CueSheet, TrackCommandsBeforeTheFirstTrackBelongToNone) {
+  const CueSheet s = ParseCueSheet(
+      "FILE \"a.wav\" WAVE\n"
+      "    TITLE \"orphan\"\n"
+      "    INDEX 01 00:00:09\n"
+      "  TRACK 01 AUDIO\n"
+      "    INDEX 01 00:00:00\n",
+      "");
+  ASSERT_EQ(s.Tracks.size(), 1u);
+  EXPECT_EQ(s.Tracks[0].Title, "");
+  EXPECT_EQ(s.Tracks[0].Index01, "00:00:00");
+}
+
+TEST(CueSheet, LaterDiscLinesReplaceEarlierOnes) {
+  const CueSheet s = ParseCueSheet("TITLE \"one\"\nTITLE \"two\"\nCATALOG 1111111111111\nCATALOG 2222222222222\n", "");
+  EXPECT_EQ(s.Title, "two");
+  EXPECT_EQ(s.Catalog, "2222222222222");
+}
+
+TEST(CueSheet, TwoFilesForFiveTracks) {
+  FakeFiles files{{{"/cues/a.wav", "60"}, {"/cues/b.wav", "60"}}, {}};
+  std::string text = "FILE \"a.wav\" WAVE\n";
+  for (int i = 1; i <= 5; ++i) {
+    text += "  TRACK 0" + std::to_string(i) + " AUDIO\n    INDEX 01 00:0" + std::to_string(i) + ":00\n";
+    if (i == 1) text += "FILE \"b.wav\" WAVE\n";
+  }
+  const CueImportPlan p = plan(text, files);
+  ASSERT_EQ(p.failure, CueFailure::None);
+  ASSERT_EQ(p.entries.size(), 5u);
+  const std::vector<std::string> expected = {"/cues/a.wav", "/cues/b.wav", "/cues/a.wav", "/cues/a.wav",
+                                             "/cues/a.wav"};
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(p.entries[k].SourceFile, expected[k]) << k;
+}
+
+TEST(CueSheet, OneFilePerTrackWithGapsAtTheEndOfThePreviousFile) {
+  FakeFiles files{{{"/cues/1.wav", "200"}, {"/cues/2.wav", "181"}, {"/cues/3.wav", "95"}}, {}};
+  const CueImportPlan p = plan(
+      "FILE \"1.wav\" WAVE\n"
+      "  TRACK 01 AUDIO\n"
+      "    INDEX 01 00:00:00\n"
+      "  TRACK 02 AUDIO\n"
+      "    INDEX 00 03:18:20\n"
+      "FILE \"2.wav\" WAVE\n"
+      "    INDEX 01 00:00:00\n"
+      "  TRACK 03 AUDIO\n"
+      "    INDEX 00 02:59:00\n"
+      "FILE \"3.wav\" WAVE\n"
+      "    INDEX 01 00:00:00\n",
+      files);
+  ASSERT_EQ(p.failure, CueFailure::None);
+  ASSERT_EQ(p.entries.size(), 3u);
+  EXPECT_EQ(p.entries[0].SourceFile, "/cues/1.wav");
+  EXPECT_EQ(p.entries[1].SourceFile, "/cues/2.wav");
+  EXPECT_EQ(p.entries[2].SourceFile, "/cues/3.wav");
+  EXPECT_EQ(p.entries[0].PregapFrames, 0);
+  EXPECT_EQ(p.entries[1].PregapFrames, -(3 * 4500 + 18 * 75 + 20));
+  EXPECT_EQ(p.entries[2].PregapFrames, -(2 * 4500 + 59 * 75));
+  EXPECT_EQ(p.entries[1].Index00, "03:18:20");
+  EXPECT_EQ(p.entries[1].Index01, "00:00:00");
+  // Each track counts as its whole file.
+  EXPECT_EQ(p.seconds, (std::vector<std::int32_t>{200, 181, 95}));
+  EXPECT_EQ(p.entries[2].LastCueTrack, 3);
+}
+
+TEST(CueSheet, NumbersFollowExistingTracksAndTheFirstIndexIsForced) {
+  FakeFiles files{{{"/cues/CD.flac", "330"}}, {}};
+  std::string text = kCdFlac;
+  text.replace(text.find("    INDEX 01 00:00:00"), 21, "    INDEX 00 00:01:00\n    INDEX 01 00:02:00");
+  const CueImportPlan p = plan(text, files, 3, "/elsewhere/x.wav");
+  ASSERT_EQ(p.failure, CueFailure::None);
+  EXPECT_EQ(p.first, 3);
+  EXPECT_EQ(p.entries[0].Index00, "00:00:00");
+  EXPECT_EQ(p.entries[0].PregapFrames, 150);
+  EXPECT_EQ(p.entries[0].LastCueTrack, 0);
+  EXPECT_EQ(p.entries[1].LastCueTrack, 4);
+}
+
+TEST(CueSheet, TrackSharingItsFileWithThePreviousEntryCountsByIndexTimes) {
+  // The same sheet imported twice: the first new track shares its file with the track
+  // before it, so its seconds come from the index times too.
+  FakeFiles files{{{"/cues/a.wav", "300"}, {"/cues/b.wav", "100"}}, {}};
+  const char* text =
+      "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+      "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 01:10:00\n";
+  EXPECT_EQ(plan(text, files).seconds, (std::vector<std::int32_t>{300, 100}));
+  EXPECT_EQ(plan(text, files, 3, "/cues/a.wav").seconds, (std::vector<std::int32_t>{70, 100}));
+}
+
+TEST(CueSheet, Failures) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::map<std::string, std::string> files;
+    CueFailure failure;
+    std::string file;
+  } cases[] = {
+      {"last file missing", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"b.wav\" WAVE\n",
+       {{"/cues/a.wav", "10"}}, CueFailure::FileMissing, "/cues/b.wav"},
+      {"no FILE line", "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", {}, CueFailure::FileMissing, ""},
+      {"no quotes", "FILE a.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", {{"/cues/a.wav", "1"}},
+       CueFailure::FileMissing, "/cues/"},
+      {"last file has no length", "FILE \"a.m4a\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+       {{"/cues/a.m4a", ""}}, CueFailure::NoLength, "/cues/a.m4a"},
+      {"whole file needed but missing",
+       "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+       "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n",
+       {{"/cues/b.wav", "10"}}, CueFailure::FileMissing, "/cues/a.wav"},
+      {"whole file needed but unreadable",
+       "FILE \"a.ogg\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+       "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n",
+       {{"/cues/a.ogg", ""}, {"/cues/b.wav", "10"}}, CueFailure::NoLength, "/cues/a.ogg"},
+      {"track without INDEX 01", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n",
+       {{"/cues/a.wav", "100"}}, CueFailure::BadTime, ""},
+      {"letters in a time", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+       "    INDEX 01 0x:10:00\n",
+       {{"/cues/a.wav", "100"}}, CueFailure::BadTime, ""},
+      {"file of 100 minutes or more", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+       {{"/cues/a.wav", "6000"}}, CueFailure::BadTime, ""},
+  };
+  for (const Case& c : cases) {
+    FakeFiles files{c.files, {}};
+    const CueImportPlan p = plan(c.text, files);
+    EXPECT_EQ(p.failure, c.failure) << c.name;
+    EXPECT_EQ(p.file, c.file) << c.name;
+    EXPECT_TRUE(p.entries.empty()) << c.name;
+    EXPECT_TRUE(p.seconds.empty()) << c.name;
+  }
+  FakeFiles files{{{"/cues/a.wav", "100"}}, {}};
+  const CueImportPlan bad = plan("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 0x:00:00\n", files);
+  EXPECT_EQ(bad.detail, "'0x' is not a valid integer value");
+}
+
+TEST(CueSheet, SheetMustFitTheTable) {
+  std::string text = "FILE \"a.wav\" WAVE\n";
+  for (int i = 0; i < 3; ++i) text += "  TRACK 01 AUDIO\n    INDEX 01 00:00:0" + std::to_string(i) + "\n";
+  FakeFiles files{{{"/cues/a.wav", "10"}}, {}};
+  // Tracks 99 to 101 fit (the entry after the last one still exists for its end time) ...
+  EXPECT_EQ(plan(text, files, 99).failure, CueFailure::None);
+  // ... tracks 100 to 102 do not, and nothing is read for them.
+  files.asked.clear();
+  EXPECT_EQ(plan(text, files, 100).failure, CueFailure::TooManyTracks);
+  EXPECT_TRUE(files.asked.empty());
+  std::string many = "FILE \"a.wav\" WAVE\n";
+  for (int i = 0; i < 102; ++i) many += "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+  EXPECT_EQ(plan(many, files).failure, CueFailure::TooManyTracks);
+}
+
+TEST(CueSheet, SheetWithoutTracksAddsNothing) {
+  FakeFiles files{{{"/cues/a.wav", "10"}}, {}};
+  const CueImportPlan p = plan("TITLE \"x\"\nFILE \"a.wav\" WAVE\n", files);
+  EXPECT_EQ(p.failure, CueFailure::None);
+  EXPECT_TRUE(p.entries.empty());
+  EXPECT_EQ(plan("", files).failure, CueFailure::FileMissing);
+}
+
+// Text as Windows programs and rippers write it.
+TEST(CueSheetText, ByteOrderMarksLineEndsAndLegacyText) {
+  const std::string body = "PERFORMER \"Caf\xC3\xA9\"\r\nTITLE \"x\"\r\n";
+  // UTF-8 with a byte order mark: the mark would otherwise hide the first command.
+  const CueSheet bom = ParseCueSheet(DecodeTextFile("\xEF\xBB\xBF" + body), "");
+  EXPECT_EQ(bom.Performer, "Caf\xC3\xA9");
+  EXPECT_EQ(bom.Title, "x");
+  // Windows-1252.
+  const CueSheet legacy = ParseCueSheet(DecodeTextFile("PERFORMER \"Caf\xE9\"\r\n"), "");
+  EXPECT_EQ(legacy.Performer, "Caf\xC3\xA9");
+  // UTF-16 little and big endian with their marks.
+  std::string le = "\xFF\xFE", be = "\xFE\xFF";
+  for (const char c : std::string("TITLE \"\xE9\"\r\n")) {
+    le += c;
+    le += '\0';
+    be += '\0';
+    be += c;
+  }
+  EXPECT_EQ(ParseCueSheet(DecodeTextFile(le), "").Title, "\xC3\xA9");
+  EXPECT_EQ(ParseCueSheet(DecodeTextFile(be), "").Title, "\xC3\xA9");
+  // A multi-byte character right before the closing quote stays whole.
+  EXPECT_EQ(ParseCueSheet("  TRACK 01 AUDIO\n    TITLE \"\xE2\x80\x93\"\n", "").Tracks[0].Title, "\xE2\x80\x93");
+}
+
+TEST(CueSheetText, LinesEndAtLfCrLfOrCr) {
+  EXPECT_EQ(SplitTextLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitTextLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(SplitTextLines("a\r\r\nb"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_TRUE(SplitTextLines("").empty());
+}
+
+TEST(CueSheetText, CharactersAreCountedNotBytes) {
+  EXPECT_EQ(Utf8Chars("a\xC3\xA9z", 2, 2), "\xC3\xA9");
+  EXPECT_EQ(Utf8LastChars("ab\xC3\xA9", 2), "b\xC3\xA9");
+  EXPECT_EQ(Utf8LastChars("ab", 5), "ab");
+  EXPECT_EQ(Utf8Chars("abc", 3, 1), "");
+  EXPECT_EQ(Utf8Chars("abc", 2, 99), "bc");
+  EXPECT_EQ(Utf8Length("\xC3\xA9\xE2\x80\x93"), 2u);
+}
+
+}  // namespace
+}  // namespace scorch
