@@ -1,0 +1,634 @@
+// The admission routines of the compressed formats, driven through the intake with files
+// made by real encoders (tests/fixtures/admission) and byte-built files for what no Debian
+// encoder writes; the FLAC comment scan, the MP4 box scan and the UTF-8 text decoding.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "app/core/intake.h"
+#include "app/core/listing.h"
+#include "app/model/admissionscan.h"
+#include "app/model/utf8text.h"
+#include "platform/model/paths.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+using test::le32;
+
+// ---------------------------------------------------------------------------------------
+// Byte builders.
+
+void be32(std::string& out, std::uint32_t v) {
+  for (int i = 3; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string box(const std::string& type, const std::string& payload) {
+  std::string b;
+  be32(b, static_cast<std::uint32_t>(8 + payload.size()));
+  return b + type + payload;
+}
+
+const std::string kNam("\xA9nam", 4);
+const std::string kArt("\xA9" "ART", 4);
+const std::string kAlb("\xA9" "alb", 4);
+
+// A metadata item: the item box holding a "data" box with type flags 1 (UTF-8), a locale
+// and the text.
+std::string mp4Item(const std::string& type, const std::string& text) {
+  std::string data;
+  be32(data, 1);
+  be32(data, 0);
+  return box(type, box("data", data + text));
+}
+
+// A version 0 media header box.
+std::string mdhd(std::uint32_t timeScale, std::uint32_t duration) {
+  std::string p(4, '\0');  // version 0, flags
+  be32(p, 0);              // creation time
+  be32(p, 0);              // modification time
+  be32(p, timeScale);
+  be32(p, duration);
+  p += std::string("\x55\xC4\0\0", 4);  // language, quality
+  return box("mdhd", p);
+}
+
+// A version 1 media header box: 64-bit times and duration.
+std::string mdhdVersion1(std::uint32_t timeScale, std::uint64_t duration) {
+  std::string p("\x01\0\0\0", 4);
+  p += std::string(16, '\x7F');  // creation and modification times
+  be32(p, timeScale);
+  be32(p, static_cast<std::uint32_t>(duration >> 32));
+  be32(p, static_cast<std::uint32_t>(duration));
+  p += std::string("\x55\xC4\0\0", 4);
+  return box("mdhd", p);
+}
+
+std::string moov(const std::string& mediaHeader, const std::string& items) {
+  const std::string trak = box("trak", box("mdia", mediaHeader));
+  const std::string udta = box("udta", box("meta", std::string(4, '\0') + box("ilst", items)));
+  return box("moov", trak + udta);
+}
+
+// ftyp, an mdat box of `audioBytes` filler bytes, then the movie box (or the movie box
+// first when `movieFirst`).
+std::string mp4File(const std::string& movie, std::size_t audioBytes, bool movieFirst = false) {
+  const std::string ftyp = box("ftyp", std::string("M4A \0\0\0\0M4A mp42isom", 20));
+  const std::string mdat = box("mdat", std::string(audioBytes, '\x21'));
+  return movieFirst ? ftyp + movie + mdat : ftyp + mdat + movie;
+}
+
+// An APE tag version 2 with a footer only.
+std::string apeTag(const std::vector<std::pair<std::string, std::string>>& items) {
+  std::string body;
+  for (const auto& [key, value] : items) {
+    le32(body, static_cast<std::uint32_t>(value.size()));
+    le32(body, 0);
+    body += key;
+    body += '\0';
+    body += value;
+  }
+  std::string footer = "APETAGEX";
+  le32(footer, 2000);
+  le32(footer, static_cast<std::uint32_t>(body.size() + 32));
+  le32(footer, static_cast<std::uint32_t>(items.size()));
+  le32(footer, 0);
+  footer += std::string(8, '\0');
+  return body + footer;
+}
+
+// An OptimFROG header for 10 s at 44100 Hz followed by filler bytes.
+std::string ofrFile(std::uint8_t channelMode) {
+  std::string s = "OFR ";
+  le32(s, 15);
+  le32(s, 882000u >> (1 - channelMode));  // samples over all channels
+  test::le16(s, 0);
+  s += '\x01';  // sample type
+  s += static_cast<char>(channelMode);
+  le32(s, 44100);
+  test::le16(s, 0x4500);
+  s += '\x2A';
+  return s + std::string(200, '\x33');
+}
+
+// A comment entry as the Vorbis comment block stores it: 32-bit length, then the bytes.
+std::string entry(const std::string& text) {
+  std::string e;
+  le32(e, static_cast<std::uint32_t>(text.size()));
+  return e + text;
+}
+
+// ---------------------------------------------------------------------------------------
+// One intake with its own scratch folder.
+
+struct Bench {
+  Bench() : list(errors), intake(state, list) { state.SystemTempPath = dir.path() + "/"; }
+
+  std::string copy(const std::string& fixture, const std::string& name) {
+    const std::string path = dir.file(name);
+    std::filesystem::copy_file(test::fixture(fixture), path, std::filesystem::copy_options::overwrite_existing);
+    return path;
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir.file(name);
+    test::writeFile(path, bytes);
+    return path;
+  }
+
+  test::ScratchDir dir;
+  AppState state;
+  std::ostringstream errors;
+  PlainTrackList list;
+  Intake intake;
+};
+
+class AdmissionTest : public ::testing::Test, public Bench {};
+
+// ---------------------------------------------------------------------------------------
+// Titles, performers, disc fields and lengths per format.
+
+struct Expected {
+  const char* fixture;  // under tests/fixtures
+  const char* name;     // the name it is dropped under
+  const char* title;
+  const char* performer;
+  const char* discArtist;
+  const char* discTitle;
+  const char* length;
+};
+
+TEST(Admission, TitlesPerformersDiscFieldsAndLengths) {
+  const Expected cases[] = {
+      // Ogg: comments; without TITLE the file name, and the disc fields stay empty.
+      {"admission/tagged.ogg", "tagged.ogg", "Ogg Title", "Ogg Artist", "Ogg Artist", "Ogg Album", "00:01"},
+      {"admission/notitle.ogg", "notitle.ogg", "notitle", "Ogg Artist", "", "", "00:00"},
+      // FLAC: the comment scan; ARTIST and TITLE inside ALBUMARTIST and SUBTITLE do not
+      // count, the first TITLE wins, 0.5 s rounds up.
+      {"admission/tagged.flac", "tagged.flac", "Café Song", "The Artist", "The Artist", "The Album", "00:01"},
+      {"admission/notitle.flac", "notitle.flac", "notitle", "Only Artist", "", "", "00:00"},
+      // APE tag formats; without a tag the whole file name, not its split.
+      {"admission/tagged.ape", "tagged.ape", "Ape Title", "Ape Artist", "Ape Artist", "Ape Album", "00:15"},
+      {"monkey/new_3990_stereo16.ape", "07 - Band - Song.mac", "07 - Band - Song", "", "", "", "00:15"},
+      {"admission/tagged.ofr", "tagged.ofr", "Ape Title", "Ape Artist", "Ape Artist", "Ape Album", "00:10"},
+      {"admission/tagged.wv", "tagged.wv", "Wv Title", "Wv Artist", "Wv Artist", "Wv Album", "00:01"},
+      {"admission/notag.wv", "notag.wv", "notag", "", "", "", "00:00"},
+      // AAC: the ID3v2 tag.
+      {"admission/tagged.aac", "tagged.aac", "Aac Title", "Aac Artist", "Aac Artist", "Aac Album", "00:01"},
+      {"admission/notag.aac", "notag.aac", "notag", "", "", "", "00:00"},
+      // MP4: 0.92 s are 0 whole seconds (truncated, not rounded); the head block when the
+      // movie box is at the start.
+      {"admission/tagged44.m4a", "tagged44.m4a", "Mp4 Title", "Mp4 Artist", "Mp4 Artist", "Mp4 Album", "00:00"},
+      {"admission/faststart44.mp4", "faststart44.mp4", "Head Title", "Head Artist", "Head Artist", "", "00:00"},
+      {"admission/notitle44.m4a", "notitle44.m4a", "notitle44", "Mp4 Artist", "", "", "00:00"},
+      // Musepack: APE tag, else ID3v1, else the file name.
+      {"admission/tagged.mpc", "tagged.mp+", "Mpc Title", "Mpc Artist", "Mpc Artist", "Mpc Album", "00:01"},
+      {"admission/id3v1.mpc", "id3v1.mpp", "V1 Title", "V1 Artist", "V1 Artist", "V1 Album", "00:01"},
+      {"admission/notag.mpc", "notag.mpc", "notag", "", "", "", "00:00"},
+      // MP3: APE, then ID3v2 (its empty title filled from ID3v1), then ID3v1, then the name.
+      {"admission/ape.mp3", "07 - Name Artist - Name Title.mp3", "Name Title", "Ape Artist", "Ape Artist", "Ape Album",
+       "00:01"},
+      {"admission/id3v2.mp3", "id3v2.mp3", "V2 Title", "V2 Artist", "V2 Artist", "V2 Album", "00:01"},
+      {"admission/id3v2-notitle.mp3", "id3v2-notitle.mp3", "V1 Title", "V2 Artist", "V2 Artist", "V2 Album", "00:01"},
+      {"admission/id3v1.mp3", "id3v1.mp3", "V1 Title", "V1 Artist", "V1 Artist", "V1 Album", "00:01"},
+      {"admission/notag.mp3", "A - B.mp3", "A - B", "", "", "", "00:01"},
+      {"admission/dual.mp3", "dual.MP2", "dual", "", "", "", "00:01"},
+      {"mpegaudio/cbr64_stereo_tagged.mp3", "t.mp1", "Tone", "Scorch", "Scorch", "Fixtures", "00:01"},
+  };
+  for (const Expected& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " as " + c.name);
+    Bench b;
+    const std::string path = b.copy(c.fixture, c.name);
+    b.intake.drop({path});
+    ASSERT_EQ(b.state.TrackCount(), 1);
+    ASSERT_EQ(b.list.rowCount(), 1);
+    const TTrackRecord& e = b.state.Tracks[1];
+    EXPECT_EQ(e.Title, c.title);
+    EXPECT_EQ(e.Performer, c.performer);
+    EXPECT_EQ(e.SourceFile, path);
+    EXPECT_EQ(e.FileType, lowerAscii(extensionOf(c.name)));
+    EXPECT_EQ(b.list.row(0).caption, "01");
+    EXPECT_EQ(b.list.row(0).name, c.title);
+    EXPECT_EQ(b.list.row(0).length, c.length);
+    EXPECT_EQ(b.list.lengthText(), c.length);
+    EXPECT_EQ(b.list.artistText(), c.discArtist);
+    EXPECT_EQ(b.list.titleText(), c.discTitle);
+    EXPECT_TRUE(e.WavFile.empty());
+    if (e.FileType != ".mp3" && e.FileType != ".mp2" && e.FileType != ".mp1") {
+      EXPECT_EQ(e.LameDelay, 0);
+      EXPECT_EQ(e.LamePadding, 0);
+      EXPECT_EQ(e.StreamSamples, 0);
+    }
+    EXPECT_TRUE(b.errors.str().empty()) << b.errors.str();
+  }
+}
+
+TEST_F(AdmissionTest, DiscFieldsAreOfferedOnlyWhileEmpty) {
+  list.setTitleText("Typed Album");
+  intake.drop({copy("admission/tagged.ogg", "1.ogg"), copy("admission/tagged.flac", "2.flac")});
+  ASSERT_EQ(state.TrackCount(), 2);
+  EXPECT_EQ(list.artistText(), "Ogg Artist");   // the first file fills the empty field
+  EXPECT_EQ(list.titleText(), "Typed Album");  // a typed value stays
+}
+
+// ---------------------------------------------------------------------------------------
+// Refusals.
+
+TEST(Admission, FilesThatFailTheirChecksAreSkippedSilently) {
+  std::string ape = test::readFile(test::fixture("monkey/new_3990_stereo16.ape"));
+  ape[70] = '\x01';  // channels of the header (descriptor of 52 bytes, then offset 18)
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"surround.flac", test::readFile(test::fixture("admission/surround51.flac"))},
+      {"mono.flac", test::readFile(test::fixture("flacfile/mono.flac"))},
+      {"mono.ogg", test::readFile(test::fixture("oggvorbis/mono.ogg"))},
+      {"mono.wv", test::readFile(test::fixture("wavpackfile/mono.wv"))},
+      {"mono.mpc", test::readFile(test::fixture("mpegplus/mono-sv8.mpc"))},
+      {"mono.aac", test::readFile(test::fixture("aacfile/mono.aac"))},
+      {"mono.mp3", test::readFile(test::fixture("admission/mono.mp3"))},
+      {"mono.mp2", test::readFile(test::fixture("admission/mono.mp3"))},
+      {"at48k.m4a", test::readFile(test::fixture("admission/tagged48.m4a"))},
+      {"mono.ape", ape},
+      {"mono.ofr", ofrFile(0)},
+      // Bytes of no format at all.
+      {"junk.ogg", std::string(300, 'x')},
+      {"junk.flac", std::string(300, 'x')},
+      {"junk.ape", std::string(300, 'x')},
+      {"junk.ofr", std::string(300, 'x')},
+      {"junk.wv", std::string(300, 'x')},
+      {"junk.aac", std::string(300, 'x')},
+      {"junk.mp4", std::string(5000, 'x')},
+      {"junk.mpc", std::string(300, 'x')},
+      {"junk.mp3", std::string(5000, 'x')},
+      {"empty.mp3", ""},
+      {"empty.m4a", ""},
+      {"empty.flac", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b;
+    b.intake.drop({b.write(c.name, c.bytes)});
+    EXPECT_EQ(b.state.TrackCount(), 0);
+    EXPECT_EQ(b.list.rowCount(), 0);
+    EXPECT_EQ(b.state.DiscSeconds, 0);
+    EXPECT_EQ(b.list.artistText(), "");
+    EXPECT_EQ(b.list.titleText(), "");
+    EXPECT_TRUE(b.errors.str().empty()) << b.errors.str();
+  }
+}
+
+TEST_F(AdmissionTest, SkippedFilesTakeNoTrackNumber) {
+  intake.drop({copy("admission/tagged.ogg", "1.ogg"), copy("admission/surround51.flac", "2.flac"),
+               copy("admission/mono.mp3", "3.mp3"), copy("admission/tagged48.m4a", "4.m4a"),
+               copy("admission/tagged.wv", "5.wv")});
+  ASSERT_EQ(state.TrackCount(), 2);
+  EXPECT_EQ(state.Tracks[1].Title, "Ogg Title");
+  EXPECT_EQ(state.Tracks[2].Title, "Wv Title");
+  EXPECT_EQ(list.row(1).caption, "02");
+  EXPECT_EQ(state.DiscSeconds, 2);
+  EXPECT_TRUE(errors.str().empty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Errors raised by readers end the drop; list and table stay in step.
+
+TEST(Admission, ReaderErrorEndsTheDropAndLeavesNoRowBehind) {
+  for (const char* missing : {"2 missing.ogg", "2 missing.ofr"}) {
+    SCOPED_TRACE(missing);
+    Bench b;
+    const std::string first = b.copy("admission/tagged.wv", "1.wv");
+    const std::string last = b.copy("admission/tagged.flac", "3.flac");
+    b.intake.drop({last, b.dir.file(missing), first});
+    EXPECT_EQ(b.state.TrackCount(), 1);
+    EXPECT_EQ(b.list.rowCount(), 1);
+    EXPECT_EQ(b.state.Tracks[1].SourceFile, first);
+    EXPECT_TRUE(b.state.Tracks[2].isEmpty());
+    EXPECT_EQ(b.state.DiscSeconds, 1);
+    EXPECT_NE(b.errors.str().find("Cannot open file \"" + b.dir.file(missing) + "\""), std::string::npos)
+        << b.errors.str();
+  }
+}
+
+TEST_F(AdmissionTest, MissingFilesOfQuietReadersAreSkipped) {
+  // These readers report a file they cannot open as not loaded.
+  intake.drop({dir.file("a.flac"), dir.file("b.mp3"), dir.file("c.wv"), dir.file("d.m4a"), dir.file("e.mpc"),
+               dir.file("f.aac"), dir.file("g.ape"), dir.file("h.shn"), copy("admission/tagged.ogg", "z.ogg")});
+  EXPECT_EQ(state.TrackCount(), 1);
+  EXPECT_EQ(state.Tracks[1].Title, "Ogg Title");
+  EXPECT_TRUE(errors.str().empty()) << errors.str();
+}
+
+// ---------------------------------------------------------------------------------------
+// Shorten: never examined, always 59 seconds.
+
+TEST_F(AdmissionTest, ShortenIsAdmittedUnexaminedWithFiftyNineSeconds) {
+  const std::string plain = write("01 - X - Y.shn", "this is not a Shorten file");
+  const std::string tagged = write("tagged.shn", std::string(200, '\x05') + apeTag({{"Title", "Shn Title"},
+                                                                                     {"Artist", "Shn Artist"},
+                                                                                     {"Album", "Shn Album"}}));
+  intake.drop({plain, tagged});
+  ASSERT_EQ(state.TrackCount(), 2);
+  EXPECT_EQ(state.Tracks[1].Title, "01 - X - Y");
+  EXPECT_EQ(state.Tracks[1].Performer, "");
+  EXPECT_EQ(state.Tracks[1].FileType, ".shn");
+  EXPECT_EQ(list.row(0).length, "00:59");
+  EXPECT_EQ(state.Tracks[2].Title, "Shn Title");
+  EXPECT_EQ(state.Tracks[2].Performer, "Shn Artist");
+  EXPECT_EQ(list.artistText(), "Shn Artist");
+  EXPECT_EQ(list.titleText(), "Shn Album");
+  EXPECT_EQ(state.DiscSeconds, 118);
+  EXPECT_EQ(list.lengthText(), "01:58");
+}
+
+// ---------------------------------------------------------------------------------------
+// MP3 details.
+
+TEST_F(AdmissionTest, Mp3ApeTagWithoutTitleOrArtistUsesTheFileNameSplit) {
+  const std::string mp3 = test::readFile(test::fixture("admission/notag.mp3"));
+  // Only an album: title and performer from the split, the album still offered.
+  intake.drop({write("03 - Split Artist - Split Title.mp3", mp3 + apeTag({{"Album", "Only Album"}}))});
+  ASSERT_EQ(state.TrackCount(), 1);
+  EXPECT_EQ(state.Tracks[1].Title, "Split Title");
+  EXPECT_EQ(state.Tracks[1].Performer, "Split Artist");
+  EXPECT_EQ(list.artistText(), "");
+  EXPECT_EQ(list.titleText(), "Only Album");
+}
+
+TEST_F(AdmissionTest, Mp3Id3v2WithoutTitleAndNoId3v1GivesAnEmptyTitle) {
+  std::string bytes = test::readFile(test::fixture("admission/id3v2-notitle.mp3"));
+  bytes.resize(bytes.size() - 128);  // without its ID3v1 tag
+  intake.drop({write("named.mp3", bytes)});
+  ASSERT_EQ(state.TrackCount(), 1);
+  EXPECT_EQ(state.Tracks[1].Title, "");
+  EXPECT_EQ(state.Tracks[1].Performer, "V2 Artist");
+  EXPECT_EQ(list.artistText(), "V2 Artist");
+  EXPECT_EQ(list.titleText(), "V2 Album");
+}
+
+// The LAME block of notag.mp3 (lame 3.100) with its version text replaced.
+std::string withLameVersion(const std::string& version) {
+  std::string bytes = test::readFile(test::fixture("admission/notag.mp3"));
+  const std::size_t at = bytes.find("LAME3.100");
+  if (at == std::string::npos || at > 400) {
+    ADD_FAILURE() << "no LAME block in the first frame";
+    return bytes;
+  }
+  std::string five = version;
+  five.resize(5, '\0');
+  bytes.replace(at + 4, 5, five);
+  return bytes;
+}
+
+TEST(Admission, Mp3LameNumbersFromVersion390On) {
+  const struct {
+    const char* version;
+    bool stored;
+  } cases[] = {
+      {"3.89 ", false}, {"3.90.", true}, {"3.90", true}, {"3.97 ", true}, {"3.99r", true},
+      {"3.100", false},  // a text comparison: "3.1" sorts before "3.9"
+      {"3.8", false},   {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("version '") + c.version + "'");
+    Bench b;
+    b.intake.drop({b.write("x.mp3", withLameVersion(c.version))});
+    ASSERT_EQ(b.state.TrackCount(), 1);
+    const TTrackRecord& e = b.state.Tracks[1];
+    // lame 3.100 wrote delay 576 and padding 1566; the stream's 22 frames of 1152
+    // samples (the Info frame counted, as the MPEG reader counts constant bit rate
+    // frames) are 25344 samples.
+    EXPECT_EQ(e.LameDelay, c.stored ? 576 : 0);
+    EXPECT_EQ(e.LamePadding, c.stored ? 1566 : 0);
+    EXPECT_EQ(e.StreamSamples, c.stored ? 25344 : 0);
+  }
+}
+
+TEST_F(AdmissionTest, Mp3WithoutLameBlockStoresNoLameNumbers) {
+  intake.drop({copy("admission/nolame.mp3", "n.mp3"), copy("admission/notag.mp3", "t.mp3")});
+  ASSERT_EQ(state.TrackCount(), 2);
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(state.Tracks[i].LameDelay, 0);
+    EXPECT_EQ(state.Tracks[i].LamePadding, 0);
+    EXPECT_EQ(state.Tracks[i].StreamSamples, 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// FLAC comment scan.
+
+TEST(FlacCommentScan, MatchesOnlyWholeFieldNamesAndTakesTheFirstValue) {
+  const std::string head = std::string("fLaC") + std::string(40, '\0') + entry("reference libFLAC") +
+                           std::string("\x07\0\0\0", 4) + entry("ALBUMARTIST=Wrong") + entry("SUBTITLE=Wrong") +
+                           entry("TITLE=") + entry("title=First") + entry("TITLE=Second") +
+                           entry("ArTiSt=Mixed Case") + entry("ARTIST=Later") + entry("ALBUM=Caf\xC3\xA9");
+  const Bytes bytes(head.data(), head.size());
+  EXPECT_EQ(ScanFlacComment(bytes, "TITLE"), "First");  // the empty entry gives no value
+  EXPECT_EQ(ScanFlacComment(bytes, "ARTIST"), "Mixed Case");
+  EXPECT_EQ(ScanFlacComment(bytes, "ALBUM"), "Café");
+  EXPECT_EQ(ScanFlacComment(bytes, "GENRE"), "");
+}
+
+TEST(FlacCommentScan, EdgeCases) {
+  const auto scan = [](const std::string& s, const char* key = "TITLE") {
+    return ScanFlacComment(Bytes(s.data(), s.size()), key);
+  };
+  // The value is cut where the bytes end.
+  std::string cut;
+  le32(cut, 100);
+  EXPECT_EQ(scan(cut + "TITLE=Short"), "Short");
+  // A length too small to hold "TITLE=" or too large for a metadata block: not an entry.
+  std::string small;
+  le32(small, 5);
+  EXPECT_EQ(scan(small + "TITLE=Value"), "");
+  std::string huge;
+  le32(huge, 0x01000010);
+  EXPECT_EQ(scan(huge + "TITLE=Value"), "");
+  // No room for a length before the key.
+  EXPECT_EQ(scan("TITLE=Value"), "");
+  EXPECT_EQ(scan(std::string("\0\0\0TITLE=Value", 14)), "");
+  // A longer name, or the key without "=".
+  EXPECT_EQ(scan(entry("TITLES=Value")), "");
+  EXPECT_EQ(scan(entry("TITLE")), "");
+  // The value stops at the first malformed UTF-8 sequence.
+  EXPECT_EQ(scan(entry("TITLE=Ok\xC3(rest")), "Ok");
+  // A value that decodes to nothing still is the first entry's value.
+  EXPECT_EQ(scan(entry("TITLE=\xC3") + entry("TITLE=Later")), "");
+  EXPECT_EQ(scan(""), "");
+  EXPECT_EQ(scan(std::string(3, '\0')), "");
+}
+
+TEST_F(AdmissionTest, FlacScanReadsOnlyTheFirst4096Bytes) {
+  // STREAMINFO (44100 Hz, stereo, 16 bits, 88200 samples), a 5000-byte padding block, then
+  // the comment block: the reader sees the comments, the scan does not.
+  std::string f = "fLaC";
+  f += std::string("\x00\x00\x00\x22", 4);
+  f += std::string(10, '\0');
+  f += std::string("\x0A\xC4\x42\xF0\x00\x01\x58\x88", 8);
+  f += std::string(16, '\0');
+  f += std::string("\x01\x00\x13\x88", 4) + std::string(5000, '\0');
+  std::string comments = entry("v");
+  le32(comments, 1);
+  comments += entry("TITLE=Far Away");
+  f += std::string("\x84\x00", 2);
+  f += static_cast<char>(comments.size() >> 8);
+  f += static_cast<char>(comments.size() & 0xFF);
+  f += comments;
+  intake.drop({write("Near.flac", f)});
+  ASSERT_EQ(state.TrackCount(), 1);
+  EXPECT_EQ(state.Tracks[1].Title, "Near");
+  EXPECT_EQ(list.row(0).length, "00:02");
+  EXPECT_EQ(intake.readers().Flac.VorbisComments.ValueOf("TITLE"), "Far Away");
+}
+
+// ---------------------------------------------------------------------------------------
+// MP4 box scan.
+
+TEST(Mp4Scan, BlockSize) {
+  EXPECT_EQ(Mp4ScanBlockSize(0), 4096u);
+  EXPECT_EQ(Mp4ScanBlockSize(204899), 4096u);
+  EXPECT_EQ(Mp4ScanBlockSize(204900), 4098u);
+  EXPECT_EQ(Mp4ScanBlockSize(25600099), 512000u);
+  EXPECT_EQ(Mp4ScanBlockSize(std::uint64_t{1} << 40), 512000u);
+}
+
+Mp4Scan scanBytes(const std::string& bytes) {
+  MemorySource source(bytes);
+  return ScanMp4(source);
+}
+
+TEST(Mp4Scan, ItemsAndHeader) {
+  const std::string items = mp4Item(kNam, "Name") + mp4Item(kArt, "Caf\xC3\xA9") + mp4Item(kAlb, "Album") +
+                            mp4Item(kNam, "Second Name");
+  const Mp4Scan s = scanBytes(mp4File(moov(mdhd(44100, 441000), items), 5000));
+  EXPECT_EQ(s.TimeScale, 44100u);
+  EXPECT_EQ(s.Duration, 441000u);
+  EXPECT_EQ(s.Name, "Name");  // the first of two
+  EXPECT_EQ(s.Artist, "Café");
+  EXPECT_EQ(s.Album, "Album");
+}
+
+TEST(Mp4Scan, ItemWithoutTextIsPassedOver) {
+  std::string empty;
+  be32(empty, 24);
+  empty += kNam + std::string(16, '\0');  // size 24: the header and the data box, no text
+  const Mp4Scan s = scanBytes(mp4File(moov(mdhd(44100, 1), empty + mp4Item(kNam, "Real")), 5000));
+  EXPECT_EQ(s.Name, "Real");
+}
+
+TEST(Mp4Scan, TextIsCutWhereTheBlockEnds) {
+  // An item claiming more bytes than the file holds, at its very end.
+  std::string tail;
+  be32(tail, 1000);
+  tail += kNam + std::string(16, '\0') + "Cut";
+  const Mp4Scan s = scanBytes(mp4File(moov(mdhd(44100, 1), ""), 5000) + tail);
+  EXPECT_EQ(s.TimeScale, 44100u);
+  EXPECT_EQ(s.Name, "Cut");
+}
+
+TEST(Mp4Scan, HeadBlockWhenTheTailHasNoMediaHeader) {
+  // Movie box at the start; a stray item in the tail (inside the audio) is not taken.
+  const std::string movie = moov(mdhd(44100, 88200), mp4Item(kNam, "Head"));
+  const std::string file = mp4File(movie, 20000, true) + mp4Item(kNam, "Tail") + std::string(100, '\x21');
+  const Mp4Scan s = scanBytes(file);
+  EXPECT_EQ(s.TimeScale, 44100u);
+  EXPECT_EQ(s.Duration, 88200u);
+  EXPECT_EQ(s.Name, "Head");
+}
+
+TEST(Mp4Scan, Failures) {
+  // Shorter than one block.
+  EXPECT_EQ(scanBytes(mp4File(moov(mdhd(44100, 44100), mp4Item(kNam, "x")), 100)).TimeScale, 0u);
+  // No media header anywhere.
+  EXPECT_EQ(scanBytes(std::string(10000, 'm')).TimeScale, 0u);
+  // A time scale of 0.
+  EXPECT_EQ(scanBytes(mp4File(moov(mdhd(0, 44100), ""), 5000)).TimeScale, 0u);
+  // A media header whose values lie past the end of the file.
+  EXPECT_EQ(scanBytes(std::string(5000, '\0') + std::string("mdhd\0\0\0\0", 8)).TimeScale, 0u);
+  EXPECT_EQ(scanBytes("").TimeScale, 0u);
+}
+
+TEST(Mp4Scan, Version1MediaHeader) {
+  const Mp4Scan s = scanBytes(mp4File(moov(mdhdVersion1(44100, 441000), ""), 5000));
+  EXPECT_EQ(s.TimeScale, 44100u);
+  EXPECT_EQ(s.Duration, 441000u);
+}
+
+TEST(Admission, Mp4TimeScaleAndSeconds) {
+  const struct {
+    std::string bytes;
+    bool admitted;
+    const char* length;
+  } cases[] = {
+      {mp4File(moov(mdhd(44100, 441000), ""), 5000), true, "00:10"},
+      {mp4File(moov(mdhd(44100, 441000 + 44099), ""), 5000), true, "00:10"},  // truncated
+      {mp4File(moov(mdhd(44100, 0xFFFFFFFF), ""), 5000), true, "1623:11"},
+      {mp4File(moov(mdhdVersion1(44100, 441000), ""), 5000), true, "00:10"},
+      {mp4File(moov(mdhd(48000, 480000), ""), 5000), false, ""},
+      {mp4File(moov(mdhd(44099, 441000), ""), 5000), false, ""},
+      {mp4File(moov(mdhd(0, 441000), ""), 5000), false, ""},
+      {mp4File(moov(mdhd(44100, 441000), ""), 3000), false, ""},  // shorter than 4096 bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    Bench b;
+    b.intake.drop({b.write("Some Name.m4a", c.bytes)});
+    ASSERT_EQ(b.state.TrackCount(), c.admitted ? 1 : 0);
+    if (!c.admitted) continue;
+    EXPECT_EQ(b.list.row(0).length, c.length);
+    EXPECT_EQ(b.state.Tracks[1].Title, "Some Name");
+    EXPECT_EQ(b.state.Tracks[1].FileType, ".m4a");
+  }
+}
+
+TEST_F(AdmissionTest, Mp4ItemsGoToTitlePerformerAndDiscFields) {
+  const std::string items = mp4Item(kArt, "Mp4 Band") + mp4Item(kNam, "Mp4 Song") + mp4Item(kAlb, "Mp4 Record");
+  intake.drop({write("x.mp4", mp4File(moov(mdhd(44100, 44100 * 3), items), 6000))});
+  ASSERT_EQ(state.TrackCount(), 1);
+  EXPECT_EQ(state.Tracks[1].Title, "Mp4 Song");
+  EXPECT_EQ(state.Tracks[1].Performer, "Mp4 Band");
+  EXPECT_EQ(list.artistText(), "Mp4 Band");
+  EXPECT_EQ(list.titleText(), "Mp4 Record");
+  EXPECT_EQ(list.row(0).length, "00:03");
+}
+
+// ---------------------------------------------------------------------------------------
+// UTF-8 text.
+
+TEST(DecodeUtf8Text, Cases) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"", ""},
+      {"plain", "plain"},
+      {"Caf\xC3\xA9", "Café"},
+      {"Caf\xC3", "Caf"},                      // cut off by the end
+      {"A\xC3\x28" "B", "A"},                  // following byte out of range
+      {"ab\xE2\x82\xAC" "c", "ab€c"},          // three bytes
+      {"ab\xE2\x82", "ab"},                    // three bytes, cut off
+      {"x\xE2\x82\xC0y", "x"},                 // third byte out of range
+      {"\xF0\x9F\x8E\xB5!", "\xF0\x9F\x8E\xB5!"},  // four bytes: U+1F3B5
+      {"\xF0\x9F\x8E", ""},                    // four bytes, cut off
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD"},    // past U+10FFFF
+      {"\xED\xA0\xBC\xED\xBE\xB5", "\xF0\x9F\x8E\xB5"},  // a surrogate pair in three-byte form
+      {"\xED\xA0\xBD" "a", "\xEF\xBF\xBD" "a"},          // a lone high surrogate
+      {"\xED\xBE\xB5", "\xEF\xBF\xBD"},                  // a lone low surrogate
+      {"\xED\xA0\xBD", "\xEF\xBF\xBD"},                  // a high surrogate at the end
+      // The lead byte's high bits are not checked: bit 0x20 alone tells two from three.
+      {"\xC1\x81", "A"},                       // ((0x01) << 6) | 0x01 = 0x41
+      {"\x82\x80", "\xC2\x80"},                // a continuation byte as lead: 0x80
+      {"\xF8\x80\x80", "\xE8\x80\x80"},        // ((0xF8 & 0x0F) << 12) = 0x8000
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.in));
+    EXPECT_EQ(DecodeUtf8Text(c.in), c.out);
+  }
+}
+
+}  // namespace
+}  // namespace scorch
