@@ -1,0 +1,131 @@
+// The command-line listing, run as the real program on files of every compressed format
+// made by real encoders (byte-built only where Debian has no encoder).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+std::string copyFixture(const test::ScratchDir& dir, const std::string& fixture, const std::string& name) {
+  const std::string path = dir.file(name);
+  std::filesystem::copy_file(test::fixture(fixture), path);
+  return path;
+}
+
+std::string listing(const std::vector<std::string>& paths) {
+  std::vector<std::string> argv = {SCORCH_EXE, "--list"};
+  argv.insert(argv.end(), paths.begin(), paths.end());
+  std::string out;
+  EXPECT_EQ(test::run(argv, &out), 0) << out;
+  return out;
+}
+
+struct Case {
+  const char* fixture;  // under tests/fixtures; "" for a byte-built Shorten file
+  const char* name;
+  const char* disc;   // disc<TAB>ARTIST<TAB>TITLE<TAB>LENGTH
+  const char* track;  // NN<TAB>LENGTH<TAB>PERFORMER<TAB>TITLE<TAB>TYPE, then the path
+};
+
+TEST(ListingFormats, EachFormatAlone) {
+  const Case cases[] = {
+      {"admission/tagged.ogg", "tagged.ogg", "Ogg Artist\tOgg Album\t00:01", "01\t00:01\tOgg Artist\tOgg Title\t.ogg"},
+      {"admission/notitle.ogg", "notitle.ogg", "\t\t00:00", "01\t00:00\tOgg Artist\tnotitle\t.ogg"},
+      {"admission/tagged.flac", "tagged.flac", "The Artist\tThe Album\t00:01",
+       "01\t00:01\tThe Artist\tCafé Song\t.flac"},
+      {"admission/notitle.flac", "notitle.flac", "\t\t00:00", "01\t00:00\tOnly Artist\tnotitle\t.flac"},
+      {"admission/tagged.ape", "tagged.ape", "Ape Artist\tApe Album\t00:15", "01\t00:15\tApe Artist\tApe Title\t.ape"},
+      {"admission/tagged.ofr", "tagged.ofr", "Ape Artist\tApe Album\t00:10", "01\t00:10\tApe Artist\tApe Title\t.ofr"},
+      {"", "Band - Song.shn", "\t\t00:59", "01\t00:59\t\tBand - Song\t.shn"},
+      {"admission/tagged.wv", "tagged.wv", "Wv Artist\tWv Album\t00:01", "01\t00:01\tWv Artist\tWv Title\t.wv"},
+      {"admission/tagged.aac", "tagged.aac", "Aac Artist\tAac Album\t00:01", "01\t00:01\tAac Artist\tAac Title\t.aac"},
+      {"admission/tagged44.m4a", "tagged44.m4a", "Mp4 Artist\tMp4 Album\t00:00",
+       "01\t00:00\tMp4 Artist\tMp4 Title\t.m4a"},
+      {"admission/faststart44.mp4", "faststart44.mp4", "Head Artist\t\t00:00",
+       "01\t00:00\tHead Artist\tHead Title\t.mp4"},
+      {"admission/notitle44.m4a", "notitle44.m4a", "\t\t00:00", "01\t00:00\tMp4 Artist\tnotitle44\t.m4a"},
+      {"admission/tagged.mpc", "tagged.mpc", "Mpc Artist\tMpc Album\t00:01", "01\t00:01\tMpc Artist\tMpc Title\t.mpc"},
+      {"admission/id3v1.mpc", "id3v1.mpc", "V1 Artist\tV1 Album\t00:01", "01\t00:01\tV1 Artist\tV1 Title\t.mpc"},
+      {"admission/id3v2.mp3", "id3v2.mp3", "V2 Artist\tV2 Album\t00:01", "01\t00:01\tV2 Artist\tV2 Title\t.mp3"},
+      {"admission/id3v1.mp3", "id3v1.mp3", "V1 Artist\tV1 Album\t00:01", "01\t00:01\tV1 Artist\tV1 Title\t.mp3"},
+      {"admission/id3v2-notitle.mp3", "id3v2-notitle.mp3", "V2 Artist\tV2 Album\t00:01",
+       "01\t00:01\tV2 Artist\tV1 Title\t.mp3"},
+      {"admission/ape.mp3", "01 - Split Artist - Split Title.mp3", "Ape Artist\tApe Album\t00:01",
+       "01\t00:01\tApe Artist\tSplit Title\t.mp3"},
+      {"admission/notag.mp3", "notag.mp3", "\t\t00:01", "01\t00:01\t\tnotag\t.mp3"},
+      {"mpegaudio/layer2_48k_192.mp2", "layer2.mp2", "\t\t00:01", "01\t00:01\t\tlayer2\t.mp2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir dir;
+    std::string path;
+    if (*c.fixture == '\0') {
+      path = dir.file(c.name);
+      test::writeFile(path, "not examined");
+    } else {
+      path = copyFixture(dir, c.fixture, c.name);
+    }
+    EXPECT_EQ(listing({path}), std::string("disc\t") + c.disc + "\n" + c.track + "\t" + path + "\n");
+  }
+}
+
+TEST(ListingFormats, RefusedFilesGiveAnEmptyList) {
+  const char* refused[] = {"admission/surround51.flac", "admission/mono.mp3",    "admission/tagged48.m4a",
+                           "oggvorbis/mono.ogg",        "wavpackfile/mono.wv",   "mpegplus/mono-sv8.mpc",
+                           "aacfile/mono.aac",          "flacfile/mono.flac"};
+  test::ScratchDir dir;
+  std::vector<std::string> paths;
+  for (const char* f : refused)
+    paths.push_back(copyFixture(dir, f, std::to_string(paths.size()) + std::filesystem::path(f).extension().string()));
+  EXPECT_EQ(listing(paths), "disc\t\t\t00:00\n");
+}
+
+TEST(ListingFormats, OneDropOfEveryFormat) {
+  test::ScratchDir dir;
+  // Named so that the sort puts them in this order; refused files in between take no number.
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"admission/notitle.flac", "01 first.flac"},  // no TITLE: leaves the disc fields alone
+      {"admission/tagged.ogg", "02 vorbis.ogg"},     // fills Artist and Title
+      {"admission/mono.mp3", "03 mono.mp3"},
+      {"admission/tagged.flac", "04 flac.flac"},
+      {"admission/tagged.ape", "05 monkey.ape"},
+      {"admission/tagged.ofr", "06 frog.ofr"},
+      {"admission/tagged.wv", "07 pack.wv"},
+      {"admission/tagged48.m4a", "08 at48k.m4a"},
+      {"admission/tagged.aac", "09 raw.aac"},
+      {"admission/tagged44.m4a", "10 mp4.m4a"},
+      {"admission/tagged.mpc", "11 muse.mpc"},
+      {"admission/id3v2.mp3", "12 layer3.mp3"},
+  };
+  std::vector<std::string> paths;
+  for (auto it = files.rbegin(); it != files.rend(); ++it) paths.push_back(copyFixture(dir, it->first, it->second));
+  const std::string shn = dir.file("13 short.shn");
+  test::writeFile(shn, "");
+  paths.push_back(shn);
+
+  std::istringstream out(listing(paths));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  const std::vector<std::string> expected = {
+      "disc\tOgg Artist\tOgg Album\t01:30",
+      "01\t00:00\tOnly Artist\t01 first\t.flac\t" + dir.file("01 first.flac"),
+      "02\t00:01\tOgg Artist\tOgg Title\t.ogg\t" + dir.file("02 vorbis.ogg"),
+      "03\t00:01\tThe Artist\tCafé Song\t.flac\t" + dir.file("04 flac.flac"),
+      "04\t00:15\tApe Artist\tApe Title\t.ape\t" + dir.file("05 monkey.ape"),
+      "05\t00:10\tApe Artist\tApe Title\t.ofr\t" + dir.file("06 frog.ofr"),
+      "06\t00:01\tWv Artist\tWv Title\t.wv\t" + dir.file("07 pack.wv"),
+      "07\t00:01\tAac Artist\tAac Title\t.aac\t" + dir.file("09 raw.aac"),
+      "08\t00:00\tMp4 Artist\tMp4 Title\t.m4a\t" + dir.file("10 mp4.m4a"),
+      "09\t00:01\tMpc Artist\tMpc Title\t.mpc\t" + dir.file("11 muse.mpc"),
+      "10\t00:01\tV2 Artist\tV2 Title\t.mp3\t" + dir.file("12 layer3.mp3"),
+      "11\t00:59\t\t13 short\t.shn\t" + shn,
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace scorch
