@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   aac.Load(source);
   volatile double length = aac.LengthSeconds();
   (void)length;
-  volatile std::int64_t n = aac.IsValid() + aac.HeaderType + aac.MpegVersion + aac.Profile + aac.ChannelCount +
+  volatile std::uint64_t n = std::uint64_t{0} + aac.IsValid() + aac.HeaderType + aac.MpegVersion + aac.Profile + aac.ChannelCount +
                             aac.SampleRate + aac.BitRate + aac.BitRateType + aac.FramesCounted + aac.FileSize;
   (void)n;
   return 0;

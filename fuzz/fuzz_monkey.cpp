@@ -10,10 +10,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool loaded = monkey.Load(source);
   if (loaded != monkey.IsValid()) __builtin_trap();
   volatile double length = monkey.LengthSeconds();
-  volatile std::int64_t n = monkey.ChannelCount + monkey.SampleRate + monkey.BitsPerSample + monkey.SampleCount +
-                            monkey.FileSize + monkey.Version + monkey.CompressionLevel + monkey.FormatFlags +
-                            monkey.PeakLevel +
-                            static_cast<std::int64_t>(monkey.VersionText.size() + monkey.CompressionText.size());
+  // Every value is asked for; the sum only keeps the calls alive and may wrap.
+  volatile std::uint64_t n = static_cast<std::uint64_t>(monkey.ChannelCount) +
+                             static_cast<std::uint64_t>(monkey.SampleRate) +
+                             static_cast<std::uint64_t>(monkey.BitsPerSample) +
+                             static_cast<std::uint64_t>(monkey.SampleCount) +
+                             static_cast<std::uint64_t>(monkey.FileSize) +
+                             static_cast<std::uint64_t>(monkey.Version) +
+                             static_cast<std::uint64_t>(monkey.CompressionLevel) +
+                             static_cast<std::uint64_t>(monkey.FormatFlags) +
+                             static_cast<std::uint64_t>(monkey.PeakLevel) +
+                             static_cast<std::uint64_t>(monkey.VersionText.size() + monkey.CompressionText.size());
   (void)length;
   (void)n;
   return 0;

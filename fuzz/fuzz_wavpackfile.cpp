@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wv.Load(source);
   volatile double values = wv.LengthSeconds() + wv.BitRateKbps();
   (void)values;
-  volatile std::int64_t n = wv.IsValid() + wv.ChannelCount + wv.SampleRate + wv.BitsPerSample + wv.FileSize +
+  volatile std::uint64_t n = std::uint64_t{0} + wv.IsValid() + wv.ChannelCount + wv.SampleRate + wv.BitsPerSample + wv.FileSize +
                             static_cast<std::int64_t>(wv.SampleCount) + wv.FormatTag + wv.Version;
   (void)n;
   return 0;
