@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/model/atomicfile.h"
 #include "platform/model/text.h"
 #include "readers/bytesource.h"
 
@@ -43,19 +44,6 @@ std::string oneLine(std::string_view s) {
 }
 
 std::string unableToWrite(const std::string& path) { return "Unable to write to " + path; }
-
-bool writeAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -228,64 +216,10 @@ std::string IniFile::text() const {
   return out;
 }
 
-bool IniFile::save(const std::string& path, std::string* error) const { return writeFileReplacing(path, text(), error); }
-
-bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* error) {
-  auto fail = [&]() {
-    if (error) *error = unableToWrite(path);
-    return false;
-  };
-  if (path.empty()) return fail();
-
-  // A symbolic link stays a link: the file it points to is rewritten.
-  std::string target = path;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
-    }
-  }
-
-  bool keepMode = false;
-  mode_t mode = 0;
-  if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return fail();
-    mode = static_cast<mode_t>((st.st_mode & 07777) | S_IWUSR);
-    keepMode = true;
-    ::chmod(target.c_str(), mode);  // writable for its owner, as before every save
-  }
-
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string prefix = (slash == std::string::npos ? std::string() : folder) + "." + name + ".tmp-";
-
-  std::random_device rng;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = prefix + std::to_string(::getpid()) + "-" + std::to_string(rng() & 0xFFFFFFu);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return fail();
-
-  bool ok = writeAll(fd, bytes);
-  if (ok && keepMode) ok = ::fchmod(fd, mode) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return fail();
-  }
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
+bool IniFile::save(const std::string& path, std::string* error) const {
+  if (writeFileAtomically(path, text())) return true;
+  if (error) *error = unableToWrite(path);
+  return false;
 }
 
 }  // namespace scorch

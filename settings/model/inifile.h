@@ -83,9 +83,6 @@ class IniFile {
   std::string lineEnd_ = "\n";
 };
 
-// Writes bytes to a file through a temporary file beside it and a rename (see
-// IniFile::save); `error` gets "Unable to write to PATH" on failure.
-bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
 // Cuts UTF-8 text to at most `chars` code points.
 std::string cutToChars(std::string_view utf8, std::size_t chars);
