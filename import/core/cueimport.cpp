@@ -25,10 +25,15 @@ constexpr std::size_t kMaxSheetBytes = 16u << 20;
 enum class ReadResult { Ok, NotFound, CannotOpen, ReadError };
 
 ReadResult readSheet(const std::string& path, std::string& bytes, std::string& error) {
+  // Non-blocking, so that a pipe named like a cue sheet cannot stall the program; only
+  // regular files are read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::NotFound : ReadResult::CannotOpen;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return ReadResult::NotFound;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ReadResult::CannotOpen;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadResult::CannotOpen;
+  }
   bytes.clear();
   char buffer[65536];
   ReadResult result = ReadResult::Ok;

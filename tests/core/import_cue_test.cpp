@@ -1,0 +1,377 @@
+// Cue sheets taken in through the intake, with audio files made by sox and flac, and the
+// command-line listing of cue sheets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include "app/core/intake.h"
+#include "app/core/listing.h"
+#include "import/core/cueimport.h"
+#include "platform/model/paths.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string cueFixture(const std::string& name) { return test::fixture("cuesheet/" + name); }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+class CueImportTest : public ::testing::Test {
+ protected:
+  CueImportTest() : list(errors), intake(state, list) { state.SystemTempPath = dir.path() + "/"; }
+
+  // A CD image of 5 minutes 30 seconds, encoded once for all tests by flac.
+  static void SetUpTestSuite() {
+    shared = new test::ScratchDir;
+    const std::string wav = shared->file("cd.wav");
+    ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "trim", "0", "330"}), 0);
+    ASSERT_EQ(test::run({"flac", "--silent", "-o", shared->file("CD.flac"), wav}), 0);
+    fs::remove(wav);
+  }
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
+
+  std::string wav(const std::string& name, double seconds = 1.0) {
+    const std::string path = dir.file(name);
+    const auto bytes = static_cast<std::uint32_t>(seconds * 176400);
+    test::writeFile(path, test::wavHeader(2, 44100, 16, bytes));
+    return path;
+  }
+
+  std::string sheet(const std::string& folder, const std::string& name, const std::string& text) {
+    const std::string path = folder + "/" + name;
+    test::writeFile(path, text);
+    return path;
+  }
+
+  std::string message() const { return errors.str(); }
+
+  static test::ScratchDir* shared;
+  test::ScratchDir dir;
+  AppState state;
+  std::ostringstream errors;
+  PlainTrackList list;
+  Intake intake;
+};
+
+test::ScratchDir* CueImportTest::shared = nullptr;
+
+const char* const kCdSheet =
+    "FILE \"CD.flac\" WAVE\n"
+    "  TRACK 01 AUDIO\n"
+    "    INDEX 01 00:00:00\n"
+    "  TRACK 02 AUDIO\n"
+    "    INDEX 00 03:58:10\n"
+    "    INDEX 01 04:00:10\n";
+
+TEST_F(CueImportTest, CdImageOfFiveAndAHalfMinutes) {
+  intake.drop({sheet(shared->path(), "cd-example.cue", kCdSheet)});
+  ASSERT_EQ(message(), "");
+  ASSERT_EQ(state.TrackCount(), 2);
+  const TTrackRecord& t1 = state.Tracks[1];
+  const TTrackRecord& t2 = state.Tracks[2];
+  EXPECT_EQ(t1.SourceFile, shared->file("CD.flac"));
+  EXPECT_EQ(t1.FileType, ".flac");
+  EXPECT_EQ(t1.Index00, "00:00:00");
+  EXPECT_EQ(t1.LengthFrames, 17860);
+  EXPECT_EQ(t1.PregapFrames, 0);
+  EXPECT_EQ(t1.LastCueTrack, 0);
+  EXPECT_EQ(t2.Index00, "03:58:10");
+  EXPECT_EQ(t2.PregapFrames, 150);
+  EXPECT_EQ(t2.LengthSecs, 92);
+  EXPECT_EQ(t2.LastCueTrack, 2);
+  EXPECT_EQ(list.row(0).caption, "01");
+  EXPECT_EQ(list.row(0).length, "03:58");
+  EXPECT_EQ(list.row(1).caption, "02");
+  EXPECT_EQ(list.row(1).length, "01:32");
+  EXPECT_EQ(state.DiscSeconds, 330);
+  EXPECT_EQ(list.lengthText(), "05:30");
+  EXPECT_TRUE(state.FixedOrder);
+  // The entry after the last track is empty again.
+  EXPECT_TRUE(state.Tracks[3].isEmpty());
+}
+
+TEST_F(CueImportTest, ExtensionInCapitals) {
+  fs::create_symlink(shared->file("CD.flac"), dir.file("Cd.FLAC"));
+  std::string text = kCdSheet;
+  text.replace(text.find("CD.flac"), 7, "Cd.FLAC");
+  intake.drop({sheet(dir.path(), "caps.cue", text)});
+  ASSERT_EQ(state.TrackCount(), 2) << message();
+  EXPECT_EQ(state.Tracks[1].FileType, ".flac");
+  EXPECT_EQ(state.Tracks[2].FileType, ".flac");
+  EXPECT_EQ(state.DiscSeconds, 330);
+}
+
+TEST_F(CueImportTest, NumbersFollowTheTracksAlreadyThere) {
+  intake.drop({wav("a.wav", 2.0), wav("b.wav", 3.0)});
+  ASSERT_EQ(state.TrackCount(), 2);
+  std::string text = kCdSheet;
+  text.replace(text.find("    INDEX 01 00:00:00"), 21, "    INDEX 00 00:00:32\n    INDEX 01 00:01:00");
+  intake.DispatchFile(sheet(shared->path(), "after-two.cue", text), ".cue");
+  ASSERT_EQ(state.TrackCount(), 4) << message();
+  EXPECT_EQ(list.row(2).caption, "03");
+  EXPECT_EQ(list.row(3).caption, "04");
+  EXPECT_EQ(state.Tracks[3].Index00, "00:00:00");
+  EXPECT_EQ(state.Tracks[3].PregapFrames, 75);
+  EXPECT_EQ(state.Tracks[4].LastCueTrack, 4);
+  EXPECT_EQ(state.DiscSeconds, 5 + 330);
+}
+
+TEST_F(CueImportTest, ImageSheetFromARipper) {
+  state.CatalogNumber = "old";
+  intake.drop({cueFixture("image.cue")});
+  ASSERT_EQ(message(), "");
+  ASSERT_EQ(state.TrackCount(), 3);
+  EXPECT_EQ(state.CatalogNumber, "0724384960650");
+  EXPECT_EQ(list.artistText(), "The Band");
+  EXPECT_EQ(list.titleText(), "Image Album");
+  struct Expect {
+    const char* title;
+    const char* performer;
+    const char* isrc;
+    const char* index00;
+    const char* index01;
+    int frames;
+    int pregap;
+  } expect[] = {
+      {"Opening", "The Band", "GBAYE9900001", "00:00:00", "00:00:00", 30, 0},
+      {"Second Song", "Guest Singer", "GBAYE9900002", "00:00:30", "00:00:40", 25, 10},
+      {"Closing", "The Band", "", "00:00:55", "00:00:60", 20, 5},
+  };
+  for (int k = 0; k < 3; ++k) {
+    const TTrackRecord& e = state.Tracks[k + 1];
+    SCOPED_TRACE(k + 1);
+    EXPECT_EQ(e.Title, expect[k].title);
+    EXPECT_EQ(e.Performer, expect[k].performer);
+    EXPECT_EQ(e.Isrc, expect[k].isrc);
+    EXPECT_EQ(e.Index00, expect[k].index00);
+    EXPECT_EQ(e.Index01, expect[k].index01);
+    EXPECT_EQ(e.LengthFrames, expect[k].frames);
+    EXPECT_EQ(e.PregapFrames, expect[k].pregap);
+    // Seconds from the index times: 0, 0, and 1 for the last track (file end 00:01 - 00:00).
+    EXPECT_EQ(e.LengthSecs, k == 2 ? 1 : 0);
+    EXPECT_EQ(e.SourceFile, cueFixture("image.flac"));
+    EXPECT_EQ(e.FileType, ".flac");
+    EXPECT_EQ(e.Pregap, "");
+    EXPECT_EQ(e.LastCueTrack, k == 2 ? 3 : 0);
+    // The first two have no whole second between their index times and count as the whole
+    // 1 s file; the last one counts its own second.
+    EXPECT_EQ(list.row(k).length, "00:01");
+    EXPECT_EQ(list.row(k).name, expect[k].title);
+  }
+  EXPECT_EQ(state.DiscSeconds, 3);
+}
+
+TEST_F(CueImportTest, OneFilePerTrackWithGapsAtTheEndOfThePreviousFile) {
+  intake.drop({cueFixture("pertrack.cue")});
+  ASSERT_EQ(message(), "");
+  ASSERT_EQ(state.TrackCount(), 3);
+  // The byte order mark does not hide the first command.
+  EXPECT_EQ(list.artistText(), "K\xC3\xBCnstlerin");
+  EXPECT_EQ(list.titleText(), "L\xC3\xBC" "cken am Ende");
+  EXPECT_EQ(state.Tracks[2].Title, "Zwei \xE2\x80\x93 Stra\xC3\x9F" "e");
+  const char* files[] = {"track01.wav", "track02.wav", "track03.wav"};
+  const int pregaps[] = {0, -50, -30};
+  const char* shown[] = {"00:01", "00:01", "00:00"};  // 1.0 s, 0.6 s and 0.4 s files
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k + 1);
+    EXPECT_EQ(state.Tracks[k + 1].SourceFile, cueFixture(files[k]));
+    EXPECT_EQ(state.Tracks[k + 1].FileType, ".wav");
+    EXPECT_EQ(state.Tracks[k + 1].PregapFrames, pregaps[k]);
+    EXPECT_EQ(state.Tracks[k + 1].Index01, "00:00:00");
+    EXPECT_EQ(list.row(k).length, shown[k]);
+  }
+  EXPECT_EQ(state.Tracks[2].Index00, "00:00:50");
+  EXPECT_EQ(state.Tracks[3].Index00, "00:00:30");
+  EXPECT_EQ(state.DiscSeconds, 2);
+}
+
+TEST_F(CueImportTest, PregapLinesBackslashPathAndLegacyText) {
+  intake.drop({cueFixture("pregap.cue")});
+  ASSERT_EQ(message(), "");
+  ASSERT_EQ(state.TrackCount(), 2);
+  EXPECT_EQ(list.titleText(), "Caf\xC3\xA9 Sessions");
+  EXPECT_EQ(state.Tracks[2].Title, "R\xC3\xA9sum\xC3\xA9");
+  EXPECT_EQ(state.Tracks[1].SourceFile, cueFixture("audio/take.wav"));
+  EXPECT_EQ(state.Tracks[1].Pregap, "00:02:00");
+  EXPECT_EQ(state.Tracks[2].Pregap, "00:01:37");
+  EXPECT_EQ(state.Tracks[2].Index00, "00:00:45");
+  EXPECT_EQ(state.Tracks[2].PregapFrames, 0);
+  EXPECT_EQ(state.Tracks[1].LengthFrames, 45);
+  EXPECT_EQ(state.Tracks[2].LengthFrames, 30);
+}
+
+TEST_F(CueImportTest, RelativeAndAbsoluteFilePaths) {
+  fs::copy_file(cueFixture("track01.wav"), dir.file("near.wav"));
+  const std::string text = std::string("FILE \"near.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n") +
+                           "FILE \"" + cueFixture("track02.wav") + "\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n";
+  intake.drop({sheet(dir.path(), "paths.cue", text)});
+  ASSERT_EQ(state.TrackCount(), 2) << message();
+  EXPECT_EQ(state.Tracks[1].SourceFile, dir.file("near.wav"));
+  EXPECT_EQ(state.Tracks[2].SourceFile, cueFixture("track02.wav"));
+}
+
+TEST_F(CueImportTest, MissingLastFileAbandonsTheImport) {
+  intake.drop({wav("before.wav", 2.0)});
+  state.CatalogNumber = "1234567890123";
+  intake.drop({cueFixture("missing.cue")});
+  EXPECT_EQ(message(), "Referenced file \"" + cueFixture("gone.flac") + "\" not found!\n");
+  EXPECT_EQ(state.TrackCount(), 1);
+  EXPECT_EQ(list.rowCount(), 1);
+  EXPECT_EQ(state.DiscSeconds, 2);
+  EXPECT_TRUE(state.Tracks[2].isEmpty());
+  EXPECT_TRUE(state.Tracks[3].isEmpty());
+  // What the sheet's disc lines set stays.
+  EXPECT_EQ(list.titleText(), "Half There");
+  EXPECT_EQ(state.CatalogNumber, "1234567890123");
+}
+
+TEST_F(CueImportTest, FilesWithoutAPlayingTimeAbandonTheImport) {
+  test::writeFile(dir.file("noise.flac"), std::string(4000, 'x'));
+  fs::copy_file(test::fixture("admission/tagged44.m4a"), dir.file("song.m4a"));
+  fs::copy_file(cueFixture("track01.wav"), dir.file("sound.aiff"));
+  fs::copy_file(cueFixture("track01.wav"), dir.file("ok.wav"));
+  intake.drop({wav("before.wav", 2.0)});
+  for (const std::string name : {"noise.flac", "song.m4a", "sound.aiff"}) {
+    errors.str("");
+    // As the sheet's only file, and as the first of two files of one track each.
+    for (const std::string& text :
+         {"FILE \"" + name + "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+          "FILE \"" + name + "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n" +
+              "FILE \"ok.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n"}) {
+      errors.str("");
+      intake.DispatchFile(sheet(dir.path(), "x.cue", text), ".cue");
+      EXPECT_EQ(message(), "Cannot read the playing time of referenced file \"" + dir.file(name) + "\"!\n");
+      EXPECT_EQ(state.TrackCount(), 1);
+      EXPECT_EQ(list.rowCount(), 1);
+      EXPECT_EQ(state.DiscSeconds, 2);
+      EXPECT_TRUE(state.Tracks[2].isEmpty());
+    }
+  }
+}
+
+TEST_F(CueImportTest, BadTimeAbandonsTheImportWithTheConversionMessage) {
+  fs::copy_file(cueFixture("track01.wav"), dir.file("ok.wav"));
+  intake.DispatchFile(
+      sheet(dir.path(), "bad.cue", "FILE \"ok.wav\" WAVE\n  TRACK 01 AUDIO\n  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n"),
+      ".cue");
+  EXPECT_EQ(message(), "'' is not a valid integer value\n");
+  EXPECT_EQ(state.TrackCount(), 0);
+  EXPECT_EQ(list.rowCount(), 0);
+}
+
+TEST_F(CueImportTest, SheetThatDoesNotFitIsRefused) {
+  std::vector<std::string> wavs;
+  for (int i = 0; i < 100; ++i) wavs.push_back(wav("w" + std::to_string(1000 + i) + ".wav", 1.0));
+  intake.drop(wavs);
+  ASSERT_EQ(state.TrackCount(), 100);
+  fs::copy_file(cueFixture("track01.wav"), dir.file("ok.wav"));
+  const std::string two = "FILE \"ok.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                          "  TRACK 02 AUDIO\n    INDEX 01 00:00:30\n";
+  intake.DispatchFile(sheet(dir.path(), "two.cue", two), ".cue");
+  EXPECT_EQ(message(), "The cue sheet has 2 tracks, but the track list has room for only 1 more!\n");
+  EXPECT_EQ(state.TrackCount(), 100);
+  EXPECT_EQ(list.rowCount(), 100);
+  EXPECT_EQ(state.DiscSeconds, 100);
+  EXPECT_TRUE(state.Tracks[101].isEmpty());
+  // One track still fits: it becomes entry 101.
+  errors.str("");
+  intake.DispatchFile(sheet(dir.path(), "one.cue", "FILE \"ok.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"),
+                      ".cue");
+  EXPECT_EQ(message(), "");
+  EXPECT_EQ(state.TrackCount(), 101);
+  EXPECT_EQ(list.rowCount(), 101);
+  EXPECT_EQ(list.row(100).caption, "101");
+  EXPECT_EQ(state.Tracks[101].LastCueTrack, 101);
+  EXPECT_TRUE(state.Tracks[102].isEmpty());
+}
+
+TEST_F(CueImportTest, SheetThatCannotBeRead) {
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  std::filesystem::create_directory(dir.file("folder.cue"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe.cue").c_str(), 0600), 0);
+  const Case cases[] = {
+      {dir.file("absent.cue"), "Cannot find the file!"},
+      {dir.file("nofolder/x.cue"), "Cannot find the file!"},
+      {dir.file("folder.cue"), "Cannot open the file!"},
+      {dir.file("pipe.cue"), "Cannot open the file!"},
+      // A file that opens but fails to read.
+      {"/proc/self/mem", "Error reading from file: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    errors.str("");
+    ImportCueSheet(intake, c.path);
+    EXPECT_EQ(message(), c.message + "\n") << c.path;
+    EXPECT_EQ(state.TrackCount(), 0);
+  }
+}
+
+TEST_F(CueImportTest, LengthOfFileByExtension) {
+  struct Case {
+    std::string path;
+    std::string ext;
+    std::string length;
+  } cases[] = {
+      {cueFixture("track01.wav"), ".wav", "1"},
+      {cueFixture("track02.wav"), ".wav", "1"},  // 0.6 s
+      {cueFixture("track03.wav"), ".wav", "0"},  // 0.4 s
+      {cueFixture("image.flac"), ".flac", "1"},
+      {shared->file("CD.flac"), ".flac", "330"},
+      {test::fixture("admission/tagged.ape"), ".ape", "15"},
+      {test::fixture("admission/tagged.ofr"), ".ofr", "10"},
+      {dir.file("anything.shn"), ".shn", "59"},
+      {test::fixture("admission/tagged44.m4a"), ".m4a", ""},
+      {test::fixture("admission/faststart44.mp4"), ".mp4", ""},
+      {cueFixture("track01.wav"), ".aiff", ""},
+      {dir.file("absent.ogg"), ".ogg", ""},  // the reader cannot open it
+      {dir.file("absent.ofr"), ".ofr", ""},
+      {cueFixture("image.cue"), ".mp3", ""},  // not MPEG audio
+      {cueFixture("image.cue"), ".wav", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LengthOfFile(intake, c.path, c.ext), c.length) << c.path << " " << c.ext;
+  // Every other reader gives the 0.5 s files of the admission fixtures a time.
+  for (const std::string f : {"tagged.ogg", "tagged.wv", "tagged.mpc", "notag.mp3", "tagged.aac"}) {
+    const std::string length = LengthOfFile(intake, test::fixture("admission/" + f), extensionOf(f));
+    EXPECT_TRUE(length == "0" || length == "1") << f << ": " << length;
+  }
+}
+
+TEST(CueListing, CommandLineListsCueSheetsAsADropDoes) {
+  std::string out;
+  ASSERT_EQ(test::run({SCORCH_EXE, "--list", cueFixture("image.cue"), cueFixture("pregap.cue")}, &out), 0) << out;
+  const auto got = lines(out);
+  ASSERT_EQ(got.size(), 6u) << out;
+  // Both sheets set the disc fields; the later one in sorted order wins.
+  EXPECT_EQ(got[0], "disc\tTrio\tCaf\xC3\xA9 Sessions\t00:05");
+  EXPECT_EQ(got[1], "01\t00:01\tThe Band\tOpening\t.flac\t" + cueFixture("image.flac"));
+  EXPECT_EQ(got[2], "02\t00:01\tGuest Singer\tSecond Song\t.flac\t" + cueFixture("image.flac"));
+  EXPECT_EQ(got[3], "03\t00:01\tThe Band\tClosing\t.flac\t" + cueFixture("image.flac"));
+  EXPECT_EQ(got[4], "04\t00:01\t\tIntro\t.wav\t" + cueFixture("audio/take.wav"));
+  EXPECT_EQ(got[5], "05\t00:01\t\tR\xC3\xA9sum\xC3\xA9\t.wav\t" + cueFixture("audio/take.wav"));
+}
+
+TEST(CueListing, FailuresGoToTheErrorStream) {
+  std::string out;
+  ASSERT_EQ(test::run({SCORCH_EXE, "--list", cueFixture("missing.cue")}, &out), 0);
+  EXPECT_NE(out.find("Referenced file \"" + cueFixture("gone.flac") + "\" not found!"), std::string::npos) << out;
+  EXPECT_NE(out.find("disc\t\tHalf There\t00:00"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace scorch

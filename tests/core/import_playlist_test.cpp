@@ -1,0 +1,268 @@
+// Playlists (M3U, PLS, FPL) handing their paths to the intake, and web pages renamed after
+// their titles.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/core/intake.h"
+#include "app/core/listing.h"
+#include "import/core/playlistimport.h"
+#include "import/model/playlists.h"
+#include "settings/model/inifile.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string listFixture(const std::string& name) { return test::fixture("playlists/" + name); }
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+TEST(PlaylistPaths, EntryRule) {
+  struct Case {
+    const char* entry;
+    const char* path;
+  } cases[] = {
+      {"C:\\Music\\a.mp3", "C:\\Music\\a.mp3"},   // a drive letter: kept, names nothing here
+      {"\\Music\\b.mp3", "/Music/b.mp3"},         // the root of the drive: absolute
+      {"c.mp3", "/data/Lists/c.mp3"},             // inside the playlist's folder
+      {"/music/d.mp3", "/music/d.mp3"},           // absolute
+      {"sub\\e.mp3", "/data/Lists/sub/e.mp3"},    // backslashes are folder separators
+      {"../up/f.mp3", "/data/Lists/../up/f.mp3"}, // not tidied
+      {" g.mp3", "/data/Lists/ g.mp3"},           // not trimmed
+      {"#EXTINF:1,x", "/data/Lists/#EXTINF:1,x"}, // not a comment
+      {"http://host/h.mp3", "/data/Lists/http://host/h.mp3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlaylistEntryPath(c.entry, "/data/Lists/x.m3u"), c.path) << c.entry;
+  EXPECT_EQ(PlaylistEntryPath("a.mp3", "x.m3u"), "a.mp3");
+}
+
+TEST(PlaylistPaths, M3uLines) {
+  const std::string bytes =
+      "\xEF\xBB\xBF#EXTM3U\r\n"
+      "a.mp3\r\n"
+      "\r\n"
+      "\\Music\\b.mp3\n"
+      "C:\\Music\\c.mp3\r"
+      "d \xE9t\xE9.mp3";
+  EXPECT_EQ(M3uEntryPaths(bytes, "/l/x.m3u"), (std::vector<std::string>{"/l/#EXTM3U", "/l/a.mp3", "/Music/b.mp3",
+                                                                         "C:\\Music\\c.mp3", "/l/d \xC3\xA9t\xC3\xA9.mp3"}));
+  EXPECT_TRUE(M3uEntryPaths("", "/l/x.m3u").empty());
+  EXPECT_TRUE(M3uEntryPaths("\n\r\n\r", "/l/x.m3u").empty());
+}
+
+TEST(PlaylistPaths, PlsKeys) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"count of two", "[playlist]\nFile1=a.wav\nFile2=b.wav\nFile3=c.wav\nNumberOfEntries=2\n", {"/l/a.wav", "/l/b.wav"}},
+      {"File0 is read", "[playlist]\nNumberOfEntries=1\nFile0=zero.wav\nFile1=one.wav\n", {"/l/zero.wav", "/l/one.wav"}},
+      {"no count: only File0", "[playlist]\nFile0=zero.wav\nFile1=one.wav\n", {"/l/zero.wav"}},
+      {"negative count", "[playlist]\nNumberOfEntries=-1\nFile0=zero.wav\n", {}},
+      {"count not a number", "[playlist]\nNumberOfEntries=two\nFile0=z.wav\nFile1=o.wav\n", {"/l/z.wav"}},
+      {"key order does not matter", "[PlayList]\nfile2=b.wav\nFILE1=a.wav\nnumberofentries=5\n", {"/l/a.wav", "/l/b.wav"}},
+      {"empty values and padded numbers", "[playlist]\nNumberOfEntries=3\nFile1=\nFile02=x.wav\nFile3 = c.wav \n",
+       {"/l/c.wav"}},
+      {"other sections", "[other]\nFile1=o.wav\n[playlist]\nNumberOfEntries=1\nFile1=\\m\\a.wav\n", {"/m/a.wav"}},
+      {"huge count", "[playlist]\nNumberOfEntries=2147483647\nFile7=s.wav\nFile2147483647=t.wav\n",
+       {"/l/s.wav", "/l/t.wav"}},
+      {"first of a twice-written key", "[playlist]\nNumberOfEntries=1\nFile1=first.wav\nFile1=second.wav\n",
+       {"/l/first.wav"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlsEntryPaths(IniFile::fromText(c.text), "/l/x.pls"), c.paths) << c.name;
+}
+
+TEST(PlaylistPaths, WebPageTitles) {
+  struct Case {
+    const char* page;
+    const char* title;
+  } cases[] = {
+      {"<html>\n<head>\n  <TITLE>Song: Lyrics</TITLE>  \n", "Song_ Lyrics"},
+      {"<title> a\"b*c/d:e<f>g?h\\i|j </title>\r\n", "a_b_c_d_e_f_g_h_i|j"},
+      {"<title>first</title>\n<title>second</title>\n", "first"},
+      {"<head><title>not at the start</title></head>\n", ""},
+      {"<title>\n", ""},
+      {"<title>x</title>\n", "x"},
+      {"<title>Caf\xE9</title>\n", "Caf\xC3\xA9"},
+      {"\xEF\xBB\xBF<title>B\xC3\xBCro</title>\n", "B\xC3\xBCro"},
+      {"\t<title>tabbed</title>\t\n", "tabbed"},
+      {"no title at all", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WebPageTitle(c.page), c.title) << c.page;
+}
+
+class PlaylistImportTest : public ::testing::Test {
+ protected:
+  PlaylistImportTest() : list(errors), intake(state, list) { state.SystemTempPath = dir.path() + "/"; }
+
+  std::string wav(const std::string& name, double seconds = 1.0) {
+    const std::string path = dir.file(name);
+    fs::create_directories(fs::path(path).parent_path());
+    test::writeFile(path, test::wavHeader(2, 44100, 16, static_cast<std::uint32_t>(seconds * 176400)));
+    return path;
+  }
+  std::string file(const std::string& name, const std::string& text) {
+    const std::string path = dir.file(name);
+    test::writeFile(path, text);
+    return path;
+  }
+  std::vector<std::string> sources() const {
+    std::vector<std::string> out;
+    for (int i = 1; i <= state.TrackCount(); ++i) out.push_back(state.Tracks[i].SourceFile);
+    return out;
+  }
+
+  test::ScratchDir dir;
+  AppState state;
+  std::ostringstream errors;
+  PlainTrackList list;
+  Intake intake;
+};
+
+TEST_F(PlaylistImportTest, M3uFixtureAddsItsFilesInListOrder) {
+  intake.drop({listFixture("mix.m3u")});
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(sources(), (std::vector<std::string>{listFixture("01 - Band - Alpha.wav"), listFixture("sub/beta.wav"),
+                                                 listFixture("gamma.flac"), listFixture("gamma.flac")}));
+  // The listed cue sheet was imported: its track and its disc title, and fixed order.
+  EXPECT_EQ(state.Tracks[4].Title, "Gamma From Sheet");
+  EXPECT_EQ(state.Tracks[4].LastCueTrack, 4);
+  EXPECT_EQ(list.titleText(), "Listed Sheet");
+  EXPECT_TRUE(state.FixedOrder);
+  EXPECT_EQ(state.Tracks[1].Title, "Alpha");
+  EXPECT_EQ(list.row(0).caption, "01");
+  EXPECT_EQ(list.row(3).caption, "04");
+}
+
+TEST_F(PlaylistImportTest, PlsFixture) {
+  intake.drop({listFixture("mix.pls")});
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(sources(), (std::vector<std::string>{listFixture("gamma.flac"), listFixture("sub/beta.wav"),
+                                                 listFixture("01 - Band - Alpha.wav")}));
+}
+
+TEST_F(PlaylistImportTest, FplFixtureSkipsCueSheets) {
+  intake.drop({listFixture("mix.fpl")});
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(sources(), (std::vector<std::string>{listFixture("gamma.flac"), listFixture("sub/beta.wav")}));
+  EXPECT_FALSE(state.FixedOrder);
+}
+
+TEST_F(PlaylistImportTest, ListedPlaylistsAndCueSheetsAreImportedInTurn) {
+  const std::string a = wav("music/a.wav"), b = wav("music/b.wav"), c = wav("c.wav");
+  file("music/inner.m3u", "b.wav\n");
+  file("inner.pls", "[playlist]\nNumberOfEntries=1\nFile1=c.wav\n");
+  const std::string outer = file("outer.m3u", a + "\nmusic\\inner.m3u\ninner.pls\n");
+  intake.drop({outer});
+  EXPECT_EQ(sources(), (std::vector<std::string>{a, b, c}));
+}
+
+TEST_F(PlaylistImportTest, AListThatNamesItselfEnds) {
+  const std::string a = wav("a.wav");
+  // Directly: the list's own line is passed over.
+  file("self.m3u", "a.wav\nself.m3u\n./self.m3u\nself.m3u\n");
+  intake.drop({dir.file("self.m3u")});
+  EXPECT_EQ(sources(), (std::vector<std::string>{a}));
+  EXPECT_EQ(intake.playlistDepth, 0);
+
+  // Through another list: followed down to the nesting bound, then ended.
+  intake.Clear();
+  const std::string b = wav("b.wav");
+  file("ping.m3u", "a.wav\npong.pls\n");
+  file("pong.pls", "[playlist]\nNumberOfEntries=1\nFile1=ping.m3u\nFile0=b.wav\n");
+  intake.drop({dir.file("ping.m3u")});
+  EXPECT_EQ(sources(), (std::vector<std::string>{a, b, a, b}));
+  EXPECT_EQ(intake.playlistDepth, 0);
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(PlaylistImportTest, FplWithAbsoluteAndRelativeEntries) {
+  const std::string a = wav("a.wav"), b = wav("sub/b.wav");
+  std::string fpl = std::string("\xE1\xA0\x9C\x80", 4) + std::string(16, '\0');
+  test::le32(fpl, 3);
+  fpl += std::string(4, '\0');
+  for (const std::string& entry : {a, std::string("sub\\b.wav"), std::string("C:\\Music\\x.wav")}) {
+    test::le32(fpl, static_cast<std::uint32_t>(entry.size() + 7));
+    fpl += "file://" + entry + std::string(12, '\0');
+    test::le32(fpl, 0);
+    test::le32(fpl, 0);
+  }
+  intake.drop({file("list.fpl", fpl)});
+  EXPECT_EQ(sources(), (std::vector<std::string>{a, b}));
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(PlaylistImportTest, FplThatIsNotOneAddsNothingAndSaysNothing) {
+  wav("a.wav");
+  intake.drop({file("wrong.fpl", std::string(40, 'x') + "file://a.wav")});
+  intake.DispatchFile(dir.file("absent.fpl"), ".fpl");
+  EXPECT_EQ(state.TrackCount(), 0);
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(PlaylistImportTest, UnreadablePlaylists) {
+  // A PLS that cannot be read lists nothing.
+  intake.DispatchFile(dir.file("absent.pls"), ".pls");
+  EXPECT_EQ(errors.str(), "");
+  // An M3U that cannot be read shows the file error and ends the drop: the files after it
+  // are not taken in.
+  const std::string a = wav("a.wav");
+  wav("z.wav");
+  wav("zz.wav");
+  file("outer.m3u", "a.wav\nabsent.m3u\nz.wav\n");
+  intake.drop({dir.file("outer.m3u"), dir.file("zz.wav")});
+  EXPECT_EQ(sources(), (std::vector<std::string>{a}));
+  EXPECT_EQ(errors.str().rfind("Cannot open file \"" + dir.file("absent.m3u") + "\".", 0), 0u) << errors.str();
+  EXPECT_EQ(intake.playlistDepth, 0);
+}
+
+TEST_F(PlaylistImportTest, WebPagesAreRenamedAfterTheirTitles) {
+  const std::string page = file("page.html", "<html>\n<head>\n<TITLE>Song: Lyrics</TITLE>\n</head>\n");
+  intake.drop({page});
+  EXPECT_FALSE(fs::exists(page));
+  EXPECT_TRUE(fs::exists(dir.file("Song_ Lyrics.htm")));
+  EXPECT_EQ(state.TrackCount(), 0);
+
+  // An .asp page becomes .htm too; a page whose new name exists stays, and the other file
+  // is not replaced.
+  const std::string asp = file("x.asp", "<title>Other</title>\n");
+  intake.drop({asp});
+  EXPECT_TRUE(fs::exists(dir.file("Other.htm")));
+  const std::string clash = file("clash.htm", "<title>Other</title>\nnew\n");
+  RenameWebPage(clash);
+  EXPECT_TRUE(fs::exists(clash));
+  EXPECT_EQ(test::readFile(dir.file("Other.htm")), "<title>Other</title>\n");
+  // No title: nothing happens.
+  const std::string plain = file("plain.htm", "<p>text</p>\n");
+  RenameWebPage(plain);
+  EXPECT_TRUE(fs::exists(plain));
+  // A page that cannot be read raises the file error.
+  EXPECT_THROW(RenameWebPage(dir.file("absent.htm")), FileError);
+}
+
+TEST(PlaylistListing, CommandLineListsPlaylistsAsADropDoes) {
+  std::string out;
+  ASSERT_EQ(test::run({SCORCH_EXE, "--list", listFixture("mix.pls"), listFixture("mix.fpl")}, &out), 0) << out;
+  const auto got = lines(out);
+  ASSERT_EQ(got.size(), 6u) << out;
+  // mix.fpl comes before mix.pls in the drop's order.
+  EXPECT_EQ(got[1].substr(0, 3), "01\t");
+  EXPECT_NE(got[1].find("\t" + listFixture("gamma.flac")), std::string::npos) << got[1];
+  EXPECT_NE(got[2].find("\t.wav\t" + listFixture("sub/beta.wav")), std::string::npos) << got[2];
+  EXPECT_NE(got[3].find("\t" + listFixture("gamma.flac")), std::string::npos) << got[3];
+  EXPECT_NE(got[4].find("\t.wav\t" + listFixture("sub/beta.wav")), std::string::npos) << got[4];
+  EXPECT_EQ(got[5], "05\t00:00\tBand\tAlpha\t.wav\t" + listFixture("01 - Band - Alpha.wav"));
+}
+
+}  // namespace
+}  // namespace scorch
