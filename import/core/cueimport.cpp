@@ -111,6 +111,10 @@ std::string LengthOfFile(Intake& intake, const std::string& path, const std::str
 void ImportCueSheet(Intake& intake, const std::string& path) {
   AppState& state = intake.state();
   TrackListView& view = intake.view();
+  // Tracks of a cue sheet point into each other's files and index times, so the list keeps
+  // its order until Clear however the sheet came in (dropped, listed or named at start).
+  state.FixedOrder = true;
+  view.setFixedOrder(true);
 
   std::string bytes;
   std::string error;

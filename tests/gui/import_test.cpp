@@ -1,0 +1,280 @@
+// Cue sheets and playlists dropped on the real main window of the whole program, and a cue
+// sheet named on the command line. Messages are answered through the dialog seam.
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/gui/mainwindow.h"
+#include "app/gui/program.h"
+#include "app/gui/tracklistwidget.h"
+#include "app/gui/waitwindow.h"
+#include "platform/gui/dialogs.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string cueFixture(const std::string& name) { return test::fixture("cuesheet/" + name); }
+std::string listFixture(const std::string& name) { return test::fixture("playlists/" + name); }
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+class ImportGuiTest : public ::testing::Test {
+ protected:
+  ImportGuiTest() {
+    qputenv("SCORCH_HOME", QByteArray::fromStdString(home.path()));
+    test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\n");  // no writer prompt
+    Dialogs::resetForTest();
+  }
+  ~ImportGuiTest() override { qunsetenv("SCORCH_HOME"); }
+
+  // A CD image of 5 minutes 30 seconds, encoded once for all tests by flac.
+  static void SetUpTestSuite() {
+    shared = new test::ScratchDir;
+    const std::string wav = shared->file("cd.wav");
+    ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "trim", "0", "330"}), 0);
+    ASSERT_EQ(test::run({"flac", "--silent", "-o", shared->file("CD.flac"), wav}), 0);
+    fs::remove(wav);
+  }
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
+
+  void start(std::vector<std::string> args = {"scorch"}) {
+    program = std::make_unique<ScorchProgram>(std::move(args));
+    program->main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->main()));
+    list = program->main().ListView1;
+  }
+  TfrmMain& window() { return program->main(); }
+
+  // Drops the files on the track list as a file manager does.
+  bool dropFiles(const std::vector<std::string>& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const auto& p : paths) urls << QUrl::fromLocalFile(q(p));
+    mime.setUrls(urls);
+    QWidget* target = list->viewport();
+    const QPoint pos = target->rect().center();
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+  }
+
+  QStringList column(int c) const {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(c);
+    return out;
+  }
+
+  std::vector<std::string> sources() {
+    std::vector<std::string> out;
+    for (int i = 1; i <= window().state().TrackCount(); ++i) out.push_back(window().state().Tracks[i].SourceFile);
+    return out;
+  }
+
+  // Records what the wait window and the main window looked like while each long
+  // operation ran.
+  struct WaitRecord {
+    int runs = 0;
+    bool waitShown = false;
+    bool mainEnabled = true;
+    QString message;
+  };
+  void recordWaits(WaitRecord& record) {
+    auto original = window().onRunLongOperation;
+    window().onRunLongOperation = [this, original, &record](const std::function<void()>& work) {
+      ++record.runs;
+      original([&] {
+        record.waitShown = program->waitWindow().isVisible();
+        record.mainEnabled = window().isEnabled();
+        record.message = program->waitWindow().message();
+        work();
+      });
+    };
+  }
+
+  static test::ScratchDir* shared;
+  test::ScratchDir home;
+  test::ScratchDir dir;
+  std::unique_ptr<ScorchProgram> program;
+  TrackListWidget* list = nullptr;
+};
+
+test::ScratchDir* ImportGuiTest::shared = nullptr;
+
+TEST_F(ImportGuiTest, DroppedCdSheetGivesTracksWithIndexTimesAndFixesTheOrder) {
+  start();
+  const std::string sheet = shared->file("cd-gui.cue");
+  test::writeFile(sheet,
+                  "PERFORMER \"Disc Artist\"\r\nTITLE \"Disc Title\"\r\nFILE \"CD.flac\" WAVE\r\n"
+                  "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n    INDEX 01 00:00:00\r\n"
+                  "  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n    INDEX 00 03:58:10\r\n    INDEX 01 04:00:10\r\n");
+  EXPECT_TRUE(list->dragEnabled());
+  ASSERT_TRUE(dropFiles({sheet}));
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+  EXPECT_EQ(column(0), QStringList({"01", "02"}));
+  EXPECT_EQ(column(1), QStringList({"One", "Two"}));
+  EXPECT_EQ(column(2), QStringList({"03:58", "01:32"}));
+  EXPECT_EQ(window().lblLength->text(), "05:30");
+  EXPECT_EQ(window().lbldtArtist->text(), "Disc Artist");
+  EXPECT_EQ(window().lbldtTitle->text(), "Disc Title");
+  EXPECT_TRUE(window().btnScorch->isEnabled());
+  const AppState& s = window().state();
+  EXPECT_EQ(s.Tracks[1].LengthFrames, 17860);
+  EXPECT_EQ(s.Tracks[2].PregapFrames, 150);
+  EXPECT_EQ(s.Tracks[2].LastCueTrack, 2);
+  EXPECT_EQ(s.DiscSeconds, 330);
+
+  // Fixed order: rows cannot be dragged and the Delete key deletes nothing, until Clear.
+  EXPECT_FALSE(list->dragEnabled());
+  list->setFocus();
+  list->topLevelItem(0)->setSelected(true);
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(list->topLevelItemCount(), 2);
+  QTest::mouseClick(window().btnClear, Qt::LeftButton);
+  EXPECT_TRUE(list->dragEnabled());
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+}
+
+TEST_F(ImportGuiTest, RipperSheetsAfterFilesAlreadyInTheList) {
+  start();
+  ASSERT_TRUE(dropFiles({listFixture("01 - Band - Alpha.wav"), listFixture("sub/beta.wav")}));
+  ASSERT_TRUE(dropFiles({cueFixture("image.cue")}));
+  EXPECT_EQ(column(0), QStringList({"01", "02", "03", "04", "05"}));
+  EXPECT_EQ(column(1), QStringList({"Alpha", "beta", "Opening", "Second Song", "Closing"}));
+  const AppState& s = window().state();
+  EXPECT_EQ(s.Tracks[3].Index00, "00:00:00");
+  EXPECT_EQ(s.Tracks[4].Isrc, "GBAYE9900002");
+  EXPECT_EQ(s.Tracks[5].LastCueTrack, 5);
+  EXPECT_EQ(s.CatalogNumber, "0724384960650");
+  // The sheet's disc performer replaces the artist the first file offered.
+  EXPECT_EQ(window().lbldtArtist->text(), "The Band");
+
+  ASSERT_TRUE(dropFiles({cueFixture("pertrack.cue")}));
+  EXPECT_EQ(list->topLevelItemCount(), 8);
+  EXPECT_EQ(window().lbldtTitle->text(), QString::fromUtf8("L\xC3\xBC" "cken am Ende"));
+  EXPECT_EQ(list->topLevelItem(6)->text(1), QString::fromUtf8("Zwei \xE2\x80\x93 Stra\xC3\x9F" "e"));
+  EXPECT_EQ(s.Tracks[7].PregapFrames, -50);
+  EXPECT_EQ(s.Tracks[8].SourceFile, cueFixture("track03.wav"));
+}
+
+TEST_F(ImportGuiTest, FailedSheetsSayWhyAndAddNothing) {
+  start();
+  ASSERT_TRUE(dropFiles({listFixture("01 - Band - Alpha.wav")}));
+  ASSERT_TRUE(dropFiles({cueFixture("missing.cue")}));
+  fs::copy_file(test::fixture("admission/tagged44.m4a"), dir.file("song.m4a"));
+  const std::string m4a = dir.file("m4a.cue");
+  test::writeFile(m4a, "FILE \"song.m4a\" MP4\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  ASSERT_TRUE(dropFiles({m4a}));
+  EXPECT_EQ(Dialogs::shownMessages(),
+            QStringList({q("Referenced file \"" + cueFixture("gone.flac") + "\" not found!"),
+                         q("Cannot read the playing time of referenced file \"" + dir.file("song.m4a") + "\"!")}));
+  EXPECT_EQ(column(1), QStringList({"Alpha"}));
+  EXPECT_EQ(window().state().TrackCount(), 1);
+  EXPECT_EQ(window().lblLength->text(), "00:00");
+  EXPECT_EQ(window().lbldtTitle->text(), "Half There");
+  EXPECT_TRUE(window().isEnabled());
+}
+
+TEST_F(ImportGuiTest, CueSheetNamedOnTheCommandLine) {
+  // Extension in capitals; the sheet's relative file lies beside it.
+  fs::copy_file(cueFixture("image.cue"), dir.file("ALBUM.CUE"));
+  fs::copy_file(cueFixture("image.flac"), dir.file("image.flac"));
+  start({"scorch", dir.file("ALBUM.CUE")});
+  EXPECT_EQ(column(1), QStringList({"Opening", "Second Song", "Closing"}));
+  EXPECT_EQ(window().state().Tracks[1].SourceFile, dir.file("image.flac"));
+  EXPECT_TRUE(window().state().FixedOrder);
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+TEST_F(ImportGuiTest, MissingCueSheetOnTheCommandLine) {
+  start({"scorch", dir.file("absent.cue")});
+  EXPECT_EQ(Dialogs::shownMessages(), QStringList({"Cannot find the file!"}));
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+}
+
+TEST_F(ImportGuiTest, PlaylistsAddTheirFilesUnderTheWaitWindow) {
+  start();
+  WaitRecord waits;
+  recordWaits(waits);
+  ASSERT_TRUE(dropFiles({listFixture("mix.m3u")}));
+  EXPECT_EQ(waits.runs, 1);
+  EXPECT_TRUE(waits.waitShown);
+  EXPECT_FALSE(waits.mainEnabled);
+  EXPECT_EQ(waits.message, "Processing files, please wait.");
+  EXPECT_FALSE(program->waitWindow().isVisible());
+  EXPECT_TRUE(window().isEnabled());
+  EXPECT_EQ(column(1), QStringList({"Alpha", "beta", "gamma", "Gamma From Sheet"}));
+  EXPECT_FALSE(list->dragEnabled());  // the listed cue sheet fixed the order
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+
+  QTest::mouseClick(window().btnClear, Qt::LeftButton);
+  ASSERT_TRUE(dropFiles({listFixture("mix.pls"), listFixture("mix.fpl")}));
+  EXPECT_EQ(waits.runs, 3);
+  EXPECT_EQ(sources(), (std::vector<std::string>{listFixture("gamma.flac"), listFixture("sub/beta.wav"),
+                                                 listFixture("gamma.flac"), listFixture("sub/beta.wav"),
+                                                 listFixture("01 - Band - Alpha.wav")}));
+  EXPECT_TRUE(list->dragEnabled());  // the FPL's cue sheet was skipped
+}
+
+TEST_F(ImportGuiTest, NestedAndSelfListingPlaylists) {
+  start();
+  WaitRecord waits;
+  recordWaits(waits);
+  const std::string a = dir.file("a.wav");
+  fs::copy_file(listFixture("01 - Band - Alpha.wav"), a);
+  test::writeFile(dir.file("self.m3u"), "a.wav\nself.m3u\nother.m3u\n");
+  test::writeFile(dir.file("other.m3u"), "self.m3u\n");
+  ASSERT_TRUE(dropFiles({dir.file("self.m3u")}));
+  // self -> other -> self -> other: four levels, a.wav from each visit of self.
+  EXPECT_EQ(sources(), (std::vector<std::string>{a, a}));
+  EXPECT_EQ(waits.runs, 1);
+  EXPECT_FALSE(program->waitWindow().isVisible());
+  EXPECT_TRUE(window().isEnabled());
+}
+
+TEST_F(ImportGuiTest, UnreadablePlaylistShowsTheFileErrorAndRestoresTheWindows) {
+  start();
+  WaitRecord waits;
+  recordWaits(waits);
+  const std::string a = dir.file("a.wav");
+  fs::copy_file(listFixture("01 - Band - Alpha.wav"), a);
+  test::writeFile(dir.file("outer.m3u"), "a.wav\nabsent.m3u\na.wav\n");
+  ASSERT_TRUE(dropFiles({dir.file("outer.m3u")}));
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_TRUE(Dialogs::shownMessages()[0].startsWith(q("Cannot open file \"" + dir.file("absent.m3u") + "\".")))
+      << Dialogs::shownMessages()[0].toStdString();
+  EXPECT_EQ(sources(), (std::vector<std::string>{a}));
+  EXPECT_FALSE(program->waitWindow().isVisible());
+  EXPECT_TRUE(window().isEnabled());
+  EXPECT_EQ(window().intake().playlistDepth, 0);
+}
+
+TEST_F(ImportGuiTest, DroppedWebPageIsRenamed) {
+  start();
+  const std::string page = dir.file("page.html");
+  test::writeFile(page, "<html>\n<head>\n<TITLE>Song: Lyrics</TITLE>\n</head>\n</html>\n");
+  ASSERT_TRUE(dropFiles({page}));
+  EXPECT_FALSE(fs::exists(page));
+  EXPECT_TRUE(fs::exists(dir.file("Song_ Lyrics.htm")));
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+}  // namespace
+}  // namespace scorch
