@@ -47,9 +47,9 @@ Choice commentChoice(const std::string& title, const std::string& artist, const 
 }
 
 // The LAME block's numbers are used from encoder version 3.90 on, compared as text,
-// character code by character code: "3.90." and "3.97" qualify, "" and "3.89" do not. So
-// does not "3.100" (it sorts before "3.90"); for those files the decoded WAV is left as the
-// decoder wrote it.
+// character code by character code: "3.90." and "3.97" qualify, "" and "3.89" do not.
+// "3.100" does not qualify either (as text it sorts before "3.90"), so the decoded WAV of
+// such a file is left as the decoder wrote it.
 bool lameVersionQualifies(const std::string& version) { return version >= std::string_view("3.90"); }
 
 std::int32_t wholeSeconds(std::uint64_t duration, std::uint32_t timeScale) {
