@@ -231,12 +231,20 @@ void TfrmMain::buildControls() {
   for (QPushButton* b : {btnClear, btnDiscInfo, btnErase, btnUnlock, btnSettings, spdbtnAOnTop, btnAbout, btnQuit})
     right->addWidget(b);
 
+  // The right column keeps its width whatever the language's captions need.
+  constexpr int kRightColumn = 452 - 2 * 4 - 4 - (44 + kNameColumnWidth + 54 + 2);
+  for (QWidget* w : std::initializer_list<QWidget*>{btnScorch, lblSpeed, cmbxSpeed, chckbxEject, chckbxCloseCD,
+                                                    grpbxCDLength, btnClear, btnDiscInfo, btnErase, btnUnlock,
+                                                    btnSettings, spdbtnAOnTop, btnAbout, btnQuit})
+    w->setFixedWidth(kRightColumn);
+  lblSpeed->setWordWrap(true);
+
   auto* main = new QHBoxLayout(this);
-  main->setContentsMargins(6, 6, 6, 6);
-  main->setSpacing(6);
+  main->setContentsMargins(4, 4, 4, 4);
+  main->setSpacing(4);
   main->addLayout(left);
   main->addLayout(right, 1);
-  ListView1->setFixedWidth(44 + kNameColumnWidth + 54 + 2 * ListView1->frameWidth() + 1);
+  ListView1->setFixedWidth(44 + kNameColumnWidth + 54 + 2 * ListView1->frameWidth());
 }
 
 void TfrmMain::buildMenus() {
