@@ -6,6 +6,7 @@
 
 #include "platform/model/text.h"
 #include "readers/lenientutf8.h"
+#include "readers/tagtext.h"
 
 namespace scorch {
 
@@ -55,12 +56,6 @@ constexpr std::uint8_t kTagUnsynchronised = 0x80, kTagExtendedHeader = 0x40, kTa
 // In version 2.2, flag 0x40 marks a compressed tag, whose frames cannot be read.
 constexpr std::uint8_t kV22TagCompressed = 0x40;
 
-std::string trimControls(std::string_view s) {
-  std::size_t begin = 0, end = s.size();
-  while (begin < end && static_cast<unsigned char>(s[begin]) <= 0x20) ++begin;
-  while (end > begin && static_cast<unsigned char>(s[end - 1]) <= 0x20) --end;
-  return std::string(s.substr(begin, end - begin));
-}
 
 std::uint32_t synchsafe32(const std::uint8_t* b) {
   return (std::uint32_t{b[0]} & 0x7F) << 21 | (std::uint32_t{b[1]} & 0x7F) << 14 |
@@ -159,23 +154,6 @@ std::string decodeUserUrl(const std::string& slot) {
   return decodeText(0, std::string_view(slot).substr(url));
 }
 
-// Decimal number of a track text such as "3/12": the part before the first "/"; 0 when
-// that is not a number that fits a 32-bit integer. The caller keeps the low bits.
-std::uint32_t trackNumberOf(const std::string& text) {
-  const std::string part = trimControls(std::string_view(text).substr(0, text.find('/')));
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < part.size() && (part[i] == '+' || part[i] == '-')) negative = part[i++] == '-';
-  if (i == part.size()) return 0;
-  std::uint64_t value = 0;
-  for (; i < part.size(); ++i) {
-    if (part[i] < '0' || part[i] > '9') return 0;
-    value = value * 10 + static_cast<unsigned>(part[i] - '0');
-    if (value > 0x80000000u) return 0;
-  }
-  if (!negative && value > 0x7FFFFFFFu) return 0;
-  return negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-}
 
 // The first n characters (code points) of UTF-8 text.
 std::string firstChars(const std::string& text, std::size_t n) {
