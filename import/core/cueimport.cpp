@@ -57,9 +57,11 @@ ReadResult readSheet(const std::string& path, std::string& bytes, std::string& e
   return result;
 }
 
+// A path holding a NUL byte names no file (the system would look at the path cut short).
 bool isExistingFile(const std::string& path) {
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+  return !path.empty() && path.find('\0') == std::string::npos &&
+         std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
 template <class Reader>

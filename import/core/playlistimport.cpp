@@ -47,8 +47,10 @@ void runImport(Intake& intake, const std::function<void()>& work) {
 }
 
 // Hands one listed path to the intake as if it had been dropped. A playlist that lists
-// itself is not imported again from inside itself.
+// itself is not imported again from inside itself, and a path holding a NUL byte names no
+// file (the system would read it cut short, as another path).
 void dispatch(Intake& intake, const std::string& playlist, const std::string& path) {
+  if (path.find('\0') != std::string::npos) return;
   const std::string ext = lowerAscii(extensionOf(path));
   if (isPlaylistExtension(ext)) {
     std::error_code ec;

@@ -263,6 +263,15 @@ TEST_F(CueImportTest, FilesWithoutAPlayingTimeAbandonTheImport) {
   }
 }
 
+TEST_F(CueImportTest, FileNameWithANulByteIsNotFound) {
+  fs::copy_file(cueFixture("track01.wav"), dir.file("ok.wav"));
+  const std::string name("ok.wav\0.wav", 10);
+  intake.DispatchFile(sheet(dir.path(), "nul.cue", "FILE \"" + name + "\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"),
+                      ".cue");
+  EXPECT_EQ(message(), "Referenced file \"" + dir.path() + "/" + name + "\" not found!\n");
+  EXPECT_EQ(state.TrackCount(), 0);
+}
+
 TEST_F(CueImportTest, BadTimeAbandonsTheImportWithTheConversionMessage) {
   fs::copy_file(cueFixture("track01.wav"), dir.file("ok.wav"));
   intake.DispatchFile(

@@ -186,6 +186,14 @@ TEST_F(PlaylistImportTest, AListThatNamesItselfEnds) {
   EXPECT_EQ(errors.str(), "");
 }
 
+TEST_F(PlaylistImportTest, PathsWithANulByteNameNoFile) {
+  const std::string a = wav("a.wav");
+  // The system would open a.wav for both entries if they were handed on.
+  file("nul.m3u", std::string("a.wav\0.wav\na.wav\0.m3u\na.wav\n", 28));
+  intake.drop({dir.file("nul.m3u")});
+  EXPECT_EQ(sources(), (std::vector<std::string>{a}));
+}
+
 TEST_F(PlaylistImportTest, FplWithAbsoluteAndRelativeEntries) {
   const std::string a = wav("a.wav"), b = wav("sub/b.wav");
   std::string fpl = std::string("\xE1\xA0\x9C\x80", 4) + std::string(16, '\0');

@@ -1,0 +1,41 @@
+// Feeds arbitrary bytes to the cue sheet reader as a sheet's text, then works out the
+// entries of an import after a few existing tracks, with every named file present and
+// the files' lengths taken from the input.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/model/tracktable.h"
+#include "import/model/cuesheet.h"
+#include "import/model/textlines.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string text = scorch::DecodeTextFile(bytes);
+  const scorch::CueSheet sheet = scorch::ParseCueSheet(text, "/cues/");
+  volatile std::size_t n = sheet.Files.size() + sheet.Tracks.size() + (sheet.Catalog ? sheet.Catalog->size() : 0) +
+                           (sheet.Performer ? sheet.Performer->size() : 0) + (sheet.Title ? sheet.Title->size() : 0);
+  for (const auto& t : sheet.Tracks)
+    n = n + t.Title.size() + t.Performer.size() + t.Isrc.size() + t.Pregap.size() + t.Index00.size() +
+        t.Index01.size();
+
+  scorch::CueFileQueries files;
+  files.exists = [](const std::string& path) { return !path.empty() && path.back() != 'x'; };
+  // Lengths from the path: a number, nothing, or text that is not a number.
+  files.lengthOfFile = [](const std::string& path, const std::string& ext) -> std::string {
+    if (ext == ".m4a") return {};
+    if (ext == ".bad") return "x1";
+    return std::to_string((path.size() * 37u) % 7000u);
+  };
+  const int first = size > 0 ? 1 + data[0] % 4 : 1;
+  const scorch::CueImportPlan plan =
+      scorch::PlanCueImport(sheet, first, scorch::TrackTable::kMaxTracks, first > 1 ? "/cues/a.wav" : "", files);
+  n = n + static_cast<std::size_t>(plan.failure) + plan.file.size() + plan.detail.size() + plan.seconds.size();
+  for (const auto& e : plan.entries)
+    n = n + e.SourceFile.size() + e.FileType.size() + static_cast<std::size_t>(e.LengthFrames) +
+        static_cast<std::size_t>(e.LengthSecs) + static_cast<std::size_t>(e.PregapFrames) +
+        static_cast<std::size_t>(e.LastCueTrack);
+  (void)n;
+  return 0;
+}

@@ -1,0 +1,16 @@
+// Feeds arbitrary bytes to the FPL playlist reader and asks for every entry.
+#include <cstddef>
+#include <cstdint>
+
+#include "import/model/fplfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  scorch::MemorySource source(data, size);
+  scorch::TFPLfile fpl;
+  if (fpl.Load(source, "/lists/list.fpl")) {
+    volatile std::size_t n = fpl.FileName.size();
+    for (std::uint32_t i = 0; i <= fpl.EntryCount + 1; ++i) n = n + fpl.Entry(i).size();
+    (void)n;
+  }
+  return 0;
+}
