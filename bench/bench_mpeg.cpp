@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/benchsupport.h"
 #include "readers/bytesource.h"
 #include "readers/lametag.h"
 #include "readers/monkey.h"
@@ -21,26 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a program without a shell; true when it exits with 0.
-bool runQuiet(std::vector<std::string> argv) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    if (devnull >= 0) {
-      ::dup2(devnull, 1);
-      ::dup2(devnull, 2);
-    }
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using scorch::bench::runQuiet;
 
 // Five minutes of a tone encoded both ways, with ID3v2 and ID3v1 tags as a ripper would
 // leave them; made once per run in a temporary folder.
