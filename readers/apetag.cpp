@@ -27,7 +27,6 @@ std::string upperAscii(std::string_view s) {
   return out;
 }
 
-
 }  // namespace
 
 void TAPEtag::Clear() {

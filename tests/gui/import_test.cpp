@@ -18,6 +18,7 @@
 #include "app/gui/tracklistwidget.h"
 #include "app/gui/waitwindow.h"
 #include "platform/gui/dialogs.h"
+#include "tests/gui/guisupport.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -60,26 +61,9 @@ class ImportGuiTest : public ::testing::Test {
   TfrmMain& window() { return program->main(); }
 
   // Drops the files on the track list as a file manager does.
-  bool dropFiles(const std::vector<std::string>& paths) {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const auto& p : paths) urls << QUrl::fromLocalFile(q(p));
-    mime.setUrls(urls);
-    QWidget* target = list->viewport();
-    const QPoint pos = target->rect().center();
-    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-  }
+  bool dropFiles(const std::vector<std::string>& paths) { return test::dropLocalFiles(list->viewport(), paths); }
 
-  QStringList column(int c) const {
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(c);
-    return out;
-  }
+  QStringList column(int c) const { return test::columnTexts(list, c); }
 
   std::vector<std::string> sources() {
     std::vector<std::string> out;

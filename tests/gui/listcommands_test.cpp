@@ -21,6 +21,7 @@
 #include "app/gui/mainwindow.h"
 #include "app/gui/tracklistwidget.h"
 #include "platform/gui/dialogs.h"
+#include "tests/gui/guisupport.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -44,13 +45,7 @@ class ListGuiTest : public ::testing::Test {
     return path;
   }
 
-  void dropFiles(const std::vector<std::string>& paths) {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
-    mime.setUrls(urls);
-    sendDrop(&mime, list->viewport()->rect().center());
-  }
+  void dropFiles(const std::vector<std::string>& paths) { test::dropLocalFiles(list->viewport(), paths); }
 
   // Five tracks "1" to "5" of 1 to 5 seconds.
   void dropFive() {

@@ -15,6 +15,7 @@
 
 #include "app/gui/mainwindow.h"
 #include "platform/gui/dialogs.h"
+#include "tests/gui/guisupport.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -43,26 +44,9 @@ class MainWindowTest : public ::testing::Test {
   }
 
   // Drops the files on the track list as a file manager does: a drag enter, then a drop.
-  bool dropFiles(const std::vector<std::string>& paths) {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
-    mime.setUrls(urls);
-    QWidget* target = list->viewport();
-    const QPoint pos = target->rect().center();
-    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-  }
+  bool dropFiles(const std::vector<std::string>& paths) { return test::dropLocalFiles(list->viewport(), paths); }
 
-  QStringList column(int c) const {
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(c);
-    return out;
-  }
+  QStringList column(int c) const { return test::columnTexts(list, c); }
 
   test::ScratchDir dir;
   TfrmMain window;
