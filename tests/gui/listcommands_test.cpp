@@ -16,7 +16,6 @@
 
 #include <filesystem>
 
-#include <unistd.h>
 
 #include "app/gui/mainwindow.h"
 #include "app/gui/tracklistwidget.h"
@@ -203,13 +202,14 @@ TEST_F(ListGuiTest, PlayWritesSelectedFilesInListOrder) {
   EXPECT_EQ(test::readFile(m3u), dir.file("5.wav") + "\r\n");
 }
 
-TEST_F(ListGuiTest, PlayIntoAReadOnlyFolderShowsTheErrorAndOpensNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+TEST_F(ListGuiTest, PlayThatCannotWriteItsListShowsTheErrorAndOpensNothing) {
   dropFive();
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // A folder where the list file should go: the write fails whoever runs the test.
+  std::filesystem::create_directory(dir.file("scorch.m3u"));
   selectRows({0});
   ASSERT_TRUE(chooseFromMenu(window.PMIPlay));
-  EXPECT_EQ(Dialogs::shownMessages().size(), 1);
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_TRUE(Dialogs::shownMessages().front().contains("scorch.m3u"));
   EXPECT_TRUE(Dialogs::openedFiles().isEmpty());
 }
 
