@@ -11,6 +11,7 @@
 #include "app/gui/aboutdialog.h"
 #include "app/gui/mainwindow.h"
 #include "app/gui/waitwindow.h"
+#include "app/model/timetext.h"
 #include "burn/gui/progresswindow.h"
 #include "cueeditor/gui/cueeditor.h"
 #include "drive/gui/discinfodialog.h"
@@ -19,6 +20,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/quitsignals.h"
 #include "settings/gui/settingsdialog.h"
+#include "settings/model/gaintext.h"
 
 namespace scorch {
 
@@ -26,6 +28,15 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
 }  // namespace
+
+void ScorchProgram::setGainPosition(TUpDown* upDown, const std::string& text) {
+  // The arrows follow a gain text the program puts into its edit.
+  try {
+    upDown->setValue(GainTenths(text));
+  } catch (const ConversionError& e) {
+    Dialogs::critical(frmMain.get(), QStringLiteral("Scorch"), qs(e.what()));
+  }
+}
 
 ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
   frmMain = std::make_unique<TfrmMain>();
@@ -38,7 +49,7 @@ ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(st
   // that hold them exist, the last three do not yet.
   LoadSettings();
   frmDiscInfo = std::make_unique<TfrmDiscInfo>(texts, frmMain.get());
-  frmProgress = std::make_unique<TfrmProgress>(texts);
+  frmProgress = std::make_unique<TfrmProgress>(texts, frmMain.get());
   frmWait = std::make_unique<TfrmWait>(texts, frmMain.get());
   frmMain->addOnTopWindow(frmVIDuzuri.get());
   frmMain->addOnTopWindow(frmProgress.get());
@@ -177,11 +188,13 @@ void ScorchProgram::applySettings(const Settings& s) {
   m.cmbxWaveGain->setCurrentIndex(s.ReplayGainType);
   d.chckbxAlbumAG->setChecked(s.AlbumAdditionalGain);
   d.edtAlbumAG->setText(qs(s.AlbumAdditionalGainValue));
+  setGainPosition(d.UpDownAlbumAG, s.AlbumAdditionalGainValue);
   d.chckbxAlbumHL->setChecked(s.AlbumHardLimiter);
   d.chckbxAlbumDither->setChecked(s.AlbumDither);
   d.cmbxAlbumDither->setCurrentIndex(s.AlbumDitherType);
   d.chckbxTrackAG->setChecked(s.TrackAdditionalGain);
   d.edtTrackAG->setText(qs(s.TrackAdditionalGainValue));
+  setGainPosition(d.UpDownTrackAG, s.TrackAdditionalGainValue);
   d.chckbxTrackHL->setChecked(s.TrackHardLimiter);
   d.chckbxTrackDither->setChecked(s.TrackDither);
   d.cmbxTrackDither->setCurrentIndex(s.TrackDitherType);

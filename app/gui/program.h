@@ -20,6 +20,7 @@ class TfrmProgress;
 class TfrmSettings;
 class TfrmVIDuzuri;
 class TfrmWait;
+class TUpDown;
 
 class ScorchProgram final {
  public:
@@ -53,6 +54,7 @@ class ScorchProgram final {
 
  private:
   void wireMainWindow();
+  void setGainPosition(TUpDown* upDown, const std::string& text);
 
   std::vector<std::string> arguments_;
   std::unique_ptr<TfrmMain> frmMain;

@@ -119,6 +119,7 @@ TEST_F(ProgramTest, SettingsSurviveARestart) {
   EXPECT_EQ(d.edtTemp->text().toStdString(), dir.path() + "/tmp/");
   EXPECT_FALSE(d.chckbxCDTEXT->isChecked());
   EXPECT_EQ(d.edtTrackAG->text(), "-2.5");
+  EXPECT_EQ(d.UpDownTrackAG->value(), -25);
   EXPECT_EQ(d.cmbxAlbumDither->currentIndex(), 3);
   EXPECT_FALSE(program->eraseDialog().chckbxQuickErase->isChecked());
   EXPECT_EQ(program->editor().edt1To->text(), ".flac");

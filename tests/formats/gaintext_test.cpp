@@ -1,0 +1,29 @@
+#include "settings/model/gaintext.h"
+
+#include <gtest/gtest.h>
+
+#include "app/model/timetext.h"
+
+namespace scorch {
+namespace {
+
+TEST(GainText, TextsOfTenths) {
+  const std::pair<int, const char*> cases[] = {{0, "0.0"},    {5, "0.5"},     {35, "3.5"},   {120, "12.0"},
+                                               {-5, "-0.5"},  {-35, "-3.5"},  {-120, "-12.0"}, {121, ""},
+                                               {-121, ""},    {10, "1.0"},    {-10, "-1.0"}};
+  for (const auto& [n, text] : cases) EXPECT_EQ(GainText(n), text) << n;
+}
+
+TEST(GainText, ReadingTexts) {
+  const std::pair<const char*, int> cases[] = {{"", 0},     {"-", 0},     {".", 0},   {"3.5", 35}, {"3.55", 355},
+                                               {"3", 30},   {"-2.5", -25}, {"-0.5", -5}, {"12.0", 120}};
+  for (const auto& [text, n] : cases) EXPECT_EQ(GainTenths(text), n) << text;
+  for (const char* bad : {"abc", "1.2.3", "1e3", "999999999999"}) EXPECT_THROW(GainTenths(bad), ConversionError) << bad;
+}
+
+TEST(GainText, EveryPositionReadsBack) {
+  for (int n = -120; n <= 120; ++n) EXPECT_EQ(GainTenths(GainText(n)), n);
+}
+
+}  // namespace
+}  // namespace scorch
