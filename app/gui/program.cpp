@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include "app/gui/aboutdialog.h"
@@ -77,12 +78,32 @@ void ScorchProgram::wireMainWindow() {
   main->onSettings = [this] {
     // The writer scan arrives with the drive functions; the dialog opens modal without
     // blocking the caller.
+    ListLanguages();
     frmSettings->open();
   };
+  // Choosing a language changes the main window at once; the other windows follow the next
+  // time they are shown.
+  QObject::connect(frmSettings->cmbxLanguage, &QComboBox::activated, frmSettings.get(), [this](int index) {
+    AppState& state = frmMain->state();
+    state.LanguageName = ss(frmSettings->cmbxLanguage->itemText(index));
+    state.Strings.LoadLanguageFile(programFolder() + "Language/", state.LanguageName);
+    frmMain->ApplyTexts();
+  });
   main->onToggleEditor = [this] { frmVIDuzuri->setVisible(!frmVIDuzuri->isVisible()); };
   main->onApplyEditorTexts = [this] { frmVIDuzuri->ApplyTexts(); };
   main->onClosed = [] { QApplication::quit(); };
   main->onRunLongOperation = [this](const std::function<void()>& work) { frmWait->RunWithWait(work); };
+}
+
+void ScorchProgram::ListLanguages() {
+  const AppState& state = frmMain->state();
+  const auto choices = StringTable::LanguageList(programFolder() + "Language/", state.LanguageName);
+  QComboBox* list = frmSettings->cmbxLanguage;
+  const QSignalBlocker quiet(list);
+  list->clear();
+  for (const auto& name : choices.entries) list->addItem(qs(name));
+  list->setEnabled(choices.enabled);
+  list->setCurrentIndex(choices.selected);
 }
 
 int ScorchProgram::exec() {

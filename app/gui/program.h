@@ -48,6 +48,9 @@ class ScorchProgram final {
   Settings collectSettings() const;
   void applySettings(const Settings& settings);
 
+  // Fills the settings dialog's language list from the Language folder.
+  void ListLanguages();
+
   // Reading and writing scorch.ini in the program's folder.
   void LoadSettings();
   void SaveSettings();

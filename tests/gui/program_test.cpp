@@ -254,3 +254,41 @@ TEST_F(ProgramTest, EditorShownAtStartWhenTheSettingsSaySo) {
 
 }  // namespace
 }  // namespace scorch
+
+namespace scorch {
+namespace {
+
+TEST_F(ProgramTest, LanguageListAndChoosingALanguage) {
+  {
+    // No Language folder: only "English", disabled.
+    auto program = start();
+    QComboBox* list = program->settingsDialog().cmbxLanguage;
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->itemText(0), "English");
+    EXPECT_FALSE(list->isEnabled());
+    program->settingsDialog().close();
+  }
+  std::filesystem::create_directories(dir.file("Language"));
+  test::writeFile(dir.file("Language/zulu.lng"), "000 Zulu\n001 x\n002 Z-Artist\n");
+  test::writeFile(dir.file("Language/Alpha.lng"), "000 Alpha\n001 x\n002 A-Artist\n");
+  test::writeFile(dir.file("Language/readme.txt"), "not a language");
+  Dialogs::resetForTest();
+  auto program = start();
+  QTest::mouseClick(program->main().btnSettings, Qt::LeftButton);
+  QComboBox* list = program->settingsDialog().cmbxLanguage;
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->itemText(0), "Alpha");
+  EXPECT_EQ(list->itemText(1), "zulu");
+  EXPECT_TRUE(list->isEnabled());
+  EXPECT_EQ(list->currentIndex(), 0);  // "English" is not listed
+  EXPECT_EQ(program->main().state().LanguageName, "English");
+  // Choosing an entry switches the main window's texts at once.
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(program->main().state().LanguageName, "zulu");
+  EXPECT_EQ(program->main().lblArtist->text(), "Z-Artist");
+  program->settingsDialog().close();
+}
+
+}  // namespace
+}  // namespace scorch
