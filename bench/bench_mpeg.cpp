@@ -22,6 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using scorch::bench::le;
+using scorch::bench::measure;
 using scorch::bench::runQuiet;
 
 // Five minutes of a tone encoded both ways, with ID3v2 and ID3v1 tags as a ripper would
@@ -61,9 +63,6 @@ struct Mp3Files {
 
   // A new-layout header for five minutes of CD audio, followed by sparse "audio".
   void writeMonkey() const {
-    auto le = [](std::ofstream& o, std::uint32_t v, int n) {
-      for (int i = 0; i < n; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
     std::ofstream o(monkey, std::ios::binary);
     o << "MAC ";
     le(o, 3990, 2);
@@ -89,19 +88,6 @@ const Mp3Files& files() {
   return f;
 }
 
-template <typename Body>
-void measure(benchmark::State& st, Body body) {
-  const std::uint64_t before = scorch::fileBytesReadInThread();
-  for (auto _ : st) {
-    if (!body()) {
-      st.SkipWithError("the file did not load as expected");
-      return;
-    }
-  }
-  const auto perFile = static_cast<double>(scorch::fileBytesReadInThread() - before) /
-                       static_cast<double>(st.iterations() == 0 ? 1 : st.iterations());
-  st.counters["bytes_read_per_file"] = perFile;
-}
 
 void BM_MpegCbr5Min(benchmark::State& st) {
   if (!files().ok) return st.SkipWithError("sox or lame failed");

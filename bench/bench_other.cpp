@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 
 constexpr double kSeconds = 300.0;
 
+using scorch::bench::le;
+using scorch::bench::measure;
 using scorch::bench::runQuiet;
 
 struct OtherFiles {
@@ -78,9 +80,6 @@ struct OtherFiles {
 
   // Five minutes of CD audio compressed to about 60 % behind a real 23-byte header.
   void writeOptimFrog() const {
-    const auto le = [](std::ofstream& o, std::uint64_t v, int n) {
-      for (int i = 0; i < n; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
     std::ofstream o(ofr, std::ios::binary);
     o << "OFR ";
     le(o, 15, 4);
@@ -101,18 +100,6 @@ const OtherFiles& files() {
   return f;
 }
 
-template <typename Body>
-void measure(benchmark::State& st, Body body) {
-  const std::uint64_t before = scorch::fileBytesReadInThread();
-  for (auto _ : st) {
-    if (!body()) {
-      st.SkipWithError("the file did not load as expected");
-      return;
-    }
-  }
-  st.counters["bytes_read_per_file"] = static_cast<double>(scorch::fileBytesReadInThread() - before) /
-                                       static_cast<double>(st.iterations() == 0 ? 1 : st.iterations());
-}
 
 bool aboutFiveMinutes(double seconds) { return std::fabs(seconds - kSeconds) < 1.0; }
 
