@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -362,11 +363,13 @@ void TfrmMain::FormShow() {
   ApplyTexts();
   if (onApplyEditorTexts) onApplyEditorTexts();
   applyOnTop();
-  if (state_.WriterId.empty()) {
+  // Asked once the window has appeared, so the user sees what the question is about.
+  QTimer::singleShot(0, this, [this] {
+    if (!state_.WriterId.empty() || !isVisible()) return;
     // There is no SCSI layer to choose here; UseSpti stays as the settings gave it.
     Dialogs::information(this, QStringLiteral("Scorch"), qs(state_.Strings.GetLangText(65)));
     btnSettingsClick();
-  }
+  });
   state_.DeviceLockPrefix.clear();
 }
 
