@@ -1,4 +1,4 @@
-// The admission routines of the compressed formats. Each one reads everything it needs
+// The admission routines. Each one reads everything it needs
 // (the reader of its format, the tags, the LAME block, the raw scans) before it appends
 // the track, so a read that raises an error leaves neither a row nor an entry behind and
 // the list and the track table always stay in step.
@@ -57,86 +57,107 @@ std::int32_t wholeSeconds(std::uint64_t duration, std::uint32_t timeScale) {
   return static_cast<std::int32_t>(std::min<std::uint64_t>(seconds, std::numeric_limits<std::int32_t>::max()));
 }
 
-// Appends the track and offers the disc fields; returns the entry (nullptr when the table
-// is full).
-TTrackRecord* admit(Intake& intake, const std::string& path, const std::string& ext, const Choice& choice,
-                    std::int32_t seconds) {
-  TTrackRecord* entry = intake.appendTrack(path, ext, choice.title, choice.performer, seconds);
-  if (entry == nullptr) return nullptr;
-  if (choice.discArtist) intake.offerDiscArtist(*choice.discArtist);
-  if (choice.discTitle) intake.offerDiscTitle(*choice.discTitle);
-  return entry;
+// The track an admitted file becomes.
+Track newTrack(const std::string& path, const std::string& ext, const Choice& choice, std::int32_t seconds) {
+  Track track;
+  track.sourceFile = path;
+  track.fileType = ext;
+  track.title = choice.title;
+  track.performer = choice.performer;
+  track.seconds = seconds;
+  return track;
+}
+
+// Appends the track and offers the disc fields.
+void admitTrack(Disc& disc, Track track, const Choice& choice) {
+  if (!disc.append(std::move(track))) return;
+  if (choice.discArtist) disc.offerArtist(*choice.discArtist);
+  if (choice.discTitle) disc.offerTitle(*choice.discTitle);
+}
+
+void admitTrack(Disc& disc, const std::string& path, const std::string& ext, const Choice& choice,
+                std::int32_t seconds) {
+  admitTrack(disc, newTrack(path, ext, choice, seconds), choice);
 }
 
 }  // namespace
 
-void Intake::AddOgg(const std::string& path, const std::string& ext) {
-  TOggVorbis& ogg = readers_.OggVorbis;
-  if (!ogg.LoadFile(path) || !ogg.IsValid() || ogg.ChannelModeText() != "Stereo") return;
-  admit(*this, path, ext, commentChoice(ogg.Title, ogg.Artist, ogg.Album, path), roundSeconds(ogg.LengthSeconds()));
+void Intake::admitWav(const std::string& path, const std::string& ext) {
+  TWAVfile& wav = readers_.Wav;
+  if (!wav.LoadFile(path) || !wav.IsValid() || wav.ChannelModeText() != "Stereo") return;
+  TVozadZFilename name;
+  name.Split(path);
+  admitTrack(disc_, path, ext, {name.TitlePart, name.ArtistPart, name.ArtistPart, std::nullopt},
+             roundSeconds(wav.LengthSeconds()));
 }
 
-void Intake::AddFlac(const std::string& path, const std::string& ext) {
+void Intake::admitOgg(const std::string& path, const std::string& ext) {
+  TOggVorbis& ogg = readers_.OggVorbis;
+  if (!ogg.LoadFile(path) || !ogg.IsValid() || ogg.ChannelModeText() != "Stereo") return;
+  admitTrack(disc_, path, ext, commentChoice(ogg.Title, ogg.Artist, ogg.Album, path), roundSeconds(ogg.LengthSeconds()));
+}
+
+void Intake::admitFlac(const std::string& path, const std::string& ext) {
   TFLACfile& flac = readers_.Flac;
   if (!flac.LoadFile(path) || !flac.IsValid() || flac.ChannelCount != 2) return;
   const std::int32_t seconds = roundSeconds(flac.LengthSeconds());
   auto source = FileSource::openOrThrow(path);
   const FlacCommentScan tags = ScanFlacComments(*source);
   source.reset();
-  admit(*this, path, ext, commentChoice(tags.Title, tags.Artist, tags.Album, path), seconds);
+  admitTrack(disc_, path, ext, commentChoice(tags.Title, tags.Artist, tags.Album, path), seconds);
 }
 
-void Intake::AddApe(const std::string& path, const std::string& ext) {
+void Intake::admitMonkeysAudio(const std::string& path, const std::string& ext) {
   TMonkey& monkey = readers_.Monkey;
   if (!monkey.LoadFile(path) || !monkey.IsValid() || monkey.ChannelCount != 2) return;
   const std::int32_t seconds = roundSeconds(monkey.LengthSeconds());
-  admit(*this, path, ext, apeChoice(readers_.ApeTag, path), seconds);
+  admitTrack(disc_, path, ext, apeChoice(readers_.ApeTag, path), seconds);
 }
 
-void Intake::AddOfr(const std::string& path, const std::string& ext) {
+void Intake::admitOptimFrog(const std::string& path, const std::string& ext) {
   TOptimFrog& ofr = readers_.OptimFrog;
   if (!ofr.LoadFile(path) || !ofr.IsValid() || ofr.ChannelModeText() != "Stereo") return;
   const std::int32_t seconds = roundSeconds(ofr.LengthSeconds());
-  admit(*this, path, ext, apeChoice(readers_.ApeTag, path), seconds);
+  admitTrack(disc_, path, ext, apeChoice(readers_.ApeTag, path), seconds);
 }
 
-void Intake::AddShn(const std::string& path, const std::string& ext) {
+void Intake::admitShorten(const std::string& path, const std::string& ext) {
   // A Shorten file is not examined and always counts 59 seconds; only a path that is no
   // readable file at all (a playlist may name anything) is left out.
   if (!FileSource::open(path)) return;
-  admit(*this, path, ext, apeChoice(readers_.ApeTag, path), 59);
+  admitTrack(disc_, path, ext, apeChoice(readers_.ApeTag, path), kShortenSeconds);
 }
 
-void Intake::AddWv(const std::string& path, const std::string& ext) {
+void Intake::admitWavPack(const std::string& path, const std::string& ext) {
   TWAVPackfile& wv = readers_.WavPack;
   wv.LoadFile(path);  // its result says nothing the checks below do not
   if (!wv.IsValid() || wv.ChannelCount != 2) return;
   const std::int32_t seconds = roundSeconds(wv.LengthSeconds());
-  admit(*this, path, ext, apeChoice(readers_.ApeTag, path), seconds);
+  admitTrack(disc_, path, ext, apeChoice(readers_.ApeTag, path), seconds);
 }
 
-void Intake::AddAac(const std::string& path, const std::string& ext) {
+void Intake::admitAac(const std::string& path, const std::string& ext) {
   TAACfile& aac = readers_.Aac;
   if (!aac.LoadFile(path) || !aac.IsValid() || aac.ChannelCount != 2) return;
   const std::int32_t seconds = roundSeconds(aac.LengthSeconds());
   TID3v2& id3v2 = readers_.Id3v2;
   Choice choice{baseNameOf(path), "", std::nullopt, std::nullopt};
   if (tagPresent(id3v2, path)) choice = {id3v2.Title, id3v2.Artist, id3v2.Artist, id3v2.Album};
-  admit(*this, path, ext, choice, seconds);
+  admitTrack(disc_, path, ext, choice, seconds);
 }
 
-void Intake::AddMp4(const std::string& path, const std::string& ext) {
+void Intake::admitMp4(const std::string& path, const std::string& ext) {
   // The scan never raises: a file that cannot be opened or read is refused like any other.
   auto source = FileSource::open(path);
   if (!source) return;
   const Mp4Scan scan = ScanMp4(*source);
   source.reset();
   if (scan.TimeScale != 44100) return;
-  admit(*this, path, ext, commentChoice(scan.Name, scan.Artist, scan.Album, path),
+  admitTrack(disc_, path, ext, commentChoice(scan.Name, scan.Artist, scan.Album, path),
         wholeSeconds(scan.Duration, scan.TimeScale));
 }
 
-void Intake::AddMpc(const std::string& path, const std::string& ext) {
+void Intake::admitMusepack(const std::string& path, const std::string& ext) {
   TMPEGplus& mpc = readers_.MpegPlus;
   if (!mpc.LoadFile(path) || !mpc.IsValid()) return;
   const std::string mode = mpc.ChannelModeText();
@@ -149,10 +170,10 @@ void Intake::AddMpc(const std::string& path, const std::string& ext) {
     choice = {ape.Title, ape.Artist, ape.Artist, ape.Album};
   else if (tagPresent(id3v1, path))
     choice = {id3v1.Title, id3v1.Artist, id3v1.Artist, id3v1.Album};
-  admit(*this, path, ext, choice, seconds);
+  admitTrack(disc_, path, ext, choice, seconds);
 }
 
-void Intake::AddMp3(const std::string& path, const std::string& ext) {
+void Intake::admitMpeg(const std::string& path, const std::string& ext) {
   TMPEGaudio& mpeg = readers_.MpegAudio;
   if (!mpeg.LoadFile(path) || !mpeg.IsValid()) return;
   const std::string mode = mpeg.ChannelModeText();
@@ -188,11 +209,9 @@ void Intake::AddMp3(const std::string& path, const std::string& ext) {
     choice = {id3v1.Title, id3v1.Artist, id3v1.Artist, id3v1.Album};
   }
 
-  TTrackRecord* entry = admit(*this, path, ext, choice, seconds);
-  if (entry == nullptr) return;
-  entry->LameDelay = lameDelay;
-  entry->LamePadding = lamePadding;
-  entry->StreamSamples = streamSamples;
+  Track track = newTrack(path, ext, choice, seconds);
+  track.lame = {lameDelay, lamePadding, streamSamples};
+  admitTrack(disc_, std::move(track), choice);
 }
 
 }  // namespace scorch

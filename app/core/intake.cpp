@@ -1,13 +1,10 @@
 #include "app/core/intake.h"
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
-#include "app/model/filenamesplit.h"
-#include "app/model/timetext.h"
 #include "import/core/cueimport.h"
 #include "import/core/playlistimport.h"
 #include "platform/core/collate.h"
@@ -16,6 +13,18 @@
 namespace scorch {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Playlists may list playlists; a list that names itself, directly or through others, ends
+// after this many levels. The dropped list is level 1.
+constexpr int kMaxPlaylistNesting = 4;
+
+bool isPlaylist(FileKind kind) {
+  return kind == FileKind::M3uPlaylist || kind == FileKind::PlsPlaylist || kind == FileKind::FplPlaylist;
+}
+
+}  // namespace
 
 void Intake::drop(std::vector<std::string> paths) {
   std::vector<std::string> files;
@@ -27,46 +36,50 @@ void Intake::drop(std::vector<std::string> paths) {
   }
   sortForDrop(files);
   try {
-    for (const auto& path : files) DispatchFile(path, lowerAscii(extensionOf(path)));
+    for (const auto& path : files) dispatchFile(path, lowerAscii(extensionOf(path)));
   } catch (const std::exception& e) {
-    view_.showError(e.what());
+    observer_.errorRaised(e.what());
   }
 }
 
-void Intake::DispatchFile(const std::string& path, const std::string& ext) {
-  using Routine = void (Intake::*)(const std::string&, const std::string&);
-  struct Row {
-    const char* ext;
-    Routine routine;
-  };
-  static constexpr Row kAudio[] = {
-      {".aac", &Intake::AddAac}, {".mp4", &Intake::AddMp4}, {".m4a", &Intake::AddMp4}, {".flac", &Intake::AddFlac},
-      {".ape", &Intake::AddApe}, {".mac", &Intake::AddApe}, {".apl", &Intake::AddApe}, {".mp3", &Intake::AddMp3},
-      {".mp2", &Intake::AddMp3}, {".mp1", &Intake::AddMp3}, {".mpc", &Intake::AddMpc}, {".mp+", &Intake::AddMpc},
-      {".mpp", &Intake::AddMpc}, {".ogg", &Intake::AddOgg}, {".ofr", &Intake::AddOfr}, {".shn", &Intake::AddShn},
-      {".wav", &Intake::AddWav}, {".wv", &Intake::AddWv},
-  };
-  for (const Row& row : kAudio) {
-    if (ext != row.ext) continue;
-    // Audio files need a free entry; when the table is full the file is skipped like any
-    // other file that cannot be admitted.
-    if (!state_.Tracks.full()) (this->*row.routine)(path, ext);
-    return;
+void Intake::dispatchFile(const std::string& path, const std::string& ext) {
+  const FileType& type = fileTypeOf(ext);
+  switch (type.kind) {
+    case FileKind::Audio:
+      // Audio files need room on the list; when it is full the file is skipped like any
+      // other file that cannot be admitted.
+      if (!disc_.full()) admit(path, ext, *type.format);
+      return;
+    case FileKind::CueSheet:
+      importCueSheetFile(path);
+      return;
+    case FileKind::M3uPlaylist:
+    case FileKind::PlsPlaylist:
+    case FileKind::FplPlaylist:
+      importPlaylist(path, type.kind);
+      return;
+    case FileKind::WebPage:
+      RenameWebPage(path);
+      return;
+    case FileKind::Unknown:
+      return;  // any other extension does nothing
   }
-  if (ext == ".cue") {
-    state_.FixedOrder = true;
-    view_.setFixedOrder(true);
-    ImportCueSheet(*this, path);
-  } else if (ext == ".m3u") {
-    ImportM3u(*this, path);
-  } else if (ext == ".pls") {
-    ImportPls(*this, path);
-  } else if (ext == ".fpl") {
-    ImportFpl(*this, path);
-  } else if (ext == ".asp" || ext == ".htm" || ext == ".html") {
-    RenameWebPage(path);
+}
+
+void Intake::admit(const std::string& path, const std::string& ext, AudioFormat format) {
+  switch (format) {
+    case AudioFormat::Aac: return admitAac(path, ext);
+    case AudioFormat::Mp4: return admitMp4(path, ext);
+    case AudioFormat::Flac: return admitFlac(path, ext);
+    case AudioFormat::MonkeysAudio: return admitMonkeysAudio(path, ext);
+    case AudioFormat::Mpeg: return admitMpeg(path, ext);
+    case AudioFormat::Musepack: return admitMusepack(path, ext);
+    case AudioFormat::OggVorbis: return admitOgg(path, ext);
+    case AudioFormat::OptimFrog: return admitOptimFrog(path, ext);
+    case AudioFormat::Shorten: return admitShorten(path, ext);
+    case AudioFormat::Wav: return admitWav(path, ext);
+    case AudioFormat::WavPack: return admitWavPack(path, ext);
   }
-  // Any other extension does nothing.
 }
 
 std::int32_t Intake::roundSeconds(double seconds) {
@@ -77,73 +90,101 @@ std::int32_t Intake::roundSeconds(double seconds) {
   return static_cast<std::int32_t>(rounded);
 }
 
-TTrackRecord* Intake::appendTrack(const std::string& path, const std::string& ext, const std::string& title,
-                                  const std::string& performer, std::int32_t seconds) {
-  if (state_.Tracks.full()) return nullptr;
-  const int n = ++state_.TrackCount();
-  state_.ReburnReady = false;
-  view_.appendRow({TwoDigits(n), title, SecsToTime(seconds)});
-  AddToLength(seconds);
-  TTrackRecord& entry = state_.Tracks[n];
-  entry.SourceFile = path;
-  entry.Title = title;
-  entry.Performer = performer;
-  entry.FileType = ext;
-  return &entry;
-}
-
-void Intake::offerDiscArtist(const std::string& artist) {
-  if (view_.artistText().empty()) view_.setArtistText(artist);
-}
-
-void Intake::offerDiscTitle(const std::string& title) {
-  if (view_.titleText().empty()) view_.setTitleText(title);
-}
-
-void Intake::AddWav(const std::string& path, const std::string& ext) {
-  TWAVfile& wav = readers_.Wav;
-  if (!wav.LoadFile(path) || !wav.IsValid() || wav.ChannelModeText() != "Stereo") return;
-  TVozadZFilename name;
-  name.Split(path);
-  const std::int32_t seconds = roundSeconds(wav.LengthSeconds());
-  appendTrack(path, ext, name.TitlePart, name.ArtistPart, seconds);
-  offerDiscArtist(name.ArtistPart);
-}
-
-void Intake::AddToLength(std::int32_t delta) {
-  // Saturating, so that absurd header values can never overflow the counter.
-  const std::int64_t sum = std::int64_t{state_.DiscSeconds} + delta;
-  state_.DiscSeconds = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-  view_.setLengthText(SecsToTime(state_.DiscSeconds));
-}
-
-void Intake::DeleteJobFiles() {
-  std::error_code ec;
-  const fs::path dir(state_.jobDirectory());
-  if (!fs::is_directory(dir, ec)) return;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code ignored;
-    if (!it->is_directory(ignored)) fs::remove(it->path(), ignored);
+void Intake::importCueSheet(const std::string& path) {
+  try {
+    importCueSheetFile(path);
+  } catch (const std::exception& e) {
+    observer_.errorRaised(e.what());
   }
 }
 
-void Intake::Clear() {
-  state_.FixedOrder = false;
-  view_.setFixedOrder(false);
-  DeleteJobFiles();
-  view_.removeAllRows();
-  state_.TrackCount() = 0;
-  state_.DiscSeconds = 0;
-  view_.setLengthText("00:00");
-  view_.setArtistText("");
-  view_.setTitleText("");
-  state_.ReburnReady = false;
-  state_.LastGainMode = "NO";
-  state_.DecodePosition = 0;
-  state_.CatalogNumber.clear();
-  view_.resetControls();
-  for (int i = 1; i <= TrackTable::kMaxTracks; ++i) state_.Tracks.EmptyEntry(i);
+void Intake::importCueSheetFile(const std::string& path) {
+  // Tracks of a cue sheet point into each other's files and index times, so the list keeps
+  // its order until Clear however the sheet came in (dropped, listed or named at start).
+  disc_.setFixedOrder(true);
+  const std::string previousSource = disc_.trackCount() > 0 ? disc_.track(disc_.trackCount() - 1).sourceFile : "";
+  CueImport result = ImportCueSheet(path, previousSource, disc_.trackCount(), Disc::kMaxTracks, strings_,
+                                    [this](const std::string& file, const std::string& ext) {
+                                      return lengthOfFile(file, ext);
+                                    });
+  // The disc values stay even when the import is abandoned.
+  if (result.artist) disc_.setArtist(*result.artist);
+  if (result.title) disc_.setTitle(*result.title);
+  if (result.catalog) disc_.setCatalog(*result.catalog);
+  if (!result.message.empty()) {
+    if (result.messageIsError)
+      observer_.errorRaised(result.message);
+    else
+      observer_.messageRaised(result.message);
+    return;
+  }
+  disc_.append(std::move(result.tracks));
+}
+
+void Intake::importPlaylist(const std::string& path, FileKind kind) {
+  if (playlistDepth_ >= kMaxPlaylistNesting) return;
+  struct Level {
+    Intake& intake;
+    bool outermost;
+    explicit Level(Intake& i) : intake(i), outermost(++i.playlistDepth_ == 1) {
+      if (outermost) intake.observer_.longOperationStarted();
+    }
+    ~Level() {
+      if (outermost) intake.observer_.longOperationFinished();
+      --intake.playlistDepth_;
+    }
+  } level(*this);
+
+  for (const std::string& entry : PlaylistEntries(path, kind == FileKind::M3uPlaylist   ? PlaylistType::M3u
+                                                        : kind == FileKind::PlsPlaylist ? PlaylistType::Pls
+                                                                                        : PlaylistType::Fpl)) {
+    // A path holding a NUL byte names no file (the system would read it cut short, as
+    // another path), and a playlist that lists itself is not imported again from inside itself.
+    if (entry.find('\0') != std::string::npos) continue;
+    const std::string ext = lowerAscii(extensionOf(entry));
+    if (isPlaylist(fileTypeOf(ext).kind)) {
+      std::error_code ec;
+      if (fs::equivalent(fs::path(entry), fs::path(path), ec) && !ec) continue;
+    }
+    dispatchFile(entry, ext);
+  }
+}
+
+}  // namespace scorch
+
+namespace scorch {
+
+namespace {
+template <class Reader>
+std::optional<std::int32_t> readerLength(Reader& reader, const std::string& path) {
+  try {
+    reader.LoadFile(path);
+  } catch (const std::exception&) {
+    reader.Clear();
+    return std::nullopt;
+  }
+  if (!reader.IsValid()) return std::nullopt;
+  return Intake::roundSeconds(reader.LengthSeconds());
+}
+}  // namespace
+
+std::optional<std::int32_t> Intake::lengthOfFile(const std::string& path, const std::string& ext) {
+  const FileType& type = fileTypeOf(ext);
+  if (!type.lengthForCueSheets) return std::nullopt;
+  switch (*type.format) {
+    case AudioFormat::Aac: return readerLength(readers_.Aac, path);
+    case AudioFormat::Flac: return readerLength(readers_.Flac, path);
+    case AudioFormat::MonkeysAudio: return readerLength(readers_.Monkey, path);
+    case AudioFormat::Mpeg: return readerLength(readers_.MpegAudio, path);
+    case AudioFormat::Musepack: return readerLength(readers_.MpegPlus, path);
+    case AudioFormat::OptimFrog: return readerLength(readers_.OptimFrog, path);
+    case AudioFormat::OggVorbis: return readerLength(readers_.OggVorbis, path);
+    case AudioFormat::Wav: return readerLength(readers_.Wav, path);
+    case AudioFormat::WavPack: return readerLength(readers_.WavPack, path);
+    case AudioFormat::Shorten: return kShortenSeconds;
+    case AudioFormat::Mp4: break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace scorch

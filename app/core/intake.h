@@ -1,20 +1,37 @@
-// Taking files in: the drop, the dispatch by extension, and the admission of each audio
-// format into the track table and the track list; Clear and the running disc length.
+// Taking files in: the drop, the dispatch of each path through the table of file types,
+// the admission of each audio format, cue sheet and playlist imports. Everything taken in
+// goes into the disc model; what the user must be told goes to the observer.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/core/appstate.h"
 #include "app/core/readerset.h"
-#include "app/core/tracklistview.h"
+#include "app/model/disc.h"
+#include "app/model/formats.h"
 
 namespace scorch {
 
+class StringTable;
+
+// What the intake tells the window (or the command line): messages, and the start and end
+// of a long list operation, around which the window shows its wait window.
+class IntakeObserver {
+ public:
+  virtual ~IntakeObserver() = default;
+  // A failure the user must see (a file that cannot be opened, a failed import).
+  virtual void errorRaised(const std::string& message) = 0;
+  // A message of the program's own (a string-table text).
+  virtual void messageRaised(const std::string& message) { errorRaised(message); }
+  virtual void longOperationStarted() {}
+  virtual void longOperationFinished() {}
+};
+
 class Intake {
  public:
-  Intake(AppState& state, TrackListView& view) : state_(state), view_(view) {}
+  Intake(Disc& disc, const StringTable& strings, IntakeObserver& observer)
+      : disc_(disc), strings_(strings), observer_(observer) {}
   Intake(const Intake&) = delete;
   Intake& operator=(const Intake&) = delete;
 
@@ -24,53 +41,46 @@ class Intake {
   void drop(std::vector<std::string> paths);
 
   // Routes one path by its lower-case extension.
-  void DispatchFile(const std::string& path, const std::string& ext);
+  void dispatchFile(const std::string& path, const std::string& ext);
 
-  // The admission routines, one per audio format; each reaches the table only through
-  // appendTrack.
-  void AddWav(const std::string& path, const std::string& ext);
-  void AddOgg(const std::string& path, const std::string& ext);
-  void AddFlac(const std::string& path, const std::string& ext);
-  void AddApe(const std::string& path, const std::string& ext);
-  void AddOfr(const std::string& path, const std::string& ext);
-  void AddShn(const std::string& path, const std::string& ext);
-  void AddWv(const std::string& path, const std::string& ext);
-  void AddAac(const std::string& path, const std::string& ext);
-  void AddMp4(const std::string& path, const std::string& ext);
-  void AddMpc(const std::string& path, const std::string& ext);
-  void AddMp3(const std::string& path, const std::string& ext);
+  // Imports a cue sheet named on the command line; errors are shown.
+  void importCueSheet(const std::string& path);
 
-  // Playlists hand every path they list back to DispatchFile; this bounds how deep
-  // playlists may name other playlists (a list that names itself ends).
-  int playlistDepth = 0;
+  // The playing time of an audio file in whole seconds (a half rounds up), read by the
+  // reader of its lower-case extension; nullopt for types cue sheets cannot measure and
+  // files the reader rejects or cannot open.
+  std::optional<std::int32_t> lengthOfFile(const std::string& path, const std::string& ext);
 
-  // Adds a signed number of seconds to the disc length and shows it.
-  void AddToLength(std::int32_t delta);
-  // Deletes every file in the job directory; the directory stays.
-  void DeleteJobFiles();
-  // The Clear command: an empty list and table, as at start.
-  void Clear();
-
-  AppState& state() { return state_; }
-  TrackListView& view() { return view_; }
-  ReaderSet& readers() { return readers_; }
-
-  // The admission steps every format shares once its file passed the checks: a new row
-  // and entry numbered TrackCount + 1 with the title, performer, type and seconds given.
-  // Returns the new entry, or nullptr when the table is full (the file is skipped).
-  TTrackRecord* appendTrack(const std::string& path, const std::string& ext, const std::string& title,
-                            const std::string& performer, std::int32_t seconds);
-  // Fills the disc Artist / Title field only while it is empty.
-  void offerDiscArtist(const std::string& artist);
-  void offerDiscTitle(const std::string& title);
+  // How deep playlists are nested right now (0 outside any playlist).
+  int playlistDepth() const { return playlistDepth_; }
 
   // A reader's fractional playing time rounded to whole seconds, a half rounding up.
   static std::int32_t roundSeconds(double seconds);
 
+  Disc& disc() { return disc_; }
+
  private:
-  AppState& state_;
-  TrackListView& view_;
+  void admit(const std::string& path, const std::string& ext, AudioFormat format);
+  void admitWav(const std::string& path, const std::string& ext);
+  void admitOgg(const std::string& path, const std::string& ext);
+  void admitFlac(const std::string& path, const std::string& ext);
+  void admitMonkeysAudio(const std::string& path, const std::string& ext);
+  void admitOptimFrog(const std::string& path, const std::string& ext);
+  void admitShorten(const std::string& path, const std::string& ext);
+  void admitWavPack(const std::string& path, const std::string& ext);
+  void admitAac(const std::string& path, const std::string& ext);
+  void admitMp4(const std::string& path, const std::string& ext);
+  void admitMusepack(const std::string& path, const std::string& ext);
+  void admitMpeg(const std::string& path, const std::string& ext);
+
+  void importCueSheetFile(const std::string& path);
+  void importPlaylist(const std::string& path, FileKind kind);
+
+  Disc& disc_;
+  const StringTable& strings_;
+  IntakeObserver& observer_;
   ReaderSet readers_;
+  int playlistDepth_ = 0;
 };
 
 }  // namespace scorch

@@ -1,7 +1,7 @@
 #include "app/core/listing.h"
 
-#include "app/core/appstate.h"
-#include "app/core/intake.h"
+#include "app/core/session.h"
+#include "app/model/timetext.h"
 #include "platform/core/folders.h"
 
 namespace scorch {
@@ -16,22 +16,24 @@ std::string field(const std::string& text) {
 }
 }  // namespace
 
-int runListing(const std::vector<std::string>& paths, std::ostream& out, std::ostream& errors) {
-  AppState state;
-  state.SystemTempPath = systemTempFolder();
-  PlainTrackList list(errors);
-  Intake intake(state, list);
-  intake.drop(paths);
-
-  out << "disc\t" << field(list.artistText()) << '\t' << field(list.titleText()) << '\t' << list.lengthText()
+void printListing(const Disc& disc, std::ostream& out) {
+  out << "disc\t" << field(disc.artist()) << '\t' << field(disc.title()) << '\t' << SecsToTime(disc.seconds())
       << '\n';
-  for (int i = 0; i < list.rowCount(); ++i) {
-    const ListRow r = list.row(i);
-    const TTrackRecord& entry = state.Tracks[i + 1];
-    out << r.caption << '\t' << r.length << '\t' << field(entry.Performer) << '\t' << field(entry.Title) << '\t'
-        << field(entry.FileType) << '\t' << field(entry.SourceFile) << '\n';
+  for (int i = 0; i < disc.trackCount(); ++i) {
+    const Track& t = disc.track(i);
+    out << TwoDigits(i + 1) << '\t' << SecsToTime(t.seconds) << '\t' << field(t.performer) << '\t'
+        << field(t.title) << '\t' << field(t.fileType) << '\t' << field(t.sourceFile) << '\n';
   }
   out.flush();
+}
+
+int runListing(const std::vector<std::string>& paths, std::ostream& out, std::ostream& errors) {
+  Session session;
+  session.systemTempPath = systemTempFolder();
+  StreamMessages messages(errors);
+  Intake intake(session.disc, session.strings, messages);
+  intake.drop(paths);
+  printListing(session.disc, out);
   return 0;
 }
 

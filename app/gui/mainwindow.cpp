@@ -28,8 +28,9 @@
 #include <filesystem>
 
 #include "app/core/listcommands.h"
-#include "import/core/cueimport.h"
-#include "app/gui/tracklistwidget.h"
+#include "app/gui/tracklistmodel.h"
+#include "app/gui/tracklistview.h"
+#include "app/model/timetext.h"
 #include "platform/core/folders.h"
 #include "platform/gui/dialogs.h"
 #include "platform/model/atomicfile.h"
@@ -50,12 +51,12 @@ constexpr const char* kEraseRhyme =
 const QStringList kSpeeds = {"1", "2", "4", "6", "8", "10", "12", "16", "20", "24", "32", "40", "48", "52"};
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
-  // FormCreate: the built-in texts exist (the string table fills itself), drops are
-  // accepted, the readers live in the intake, and the system's temporary folder is read.
-  setObjectName(QStringLiteral("frmMain"));
-  intake_ = std::make_unique<Intake>(state_, *this);
-  state_.Strings.setCompare([](std::string_view a, std::string_view b) {
+MainWindow::MainWindow(Session& session, QWidget* parent) : QWidget(parent), session_(session) {
+  // The built-in texts exist (the string table fills itself), drops are accepted, the
+  // readers live in the intake, and the system's temporary folder is read.
+  setObjectName(QStringLiteral("mainWindow"));
+  intake_ = std::make_unique<Intake>(session_.disc, session_.strings, static_cast<IntakeObserver&>(*this));
+  session_.strings.setCompare([](std::string_view a, std::string_view b) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator.compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
@@ -64,319 +65,326 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
   buildControls();
   buildMenus();
   setAcceptDrops(true);
-  btnErase->setToolTip(QString::fromUtf8(kEraseRhyme));
+  eraseButton->setToolTip(QString::fromUtf8(kEraseRhyme));
   for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(100000);
-  state_.SystemTempPath = systemTempFolder();
-  state_.TempFolder = state_.SystemTempPath;
-  ApplyTexts();
+  if (session_.systemTempPath.empty()) session_.systemTempPath = systemTempFolder();
+  if (session_.tempFolder.empty()) session_.tempFolder = session_.systemTempPath;
+  session_.disc.addObserver(this);
+  applyTexts();
 }
 
-TfrmMain::~TfrmMain() {
-  // FormDestroy: the job directory goes with the program.
-  intake_->DeleteJobFiles();
+MainWindow::~MainWindow() {
+  session_.disc.removeObserver(this);
+  // The job folder goes with the program.
+  deleteJobFiles(session_.jobDirectory());
   std::error_code ec;
-  std::filesystem::remove(std::filesystem::path(state_.jobDirectory()), ec);
+  std::filesystem::remove(std::filesystem::path(session_.jobDirectory()), ec);
 }
 
-void TfrmMain::buildControls() {
+void MainWindow::buildControls() {
   setWindowTitle(QStringLiteral("Scorch"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(452, 514);
 
-  lblArtist = new QLabel(this);
-  lbldtArtist = new QLineEdit(this);
-  lbldtArtist->setObjectName(QStringLiteral("lbldtArtist"));
-  lblArtist->setBuddy(lbldtArtist);
-  lblTitle = new QLabel(this);
-  lbldtTitle = new QLineEdit(this);
-  lbldtTitle->setObjectName(QStringLiteral("lbldtTitle"));
-  lblTitle->setBuddy(lbldtTitle);
+  artistLabel = new QLabel(this);
+  artistEdit = new QLineEdit(this);
+  artistEdit->setObjectName(QStringLiteral("artistEdit"));
+  artistLabel->setBuddy(artistEdit);
+  titleLabel = new QLabel(this);
+  titleEdit = new QLineEdit(this);
+  titleEdit->setObjectName(QStringLiteral("titleEdit"));
+  titleLabel->setBuddy(titleEdit);
 
-  ListView1 = new TrackListWidget(this);
-  ListView1->setObjectName(QStringLiteral("ListView1"));
-  ListView1->setColumnCount(3);
-  ListView1->headerItem()->setTextAlignment(2, Qt::AlignCenter);
-  ListView1->setRootIsDecorated(false);
-  ListView1->setUniformRowHeights(true);
-  ListView1->setAllColumnsShowFocus(true);
-  ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListView1->setFocusPolicy(Qt::ClickFocus);
-  ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ListView1->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
+  trackList = new TrackListView(this);
+  trackList->setObjectName(QStringLiteral("trackList"));
+  model_ = new TrackListModel(session_.disc, this);
+  trackList->setModel(model_);
+  trackList->setRootIsDecorated(false);
+  trackList->setUniformRowHeights(true);
+  trackList->setAllColumnsShowFocus(true);
+  trackList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  trackList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  trackList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  trackList->setFocusPolicy(Qt::ClickFocus);
+  trackList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  trackList->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
                                           "border-bottom: 1px solid #d0d0d0; }"));
-  ListView1->header()->setStretchLastSection(false);
-  ListView1->header()->setSectionsMovable(false);
-  ListView1->setColumnWidth(0, 44);
-  ListView1->setColumnWidth(1, kNameColumnWidth);
-  ListView1->setColumnWidth(2, 54);
-  ListView1->setIconSize(QSize(13, 13));
-  ListView1->onFilesDropped = [this](std::vector<std::string> paths) { intake_->drop(std::move(paths)); };
-  ListView1->onRowsDropped = [this](const std::vector<int>& rows, int target) { ListView1DragDrop(rows, target); };
-  ListView1->onKeyUp = [this](QKeyEvent* e) { ListView1KeyUp(e); };
-  ListView1->onContextMenu = [this](const QPoint& pos) { PopupMenuListPopup(pos); };
-  connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] {
-    if (!selectedRows().empty()) PMIPlayClick();
+  trackList->header()->setStretchLastSection(false);
+  trackList->header()->setSectionsMovable(false);
+  trackList->setColumnWidth(TrackListModel::NumberColumn, 44);
+  trackList->setColumnWidth(TrackListModel::NameColumn, kNameColumnWidth);
+  trackList->setColumnWidth(TrackListModel::LengthColumn, 54);
+  trackList->setIconSize(QSize(13, 13));
+  connect(trackList, &TrackListView::filesDropped, this,
+          [this](const std::vector<std::string>& paths) { intake_->drop(paths); });
+  connect(trackList, &TrackListView::rowsDropped, this, &MainWindow::moveRows);
+  connect(trackList, &TrackListView::deleteKeyReleased, this, &MainWindow::deleteByKey);
+  connect(trackList, &TrackListView::menuRequested, this, &MainWindow::showListMenu);
+  connect(trackList, &QTreeView::doubleClicked, this, [this] {
+    if (!trackList->selectedRows().empty()) play();
   });
 
-  btnScorch = new QPushButton(this);
-  btnScorch->setObjectName(QStringLiteral("btnScorch"));
-  QFont bold = btnScorch->font();
+  burnButton = new QPushButton(this);
+  burnButton->setObjectName(QStringLiteral("burnButton"));
+  QFont bold = burnButton->font();
   bold.setBold(true);
   bold.setPointSize(12);
-  btnScorch->setFont(bold);
-  btnScorch->setEnabled(false);
+  burnButton->setFont(bold);
+  burnButton->setEnabled(false);
 
-  lblSpeed = new QLabel(this);
-  lblSpeed->setObjectName(QStringLiteral("lblSpeed"));
-  lblSpeed->setAlignment(Qt::AlignCenter);
-  cmbxSpeed = new QComboBox(this);
-  cmbxSpeed->setObjectName(QStringLiteral("cmbxSpeed"));
-  cmbxSpeed->addItems(kSpeeds);
-  cmbxSpeed->setMaxVisibleItems(14);
-  cmbxSpeed->setCurrentIndex(static_cast<int>(kSpeeds.indexOf("16")));
+  speedLabel = new QLabel(this);
+  speedLabel->setObjectName(QStringLiteral("speedLabel"));
+  speedLabel->setAlignment(Qt::AlignCenter);
+  speedBox = new QComboBox(this);
+  speedBox->setObjectName(QStringLiteral("speedBox"));
+  speedBox->addItems(kSpeeds);
+  speedBox->setMaxVisibleItems(14);
+  speedBox->setCurrentIndex(static_cast<int>(kSpeeds.indexOf("16")));
 
-  chckbxEject = new QCheckBox(this);
-  chckbxEject->setObjectName(QStringLiteral("chckbxEject"));
-  chckbxEject->setChecked(true);
-  chckbxCloseCD = new QCheckBox(this);
-  chckbxCloseCD->setObjectName(QStringLiteral("chckbxCloseCD"));
-  chckbxCloseCD->setChecked(true);
+  ejectBox = new QCheckBox(this);
+  ejectBox->setObjectName(QStringLiteral("ejectBox"));
+  ejectBox->setChecked(true);
+  closeDiscBox = new QCheckBox(this);
+  closeDiscBox->setObjectName(QStringLiteral("closeDiscBox"));
+  closeDiscBox->setChecked(true);
 
-  grpbxCDLength = new QGroupBox(this);
-  grpbxCDLength->setObjectName(QStringLiteral("grpbxCDLength"));
-  lblLength = new QLabel(QStringLiteral("00:00"), grpbxCDLength);
-  lblLength->setObjectName(QStringLiteral("lblLength"));
-  lblLength->setAlignment(Qt::AlignCenter);
-  QFont big = lblLength->font();
+  lengthGroup = new QGroupBox(this);
+  lengthGroup->setObjectName(QStringLiteral("lengthGroup"));
+  lengthLabel = new QLabel(QStringLiteral("00:00"), lengthGroup);
+  lengthLabel->setObjectName(QStringLiteral("lengthLabel"));
+  lengthLabel->setAlignment(Qt::AlignCenter);
+  QFont big = lengthLabel->font();
   big.setPointSize(18);
-  lblLength->setFont(big);
-  auto* lengthLayout = new QVBoxLayout(grpbxCDLength);
+  lengthLabel->setFont(big);
+  auto* lengthLayout = new QVBoxLayout(lengthGroup);
   lengthLayout->setContentsMargins(2, 2, 2, 2);
-  lengthLayout->addWidget(lblLength);
+  lengthLayout->addWidget(lengthLabel);
 
   const auto button = [this](const char* name) {
     auto* b = new QPushButton(this);
     b->setObjectName(QString::fromLatin1(name));
     return b;
   };
-  btnClear = button("btnClear");
-  btnDiscInfo = button("btnDiscInfo");
-  btnErase = button("btnErase");
-  btnUnlock = button("btnUnlock");
-  btnSettings = button("btnSettings");
-  spdbtnAOnTop = button("spdbtnAOnTop");
-  spdbtnAOnTop->setCheckable(true);
-  btnAbout = button("btnAbout");
-  btnQuit = button("btnQuit");
-  connect(btnClear, &QPushButton::clicked, this, &TfrmMain::btnClearClick);
-  connect(btnQuit, &QPushButton::clicked, this, &TfrmMain::btnQuitClick);
-  connect(btnAbout, &QPushButton::clicked, this, &TfrmMain::btnAboutClick);
-  connect(btnSettings, &QPushButton::clicked, this, &TfrmMain::btnSettingsClick);
-  connect(spdbtnAOnTop, &QPushButton::clicked, this, &TfrmMain::spdbtnAOnTopClick);
+  clearButton = button("clearButton");
+  discInfoButton = button("discInfoButton");
+  eraseButton = button("eraseButton");
+  unlockButton = button("unlockButton");
+  settingsButton = button("settingsButton");
+  onTopButton = button("onTopButton");
+  onTopButton->setCheckable(true);
+  aboutButton = button("aboutButton");
+  quitButton = button("quitButton");
+  connect(clearButton, &QPushButton::clicked, this, &MainWindow::clearList);
+  connect(quitButton, &QPushButton::clicked, this, &QWidget::close);
+  connect(aboutButton, &QPushButton::clicked, this, [this] {
+    if (onAbout) onAbout();
+  });
+  connect(settingsButton, &QPushButton::clicked, this, [this] {
+    if (onSettings) onSettings();
+  });
+  connect(onTopButton, &QPushButton::clicked, this, &MainWindow::applyOnTop);
+  connect(artistEdit, &QLineEdit::textChanged, this, [this](const QString& text) { disc().setArtist(ss(text)); });
+  connect(titleEdit, &QLineEdit::textChanged, this, [this](const QString& text) { disc().setTitle(ss(text)); });
 
-  grpbxPreProcessing = new QGroupBox(this);
-  grpbxPreProcessing->setObjectName(QStringLiteral("grpbxPreProcessing"));
-  chckbxWaveGain = new QCheckBox(grpbxPreProcessing);
-  chckbxWaveGain->setObjectName(QStringLiteral("chckbxWaveGain"));
-  cmbxWaveGain = new QComboBox(grpbxPreProcessing);
-  cmbxWaveGain->setObjectName(QStringLiteral("cmbxWaveGain"));
-  cmbxWaveGain->addItems({QString(), QString()});
-  cmbxWaveGain->setCurrentIndex(0);
-  cmbxWaveGain->setEnabled(false);
-  connect(chckbxWaveGain, &QCheckBox::clicked, this, &TfrmMain::Vysedenie);
-  auto* pre = new QVBoxLayout(grpbxPreProcessing);
+  preProcessingGroup = new QGroupBox(this);
+  preProcessingGroup->setObjectName(QStringLiteral("preProcessingGroup"));
+  replayGainBox = new QCheckBox(preProcessingGroup);
+  replayGainBox->setObjectName(QStringLiteral("replayGainBox"));
+  replayGainTypeBox = new QComboBox(preProcessingGroup);
+  replayGainTypeBox->setObjectName(QStringLiteral("replayGainTypeBox"));
+  replayGainTypeBox->addItems({QString(), QString()});
+  replayGainTypeBox->setCurrentIndex(0);
+  replayGainTypeBox->setEnabled(false);
+  connect(replayGainBox, &QCheckBox::clicked, this, &MainWindow::updateReplayGainControls);
+  auto* pre = new QVBoxLayout(preProcessingGroup);
   pre->setContentsMargins(4, 2, 4, 4);
-  pre->addWidget(chckbxWaveGain);
-  pre->addWidget(cmbxWaveGain);
+  pre->addWidget(replayGainBox);
+  pre->addWidget(replayGainTypeBox);
 
-  grpbxExtras = new QGroupBox(this);
-  grpbxExtras->setObjectName(QStringLiteral("grpbxExtras"));
-  tlbtnExtras = new QToolButton(grpbxExtras);
-  tlbtnExtras->setObjectName(QStringLiteral("tlbtnExtras"));
-  tlbtnExtras->setAutoRaise(true);
-  tlbtnExtras->setPopupMode(QToolButton::MenuButtonPopup);
-  tlbtnExtras->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-  tlbtnExtras->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  connect(tlbtnExtras, &QToolButton::clicked, this, &TfrmMain::tlbtnExtrasClick);
-  auto* extras = new QHBoxLayout(grpbxExtras);
+  extrasGroup = new QGroupBox(this);
+  extrasGroup->setObjectName(QStringLiteral("extrasGroup"));
+  extrasButton = new QToolButton(extrasGroup);
+  extrasButton->setObjectName(QStringLiteral("extrasButton"));
+  extrasButton->setAutoRaise(true);
+  extrasButton->setPopupMode(QToolButton::MenuButtonPopup);
+  extrasButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  extrasButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  connect(extrasButton, &QToolButton::clicked, this, [this] {
+    if (onToggleEditor) onToggleEditor();
+  });
+  auto* extras = new QHBoxLayout(extrasGroup);
   extras->setContentsMargins(4, 2, 4, 4);
-  extras->addWidget(tlbtnExtras);
+  extras->addWidget(extrasButton);
 
   auto* edits = new QGridLayout;
-  edits->addWidget(lblArtist, 0, 0);
-  edits->addWidget(lbldtArtist, 0, 1);
-  edits->addWidget(lblTitle, 1, 0);
-  edits->addWidget(lbldtTitle, 1, 1);
+  edits->addWidget(artistLabel, 0, 0);
+  edits->addWidget(artistEdit, 0, 1);
+  edits->addWidget(titleLabel, 1, 0);
+  edits->addWidget(titleEdit, 1, 1);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(grpbxPreProcessing, 1);
-  bottom->addWidget(grpbxExtras);
+  bottom->addWidget(preProcessingGroup, 1);
+  bottom->addWidget(extrasGroup);
 
   auto* left = new QVBoxLayout;
   left->addLayout(edits);
-  left->addWidget(ListView1, 1);
+  left->addWidget(trackList, 1);
   left->addLayout(bottom);
 
   auto* right = new QVBoxLayout;
   right->setSpacing(3);
-  right->addWidget(btnScorch);
-  right->addWidget(lblSpeed);
-  right->addWidget(cmbxSpeed);
-  right->addWidget(chckbxEject);
-  right->addWidget(chckbxCloseCD);
-  right->addWidget(grpbxCDLength);
+  right->addWidget(burnButton);
+  right->addWidget(speedLabel);
+  right->addWidget(speedBox);
+  right->addWidget(ejectBox);
+  right->addWidget(closeDiscBox);
+  right->addWidget(lengthGroup);
   right->addStretch(1);
-  for (QPushButton* b : {btnClear, btnDiscInfo, btnErase, btnUnlock, btnSettings, spdbtnAOnTop, btnAbout, btnQuit})
+  for (QPushButton* b : {clearButton, discInfoButton, eraseButton, unlockButton, settingsButton, onTopButton, aboutButton, quitButton})
     right->addWidget(b);
 
   // The right column keeps its width whatever the language's captions need.
   constexpr int kRightColumn = 452 - 2 * 4 - 4 - (44 + kNameColumnWidth + 54 + 2);
-  for (QWidget* w : std::initializer_list<QWidget*>{btnScorch, lblSpeed, cmbxSpeed, chckbxEject, chckbxCloseCD,
-                                                    grpbxCDLength, btnClear, btnDiscInfo, btnErase, btnUnlock,
-                                                    btnSettings, spdbtnAOnTop, btnAbout, btnQuit})
+  for (QWidget* w : std::initializer_list<QWidget*>{burnButton, speedLabel, speedBox, ejectBox, closeDiscBox,
+                                                    lengthGroup, clearButton, discInfoButton, eraseButton, unlockButton,
+                                                    settingsButton, onTopButton, aboutButton, quitButton})
     w->setFixedWidth(kRightColumn);
-  lblSpeed->setWordWrap(true);
+  speedLabel->setWordWrap(true);
 
   auto* main = new QHBoxLayout(this);
   main->setContentsMargins(4, 4, 4, 4);
   main->setSpacing(4);
   main->addLayout(left);
   main->addLayout(right, 1);
-  ListView1->setFixedWidth(44 + kNameColumnWidth + 54 + 2 * ListView1->frameWidth());
+  trackList->setFixedWidth(44 + kNameColumnWidth + 54 + 2 * trackList->frameWidth());
 }
 
-void TfrmMain::buildMenus() {
-  PopupMenuList = new QMenu(this);
-  PopupMenuList->setObjectName(QStringLiteral("PopupMenuList"));
-  PMIPlay = PopupMenuList->addAction(style()->standardIcon(QStyle::SP_MediaPlay), QString());
-  PMIPlay->setObjectName(QStringLiteral("PMIPlay"));
-  PopupMenuList->addSeparator();
-  PMIDelete = PopupMenuList->addAction(QString());
-  PMIDelete->setObjectName(QStringLiteral("PMIDelete"));
-  PopupMenuList->addSeparator();
-  PMISelectAll = PopupMenuList->addAction(QString());
-  PMISelectAll->setObjectName(QStringLiteral("PMISelectAll"));
-  PMISelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-  PMICopyListToClipboard = PopupMenuList->addAction(QString());
-  PMICopyListToClipboard->setObjectName(QStringLiteral("PMICopyListToClipboard"));
-  PMICopyListToClipboard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  for (QAction* a : {PMIPlay, PMIDelete, PMISelectAll, PMICopyListToClipboard}) a->setEnabled(false);
+void MainWindow::buildMenus() {
+  listMenu = new QMenu(this);
+  listMenu->setObjectName(QStringLiteral("listMenu"));
+  playAction = listMenu->addAction(style()->standardIcon(QStyle::SP_MediaPlay), QString());
+  playAction->setObjectName(QStringLiteral("playAction"));
+  listMenu->addSeparator();
+  deleteAction = listMenu->addAction(QString());
+  deleteAction->setObjectName(QStringLiteral("deleteAction"));
+  listMenu->addSeparator();
+  selectAllAction = listMenu->addAction(QString());
+  selectAllAction->setObjectName(QStringLiteral("selectAllAction"));
+  selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  copyListAction = listMenu->addAction(QString());
+  copyListAction->setObjectName(QStringLiteral("copyListAction"));
+  copyListAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  for (QAction* a : {playAction, deleteAction, selectAllAction, copyListAction}) a->setEnabled(false);
   // The shortcuts work while the list has the focus, so the edits keep their own Ctrl+A/C.
-  for (QAction* a : {PMISelectAll, PMICopyListToClipboard}) {
+  for (QAction* a : {selectAllAction, copyListAction}) {
     a->setShortcutContext(Qt::WidgetShortcut);
-    ListView1->addAction(a);
+    trackList->addAction(a);
   }
-  connect(PMIPlay, &QAction::triggered, this, &TfrmMain::PMIPlayClick);
-  connect(PMIDelete, &QAction::triggered, this, &TfrmMain::PMIDeleteClick);
-  connect(PMISelectAll, &QAction::triggered, this, &TfrmMain::PMISelectAllClick);
-  connect(PMICopyListToClipboard, &QAction::triggered, this, &TfrmMain::PMICopyListToClipboardClick);
+  connect(playAction, &QAction::triggered, this, &MainWindow::play);
+  connect(deleteAction, &QAction::triggered, this, &MainWindow::deleteSelected);
+  connect(selectAllAction, &QAction::triggered, this, &MainWindow::selectAll);
+  connect(copyListAction, &QAction::triggered, this, &MainWindow::copyList);
 
-  PopupMenuExtras = new QMenu(this);
-  PopupMenuExtras->setObjectName(QStringLiteral("PopupMenuExtras"));
-  PMIVIDuzuri = PopupMenuExtras->addAction(QStringLiteral("VIDuzuri"));
-  PMIVIDuzuri->setObjectName(QStringLiteral("PMIVIDuzuri"));
-  PMICRLF = PopupMenuExtras->addAction(QString());
-  PMICRLF->setObjectName(QStringLiteral("PMICRLF"));
-  PMIFlacCue = PopupMenuExtras->addAction(QStringLiteral("Create a CUE for one APE file from multiple FLAC files"));
-  PMIFlacCue->setObjectName(QStringLiteral("PMIFlacCue"));
+  extrasMenu = new QMenu(this);
+  extrasMenu->setObjectName(QStringLiteral("extrasMenu"));
+  editorAction = extrasMenu->addAction(QStringLiteral("VIDuzuri"));
+  editorAction->setObjectName(QStringLiteral("editorAction"));
+  crlfAction = extrasMenu->addAction(QString());
+  crlfAction->setObjectName(QStringLiteral("crlfAction"));
+  flacCueAction = extrasMenu->addAction(QStringLiteral("Create a CUE for one APE file from multiple FLAC files"));
+  flacCueAction->setObjectName(QStringLiteral("flacCueAction"));
   // The editor entry does what a click on the Extras button does.
-  connect(PMIVIDuzuri, &QAction::triggered, this, &TfrmMain::tlbtnExtrasClick);
-  tlbtnExtras->setMenu(PopupMenuExtras);
+  connect(editorAction, &QAction::triggered, extrasButton, &QToolButton::click);
+  extrasButton->setMenu(extrasMenu);
 }
 
-void TfrmMain::ApplyTexts() {
-  const StringTable& t = state_.Strings;
+void MainWindow::applyTexts() {
+  const StringTable& t = session_.strings;
   const auto text = [&](int n) { return qs(t.GetLangText(n)); };
   const auto multiLine = [&](int n) { return text(n).replace(QLatin1Char('|'), QLatin1Char('\n')); };
-  lblArtist->setText(text(2));
-  lblTitle->setText(text(3));
-  btnScorch->setText(text(4));
-  btnScorch->setToolTip(text(21));
-  lblSpeed->setText(text(5));
-  lblSpeed->setToolTip(text(22));
-  cmbxSpeed->setToolTip(text(22));
-  chckbxEject->setText(text(6));
-  chckbxEject->setToolTip(text(23));
-  chckbxCloseCD->setText(text(106));
-  chckbxCloseCD->setToolTip(multiLine(107));
-  grpbxCDLength->setTitle(text(7));
-  grpbxCDLength->setToolTip(text(24));
-  btnClear->setText(text(8));
-  btnClear->setToolTip(text(25));
-  btnDiscInfo->setText(text(11));
-  btnDiscInfo->setToolTip(text(26));
-  btnErase->setText(text(12));
-  btnUnlock->setText(text(13));
-  btnUnlock->setToolTip(text(27));
-  btnSettings->setText(text(14));
-  btnSettings->setToolTip(text(28));
-  spdbtnAOnTop->setText(text(15));
-  spdbtnAOnTop->setToolTip(text(29));
-  btnAbout->setText(text(16));
-  btnAbout->setToolTip(text(30));
-  btnQuit->setText(text(17));
-  btnQuit->setToolTip(text(31));
-  ListView1->setHeaderLabels({text(18), text(19), text(20)});
-  ListView1->setToolTip(text(32));
-  grpbxPreProcessing->setTitle(text(69));
-  grpbxPreProcessing->setToolTip(text(70));
-  chckbxWaveGain->setText(text(71));
-  chckbxWaveGain->setToolTip(multiLine(72));
-  const int gainType = cmbxWaveGain->currentIndex();
-  cmbxWaveGain->setItemText(0, text(73));
-  cmbxWaveGain->setItemText(1, text(74));
-  cmbxWaveGain->setCurrentIndex(gainType);
-  cmbxWaveGain->setToolTip(text(75));
-  grpbxExtras->setTitle(text(76));
-  tlbtnExtras->setToolTip(text(77));
-  PMIPlay->setText(text(103));
-  PMIDelete->setText(text(105));
-  PMISelectAll->setText(text(104));
-  PMICopyListToClipboard->setText(text(92));
-  PMICRLF->setText(text(109));
+  artistLabel->setText(text(2));
+  titleLabel->setText(text(3));
+  burnButton->setText(text(4));
+  burnButton->setToolTip(text(21));
+  speedLabel->setText(text(5));
+  speedLabel->setToolTip(text(22));
+  speedBox->setToolTip(text(22));
+  ejectBox->setText(text(6));
+  ejectBox->setToolTip(text(23));
+  closeDiscBox->setText(text(106));
+  closeDiscBox->setToolTip(multiLine(107));
+  lengthGroup->setTitle(text(7));
+  lengthGroup->setToolTip(text(24));
+  clearButton->setText(text(8));
+  clearButton->setToolTip(text(25));
+  discInfoButton->setText(text(11));
+  discInfoButton->setToolTip(text(26));
+  eraseButton->setText(text(12));
+  unlockButton->setText(text(13));
+  unlockButton->setToolTip(text(27));
+  settingsButton->setText(text(14));
+  settingsButton->setToolTip(text(28));
+  onTopButton->setText(text(15));
+  onTopButton->setToolTip(text(29));
+  aboutButton->setText(text(16));
+  aboutButton->setToolTip(text(30));
+  quitButton->setText(text(17));
+  quitButton->setToolTip(text(31));
+  model_->setHeaderTexts({text(18), text(19), text(20)});
+  trackList->setToolTip(text(32));
+  preProcessingGroup->setTitle(text(69));
+  preProcessingGroup->setToolTip(text(70));
+  replayGainBox->setText(text(71));
+  replayGainBox->setToolTip(multiLine(72));
+  const int gainType = replayGainTypeBox->currentIndex();
+  replayGainTypeBox->setItemText(0, text(73));
+  replayGainTypeBox->setItemText(1, text(74));
+  replayGainTypeBox->setCurrentIndex(gainType);
+  replayGainTypeBox->setToolTip(text(75));
+  extrasGroup->setTitle(text(76));
+  extrasButton->setToolTip(text(77));
+  playAction->setText(text(103));
+  deleteAction->setText(text(105));
+  selectAllAction->setText(text(104));
+  copyListAction->setText(text(92));
+  crlfAction->setText(text(109));
 }
 
-void TfrmMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!event->spontaneous()) FormShow();
+  if (!event->spontaneous()) shown();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   if (onClosed) onClosed();
 }
 
-void TfrmMain::importCueSheet(const std::string& path) {
-  try {
-    ImportCueSheet(*intake_, path);
-  } catch (const std::exception& e) {
-    showError(e.what());
-  }
-}
-
-void TfrmMain::FormShow() {
-  Vysedenie();
-  state_.Strings.LoadLanguageFile(programFolder() + "Language/", state_.LanguageName);
-  ApplyTexts();
+void MainWindow::shown() {
+  updateReplayGainControls();
+  session_.strings.LoadLanguageFile(programFolder() + "Language/", session_.languageName);
+  applyTexts();
   if (onApplyEditorTexts) onApplyEditorTexts();
   applyOnTop();
   // Asked once the window has appeared, so the user sees what the question is about.
   QTimer::singleShot(0, this, [this] {
-    if (!state_.WriterId.empty() || !isVisible()) return;
-    // There is no SCSI layer to choose here; UseSpti stays as the settings gave it.
-    Dialogs::information(this, QStringLiteral("Scorch"), qs(state_.Strings.GetLangText(65)));
-    btnSettingsClick();
+    if (!session_.writerId.empty() || !isVisible()) return;
+    // There is no SCSI layer to choose here; the choice stays as the settings gave it.
+    Dialogs::information(this, QStringLiteral("Scorch"), qs(session_.strings.GetLangText(65)));
+    if (onSettings) onSettings();
   });
-  state_.DeviceLockPrefix.clear();
 }
 
-void TfrmMain::Vysedenie() { cmbxWaveGain->setEnabled(chckbxWaveGain->isChecked()); }
+void MainWindow::updateReplayGainControls() { replayGainTypeBox->setEnabled(replayGainBox->isChecked()); }
 
-void TfrmMain::applyOnTop() {
-  const bool on = spdbtnAOnTop->isChecked();
+std::string MainWindow::gainMode() const {
+  if (!replayGainBox->isChecked()) return "NO";
+  return replayGainTypeBox->currentIndex() == 0 ? "AL" : "TR";
+}
+
+void MainWindow::applyOnTop() {
+  const bool on = onTopButton->isChecked();
   std::vector<QWidget*> windows = onTopWindows_;
   windows.insert(windows.begin(), this);
   for (QWidget* w : windows) {
@@ -389,145 +397,98 @@ void TfrmMain::applyOnTop() {
   }
 }
 
-void TfrmMain::spdbtnAOnTopClick() { applyOnTop(); }
+// The window follows the disc.
 
-void TfrmMain::btnSettingsClick() {
-  if (onSettings) onSettings();
+void MainWindow::tracksInserted(int, int) {
+  burnButton->setEnabled(true);
+  copyListAction->setEnabled(true);
+  selectAllAction->setEnabled(true);
+  // Room for the vertical scroll bar once the list outgrows the view; only Clear widens
+  // the column again.
+  if (disc().trackCount() > 26) trackList->setColumnWidth(TrackListModel::NameColumn, kNameColumnNarrow);
 }
 
-void TfrmMain::btnAboutClick() {
-  if (onAbout) onAbout();
+void MainWindow::tracksRemoved(int, int) {
+  if (disc().trackCount() > 26) trackList->setColumnWidth(TrackListModel::NameColumn, kNameColumnNarrow);
 }
 
-void TfrmMain::tlbtnExtrasClick() {
-  if (onToggleEditor) onToggleEditor();
+void MainWindow::discLengthChanged() { lengthLabel->setText(qs(SecsToTime(disc().seconds()))); }
+
+void MainWindow::discFieldsChanged() {
+  // Only a change from the model is put into the edits, so typing keeps the cursor.
+  if (ss(artistEdit->text()) != disc().artist()) artistEdit->setText(qs(disc().artist()));
+  if (ss(titleEdit->text()) != disc().title()) titleEdit->setText(qs(disc().title()));
 }
 
-int TfrmMain::rowCount() const { return ListView1->topLevelItemCount(); }
+void MainWindow::fixedOrderChanged() { trackList->setRowsDraggable(!disc().fixedOrder()); }
 
-ListRow TfrmMain::row(int index) const {
-  const QTreeWidgetItem* item = ListView1->topLevelItem(index);
-  if (!item) return {};
-  return {ss(item->text(0)), ss(item->text(1)), ss(item->text(2))};
+void MainWindow::discCleared() {
+  burnButton->setEnabled(false);
+  for (QAction* a : {playAction, deleteAction, selectAllAction, copyListAction}) a->setEnabled(false);
+  trackList->setColumnWidth(TrackListModel::NameColumn, kNameColumnWidth);
 }
 
-void TfrmMain::appendRow(const ListRow& r) { insertRow(rowCount(), r); }
-
-void TfrmMain::insertRow(int index, const ListRow& r) {
-  auto* item = new QTreeWidgetItem({qs(r.caption), qs(r.name), qs(r.length)});
-  item->setTextAlignment(2, Qt::AlignCenter);
-  item->setIcon(0, style()->standardIcon(QStyle::SP_MediaVolume));
-  ListView1->insertTopLevelItem(index, item);
-  ListView1Insert();
-  ListView1Change();
+void MainWindow::errorRaised(const std::string& message) {
+  Dialogs::critical(this, QStringLiteral("Scorch"), qs(message));
 }
 
-void TfrmMain::ListView1Insert() {
-  btnScorch->setEnabled(true);
-  state_.ReburnReady = false;
-  PMICopyListToClipboard->setEnabled(true);
-  PMISelectAll->setEnabled(true);
-}
-
-void TfrmMain::removeRow(int index) {
-  delete ListView1->takeTopLevelItem(index);
-  ListView1Change();
-}
-
-void TfrmMain::setRowCaption(int index, const std::string& caption) {
-  if (QTreeWidgetItem* item = ListView1->topLevelItem(index)) item->setText(0, qs(caption));
-}
-
-void TfrmMain::removeAllRows() { ListView1->clear(); }
-
-std::string TfrmMain::artistText() const { return ss(lbldtArtist->text()); }
-void TfrmMain::setArtistText(const std::string& text) { lbldtArtist->setText(qs(text)); }
-std::string TfrmMain::titleText() const { return ss(lbldtTitle->text()); }
-void TfrmMain::setTitleText(const std::string& text) { lbldtTitle->setText(qs(text)); }
-void TfrmMain::setLengthText(const std::string& text) { lblLength->setText(qs(text)); }
-
-void TfrmMain::resetControls() {
-  btnScorch->setEnabled(false);
-  for (QAction* a : {PMIPlay, PMIDelete, PMISelectAll, PMICopyListToClipboard}) a->setEnabled(false);
-  ListView1->setColumnWidth(1, kNameColumnWidth);
-}
-
-void TfrmMain::setFixedOrder(bool fixed) { ListView1->setRowsDraggable(!fixed); }
-
-void TfrmMain::showError(const std::string& message) { Dialogs::critical(this, QStringLiteral("Scorch"), qs(message)); }
-
-void TfrmMain::showMessage(const std::string& message) {
+void MainWindow::messageRaised(const std::string& message) {
   Dialogs::information(this, QStringLiteral("Scorch"), qs(message));
 }
 
-void TfrmMain::runLongOperation(const std::function<void()>& work) {
-  if (onRunLongOperation)
-    onRunLongOperation(work);
-  else
-    work();
+void MainWindow::longOperationStarted() {
+  if (onLongOperationStarted) onLongOperationStarted();
 }
 
-void TfrmMain::ListView1Change() {
-  if (state_.TrackCount() > 26) ListView1->setColumnWidth(1, kNameColumnNarrow);
+void MainWindow::longOperationFinished() {
+  if (onLongOperationFinished) onLongOperationFinished();
 }
 
-std::vector<int> TfrmMain::selectedRows() const {
-  std::vector<int> rows;
-  for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
-    if (ListView1->topLevelItem(i)->isSelected()) rows.push_back(i);
-  return rows;
+// Commands of the list.
+
+void MainWindow::clearList() { clearDisc(disc(), session_.jobDirectory()); }
+
+void MainWindow::showListMenu(const QPoint& pos) {
+  const bool any = !trackList->selectedRows().empty();
+  playAction->setEnabled(any);
+  deleteAction->setEnabled(any);
+  listMenu->popup(trackList->viewport()->mapToGlobal(pos));
 }
 
-void TfrmMain::btnClearClick() { intake_->Clear(); }
-
-void TfrmMain::btnQuitClick() { close(); }
-
-void TfrmMain::PopupMenuListPopup(const QPoint& pos) {
-  const bool any = !selectedRows().empty();
-  PMIPlay->setEnabled(any);
-  PMIDelete->setEnabled(any);
-  PopupMenuList->popup(ListView1->viewport()->mapToGlobal(pos));
-}
-
-void TfrmMain::PMIPlayClick() {
+void MainWindow::play() {
   const std::string path = programFolder() + "scorch.m3u";
   std::string error;
-  if (!writeFileAtomically(path, PlayListText(state_, selectedRows()), &error)) {
-    showError("Cannot create file \"" + path + "\". " + error);
+  if (!writeFileAtomically(path, playListText(disc(), trackList->selectedRows()), &error)) {
+    errorRaised("Cannot create file \"" + path + "\". " + error);
     return;
   }
   Dialogs::openWithDesktop(QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
-void TfrmMain::PMIDeleteClick() { DeleteRows(*intake_, selectedRows()); }
+void MainWindow::deleteSelected() { deleteTracks(disc(), trackList->selectedRows(), session_.jobDirectory()); }
 
-void TfrmMain::ListView1KeyUp(QKeyEvent* event) {
-  const int key = event->key();
-  const bool keypadDecimal = event->modifiers().testFlag(Qt::KeypadModifier) &&
-                             (key == Qt::Key_Period || key == Qt::Key_Comma || key == Qt::Key_Delete);
-  if (key != Qt::Key_Backspace && key != Qt::Key_Delete && !keypadDecimal) return;
-  if (state_.FixedOrder) return;
-  DeleteRows(*intake_, selectedRows());
+void MainWindow::deleteByKey() {
+  // In fixed order the keys do nothing; the menu's Delete still works.
+  if (!disc().fixedOrder()) deleteSelected();
 }
 
-void TfrmMain::PMISelectAllClick() { ListView1->selectAll(); }
+void MainWindow::selectAll() { trackList->selectAll(); }
 
-void TfrmMain::PMICopyListToClipboardClick() {
-  const std::string text = CopyListText(state_, state_.Strings.GetLangText(2), artistText(),
-                                        state_.Strings.GetLangText(3), titleText());
+void MainWindow::copyList() {
+  const std::string text =
+      copyListText(disc(), session_.strings.GetLangText(2), session_.strings.GetLangText(3));
   QApplication::clipboard()->setText(qs(text));
 }
 
-void TfrmMain::ListView1DragDrop(const std::vector<int>& rows, int targetRow) {
-  if (state_.FixedOrder) return;
-  MoveRows(*intake_, rows, targetRow);
+void MainWindow::moveRows(const std::vector<int>& rows, int targetRow) {
+  if (!disc().fixedOrder()) disc().move(rows, targetRow);
 }
 
-void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (!localPathsOf(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
-void TfrmMain::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths = localPathsOf(event->mimeData());
   if (paths.empty()) return;
   event->acceptProposedAction();

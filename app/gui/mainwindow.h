@@ -1,7 +1,6 @@
 // The main window: the track list, the disc Artist and Title fields, the disc length, the
-// writing options and the command buttons. It owns the program-wide state (track table,
-// counters, flags, string table) and the intake, and hands them to the code that needs
-// them.
+// writing options and the command buttons. It shows the session's disc and forwards what
+// the user does to the intake and the list commands; it holds no program state of its own.
 #pragma once
 
 #include <QWidget>
@@ -9,9 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/appstate.h"
 #include "app/core/intake.h"
-#include "app/core/tracklistview.h"
+#include "app/core/session.h"
 
 class QAction;
 class QCheckBox;
@@ -20,116 +18,91 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
 namespace scorch {
 
-class TrackListWidget;
+class TrackListModel;
+class TrackListView;
 
-class TfrmMain final : public QWidget, public TrackListView {
+class MainWindow final : public QWidget, private DiscObserver, private IntakeObserver {
   Q_OBJECT
 
  public:
-  explicit TfrmMain(QWidget* parent = nullptr);
-  ~TfrmMain() override;
+  explicit MainWindow(Session& session, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  AppState& state() { return state_; }
+  Session& session() { return session_; }
+  Disc& disc() { return session_.disc; }
   Intake& intake() { return *intake_; }
 
-  // TrackListView
-  int rowCount() const override;
-  ListRow row(int index) const override;
-  void appendRow(const ListRow& row) override;
-  void insertRow(int index, const ListRow& row) override;
-  void removeRow(int index) override;
-  void setRowCaption(int index, const std::string& caption) override;
-  void removeAllRows() override;
-  std::string artistText() const override;
-  void setArtistText(const std::string& text) override;
-  std::string titleText() const override;
-  void setTitleText(const std::string& text) override;
-  void setLengthText(const std::string& text) override;
-  void resetControls() override;
-  void setFixedOrder(bool fixed) override;
-  void showError(const std::string& message) override;
-  void showMessage(const std::string& message) override;
-  void runLongOperation(const std::function<void()>& work) override;
-
   // Puts the current language's texts into the controls.
-  void ApplyTexts();
+  void applyTexts();
   // Keeps the program's windows above others while On Top is down.
   void applyOnTop();
   // Windows that follow the On Top state together with this one.
   void addOnTopWindow(QWidget* window) { onTopWindows_.push_back(window); }
 
   // Hooks for windows that arrive with the program object: the settings dialog (and the
-  // writer scan), the cue sheet editor, the About dialog, and text updates of the editor.
+  // writer scan), the cue sheet editor, the About dialog, text updates of the editor, the
+  // wait window, and the end of the program.
   std::function<void()> onSettings;
   std::function<void()> onToggleEditor;
   std::function<void()> onAbout;
   std::function<void()> onApplyEditorTexts;
-  // Runs a long list operation with the wait window up.
-  std::function<void(const std::function<void()>&)> onRunLongOperation;
-  // The main window closed: the program ends.
+  std::function<void()> onLongOperationStarted;
+  std::function<void()> onLongOperationFinished;
   std::function<void()> onClosed;
 
-  // Imports a cue sheet named on the command line.
-  void importCueSheet(const std::string& path);
+  // The ReplayGain choice of the moment: "NO", "AL" (album) or "TR" (track).
+  std::string gainMode() const;
 
   static constexpr int kNameColumnWidth = 243;
   static constexpr int kNameColumnNarrow = 227;
 
-  // Controls, named as the handlers and settings know them.
-  QLabel* lblArtist = nullptr;
-  QLineEdit* lbldtArtist = nullptr;
-  QLabel* lblTitle = nullptr;
-  QLineEdit* lbldtTitle = nullptr;
-  TrackListWidget* ListView1 = nullptr;
-  QPushButton* btnScorch = nullptr;
-  QLabel* lblSpeed = nullptr;
-  QComboBox* cmbxSpeed = nullptr;
-  QCheckBox* chckbxEject = nullptr;
-  QCheckBox* chckbxCloseCD = nullptr;
-  QGroupBox* grpbxCDLength = nullptr;
-  QLabel* lblLength = nullptr;
-  QPushButton* btnClear = nullptr;
-  QPushButton* btnDiscInfo = nullptr;
-  QPushButton* btnErase = nullptr;
-  QPushButton* btnUnlock = nullptr;
-  QPushButton* btnSettings = nullptr;
-  QPushButton* spdbtnAOnTop = nullptr;
-  QPushButton* btnAbout = nullptr;
-  QPushButton* btnQuit = nullptr;
-  QGroupBox* grpbxPreProcessing = nullptr;
-  QCheckBox* chckbxWaveGain = nullptr;
-  QComboBox* cmbxWaveGain = nullptr;
-  QGroupBox* grpbxExtras = nullptr;
-  QToolButton* tlbtnExtras = nullptr;
-  QMenu* PopupMenuList = nullptr;
-  QAction* PMIPlay = nullptr;
-  QAction* PMIDelete = nullptr;
-  QAction* PMISelectAll = nullptr;
-  QAction* PMICopyListToClipboard = nullptr;
-  QMenu* PopupMenuExtras = nullptr;
-  QAction* PMIVIDuzuri = nullptr;
-  QAction* PMICRLF = nullptr;
-  QAction* PMIFlacCue = nullptr;
+  QLabel* artistLabel = nullptr;
+  QLineEdit* artistEdit = nullptr;
+  QLabel* titleLabel = nullptr;
+  QLineEdit* titleEdit = nullptr;
+  TrackListView* trackList = nullptr;
+  QPushButton* burnButton = nullptr;
+  QLabel* speedLabel = nullptr;
+  QComboBox* speedBox = nullptr;
+  QCheckBox* ejectBox = nullptr;
+  QCheckBox* closeDiscBox = nullptr;
+  QGroupBox* lengthGroup = nullptr;
+  QLabel* lengthLabel = nullptr;
+  QPushButton* clearButton = nullptr;
+  QPushButton* discInfoButton = nullptr;
+  QPushButton* eraseButton = nullptr;
+  QPushButton* unlockButton = nullptr;
+  QPushButton* settingsButton = nullptr;
+  QPushButton* onTopButton = nullptr;
+  QPushButton* aboutButton = nullptr;
+  QPushButton* quitButton = nullptr;
+  QGroupBox* preProcessingGroup = nullptr;
+  QCheckBox* replayGainBox = nullptr;
+  QComboBox* replayGainTypeBox = nullptr;
+  QGroupBox* extrasGroup = nullptr;
+  QToolButton* extrasButton = nullptr;
+  QMenu* listMenu = nullptr;
+  QAction* playAction = nullptr;
+  QAction* deleteAction = nullptr;
+  QAction* selectAllAction = nullptr;
+  QAction* copyListAction = nullptr;
+  QMenu* extrasMenu = nullptr;
+  QAction* editorAction = nullptr;
+  QAction* crlfAction = nullptr;
+  QAction* flacCueAction = nullptr;
 
  public slots:
-  void btnClearClick();
-  void btnQuitClick();
-  void btnAboutClick();
-  void btnSettingsClick();
-  void spdbtnAOnTopClick();
-  void Vysedenie();
-  void tlbtnExtrasClick();
-  void PopupMenuListPopup(const QPoint& pos);
-  void PMIPlayClick();
-  void PMIDeleteClick();
-  void PMISelectAllClick();
-  void PMICopyListToClipboardClick();
+  void clearList();
+  void updateReplayGainControls();
+  void play();
+  void deleteSelected();
+  void selectAll();
+  void copyList();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -140,15 +113,27 @@ class TfrmMain final : public QWidget, public TrackListView {
  private:
   void buildControls();
   void buildMenus();
-  void FormShow();
-  void ListView1Insert();
-  void ListView1Change();
-  void ListView1KeyUp(QKeyEvent* event);
-  void ListView1DragDrop(const std::vector<int>& selectedRows, int targetRow);
-  std::vector<int> selectedRows() const;  // 0-based, ascending
+  void shown();
+  void showListMenu(const QPoint& pos);
+  void deleteByKey();
+  void moveRows(const std::vector<int>& selectedRows, int targetRow);
 
-  AppState state_;
+  // DiscObserver
+  void tracksInserted(int first, int count) override;
+  void tracksRemoved(int first, int count) override;
+  void discLengthChanged() override;
+  void discFieldsChanged() override;
+  void fixedOrderChanged() override;
+  void discCleared() override;
+  // IntakeObserver
+  void errorRaised(const std::string& message) override;
+  void messageRaised(const std::string& message) override;
+  void longOperationStarted() override;
+  void longOperationFinished() override;
+
+  Session& session_;
   std::unique_ptr<Intake> intake_;
+  TrackListModel* model_ = nullptr;
   std::vector<QWidget*> onTopWindows_;
 };
 

@@ -40,8 +40,8 @@ void ScorchProgram::setGainPosition(TUpDown* upDown, const std::string& text) {
 }
 
 ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
-  frmMain = std::make_unique<TfrmMain>();
-  const StringTable& texts = frmMain->state().Strings;
+  frmMain = std::make_unique<MainWindow>(session_);
+  const StringTable& texts = session_.strings;
   frmSettings = std::make_unique<TfrmSettings>(texts, frmMain.get());
   frmErase = std::make_unique<TfrmErase>(texts, frmMain.get());
   frmVIDuzuri = std::make_unique<TfrmVIDuzuri>(texts);
@@ -73,7 +73,7 @@ ScorchProgram::~ScorchProgram() {
 }
 
 void ScorchProgram::wireMainWindow() {
-  TfrmMain* main = frmMain.get();
+  MainWindow* main = frmMain.get();
   main->onAbout = [this] { frmAbout->exec(); };
   main->onSettings = [this] {
     // The writer scan arrives with the drive functions; the dialog opens modal without
@@ -84,20 +84,19 @@ void ScorchProgram::wireMainWindow() {
   // Choosing a language changes the main window at once; the other windows follow the next
   // time they are shown.
   QObject::connect(frmSettings->cmbxLanguage, &QComboBox::activated, frmSettings.get(), [this](int index) {
-    AppState& state = frmMain->state();
-    state.LanguageName = ss(frmSettings->cmbxLanguage->itemText(index));
-    state.Strings.LoadLanguageFile(programFolder() + "Language/", state.LanguageName);
-    frmMain->ApplyTexts();
+    session_.languageName = ss(frmSettings->cmbxLanguage->itemText(index));
+    session_.strings.LoadLanguageFile(programFolder() + "Language/", session_.languageName);
+    frmMain->applyTexts();
   });
   main->onToggleEditor = [this] { frmVIDuzuri->setVisible(!frmVIDuzuri->isVisible()); };
   main->onApplyEditorTexts = [this] { frmVIDuzuri->ApplyTexts(); };
   main->onClosed = [] { QApplication::quit(); };
-  main->onRunLongOperation = [this](const std::function<void()>& work) { frmWait->RunWithWait(work); };
+  main->onLongOperationStarted = [this] { frmWait->begin(); };
+  main->onLongOperationFinished = [this] { frmWait->end(); };
 }
 
 void ScorchProgram::ListLanguages() {
-  const AppState& state = frmMain->state();
-  const auto choices = StringTable::LanguageList(programFolder() + "Language/", state.LanguageName);
+  const auto choices = StringTable::LanguageList(programFolder() + "Language/", session_.languageName);
   QComboBox* list = frmSettings->cmbxLanguage;
   const QSignalBlocker quiet(list);
   list->clear();
@@ -125,11 +124,10 @@ void ScorchProgram::quit() {
 }
 
 Settings ScorchProgram::collectSettings() const {
-  Settings s = defaultSettings(frmMain->state().SystemTempPath);
-  const TfrmMain& m = *frmMain;
-  const AppState& state = frmMain->state();
-  s.Writer = state.WriterId;
-  s.Speed = ss(m.cmbxSpeed->currentText());
+  Settings s = defaultSettings(session_.systemTempPath);
+  const MainWindow& m = *frmMain;
+  s.Writer = session_.writerId;
+  s.Speed = ss(m.speedBox->currentText());
   const TfrmSettings& d = *frmSettings;
   s.Aac = ss(d.lbldtAac->text());
   s.Ape = ss(d.lbldtApe->text());
@@ -143,16 +141,16 @@ Settings ScorchProgram::collectSettings() const {
   s.Left = m.pos().x();
   s.Top = m.pos().y();
   s.Temp = ss(d.edtTemp->text());
-  s.Eject = m.chckbxEject->isChecked();
+  s.Eject = m.ejectBox->isChecked();
   s.QuickErase = frmErase->chckbxQuickErase->isChecked();
-  s.OnTop = m.spdbtnAOnTop->isChecked();
-  s.Language = state.LanguageName;
-  s.SPTI = state.UseSpti;
-  s.CloseCD = m.chckbxCloseCD->isChecked();
+  s.OnTop = m.onTopButton->isChecked();
+  s.Language = session_.languageName;
+  s.SPTI = session_.useSpti;
+  s.CloseCD = m.closeDiscBox->isChecked();
   s.CDTEXT = d.chckbxCDTEXT->isChecked();
 
-  s.ReplayGain = m.chckbxWaveGain->isChecked();
-  s.ReplayGainType = m.cmbxWaveGain->currentIndex();
+  s.ReplayGain = m.replayGainBox->isChecked();
+  s.ReplayGainType = m.replayGainTypeBox->currentIndex();
   s.AlbumAdditionalGain = d.chckbxAlbumAG->isChecked();
   s.AlbumAdditionalGainValue = ss(d.edtAlbumAG->text());
   s.AlbumHardLimiter = d.chckbxAlbumHL->isChecked();
@@ -179,10 +177,9 @@ Settings ScorchProgram::collectSettings() const {
 }
 
 void ScorchProgram::applySettings(const Settings& s) {
-  TfrmMain& m = *frmMain;
-  AppState& state = m.state();
-  state.WriterId = s.Writer;
-  m.cmbxSpeed->setCurrentIndex(std::max(0, speedEntryIndex(s.Speed)));
+  MainWindow& m = *frmMain;
+  session_.writerId = s.Writer;
+  m.speedBox->setCurrentIndex(std::max(0, speedEntryIndex(s.Speed)));
   TfrmSettings& d = *frmSettings;
   d.lbldtAac->setText(qs(s.Aac));
   d.lbldtApe->setText(qs(s.Ape));
@@ -195,18 +192,18 @@ void ScorchProgram::applySettings(const Settings& s) {
   d.lbldtWv->setText(qs(s.Wv));
   m.move(s.Left, s.Top);
   d.edtTemp->setText(qs(s.Temp));
-  state.TempFolder = s.Temp;
-  m.chckbxEject->setChecked(s.Eject);
+  session_.tempFolder = s.Temp;
+  m.ejectBox->setChecked(s.Eject);
   frmErase->chckbxQuickErase->setChecked(s.QuickErase);
-  m.spdbtnAOnTop->setChecked(s.OnTop);
+  m.onTopButton->setChecked(s.OnTop);
   m.applyOnTop();
-  state.LanguageName = s.Language;
-  state.UseSpti = s.SPTI;
-  m.chckbxCloseCD->setChecked(s.CloseCD);
+  session_.languageName = s.Language;
+  session_.useSpti = s.SPTI;
+  m.closeDiscBox->setChecked(s.CloseCD);
   d.chckbxCDTEXT->setChecked(s.CDTEXT);
 
-  m.chckbxWaveGain->setChecked(s.ReplayGain);
-  m.cmbxWaveGain->setCurrentIndex(s.ReplayGainType);
+  m.replayGainBox->setChecked(s.ReplayGain);
+  m.replayGainTypeBox->setCurrentIndex(s.ReplayGainType);
   d.chckbxAlbumAG->setChecked(s.AlbumAdditionalGain);
   d.edtAlbumAG->setText(qs(s.AlbumAdditionalGainValue));
   setGainPosition(d.UpDownAlbumAG, s.AlbumAdditionalGainValue);
@@ -232,7 +229,7 @@ void ScorchProgram::applySettings(const Settings& s) {
 }
 
 void ScorchProgram::LoadSettings() {
-  const std::string temp = frmMain->state().SystemTempPath;
+  const std::string temp = session_.systemTempPath;
   Settings settings = startSettings(temp);
   const SettingsLoadResult result =
       loadSettingsFile(settingsFilePath(programFolder()), settings, temp);
@@ -241,7 +238,7 @@ void ScorchProgram::LoadSettings() {
     Dialogs::critical(frmMain.get(), QStringLiteral("Scorch"), qs(result.message));
     return;
   }
-  if (const auto cue = cueSheetFromCommandLine(arguments_)) frmMain->importCueSheet(*cue);
+  if (const auto cue = cueSheetFromCommandLine(arguments_)) frmMain->intake().importCueSheet(*cue);
 }
 
 void ScorchProgram::SaveSettings() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/session.h"
 #include "settings/model/settings.h"
 
 namespace scorch {
@@ -15,7 +16,7 @@ class QuitSignals;
 class TfrmAbout;
 class TfrmDiscInfo;
 class TfrmErase;
-class TfrmMain;
+class MainWindow;
 class TfrmProgress;
 class TfrmSettings;
 class TfrmVIDuzuri;
@@ -37,7 +38,8 @@ class ScorchProgram final {
   // What Quit does: every open dialog and message box is closed, then the main window.
   void quit();
 
-  TfrmMain& main() { return *frmMain; }
+  Session& session() { return session_; }
+  MainWindow& main() { return *frmMain; }
   TfrmSettings& settingsDialog() { return *frmSettings; }
   TfrmErase& eraseDialog() { return *frmErase; }
   TfrmVIDuzuri& editor() { return *frmVIDuzuri; }
@@ -60,7 +62,8 @@ class ScorchProgram final {
   void setGainPosition(TUpDown* upDown, const std::string& text);
 
   std::vector<std::string> arguments_;
-  std::unique_ptr<TfrmMain> frmMain;
+  Session session_;
+  std::unique_ptr<MainWindow> frmMain;
   std::unique_ptr<TfrmSettings> frmSettings;
   std::unique_ptr<TfrmErase> frmErase;
   std::unique_ptr<TfrmVIDuzuri> frmVIDuzuri;

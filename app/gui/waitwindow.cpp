@@ -43,23 +43,28 @@ void TfrmWait::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+void TfrmWait::begin() {
+  setMessage(QString::fromStdString(texts_.GetLangText(35)));
+  if (mainWindow_) mainWindow_->setEnabled(false);
+  show();
+  raise();
+  QApplication::processEvents();
+}
+
+void TfrmWait::end() {
+  hide();
+  if (mainWindow_) mainWindow_->setEnabled(true);
+}
+
 void TfrmWait::RunWithWait(const std::function<void()>& work) {
   // Restores the windows however `work` ends, so a failure never leaves the main window
   // disabled behind a wait window that nobody hides.
   struct Restore {
     TfrmWait* self;
-    ~Restore() {
-      self->hide();
-      if (self->mainWindow_) self->mainWindow_->setEnabled(true);
-    }
+    ~Restore() { self->end(); }
   };
-
-  setMessage(QString::fromStdString(texts_.GetLangText(35)));
-  if (mainWindow_) mainWindow_->setEnabled(false);
+  begin();
   Restore restore{this};
-  show();
-  raise();
-  QApplication::processEvents();
   if (work) work();
 }
 

@@ -26,6 +26,9 @@ class TfrmWait final : public QWidget {
   // `work` runs; afterwards the wait window is hidden and the main window enabled again.
   // The clean-up also happens when `work` throws; the exception then goes on to the caller.
   void RunWithWait(const std::function<void()>& work);
+  // The two halves of RunWithWait, for work that reports its own start and end.
+  void begin();
+  void end();
 
   void setMessage(const QString& text);
   QString message() const;

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -10,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/core/intake.h"
+#include "settings/model/stringtable.h"
 #include "import/model/cuesheet.h"
 #include "import/model/textlines.h"
 #include "platform/model/paths.h"
@@ -64,18 +63,6 @@ bool isExistingFile(const std::string& path) {
          std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
-template <class Reader>
-std::string lengthText(Reader& reader, const std::string& path) {
-  try {
-    reader.LoadFile(path);
-  } catch (const std::exception&) {
-    reader.Clear();
-    return {};
-  }
-  if (!reader.IsValid()) return {};
-  return std::to_string(Intake::roundSeconds(reader.LengthSeconds()));
-}
-
 std::string failureMessage(const CueImportPlan& plan, int room, std::size_t trackCount) {
   switch (plan.failure) {
     case CueFailure::FileMissing:
@@ -95,71 +82,44 @@ std::string failureMessage(const CueImportPlan& plan, int room, std::size_t trac
 
 }  // namespace
 
-std::string LengthOfFile(Intake& intake, const std::string& path, const std::string& ext) {
-  ReaderSet& r = intake.readers();
-  if (ext == ".aac") return lengthText(r.Aac, path);
-  if (ext == ".flac") return lengthText(r.Flac, path);
-  if (ext == ".ape" || ext == ".mac" || ext == ".apl") return lengthText(r.Monkey, path);
-  if (ext == ".mp3" || ext == ".mp2" || ext == ".mp1") return lengthText(r.MpegAudio, path);
-  if (ext == ".mpc" || ext == ".mp+" || ext == ".mpp") return lengthText(r.MpegPlus, path);
-  if (ext == ".ofr") return lengthText(r.OptimFrog, path);
-  if (ext == ".ogg") return lengthText(r.OggVorbis, path);
-  if (ext == ".wav") return lengthText(r.Wav, path);
-  if (ext == ".wv") return lengthText(r.WavPack, path);
-  if (ext == ".shn") return "59";
-  return {};
-}
-
-void ImportCueSheet(Intake& intake, const std::string& path) {
-  AppState& state = intake.state();
-  TrackListView& view = intake.view();
-  // Tracks of a cue sheet point into each other's files and index times, so the list keeps
-  // its order until Clear however the sheet came in (dropped, listed or named at start).
-  state.FixedOrder = true;
-  view.setFixedOrder(true);
-
+CueImport ImportCueSheet(const std::string& path, const std::string& previousSource, int trackCount, int maxTracks,
+                         const StringTable& strings, const LengthOfFile& lengthOfFile) {
+  CueImport result;
   std::string bytes;
   std::string error;
   switch (readSheet(path, bytes, error)) {
     case ReadResult::Ok:
       break;
     case ReadResult::NotFound:
-      view.showMessage(state.Strings.GetLangText(36));
-      return;
+      result.message = strings.GetLangText(36);
+      return result;
     case ReadResult::CannotOpen:
-      view.showMessage(state.Strings.GetLangText(37));
-      return;
+      result.message = strings.GetLangText(37);
+      return result;
     case ReadResult::ReadError:
-      view.showMessage(state.Strings.GetLangText(38) + error);
-      return;
+      result.message = strings.GetLangText(38) + error;
+      return result;
   }
 
   const CueSheet sheet = ParseCueSheet(DecodeTextFile(bytes), FolderOfPath(path));
-  // The disc values stay even when the import is abandoned below.
-  if (sheet.Performer) view.setArtistText(*sheet.Performer);
-  if (sheet.Title) view.setTitleText(*sheet.Title);
-  if (sheet.Catalog) state.CatalogNumber = *sheet.Catalog;
+  result.artist = sheet.Performer;
+  result.title = sheet.Title;
+  result.catalog = sheet.Catalog;
 
-  const int first = state.TrackCount() + 1;
   CueFileQueries files;
   files.exists = isExistingFile;
-  files.lengthOfFile = [&intake](const std::string& file, const std::string& ext) {
-    return LengthOfFile(intake, file, ext);
+  files.lengthOfFile = [&lengthOfFile](const std::string& file, const std::string& ext) {
+    const std::optional<std::int32_t> seconds = lengthOfFile(file, ext);
+    return seconds ? std::to_string(*seconds) : std::string();
   };
-  const CueImportPlan plan =
-      PlanCueImport(sheet, first, TrackTable::kMaxTracks, state.Tracks[first - 1].SourceFile, files);
+  CueImportPlan plan = PlanCueImport(sheet, trackCount + 1, maxTracks, previousSource, files);
   if (plan.failure != CueFailure::None) {
-    view.showError(failureMessage(plan, TrackTable::kMaxTracks - state.TrackCount(), sheet.Tracks.size()));
-    return;
+    result.message = failureMessage(plan, maxTracks - trackCount, sheet.Tracks.size());
+    result.messageIsError = true;
+    return result;
   }
-
-  for (std::size_t k = 0; k < plan.entries.size(); ++k) {
-    const TTrackRecord& planned = plan.entries[k];
-    TTrackRecord* entry =
-        intake.appendTrack(planned.SourceFile, planned.FileType, planned.Title, planned.Performer, plan.seconds[k]);
-    if (!entry) break;  // cannot happen: the plan was checked against the table's size
-    *entry = planned;
-  }
+  result.tracks = std::move(plan.tracks);
+  return result;
 }
 
 }  // namespace scorch

@@ -1,20 +1,36 @@
-// Cue sheet import: the tracks a cue sheet describes become rows and entries with their
-// titles, performers, ISRC codes, pregaps and index offsets.
+// Cue sheet import: the tracks a cue sheet describes, with their titles, performers, ISRC
+// codes, pregaps and index offsets, worked out in full before anything is added.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "app/model/disc.h"
 
 namespace scorch {
 
-class Intake;
+class StringTable;
 
-// Imports the sheet after the tracks already in the list. Problems are reported with a
-// message box; an import that fails adds nothing to the list or the table.
-void ImportCueSheet(Intake& intake, const std::string& path);
+struct CueImport {
+  // The disc values the sheet gives; they are taken even when the import fails.
+  std::optional<std::string> artist, title, catalog;
+  // The tracks to append; empty when the import failed.
+  std::vector<Track> tracks;
+  // What went wrong, for the user; empty on success. A program message (a string-table
+  // text) unless `messageIsError`.
+  std::string message;
+  bool messageIsError = false;
+};
 
-// The playing time of an audio file in whole seconds (a half rounds up) as decimal text,
-// read by the reader of its lower-case extension; ".shn" gives "59". Other extensions,
-// and files the reader rejects or cannot open, give an empty text.
-std::string LengthOfFile(Intake& intake, const std::string& path, const std::string& ext);
+// The playing time of an audio file in whole seconds, nullopt when it cannot be read.
+using LengthOfFile = std::function<std::optional<std::int32_t>(const std::string& path, const std::string& ext)>;
+
+// Reads the sheet at `path` for a list that holds `trackCount` tracks (the last of them
+// from `previousSource`) and has room for `maxTracks`.
+CueImport ImportCueSheet(const std::string& path, const std::string& previousSource, int trackCount, int maxTracks,
+                         const StringTable& strings, const LengthOfFile& lengthOfFile);
 
 }  // namespace scorch

@@ -64,8 +64,7 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
     plan.failure = failure;
     plan.file = std::move(file);
     plan.detail = std::move(detail);
-    plan.entries.clear();
-    plan.seconds.clear();
+    plan.tracks.clear();
     return plan;
   };
 
@@ -76,24 +75,22 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
   }
 
   // Files to tracks: the k-th FILE goes with the k-th track; tracks beyond the last FILE
-  // play the first one.
+  // play the first one. Index times are kept as the sheet wrote them until they are read.
+  struct Planned {
+    std::string source, index00, index01;
+  };
+  std::vector<Planned> planned(count);
   for (std::size_t k = 0; k < count; ++k) {
     const CueTrack& t = sheet.Tracks[k];
-    TTrackRecord e;
-    e.Title = t.Title;
-    e.Performer = t.Performer;
-    e.Isrc = t.Isrc;
-    e.Pregap = t.Pregap;
-    e.Index00 = t.Index00.empty() ? t.Index01 : t.Index00;
-    e.Index01 = t.Index01;
+    Planned& p = planned[k];
+    p.index00 = t.Index00.empty() ? t.Index01 : t.Index00;
+    p.index01 = t.Index01;
     if (k < sheet.Files.size())
-      e.SourceFile = sheet.Files[k];
+      p.source = sheet.Files[k];
     else if (!sheet.Files.empty())
-      e.SourceFile = sheet.Files.front();
-    e.FileType = lowerAscii(extensionOf(e.SourceFile));
-    plan.entries.push_back(std::move(e));
+      p.source = sheet.Files.front();
   }
-  if (count > 0) plan.entries.front().Index00 = "00:00:00";
+  if (count > 0) planned.front().index00 = "00:00:00";
 
   const std::string lastFile = sheet.Files.empty() ? std::string() : sheet.Files.back();
   if (!files.exists(lastFile)) return fail(CueFailure::FileMissing, lastFile);
@@ -126,25 +123,36 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
 
   try {
     for (std::size_t k = 0; k < count; ++k) {
-      TTrackRecord& e = plan.entries[k];
+      const CueTrack& t = sheet.Tracks[k];
+      const Planned& p = planned[k];
       const bool isLast = k + 1 == count;
-      const std::string& next00 = isLast ? end : plan.entries[k + 1].Index00;
-      e.LengthFrames = TimeToFrames(next00) - TimeToFrames(e.Index00);
-      e.LengthSecs = TimeToSecs(next00) - TimeToSecs(e.Index00);
-      e.PregapFrames = TimeToFrames(e.Index01) - TimeToFrames(e.Index00);
-      const std::string& prevSource = k == 0 ? previousSource : plan.entries[k - 1].SourceFile;
-      const std::string nextSource = isLast ? std::string() : plan.entries[k + 1].SourceFile;
-      std::int32_t secs = e.LengthSecs;
-      if (!(e.LengthSecs > 0 && (e.SourceFile == nextSource || e.SourceFile == prevSource))) {
+      const std::string& next00 = isLast ? end : planned[k + 1].index00;
+      Track track;
+      track.sourceFile = p.source;
+      track.fileType = lowerAscii(extensionOf(p.source));
+      track.title = t.Title;
+      track.performer = t.Performer;
+      track.isrc = t.Isrc;
+      track.index00 = Frames::fromText(p.index00);
+      track.length = Frames::fromText(next00) - *track.index00;
+      track.index01 = Frames::fromText(p.index01);
+      track.pregapLength = *track.index01 - *track.index00;
+      if (!t.Pregap.empty()) track.pregap = Frames::fromText(t.Pregap);
+      // The length in seconds drops the frames of both ends, as the sheet's times read.
+      const std::int32_t lengthSecs = TimeToSecs(next00) - TimeToSecs(p.index00);
+      const std::string& prevSource = k == 0 ? previousSource : planned[k - 1].source;
+      const std::string nextSource = isLast ? std::string() : planned[k + 1].source;
+      track.seconds = lengthSecs;
+      if (!(lengthSecs > 0 && (p.source == nextSource || p.source == prevSource))) {
         // The track counts as its whole file.
-        if (!wholeFile(e.SourceFile, secs, failure)) return fail(failure, e.SourceFile);
+        if (!wholeFile(p.source, track.seconds, failure)) return fail(failure, p.source);
       }
-      plan.seconds.push_back(secs);
+      plan.tracks.push_back(std::move(track));
     }
   } catch (const ConversionError& error) {
     return fail(CueFailure::BadTime, {}, error.what());
   }
-  plan.entries.back().LastCueTrack = first + static_cast<int>(count) - 1;
+  plan.tracks.back().lastOfCueSheet = true;
   return plan;
 }
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/tracktable.h"
+#include "app/model/disc.h"
 
 namespace scorch {
 
@@ -71,14 +71,13 @@ struct CueImportPlan {
   CueFailure failure = CueFailure::None;
   std::string file;    // the file concerned by FileMissing / NoLength
   std::string detail;  // the conversion message of BadTime
-  int first = 0;       // number of the first new track
-  std::vector<TTrackRecord> entries;  // the new tracks first, first + 1, ...
-  std::vector<std::int32_t> seconds;  // the seconds each adds to the disc and shows
+  int first = 0;               // number of the first new track
+  std::vector<Track> tracks;   // the new tracks first, first + 1, ...
 };
 
-// Works out the entries of a sheet imported after `first - 1` tracks; `previousSource` is
-// the SourceFile of entry first - 1 (empty when first is 1). `maxTracks` is the last
-// entry number the table can hold.
+// Works out the tracks of a sheet imported after `first - 1` tracks; `previousSource` is
+// the source file of track first - 1 (empty when first is 1). `maxTracks` is the last
+// track number the list can hold.
 CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, const std::string& previousSource,
                             const CueFileQueries& files);
 

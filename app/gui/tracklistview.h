@@ -1,39 +1,41 @@
-// The track list: a report-style list whose rows can be dragged to reorder them and on
-// which files from a file manager can be dropped.
+// The track list: a report-style view of the disc's tracks whose rows can be dragged to
+// reorder them and on which files from a file manager can be dropped. It forwards what
+// the user does; the main window turns it into commands on the disc.
 #pragma once
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace scorch {
 
-class TrackListWidget final : public QTreeWidget {
+class TrackListView final : public QTreeView {
   Q_OBJECT
 
  public:
   // The mime type that carries the 1-based numbers of the rows a drag started with.
   static constexpr const char* kRowsMimeType = "application/x-scorch-track-rows";
 
-  explicit TrackListWidget(QWidget* parent = nullptr);
+  explicit TrackListView(QWidget* parent = nullptr);
 
-  // Rows dropped on row `targetRow` (1-based; 0 below the last row).
-  std::function<void(const std::vector<int>& selectedRows, int targetRow)> onRowsDropped;
-  // Files dropped from outside.
-  std::function<void(std::vector<std::string> paths)> onFilesDropped;
-  // A key released on the list.
-  std::function<void(QKeyEvent*)> onKeyUp;
-  // The context menu is asked for at a position in viewport coordinates.
-  std::function<void(const QPoint&)> onContextMenu;
-
-  // Fixed order: rows cannot be dragged (the key handler checks it too).
+  // Fixed order: rows cannot be dragged.
   void setRowsDraggable(bool on);
+  // Selected rows, 0-based, ascending.
+  std::vector<int> selectedRows() const;
+
+ signals:
+  // Rows dropped on row `targetRow` (1-based; 0 below the last row).
+  void rowsDropped(const std::vector<int>& selectedRows, int targetRow);
+  // Files dropped from outside.
+  void filesDropped(const std::vector<std::string>& paths);
+  // One of the delete keys was released on the list.
+  void deleteKeyReleased();
+  // The context menu is asked for at a position in viewport coordinates.
+  void menuRequested(const QPoint& pos);
 
  protected:
-  QStringList mimeTypes() const override;
-  QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
-  Qt::DropActions supportedDropActions() const override;
+  void startDrag(Qt::DropActions supportedActions) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -46,5 +48,8 @@ class TrackListWidget final : public QTreeWidget {
 
 // Local files among dragged URLs, as the byte paths the file system knows them by.
 std::vector<std::string> localPathsOf(const QMimeData* mime);
+
+// The mime data a drag of these rows (1-based) carries.
+QMimeData* rowsMimeData(const std::vector<int>& rows);
 
 }  // namespace scorch
