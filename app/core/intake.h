@@ -58,6 +58,7 @@ class Intake {
   static std::int32_t roundSeconds(double seconds);
 
   Disc& disc() { return disc_; }
+  const ReaderSet& readers() const { return readers_; }
 
  private:
   void admit(const std::string& path, const std::string& ext, AudioFormat format);

@@ -43,6 +43,11 @@ struct Track {
   LameTrim lame;  // MP3 only
 
   bool fromCueSheet() const { return index00.has_value(); }
+  // The cue track's length in whole seconds as its times read: the seconds of its end less
+  // those of its start, the frames of both dropped.
+  std::int32_t cueLengthSeconds() const {
+    return index00 ? (*index00 + length).wholeSeconds() - index00->wholeSeconds() : 0;
+  }
   bool operator==(const Track&) const = default;
 };
 

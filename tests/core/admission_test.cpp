@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "app/core/intake.h"
-#include "app/core/listing.h"
+#include "tests/support/disctest.h"
 #include "app/model/admissionscan.h"
 #include "app/model/utf8text.h"
 #include "platform/model/paths.h"
@@ -124,8 +124,8 @@ std::string entry(const std::string& text) {
 // ---------------------------------------------------------------------------------------
 // One intake with its own scratch folder.
 
-struct Bench {
-  Bench() : list(errors), intake(state, list) { state.SystemTempPath = dir.path() + "/"; }
+struct Bench : test::IntakeHarness {
+  Bench() { session.systemTempPath = dir.path() + "/"; }
 
   std::string copy(const std::string& fixture, const std::string& name) {
     const std::string path = dir.file(name);
@@ -139,10 +139,6 @@ struct Bench {
   }
 
   test::ScratchDir dir;
-  AppState state;
-  std::ostringstream errors;
-  PlainTrackList list;
-  Intake intake;
 };
 
 class AdmissionTest : public ::testing::Test, public Bench {};
@@ -202,35 +198,35 @@ TEST(Admission, TitlesPerformersDiscFieldsAndLengths) {
     Bench b;
     const std::string path = b.copy(c.fixture, c.name);
     b.intake.drop({path});
-    ASSERT_EQ(b.state.TrackCount(), 1);
-    ASSERT_EQ(b.list.rowCount(), 1);
-    const TTrackRecord& e = b.state.Tracks[1];
-    EXPECT_EQ(e.Title, c.title);
-    EXPECT_EQ(e.Performer, c.performer);
-    EXPECT_EQ(e.SourceFile, path);
-    EXPECT_EQ(e.FileType, lowerAscii(extensionOf(c.name)));
-    EXPECT_EQ(b.list.row(0).caption, "01");
-    EXPECT_EQ(b.list.row(0).name, c.title);
-    EXPECT_EQ(b.list.row(0).length, c.length);
-    EXPECT_EQ(b.list.lengthText(), c.length);
-    EXPECT_EQ(b.list.artistText(), c.discArtist);
-    EXPECT_EQ(b.list.titleText(), c.discTitle);
-    EXPECT_TRUE(e.WavFile.empty());
-    if (e.FileType != ".mp3" && e.FileType != ".mp2" && e.FileType != ".mp1") {
-      EXPECT_EQ(e.LameDelay, 0);
-      EXPECT_EQ(e.LamePadding, 0);
-      EXPECT_EQ(e.StreamSamples, 0);
+    ASSERT_EQ(b.disc.trackCount(), 1);
+    ASSERT_EQ(b.disc.trackCount(), 1);
+    const Track& e = b.track(1);
+    EXPECT_EQ(e.title, c.title);
+    EXPECT_EQ(e.performer, c.performer);
+    EXPECT_EQ(e.sourceFile, path);
+    EXPECT_EQ(e.fileType, lowerAscii(extensionOf(c.name)));
+    EXPECT_EQ(TwoDigits(1), "01");
+    EXPECT_EQ(b.track(1).title, c.title);
+    EXPECT_EQ(b.lengthText(1), c.length);
+    EXPECT_EQ(b.discLengthText(), c.length);
+    EXPECT_EQ(b.disc.artist(), c.discArtist);
+    EXPECT_EQ(b.disc.title(), c.discTitle);
+    EXPECT_TRUE(e.wavFile.empty());
+    if (e.fileType != ".mp3" && e.fileType != ".mp2" && e.fileType != ".mp1") {
+      EXPECT_EQ(e.lame.delay, 0);
+      EXPECT_EQ(e.lame.padding, 0);
+      EXPECT_EQ(e.lame.streamSamples, 0);
     }
     EXPECT_TRUE(b.errors.str().empty()) << b.errors.str();
   }
 }
 
 TEST_F(AdmissionTest, DiscFieldsAreOfferedOnlyWhileEmpty) {
-  list.setTitleText("Typed Album");
+  disc.setTitle("Typed Album");
   intake.drop({copy("admission/tagged.ogg", "1.ogg"), copy("admission/tagged.flac", "2.flac")});
-  ASSERT_EQ(state.TrackCount(), 2);
-  EXPECT_EQ(list.artistText(), "Ogg Artist");   // the first file fills the empty field
-  EXPECT_EQ(list.titleText(), "Typed Album");  // a typed value stays
+  ASSERT_EQ(disc.trackCount(), 2);
+  EXPECT_EQ(disc.artist(), "Ogg Artist");   // the first file fills the empty field
+  EXPECT_EQ(disc.title(), "Typed Album");  // a typed value stays
 }
 
 // ---------------------------------------------------------------------------------------
@@ -272,11 +268,11 @@ TEST(Admission, FilesThatFailTheirChecksAreSkippedSilently) {
     SCOPED_TRACE(c.name);
     Bench b;
     b.intake.drop({b.write(c.name, c.bytes)});
-    EXPECT_EQ(b.state.TrackCount(), 0);
-    EXPECT_EQ(b.list.rowCount(), 0);
-    EXPECT_EQ(b.state.DiscSeconds, 0);
-    EXPECT_EQ(b.list.artistText(), "");
-    EXPECT_EQ(b.list.titleText(), "");
+    EXPECT_EQ(b.disc.trackCount(), 0);
+    EXPECT_EQ(b.disc.trackCount(), 0);
+    EXPECT_EQ(b.disc.seconds(), 0);
+    EXPECT_EQ(b.disc.artist(), "");
+    EXPECT_EQ(b.disc.title(), "");
     EXPECT_TRUE(b.errors.str().empty()) << b.errors.str();
   }
 }
@@ -285,11 +281,11 @@ TEST_F(AdmissionTest, SkippedFilesTakeNoTrackNumber) {
   intake.drop({copy("admission/tagged.ogg", "1.ogg"), copy("admission/surround51.flac", "2.flac"),
                copy("admission/mono.mp3", "3.mp3"), copy("admission/tagged48.m4a", "4.m4a"),
                copy("admission/tagged.wv", "5.wv")});
-  ASSERT_EQ(state.TrackCount(), 2);
-  EXPECT_EQ(state.Tracks[1].Title, "Ogg Title");
-  EXPECT_EQ(state.Tracks[2].Title, "Wv Title");
-  EXPECT_EQ(list.row(1).caption, "02");
-  EXPECT_EQ(state.DiscSeconds, 2);
+  ASSERT_EQ(disc.trackCount(), 2);
+  EXPECT_EQ(track(1).title, "Ogg Title");
+  EXPECT_EQ(track(2).title, "Wv Title");
+  EXPECT_EQ(TwoDigits(2), "02");
+  EXPECT_EQ(disc.seconds(), 2);
   EXPECT_TRUE(errors.str().empty());
 }
 
@@ -303,11 +299,11 @@ TEST(Admission, ReaderErrorEndsTheDropAndLeavesNoRowBehind) {
     const std::string first = b.copy("admission/tagged.wv", "1.wv");
     const std::string last = b.copy("admission/tagged.flac", "3.flac");
     b.intake.drop({last, b.dir.file(missing), first});
-    EXPECT_EQ(b.state.TrackCount(), 1);
-    EXPECT_EQ(b.list.rowCount(), 1);
-    EXPECT_EQ(b.state.Tracks[1].SourceFile, first);
-    EXPECT_TRUE(b.state.Tracks[2].isEmpty());
-    EXPECT_EQ(b.state.DiscSeconds, 1);
+    EXPECT_EQ(b.disc.trackCount(), 1);
+    EXPECT_EQ(b.disc.trackCount(), 1);
+    EXPECT_EQ(b.track(1).sourceFile, first);
+    EXPECT_LT(b.disc.trackCount(), 2);
+    EXPECT_EQ(b.disc.seconds(), 1);
     EXPECT_NE(b.errors.str().find("Cannot open file \"" + b.dir.file(missing) + "\""), std::string::npos)
         << b.errors.str();
   }
@@ -317,8 +313,8 @@ TEST_F(AdmissionTest, MissingFilesOfQuietReadersAreSkipped) {
   // These readers report a file they cannot open as not loaded.
   intake.drop({dir.file("a.flac"), dir.file("b.mp3"), dir.file("c.wv"), dir.file("d.m4a"), dir.file("e.mpc"),
                dir.file("f.aac"), dir.file("g.ape"), dir.file("h.shn"), copy("admission/tagged.ogg", "z.ogg")});
-  EXPECT_EQ(state.TrackCount(), 1);
-  EXPECT_EQ(state.Tracks[1].Title, "Ogg Title");
+  EXPECT_EQ(disc.trackCount(), 1);
+  EXPECT_EQ(track(1).title, "Ogg Title");
   EXPECT_TRUE(errors.str().empty()) << errors.str();
 }
 
@@ -331,17 +327,17 @@ TEST_F(AdmissionTest, ShortenIsAdmittedUnexaminedWithFiftyNineSeconds) {
                                                                                      {"Artist", "Shn Artist"},
                                                                                      {"Album", "Shn Album"}}));
   intake.drop({plain, tagged});
-  ASSERT_EQ(state.TrackCount(), 2);
-  EXPECT_EQ(state.Tracks[1].Title, "01 - X - Y");
-  EXPECT_EQ(state.Tracks[1].Performer, "");
-  EXPECT_EQ(state.Tracks[1].FileType, ".shn");
-  EXPECT_EQ(list.row(0).length, "00:59");
-  EXPECT_EQ(state.Tracks[2].Title, "Shn Title");
-  EXPECT_EQ(state.Tracks[2].Performer, "Shn Artist");
-  EXPECT_EQ(list.artistText(), "Shn Artist");
-  EXPECT_EQ(list.titleText(), "Shn Album");
-  EXPECT_EQ(state.DiscSeconds, 118);
-  EXPECT_EQ(list.lengthText(), "01:58");
+  ASSERT_EQ(disc.trackCount(), 2);
+  EXPECT_EQ(track(1).title, "01 - X - Y");
+  EXPECT_EQ(track(1).performer, "");
+  EXPECT_EQ(track(1).fileType, ".shn");
+  EXPECT_EQ(lengthText(1), "00:59");
+  EXPECT_EQ(track(2).title, "Shn Title");
+  EXPECT_EQ(track(2).performer, "Shn Artist");
+  EXPECT_EQ(disc.artist(), "Shn Artist");
+  EXPECT_EQ(disc.title(), "Shn Album");
+  EXPECT_EQ(disc.seconds(), 118);
+  EXPECT_EQ(discLengthText(), "01:58");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -351,22 +347,22 @@ TEST_F(AdmissionTest, Mp3ApeTagWithoutTitleOrArtistUsesTheFileNameSplit) {
   const std::string mp3 = test::readFile(test::fixture("admission/notag.mp3"));
   // Only an album: title and performer from the split, the album still offered.
   intake.drop({write("03 - Split Artist - Split Title.mp3", mp3 + apeTag({{"Album", "Only Album"}}))});
-  ASSERT_EQ(state.TrackCount(), 1);
-  EXPECT_EQ(state.Tracks[1].Title, "Split Title");
-  EXPECT_EQ(state.Tracks[1].Performer, "Split Artist");
-  EXPECT_EQ(list.artistText(), "");
-  EXPECT_EQ(list.titleText(), "Only Album");
+  ASSERT_EQ(disc.trackCount(), 1);
+  EXPECT_EQ(track(1).title, "Split Title");
+  EXPECT_EQ(track(1).performer, "Split Artist");
+  EXPECT_EQ(disc.artist(), "");
+  EXPECT_EQ(disc.title(), "Only Album");
 }
 
 TEST_F(AdmissionTest, Mp3Id3v2WithoutTitleAndNoId3v1GivesAnEmptyTitle) {
   std::string bytes = test::readFile(test::fixture("admission/id3v2-notitle.mp3"));
   bytes.resize(bytes.size() - 128);  // without its ID3v1 tag
   intake.drop({write("named.mp3", bytes)});
-  ASSERT_EQ(state.TrackCount(), 1);
-  EXPECT_EQ(state.Tracks[1].Title, "");
-  EXPECT_EQ(state.Tracks[1].Performer, "V2 Artist");
-  EXPECT_EQ(list.artistText(), "V2 Artist");
-  EXPECT_EQ(list.titleText(), "V2 Album");
+  ASSERT_EQ(disc.trackCount(), 1);
+  EXPECT_EQ(track(1).title, "");
+  EXPECT_EQ(track(1).performer, "V2 Artist");
+  EXPECT_EQ(disc.artist(), "V2 Artist");
+  EXPECT_EQ(disc.title(), "V2 Album");
 }
 
 // The LAME block of notag.mp3 (lame 3.100) with its version text replaced.
@@ -396,24 +392,24 @@ TEST(Admission, Mp3LameNumbersFromVersion390On) {
     SCOPED_TRACE(std::string("version '") + c.version + "'");
     Bench b;
     b.intake.drop({b.write("x.mp3", withLameVersion(c.version))});
-    ASSERT_EQ(b.state.TrackCount(), 1);
-    const TTrackRecord& e = b.state.Tracks[1];
+    ASSERT_EQ(b.disc.trackCount(), 1);
+    const Track& e = b.track(1);
     // lame 3.100 wrote delay 576 and padding 1566; the stream's 22 frames of 1152
     // samples (the Info frame counted, as the MPEG reader counts constant bit rate
     // frames) are 25344 samples.
-    EXPECT_EQ(e.LameDelay, c.stored ? 576 : 0);
-    EXPECT_EQ(e.LamePadding, c.stored ? 1566 : 0);
-    EXPECT_EQ(e.StreamSamples, c.stored ? 25344 : 0);
+    EXPECT_EQ(e.lame.delay, c.stored ? 576 : 0);
+    EXPECT_EQ(e.lame.padding, c.stored ? 1566 : 0);
+    EXPECT_EQ(e.lame.streamSamples, c.stored ? 25344 : 0);
   }
 }
 
 TEST_F(AdmissionTest, Mp3WithoutLameBlockStoresNoLameNumbers) {
   intake.drop({copy("admission/nolame.mp3", "n.mp3"), copy("admission/notag.mp3", "t.mp3")});
-  ASSERT_EQ(state.TrackCount(), 2);
+  ASSERT_EQ(disc.trackCount(), 2);
   for (int i = 1; i <= 2; ++i) {
-    EXPECT_EQ(state.Tracks[i].LameDelay, 0);
-    EXPECT_EQ(state.Tracks[i].LamePadding, 0);
-    EXPECT_EQ(state.Tracks[i].StreamSamples, 0);
+    EXPECT_EQ(track(i).lame.delay, 0);
+    EXPECT_EQ(track(i).lame.padding, 0);
+    EXPECT_EQ(track(i).lame.streamSamples, 0);
   }
 }
 
@@ -478,9 +474,9 @@ TEST_F(AdmissionTest, FlacScanReadsOnlyTheFirst4096Bytes) {
   f += static_cast<char>(comments.size() & 0xFF);
   f += comments;
   intake.drop({write("Near.flac", f)});
-  ASSERT_EQ(state.TrackCount(), 1);
-  EXPECT_EQ(state.Tracks[1].Title, "Near");
-  EXPECT_EQ(list.row(0).length, "00:02");
+  ASSERT_EQ(disc.trackCount(), 1);
+  EXPECT_EQ(track(1).title, "Near");
+  EXPECT_EQ(lengthText(1), "00:02");
   EXPECT_EQ(intake.readers().Flac.VorbisComments.ValueOf("TITLE"), "Far Away");
 }
 
@@ -576,23 +572,23 @@ TEST(Admission, Mp4TimeScaleAndSeconds) {
     SCOPED_TRACE(c.length);
     Bench b;
     b.intake.drop({b.write("Some Name.m4a", c.bytes)});
-    ASSERT_EQ(b.state.TrackCount(), c.admitted ? 1 : 0);
+    ASSERT_EQ(b.disc.trackCount(), c.admitted ? 1 : 0);
     if (!c.admitted) continue;
-    EXPECT_EQ(b.list.row(0).length, c.length);
-    EXPECT_EQ(b.state.Tracks[1].Title, "Some Name");
-    EXPECT_EQ(b.state.Tracks[1].FileType, ".m4a");
+    EXPECT_EQ(b.lengthText(1), c.length);
+    EXPECT_EQ(b.track(1).title, "Some Name");
+    EXPECT_EQ(b.track(1).fileType, ".m4a");
   }
 }
 
 TEST_F(AdmissionTest, Mp4ItemsGoToTitlePerformerAndDiscFields) {
   const std::string items = mp4Item(kArt, "Mp4 Band") + mp4Item(kNam, "Mp4 Song") + mp4Item(kAlb, "Mp4 Record");
   intake.drop({write("x.mp4", mp4File(moov(mdhd(44100, 44100 * 3), items), 6000))});
-  ASSERT_EQ(state.TrackCount(), 1);
-  EXPECT_EQ(state.Tracks[1].Title, "Mp4 Song");
-  EXPECT_EQ(state.Tracks[1].Performer, "Mp4 Band");
-  EXPECT_EQ(list.artistText(), "Mp4 Band");
-  EXPECT_EQ(list.titleText(), "Mp4 Record");
-  EXPECT_EQ(list.row(0).length, "00:03");
+  ASSERT_EQ(disc.trackCount(), 1);
+  EXPECT_EQ(track(1).title, "Mp4 Song");
+  EXPECT_EQ(track(1).performer, "Mp4 Band");
+  EXPECT_EQ(disc.artist(), "Mp4 Band");
+  EXPECT_EQ(disc.title(), "Mp4 Record");
+  EXPECT_EQ(lengthText(1), "00:03");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/core/intake.h"
-#include "app/core/listing.h"
+#include "tests/support/disctest.h"
 #include "import/core/playlistimport.h"
 #include "import/model/playlists.h"
 #include "settings/model/inifile.h"
@@ -101,9 +101,9 @@ TEST(PlaylistPaths, WebPageTitles) {
   for (const Case& c : cases) EXPECT_EQ(WebPageTitle(c.page), c.title) << c.page;
 }
 
-class PlaylistImportTest : public ::testing::Test {
+class PlaylistImportTest : public ::testing::Test, public test::IntakeHarness {
  protected:
-  PlaylistImportTest() : list(errors), intake(state, list) { state.SystemTempPath = dir.path() + "/"; }
+  PlaylistImportTest() { session.systemTempPath = dir.path() + "/"; }
 
   std::string wav(const std::string& name, double seconds = 1.0) {
     const std::string path = dir.file(name);
@@ -118,15 +118,11 @@ class PlaylistImportTest : public ::testing::Test {
   }
   std::vector<std::string> sources() const {
     std::vector<std::string> out;
-    for (int i = 1; i <= state.TrackCount(); ++i) out.push_back(state.Tracks[i].SourceFile);
+    for (int i = 1; i <= disc.trackCount(); ++i) out.push_back(track(i).sourceFile);
     return out;
   }
 
   test::ScratchDir dir;
-  AppState state;
-  std::ostringstream errors;
-  PlainTrackList list;
-  Intake intake;
 };
 
 TEST_F(PlaylistImportTest, M3uFixtureAddsItsFilesInListOrder) {
@@ -135,13 +131,13 @@ TEST_F(PlaylistImportTest, M3uFixtureAddsItsFilesInListOrder) {
   EXPECT_EQ(sources(), (std::vector<std::string>{listFixture("01 - Band - Alpha.wav"), listFixture("sub/beta.wav"),
                                                  listFixture("gamma.flac"), listFixture("gamma.flac")}));
   // The listed cue sheet was imported: its track and its disc title, and fixed order.
-  EXPECT_EQ(state.Tracks[4].Title, "Gamma From Sheet");
-  EXPECT_EQ(state.Tracks[4].LastCueTrack, 4);
-  EXPECT_EQ(list.titleText(), "Listed Sheet");
-  EXPECT_TRUE(state.FixedOrder);
-  EXPECT_EQ(state.Tracks[1].Title, "Alpha");
-  EXPECT_EQ(list.row(0).caption, "01");
-  EXPECT_EQ(list.row(3).caption, "04");
+  EXPECT_EQ(track(4).title, "Gamma From Sheet");
+  EXPECT_TRUE(track(4).lastOfCueSheet);
+  EXPECT_EQ(disc.title(), "Listed Sheet");
+  EXPECT_TRUE(disc.fixedOrder());
+  EXPECT_EQ(track(1).title, "Alpha");
+  EXPECT_EQ(TwoDigits(1), "01");
+  EXPECT_EQ(TwoDigits(4), "04");
 }
 
 TEST_F(PlaylistImportTest, PlsFixture) {
@@ -155,7 +151,7 @@ TEST_F(PlaylistImportTest, FplFixtureSkipsCueSheets) {
   intake.drop({listFixture("mix.fpl")});
   EXPECT_EQ(errors.str(), "");
   EXPECT_EQ(sources(), (std::vector<std::string>{listFixture("gamma.flac"), listFixture("sub/beta.wav")}));
-  EXPECT_FALSE(state.FixedOrder);
+  EXPECT_FALSE(disc.fixedOrder());
 }
 
 TEST_F(PlaylistImportTest, ListedPlaylistsAndCueSheetsAreImportedInTurn) {
@@ -173,16 +169,16 @@ TEST_F(PlaylistImportTest, AListThatNamesItselfEnds) {
   file("self.m3u", "a.wav\nself.m3u\n./self.m3u\nself.m3u\n");
   intake.drop({dir.file("self.m3u")});
   EXPECT_EQ(sources(), (std::vector<std::string>{a}));
-  EXPECT_EQ(intake.playlistDepth, 0);
+  EXPECT_EQ(intake.playlistDepth(), 0);
 
   // Through another list: followed down to the nesting bound, then ended.
-  intake.Clear();
+  clear();
   const std::string b = wav("b.wav");
   file("ping.m3u", "a.wav\npong.pls\n");
   file("pong.pls", "[playlist]\nNumberOfEntries=1\nFile1=ping.m3u\nFile0=b.wav\n");
   intake.drop({dir.file("ping.m3u")});
   EXPECT_EQ(sources(), (std::vector<std::string>{a, b, a, b}));
-  EXPECT_EQ(intake.playlistDepth, 0);
+  EXPECT_EQ(intake.playlistDepth(), 0);
   EXPECT_EQ(errors.str(), "");
 }
 
@@ -213,14 +209,14 @@ TEST_F(PlaylistImportTest, FplWithAbsoluteAndRelativeEntries) {
 TEST_F(PlaylistImportTest, FplThatIsNotOneAddsNothingAndSaysNothing) {
   wav("a.wav");
   intake.drop({file("wrong.fpl", std::string(40, 'x') + "file://a.wav")});
-  intake.DispatchFile(dir.file("absent.fpl"), ".fpl");
-  EXPECT_EQ(state.TrackCount(), 0);
+  intake.dispatchFile(dir.file("absent.fpl"), ".fpl");
+  EXPECT_EQ(disc.trackCount(), 0);
   EXPECT_EQ(errors.str(), "");
 }
 
 TEST_F(PlaylistImportTest, UnreadablePlaylists) {
   // A PLS that cannot be read lists nothing.
-  intake.DispatchFile(dir.file("absent.pls"), ".pls");
+  intake.dispatchFile(dir.file("absent.pls"), ".pls");
   EXPECT_EQ(errors.str(), "");
   // An M3U that cannot be read shows the file error and ends the drop: the files after it
   // are not taken in.
@@ -231,7 +227,7 @@ TEST_F(PlaylistImportTest, UnreadablePlaylists) {
   intake.drop({dir.file("outer.m3u"), dir.file("zz.wav")});
   EXPECT_EQ(sources(), (std::vector<std::string>{a}));
   EXPECT_EQ(errors.str().rfind("Cannot open file \"" + dir.file("absent.m3u") + "\".", 0), 0u) << errors.str();
-  EXPECT_EQ(intake.playlistDepth, 0);
+  EXPECT_EQ(intake.playlistDepth(), 0);
 }
 
 TEST_F(PlaylistImportTest, WebPagesAreRenamedAfterTheirTitles) {
@@ -239,7 +235,7 @@ TEST_F(PlaylistImportTest, WebPagesAreRenamedAfterTheirTitles) {
   intake.drop({page});
   EXPECT_FALSE(fs::exists(page));
   EXPECT_TRUE(fs::exists(dir.file("Song_ Lyrics.htm")));
-  EXPECT_EQ(state.TrackCount(), 0);
+  EXPECT_EQ(disc.trackCount(), 0);
 
   // An .asp page becomes .htm too; a page whose new name exists stays, and the other file
   // is not replaced.

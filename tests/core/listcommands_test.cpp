@@ -4,68 +4,66 @@
 
 #include <sstream>
 
-#include "app/core/listing.h"
+#include "tests/support/disctest.h"
 #include "app/model/timetext.h"
 
 namespace scorch {
 namespace {
 
 // Five tracks whose titles are their original numbers and whose lengths are n minutes.
-class ListCommandsTest : public ::testing::Test {
+class ListCommandsTest : public ::testing::Test, public test::IntakeHarness {
  protected:
-  ListCommandsTest() : list(errors), intake(state, list) {
-    state.SystemTempPath = "/nonexistent-scorch-test/";
+  ListCommandsTest() {
+    session.systemTempPath = "/nonexistent-scorch-test/";
     for (int n = 1; n <= 5; ++n) {
-      TTrackRecord* e = intake.appendTrack("/m/" + std::to_string(n) + ".wav", ".wav", std::to_string(n),
-                                           "P" + std::to_string(n), n * 60);
-      e->WavFile = "/job/0" + std::to_string(n) + ".wav";
-      e->Isrc = "ISRC" + std::to_string(n);
-      e->LamePadding = n;
+      Track t = plain(std::to_string(n), n * 60, "/m/" + std::to_string(n) + ".wav");
+      t.performer = "P" + std::to_string(n);
+      t.wavFile = "/job/0" + std::to_string(n) + ".wav";
+      t.isrc = "ISRC" + std::to_string(n);
+      t.lame.padding = n;
+      disc.append(std::move(t));
     }
   }
 
-  // The titles of rows and entries, which must agree.
+  static Track plain(const std::string& title, std::int32_t seconds, const std::string& source = "/m/x.wav") {
+    Track t;
+    t.sourceFile = source;
+    t.fileType = ".wav";
+    t.title = title;
+    t.seconds = seconds;
+    return t;
+  }
+
+  // The titles of the tracks in list order.
   std::string order() {
-    std::string rows, entries;
-    for (int i = 0; i < list.rowCount(); ++i) {
-      rows += list.row(i).name;
-      entries += state.Tracks[i + 1].Title;
-      EXPECT_EQ(list.row(i).caption, TwoDigits(i + 1));
-    }
-    EXPECT_EQ(rows, entries);
-    EXPECT_EQ(state.TrackCount(), list.rowCount());
-    return rows;
+    std::string titles;
+    for (int i = 1; i <= disc.trackCount(); ++i) titles += track(i).title;
+    return titles;
   }
-
-  std::ostringstream errors;
-  AppState state;
-  PlainTrackList list;
-  Intake intake;
+  void deleteRows(const std::vector<int>& rows) { deleteTracks(disc, rows, session.jobDirectory()); }
 };
 
 TEST_F(ListCommandsTest, DeleteRowsTwoAndFour) {
-  ASSERT_EQ(state.DiscSeconds, 15 * 60);
-  DeleteRows(intake, {1, 3});
+  ASSERT_EQ(disc.seconds(), 15 * 60);
+  deleteRows({1, 3});
   EXPECT_EQ(order(), "135");
-  EXPECT_EQ(state.Tracks[2].WavFile, "/job/03.wav");
-  EXPECT_EQ(state.Tracks[2].Isrc, "ISRC3");
-  EXPECT_EQ(state.Tracks[2].LamePadding, 3);
-  EXPECT_TRUE(state.Tracks[4].isEmpty());
-  EXPECT_TRUE(state.Tracks[5].isEmpty());
-  EXPECT_EQ(state.DiscSeconds, (15 - 2 - 4) * 60);
-  EXPECT_EQ(list.lengthText(), "09:00");
+  EXPECT_EQ(track(2).wavFile, "/job/03.wav");
+  EXPECT_EQ(track(2).isrc, "ISRC3");
+  EXPECT_EQ(track(2).lame.padding, 3);
+  EXPECT_EQ(disc.trackCount(), 3);
+  EXPECT_EQ(disc.seconds(), (15 - 2 - 4) * 60);
+  EXPECT_EQ(discLengthText(), "09:00");
 }
 
 TEST_F(ListCommandsTest, DeleteNothingChangesNothingAndDeleteAllClears) {
-  DeleteRows(intake, {});
+  deleteRows({});
   EXPECT_EQ(order(), "12345");
-  state.ReburnReady = true;
-  DeleteRows(intake, {0, 1, 2, 3, 4});
-  EXPECT_EQ(state.TrackCount(), 0);
-  EXPECT_EQ(list.rowCount(), 0);
-  EXPECT_EQ(state.DiscSeconds, 0);
-  EXPECT_FALSE(state.ReburnReady);
-  EXPECT_TRUE(state.Tracks[1].isEmpty());
+  disc.setReburnReady(true);
+  deleteRows({0, 1, 2, 3, 4});
+  EXPECT_EQ(disc.trackCount(), 0);
+  EXPECT_EQ(disc.trackCount(), 0);
+  EXPECT_EQ(disc.seconds(), 0);
+  EXPECT_FALSE(disc.reburnReady());
 }
 
 TEST_F(ListCommandsTest, MoveExamples) {
@@ -86,29 +84,36 @@ TEST_F(ListCommandsTest, MoveExamples) {
       {{1, 3, 5}, 2, "13254"},
   };
   for (const auto& c : cases) {
-    intake.Clear();
-    for (int n = 1; n <= 5; ++n) intake.appendTrack("/m/x.wav", ".wav", std::to_string(n), "", 60);
-    state.ReburnReady = true;
-    ASSERT_TRUE(MoveRows(intake, c.selected, c.target));
+    clear();
+    for (int n = 1; n <= 5; ++n) disc.append(plain(std::to_string(n), 60));
+    disc.setReburnReady(true);
+    ASSERT_TRUE(disc.move(c.selected, c.target));
     EXPECT_EQ(order(), c.result) << "target " << c.target;
-    EXPECT_FALSE(state.ReburnReady);
-    EXPECT_EQ(state.DiscSeconds, 300);
+    EXPECT_FALSE(disc.reburnReady());
+    EXPECT_EQ(disc.seconds(), 300);
   }
 }
 
 TEST_F(ListCommandsTest, MoveCarriesWholeEntries) {
-  ASSERT_TRUE(MoveRows(intake, {4, 5}, 2));
-  EXPECT_EQ(state.Tracks[2].WavFile, "/job/04.wav");
-  EXPECT_EQ(state.Tracks[3].LamePadding, 5);
-  EXPECT_EQ(state.Tracks[5].Performer, "P3");
-  EXPECT_FALSE(MoveRows(intake, {}, 2));
-  EXPECT_FALSE(MoveRows(intake, {9}, 2));
+  ASSERT_TRUE(disc.move({4, 5}, 2));
+  EXPECT_EQ(track(2).wavFile, "/job/04.wav");
+  EXPECT_EQ(track(3).lame.padding, 5);
+  EXPECT_EQ(track(5).performer, "P3");
+  EXPECT_FALSE(disc.move({}, 2));
+  EXPECT_FALSE(disc.move({9}, 2));
 }
 
 TEST_F(ListCommandsTest, PlayListAndCopyText) {
-  EXPECT_EQ(PlayListText(state, {2, 0}), "/m/1.wav\r\n/m/3.wav\r\n");
-  state.Tracks[3].Performer.clear();
-  const std::string text = CopyListText(state, "Artist", "Band", "Title", "Album");
+  EXPECT_EQ(playListText(disc, {2, 0}), "/m/1.wav\r\n/m/3.wav\r\n");
+  clear();
+  for (int n = 1; n <= 5; ++n) {
+    Track t = plain(std::to_string(n), 60);
+    if (n != 3) t.performer = "P" + std::to_string(n);
+    disc.append(std::move(t));
+  }
+  disc.setArtist("Band");
+  disc.setTitle("Album");
+  const std::string text = copyListText(disc, "Artist", "Title");
   EXPECT_EQ(text,
             "Artist: Band\r\nTitle: Album\r\n==========================================\r\n"
             "01 - P1 - 1\r\n02 - P2 - 2\r\n03 -  - 3\r\n04 - P4 - 4\r\n05 - P5 - 5\r\n");

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "import/model/textlines.h"
+#include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
@@ -28,8 +29,14 @@ struct FakeFiles {
   }
 };
 
+std::vector<std::int32_t> secondsOf(const CueImportPlan& plan) {
+  std::vector<std::int32_t> seconds;
+  for (const Track& t : plan.tracks) seconds.push_back(t.seconds);
+  return seconds;
+}
+
 CueImportPlan plan(std::string_view text, FakeFiles& files, int first = 1, const std::string& previous = "") {
-  return PlanCueImport(ParseCueSheet(text, "/cues/"), first, TrackTable::kMaxTracks, previous, files.queries());
+  return PlanCueImport(ParseCueSheet(text, "/cues/"), first, Disc::kMaxTracks, previous, files.queries());
 }
 
 const char* const kCdFlac =
@@ -44,27 +51,27 @@ TEST(CueSheet, ImageWithTwoTracksGivesFramesGapAndShownLengths) {
   FakeFiles files{{{"/cues/CD.flac", "330"}}, {}};
   const CueImportPlan p = plan(kCdFlac, files);
   ASSERT_EQ(p.failure, CueFailure::None);
-  ASSERT_EQ(p.entries.size(), 2u);
-  const TTrackRecord& t1 = p.entries[0];
-  const TTrackRecord& t2 = p.entries[1];
-  EXPECT_EQ(t1.Index00, "00:00:00");
-  EXPECT_EQ(t1.Index01, "00:00:00");
-  EXPECT_EQ(t1.LengthFrames, 17860);
-  EXPECT_EQ(t1.LengthSecs, 238);
-  EXPECT_EQ(t1.PregapFrames, 0);
-  EXPECT_EQ(t1.LastCueTrack, 0);
-  EXPECT_EQ(t2.Index00, "03:58:10");
-  EXPECT_EQ(t2.Index01, "04:00:10");
-  EXPECT_EQ(t2.PregapFrames, 150);
-  EXPECT_EQ(t2.LengthSecs, 92);
-  EXPECT_EQ(t2.LengthFrames, 330 * 75 - 17860);
-  EXPECT_EQ(t2.LastCueTrack, 2);
-  for (const auto& e : p.entries) {
-    EXPECT_EQ(e.SourceFile, "/cues/CD.flac");
-    EXPECT_EQ(e.FileType, ".flac");
+  ASSERT_EQ(p.tracks.size(), 2u);
+  const Track& t1 = p.tracks[0];
+  const Track& t2 = p.tracks[1];
+  EXPECT_EQ(test::timeText(t1.index00), "00:00:00");
+  EXPECT_EQ(test::timeText(t1.index01), "00:00:00");
+  EXPECT_EQ(t1.length.count(), 17860);
+  EXPECT_EQ(t1.cueLengthSeconds(), 238);
+  EXPECT_EQ(t1.pregapLength.count(), 0);
+  EXPECT_FALSE(t1.lastOfCueSheet);
+  EXPECT_EQ(test::timeText(t2.index00), "03:58:10");
+  EXPECT_EQ(test::timeText(t2.index01), "04:00:10");
+  EXPECT_EQ(t2.pregapLength.count(), 150);
+  EXPECT_EQ(t2.cueLengthSeconds(), 92);
+  EXPECT_EQ(t2.length.count(), 330 * 75 - 17860);
+  EXPECT_TRUE(t2.lastOfCueSheet);
+  for (const auto& e : p.tracks) {
+    EXPECT_EQ(e.sourceFile, "/cues/CD.flac");
+    EXPECT_EQ(e.fileType, ".flac");
   }
   // Both tracks share the file, so their seconds come from the index times: 03:58 + 01:32.
-  EXPECT_EQ(p.seconds, (std::vector<std::int32_t>{238, 92}));
+  EXPECT_EQ(secondsOf(p), (std::vector<std::int32_t>{238, 92}));
   // The file's length is read once, for the end of the last track.
   EXPECT_EQ(files.asked, (std::vector<std::string>{"/cues/CD.flac .flac"}));
 }
@@ -75,8 +82,8 @@ TEST(CueSheet, ExtensionInCapitalsGivesLowerCaseFileType) {
   FakeFiles files{{{"/cues/Cd.FLAC", "330"}}, {}};
   const CueImportPlan p = plan(text, files);
   ASSERT_EQ(p.failure, CueFailure::None);
-  EXPECT_EQ(p.entries[0].FileType, ".flac");
-  EXPECT_EQ(p.entries[0].SourceFile, "/cues/Cd.FLAC");
+  EXPECT_EQ(p.tracks[0].fileType, ".flac");
+  EXPECT_EQ(p.tracks[0].sourceFile, "/cues/Cd.FLAC");
   EXPECT_EQ(files.asked, (std::vector<std::string>{"/cues/Cd.FLAC .flac"}));
 }
 
@@ -202,10 +209,10 @@ TEST(CueSheet, TwoFilesForFiveTracks) {
   }
   const CueImportPlan p = plan(text, files);
   ASSERT_EQ(p.failure, CueFailure::None);
-  ASSERT_EQ(p.entries.size(), 5u);
+  ASSERT_EQ(p.tracks.size(), 5u);
   const std::vector<std::string> expected = {"/cues/a.wav", "/cues/b.wav", "/cues/a.wav", "/cues/a.wav",
                                              "/cues/a.wav"};
-  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(p.entries[k].SourceFile, expected[k]) << k;
+  for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(p.tracks[k].sourceFile, expected[k]) << k;
 }
 
 TEST(CueSheet, OneFilePerTrackWithGapsAtTheEndOfThePreviousFile) {
@@ -224,18 +231,18 @@ TEST(CueSheet, OneFilePerTrackWithGapsAtTheEndOfThePreviousFile) {
       "    INDEX 01 00:00:00\n",
       files);
   ASSERT_EQ(p.failure, CueFailure::None);
-  ASSERT_EQ(p.entries.size(), 3u);
-  EXPECT_EQ(p.entries[0].SourceFile, "/cues/1.wav");
-  EXPECT_EQ(p.entries[1].SourceFile, "/cues/2.wav");
-  EXPECT_EQ(p.entries[2].SourceFile, "/cues/3.wav");
-  EXPECT_EQ(p.entries[0].PregapFrames, 0);
-  EXPECT_EQ(p.entries[1].PregapFrames, -(3 * 4500 + 18 * 75 + 20));
-  EXPECT_EQ(p.entries[2].PregapFrames, -(2 * 4500 + 59 * 75));
-  EXPECT_EQ(p.entries[1].Index00, "03:18:20");
-  EXPECT_EQ(p.entries[1].Index01, "00:00:00");
+  ASSERT_EQ(p.tracks.size(), 3u);
+  EXPECT_EQ(p.tracks[0].sourceFile, "/cues/1.wav");
+  EXPECT_EQ(p.tracks[1].sourceFile, "/cues/2.wav");
+  EXPECT_EQ(p.tracks[2].sourceFile, "/cues/3.wav");
+  EXPECT_EQ(p.tracks[0].pregapLength.count(), 0);
+  EXPECT_EQ(p.tracks[1].pregapLength.count(), -(3 * 4500 + 18 * 75 + 20));
+  EXPECT_EQ(p.tracks[2].pregapLength.count(), -(2 * 4500 + 59 * 75));
+  EXPECT_EQ(test::timeText(p.tracks[1].index00), "03:18:20");
+  EXPECT_EQ(test::timeText(p.tracks[1].index01), "00:00:00");
   // Each track counts as its whole file.
-  EXPECT_EQ(p.seconds, (std::vector<std::int32_t>{200, 181, 95}));
-  EXPECT_EQ(p.entries[2].LastCueTrack, 3);
+  EXPECT_EQ(secondsOf(p), (std::vector<std::int32_t>{200, 181, 95}));
+  EXPECT_TRUE(p.tracks[2].lastOfCueSheet);
 }
 
 TEST(CueSheet, NumbersFollowExistingTracksAndTheFirstIndexIsForced) {
@@ -245,10 +252,10 @@ TEST(CueSheet, NumbersFollowExistingTracksAndTheFirstIndexIsForced) {
   const CueImportPlan p = plan(text, files, 3, "/elsewhere/x.wav");
   ASSERT_EQ(p.failure, CueFailure::None);
   EXPECT_EQ(p.first, 3);
-  EXPECT_EQ(p.entries[0].Index00, "00:00:00");
-  EXPECT_EQ(p.entries[0].PregapFrames, 150);
-  EXPECT_EQ(p.entries[0].LastCueTrack, 0);
-  EXPECT_EQ(p.entries[1].LastCueTrack, 4);
+  EXPECT_EQ(test::timeText(p.tracks[0].index00), "00:00:00");
+  EXPECT_EQ(p.tracks[0].pregapLength.count(), 150);
+  EXPECT_FALSE(p.tracks[0].lastOfCueSheet);
+  EXPECT_TRUE(p.tracks[1].lastOfCueSheet);
 }
 
 TEST(CueSheet, TrackSharingItsFileWithThePreviousEntryCountsByIndexTimes) {
@@ -258,8 +265,8 @@ TEST(CueSheet, TrackSharingItsFileWithThePreviousEntryCountsByIndexTimes) {
   const char* text =
       "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
       "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 01:10:00\n";
-  EXPECT_EQ(plan(text, files).seconds, (std::vector<std::int32_t>{300, 100}));
-  EXPECT_EQ(plan(text, files, 3, "/cues/a.wav").seconds, (std::vector<std::int32_t>{70, 100}));
+  EXPECT_EQ(secondsOf(plan(text, files)), (std::vector<std::int32_t>{300, 100}));
+  EXPECT_EQ(secondsOf(plan(text, files, 3, "/cues/a.wav")), (std::vector<std::int32_t>{70, 100}));
 }
 
 TEST(CueSheet, Failures) {
@@ -298,8 +305,8 @@ TEST(CueSheet, Failures) {
     const CueImportPlan p = plan(c.text, files);
     EXPECT_EQ(p.failure, c.failure) << c.name;
     EXPECT_EQ(p.file, c.file) << c.name;
-    EXPECT_TRUE(p.entries.empty()) << c.name;
-    EXPECT_TRUE(p.seconds.empty()) << c.name;
+    EXPECT_TRUE(p.tracks.empty()) << c.name;
+    EXPECT_TRUE(p.tracks.empty()) << c.name;
   }
   FakeFiles files{{{"/cues/a.wav", "100"}}, {}};
   const CueImportPlan bad = plan("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 0x:00:00\n", files);
@@ -325,7 +332,7 @@ TEST(CueSheet, SheetWithoutTracksAddsNothing) {
   FakeFiles files{{{"/cues/a.wav", "10"}}, {}};
   const CueImportPlan p = plan("TITLE \"x\"\nFILE \"a.wav\" WAVE\n", files);
   EXPECT_EQ(p.failure, CueFailure::None);
-  EXPECT_TRUE(p.entries.empty());
+  EXPECT_TRUE(p.tracks.empty());
   EXPECT_EQ(plan("", files).failure, CueFailure::FileMissing);
 }
 

@@ -1,0 +1,34 @@
+// What the program-logic tests share: a session with its intake whose messages go to a
+// string stream, and the track and time texts as the list shows them.
+#pragma once
+
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/core/intake.h"
+#include "app/core/listcommands.h"
+#include "app/core/listing.h"
+#include "app/core/session.h"
+#include "app/model/timetext.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch::test {
+
+// A fresh session and intake; messages collect in `errors`.
+struct IntakeHarness {
+  Session session;
+  Disc& disc = session.disc;
+  std::ostringstream errors;
+  StreamMessages messages{errors};
+  Intake intake{session.disc, session.strings, messages};
+
+  // Track n, counted from 1 as the list numbers them.
+  const Track& track(int n) const { return disc.track(n - 1); }
+  // The Length column of track n and the disc length label.
+  std::string lengthText(int n) const { return SecsToTime(track(n).seconds); }
+  std::string discLengthText() const { return SecsToTime(disc.seconds()); }
+  void clear() { clearDisc(disc, session.jobDirectory()); }
+};
+
+}  // namespace scorch::test
