@@ -6,7 +6,9 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QStringList>
-#include <QTreeWidget>
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QUrl>
 #include <string>
 #include <vector>
@@ -30,10 +32,21 @@ inline bool dropLocalFiles(QWidget* target, const std::vector<std::string>& path
 }
 
 // The texts of one column of a list, top to bottom.
-inline QStringList columnTexts(const QTreeWidget* list, int column) {
+inline QStringList columnTexts(const QTreeView* list, int column) {
   QStringList out;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
+  for (int i = 0; i < list->model()->rowCount(); ++i) out << list->model()->index(i, column).data().toString();
   return out;
+}
+
+// The text one cell of a list shows.
+inline QString cellText(const QTreeView* list, int row, int column) {
+  return list->model()->index(row, column).data().toString();
+}
+
+// Adds a row to the list's selection, as a click with Ctrl held does.
+inline void selectRow(QTreeView* list, int row) {
+  list->selectionModel()->select(list->model()->index(row, 0),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 }  // namespace scorch::test

@@ -7,7 +7,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 #include "app/gui/mainwindow.h"
 #include "app/gui/program.h"
-#include "app/gui/tracklistwidget.h"
+#include "app/gui/tracklistview.h"
 #include "app/gui/waitwindow.h"
 #include "platform/gui/dialogs.h"
 #include "tests/gui/guisupport.h"
@@ -56,9 +56,9 @@ class ImportGuiTest : public ::testing::Test {
     program = std::make_unique<ScorchProgram>(std::move(args));
     program->main().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->main()));
-    list = program->main().ListView1;
+    list = program->main().trackList;
   }
-  TfrmMain& window() { return program->main(); }
+  MainWindow& window() { return program->main(); }
 
   // Drops the files on the track list as a file manager does.
   bool dropFiles(const std::vector<std::string>& paths) { return test::dropLocalFiles(list->viewport(), paths); }
@@ -67,7 +67,7 @@ class ImportGuiTest : public ::testing::Test {
 
   std::vector<std::string> sources() {
     std::vector<std::string> out;
-    for (int i = 1; i <= window().state().TrackCount(); ++i) out.push_back(window().state().Tracks[i].SourceFile);
+    for (int i = 1; i <= window().disc().trackCount(); ++i) out.push_back(window().disc().track(i - 1).sourceFile);
     return out;
   }
 
@@ -80,15 +80,13 @@ class ImportGuiTest : public ::testing::Test {
     QString message;
   };
   void recordWaits(WaitRecord& record) {
-    auto original = window().onRunLongOperation;
-    window().onRunLongOperation = [this, original, &record](const std::function<void()>& work) {
+    auto original = window().onLongOperationStarted;
+    window().onLongOperationStarted = [this, original, &record] {
       ++record.runs;
-      original([&] {
-        record.waitShown = program->waitWindow().isVisible();
-        record.mainEnabled = window().isEnabled();
-        record.message = program->waitWindow().message();
-        work();
-      });
+      original();
+      record.waitShown = program->waitWindow().isVisible();
+      record.mainEnabled = window().isEnabled();
+      record.message = program->waitWindow().message();
     };
   }
 
@@ -96,7 +94,7 @@ class ImportGuiTest : public ::testing::Test {
   test::ScratchDir home;
   test::ScratchDir dir;
   std::unique_ptr<ScorchProgram> program;
-  TrackListWidget* list = nullptr;
+  TrackListView* list = nullptr;
 };
 
 test::ScratchDir* ImportGuiTest::shared = nullptr;
@@ -114,25 +112,25 @@ TEST_F(ImportGuiTest, DroppedCdSheetGivesTracksWithIndexTimesAndFixesTheOrder) {
   EXPECT_EQ(column(0), QStringList({"01", "02"}));
   EXPECT_EQ(column(1), QStringList({"One", "Two"}));
   EXPECT_EQ(column(2), QStringList({"03:58", "01:32"}));
-  EXPECT_EQ(window().lblLength->text(), "05:30");
-  EXPECT_EQ(window().lbldtArtist->text(), "Disc Artist");
-  EXPECT_EQ(window().lbldtTitle->text(), "Disc Title");
-  EXPECT_TRUE(window().btnScorch->isEnabled());
-  const AppState& s = window().state();
-  EXPECT_EQ(s.Tracks[1].LengthFrames, 17860);
-  EXPECT_EQ(s.Tracks[2].PregapFrames, 150);
-  EXPECT_EQ(s.Tracks[2].LastCueTrack, 2);
-  EXPECT_EQ(s.DiscSeconds, 330);
+  EXPECT_EQ(window().lengthLabel->text(), "05:30");
+  EXPECT_EQ(window().artistEdit->text(), "Disc Artist");
+  EXPECT_EQ(window().titleEdit->text(), "Disc Title");
+  EXPECT_TRUE(window().burnButton->isEnabled());
+  const Disc& s = window().disc();
+  EXPECT_EQ(s.track(0).length.count(), 17860);
+  EXPECT_EQ(s.track(1).pregapLength.count(), 150);
+  EXPECT_TRUE(s.track(1).lastOfCueSheet);
+  EXPECT_EQ(s.seconds(), 330);
 
   // Fixed order: rows cannot be dragged and the Delete key deletes nothing, until Clear.
   EXPECT_FALSE(list->dragEnabled());
   list->setFocus();
-  list->topLevelItem(0)->setSelected(true);
+  test::selectRow(list, 0);
   QTest::keyClick(list, Qt::Key_Delete);
-  EXPECT_EQ(list->topLevelItemCount(), 2);
-  QTest::mouseClick(window().btnClear, Qt::LeftButton);
+  EXPECT_EQ(list->model()->rowCount(), 2);
+  QTest::mouseClick(window().clearButton, Qt::LeftButton);
   EXPECT_TRUE(list->dragEnabled());
-  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
 TEST_F(ImportGuiTest, RipperSheetsAfterFilesAlreadyInTheList) {
@@ -141,20 +139,20 @@ TEST_F(ImportGuiTest, RipperSheetsAfterFilesAlreadyInTheList) {
   ASSERT_TRUE(dropFiles({cueFixture("image.cue")}));
   EXPECT_EQ(column(0), QStringList({"01", "02", "03", "04", "05"}));
   EXPECT_EQ(column(1), QStringList({"Alpha", "beta", "Opening", "Second Song", "Closing"}));
-  const AppState& s = window().state();
-  EXPECT_EQ(s.Tracks[3].Index00, "00:00:00");
-  EXPECT_EQ(s.Tracks[4].Isrc, "GBAYE9900002");
-  EXPECT_EQ(s.Tracks[5].LastCueTrack, 5);
-  EXPECT_EQ(s.CatalogNumber, "0724384960650");
+  const Disc& s = window().disc();
+  EXPECT_EQ(s.track(2).index00->text(), "00:00:00");
+  EXPECT_EQ(s.track(3).isrc, "GBAYE9900002");
+  EXPECT_TRUE(s.track(4).lastOfCueSheet);
+  EXPECT_EQ(s.catalog(), "0724384960650");
   // The sheet's disc performer replaces the artist the first file offered.
-  EXPECT_EQ(window().lbldtArtist->text(), "The Band");
+  EXPECT_EQ(window().artistEdit->text(), "The Band");
 
   ASSERT_TRUE(dropFiles({cueFixture("pertrack.cue")}));
-  EXPECT_EQ(list->topLevelItemCount(), 8);
-  EXPECT_EQ(window().lbldtTitle->text(), QString::fromUtf8("L\xC3\xBC" "cken am Ende"));
-  EXPECT_EQ(list->topLevelItem(6)->text(1), QString::fromUtf8("Zwei \xE2\x80\x93 Stra\xC3\x9F" "e"));
-  EXPECT_EQ(s.Tracks[7].PregapFrames, -50);
-  EXPECT_EQ(s.Tracks[8].SourceFile, cueFixture("track03.wav"));
+  EXPECT_EQ(list->model()->rowCount(), 8);
+  EXPECT_EQ(window().titleEdit->text(), QString::fromUtf8("L\xC3\xBC" "cken am Ende"));
+  EXPECT_EQ(test::cellText(list, 6, 1), QString::fromUtf8("Zwei \xE2\x80\x93 Stra\xC3\x9F" "e"));
+  EXPECT_EQ(s.track(6).pregapLength.count(), -50);
+  EXPECT_EQ(s.track(7).sourceFile, cueFixture("track03.wav"));
 }
 
 TEST_F(ImportGuiTest, FailedSheetsSayWhyAndAddNothing) {
@@ -169,9 +167,9 @@ TEST_F(ImportGuiTest, FailedSheetsSayWhyAndAddNothing) {
             QStringList({q("Referenced file \"" + cueFixture("gone.flac") + "\" not found!"),
                          q("Cannot read the playing time of referenced file \"" + dir.file("song.m4a") + "\"!")}));
   EXPECT_EQ(column(1), QStringList({"Alpha"}));
-  EXPECT_EQ(window().state().TrackCount(), 1);
-  EXPECT_EQ(window().lblLength->text(), "00:00");
-  EXPECT_EQ(window().lbldtTitle->text(), "Half There");
+  EXPECT_EQ(window().disc().trackCount(), 1);
+  EXPECT_EQ(window().lengthLabel->text(), "00:00");
+  EXPECT_EQ(window().titleEdit->text(), "Half There");
   EXPECT_TRUE(window().isEnabled());
 }
 
@@ -181,15 +179,15 @@ TEST_F(ImportGuiTest, CueSheetNamedOnTheCommandLine) {
   fs::copy_file(cueFixture("image.flac"), dir.file("image.flac"));
   start({"scorch", dir.file("ALBUM.CUE")});
   EXPECT_EQ(column(1), QStringList({"Opening", "Second Song", "Closing"}));
-  EXPECT_EQ(window().state().Tracks[1].SourceFile, dir.file("image.flac"));
-  EXPECT_TRUE(window().state().FixedOrder);
+  EXPECT_EQ(window().disc().track(1 - 1).sourceFile, dir.file("image.flac"));
+  EXPECT_TRUE(window().disc().fixedOrder());
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
 TEST_F(ImportGuiTest, MissingCueSheetOnTheCommandLine) {
   start({"scorch", dir.file("absent.cue")});
   EXPECT_EQ(Dialogs::shownMessages(), QStringList({"Cannot find the file!"}));
-  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
 TEST_F(ImportGuiTest, PlaylistsAddTheirFilesUnderTheWaitWindow) {
@@ -207,7 +205,7 @@ TEST_F(ImportGuiTest, PlaylistsAddTheirFilesUnderTheWaitWindow) {
   EXPECT_FALSE(list->dragEnabled());  // the listed cue sheet fixed the order
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 
-  QTest::mouseClick(window().btnClear, Qt::LeftButton);
+  QTest::mouseClick(window().clearButton, Qt::LeftButton);
   ASSERT_TRUE(dropFiles({listFixture("mix.pls"), listFixture("mix.fpl")}));
   EXPECT_EQ(waits.runs, 3);
   EXPECT_EQ(sources(), (std::vector<std::string>{listFixture("gamma.flac"), listFixture("sub/beta.wav"),
@@ -246,7 +244,7 @@ TEST_F(ImportGuiTest, UnreadablePlaylistShowsTheFileErrorAndRestoresTheWindows) 
   EXPECT_EQ(sources(), (std::vector<std::string>{a}));
   EXPECT_FALSE(program->waitWindow().isVisible());
   EXPECT_TRUE(window().isEnabled());
-  EXPECT_EQ(window().intake().playlistDepth, 0);
+  EXPECT_EQ(window().intake().playlistDepth(), 0);
 }
 
 TEST_F(ImportGuiTest, DroppedWebPageIsRenamed) {
@@ -256,7 +254,7 @@ TEST_F(ImportGuiTest, DroppedWebPageIsRenamed) {
   ASSERT_TRUE(dropFiles({page}));
   EXPECT_FALSE(fs::exists(page));
   EXPECT_TRUE(fs::exists(dir.file("Song_ Lyrics.htm")));
-  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_EQ(list->model()->rowCount(), 0);
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 

@@ -10,7 +10,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 
 #include "app/gui/mainwindow.h"
-#include "app/gui/tracklistwidget.h"
+#include "app/gui/tracklistview.h"
 #include "platform/gui/dialogs.h"
 #include "tests/gui/guisupport.h"
 #include "tests/support/testsupport.h"
@@ -31,10 +31,10 @@ class ListGuiTest : public ::testing::Test {
   ListGuiTest() {
     qputenv("SCORCH_HOME", QByteArray::fromStdString(dir.path()));
     Dialogs::resetForTest();
-    window.state().WriterId = "/dev/sr0";  // no writer prompt
+    window.session().writerId = "/dev/sr0";  // no writer prompt
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    list = window.ListView1;
+    list = window.trackList;
   }
   ~ListGuiTest() override { qunsetenv("SCORCH_HOME"); }
 
@@ -51,7 +51,7 @@ class ListGuiTest : public ::testing::Test {
     std::vector<std::string> paths;
     for (int n = 1; n <= 5; ++n) paths.push_back(wav(std::to_string(n) + ".wav", n));
     dropFiles(paths);
-    ASSERT_EQ(list->topLevelItemCount(), 5);
+    ASSERT_EQ(list->model()->rowCount(), 5);
   }
 
   bool sendDrop(const QMimeData* mime, QPoint pos) {
@@ -66,7 +66,7 @@ class ListGuiTest : public ::testing::Test {
     return drop.isAccepted();
   }
 
-  QPoint rowPoint(int row) { return list->visualItemRect(list->topLevelItem(row)).center(); }
+  QPoint rowPoint(int row) { return list->visualRect(list->model()->index(row, 0)).center(); }
 
   void selectRows(std::initializer_list<int> rows) {
     list->clearSelection();
@@ -75,13 +75,15 @@ class ListGuiTest : public ::testing::Test {
 
   // Drags the selected rows onto a row (or below the last one) as the list itself would.
   bool dragSelectionTo(QPoint pos) {
-    std::unique_ptr<QMimeData> mime(list->model()->mimeData(list->selectionModel()->selectedRows()));
+    std::vector<int> rows = list->selectedRows();
+    for (int& r : rows) ++r;
+    std::unique_ptr<QMimeData> mime(rowsMimeData(rows));
     return sendDrop(mime.get(), pos);
   }
 
   QString names() const {
     QString out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) out += list->topLevelItem(i)->text(1);
+    for (int i = 0; i < list->model()->rowCount(); ++i) out += test::cellText(list, i, 1);
     return out;
   }
 
@@ -90,7 +92,7 @@ class ListGuiTest : public ::testing::Test {
     const QPoint pos = list->viewport()->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
     QApplication::sendEvent(list->viewport(), &event);
-    QMenu* menu = window.PopupMenuList;
+    QMenu* menu = window.listMenu;
     if (!QTest::qWaitForWindowExposed(menu)) return false;
     const bool enabled = action->isEnabled();
     if (enabled)
@@ -101,39 +103,40 @@ class ListGuiTest : public ::testing::Test {
   }
 
   test::ScratchDir dir;
-  TfrmMain window;
-  TrackListWidget* list = nullptr;
+  Session session;
+  MainWindow window{session};
+  TrackListView* list = nullptr;
 };
 
 TEST_F(ListGuiTest, MenuDeleteOfRowsTwoAndFour) {
   dropFive();
   selectRows({1, 3});
-  ASSERT_TRUE(chooseFromMenu(window.PMIDelete));
+  ASSERT_TRUE(chooseFromMenu(window.deleteAction));
   EXPECT_EQ(names(), "135");
-  EXPECT_EQ(list->topLevelItem(2)->text(0), "03");
-  EXPECT_EQ(window.state().Tracks[2].Title, "3");
-  EXPECT_TRUE(window.state().Tracks[4].isEmpty());
-  EXPECT_EQ(window.lblLength->text(), "00:09");
+  EXPECT_EQ(test::cellText(list, 2, 0), "03");
+  EXPECT_EQ(window.disc().track(2 - 1).title, "3");
+  EXPECT_EQ(window.disc().trackCount(), 3);
+  EXPECT_EQ(window.lengthLabel->text(), "00:09");
 }
 
 TEST_F(ListGuiTest, MenuEntriesFollowSelectionAndRows) {
-  EXPECT_FALSE(window.PMISelectAll->isEnabled());
-  EXPECT_FALSE(window.PMICopyListToClipboard->isEnabled());
+  EXPECT_FALSE(window.selectAllAction->isEnabled());
+  EXPECT_FALSE(window.copyListAction->isEnabled());
   dropFive();
-  EXPECT_TRUE(window.PMISelectAll->isEnabled());
-  EXPECT_TRUE(window.PMICopyListToClipboard->isEnabled());
+  EXPECT_TRUE(window.selectAllAction->isEnabled());
+  EXPECT_TRUE(window.copyListAction->isEnabled());
   list->clearSelection();
-  EXPECT_FALSE(chooseFromMenu(window.PMIPlay));
-  EXPECT_FALSE(window.PMIDelete->isEnabled());
-  ASSERT_TRUE(chooseFromMenu(window.PMISelectAll));
-  EXPECT_EQ(list->selectedItems().size(), 5);
-  ASSERT_TRUE(chooseFromMenu(window.PMIDelete));
+  EXPECT_FALSE(chooseFromMenu(window.playAction));
+  EXPECT_FALSE(window.deleteAction->isEnabled());
+  ASSERT_TRUE(chooseFromMenu(window.selectAllAction));
+  EXPECT_EQ(list->selectedRows().size(), 5u);
+  ASSERT_TRUE(chooseFromMenu(window.deleteAction));
   // Deleting every row ran Clear.
-  EXPECT_EQ(list->topLevelItemCount(), 0);
-  EXPECT_FALSE(window.btnScorch->isEnabled());
-  EXPECT_FALSE(window.PMISelectAll->isEnabled());
-  EXPECT_FALSE(window.PMICopyListToClipboard->isEnabled());
-  EXPECT_EQ(window.lblLength->text(), "00:00");
+  EXPECT_EQ(list->model()->rowCount(), 0);
+  EXPECT_FALSE(window.burnButton->isEnabled());
+  EXPECT_FALSE(window.selectAllAction->isEnabled());
+  EXPECT_FALSE(window.copyListAction->isEnabled());
+  EXPECT_EQ(window.lengthLabel->text(), "00:00");
 }
 
 TEST_F(ListGuiTest, DeleteKeysAndFixedOrder) {
@@ -156,7 +159,7 @@ TEST_F(ListGuiTest, DeleteKeysAndFixedOrder) {
   const std::string cue = dir.file("x.cue");
   test::writeFile(cue, "REM nothing\n");
   dropFiles({cue});
-  ASSERT_TRUE(window.state().FixedOrder);
+  ASSERT_TRUE(window.disc().fixedOrder());
   selectRows({0});
   QTest::keyClick(list, Qt::Key_Delete);
   EXPECT_EQ(names(), "45");
@@ -164,7 +167,7 @@ TEST_F(ListGuiTest, DeleteKeysAndFixedOrder) {
   EXPECT_FALSE(dragSelectionTo(rowPoint(0)));
   EXPECT_EQ(names(), "45");
   selectRows({0});
-  ASSERT_TRUE(chooseFromMenu(window.PMIDelete));
+  ASSERT_TRUE(chooseFromMenu(window.deleteAction));
   EXPECT_EQ(names(), "5");
 }
 
@@ -174,8 +177,8 @@ TEST_F(ListGuiTest, DraggingRows) {
   ASSERT_TRUE(dragSelectionTo(rowPoint(1)));
   EXPECT_EQ(names(), "14523");
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(list->topLevelItem(i)->text(0).toInt(), i + 1);
-    EXPECT_EQ(QString::fromStdString(window.state().Tracks[i + 1].Title), list->topLevelItem(i)->text(1));
+    EXPECT_EQ(test::cellText(list, i, 0).toInt(), i + 1);
+    EXPECT_EQ(QString::fromStdString(window.disc().track(i + 1 - 1).title), test::cellText(list, i, 1));
   }
   selectRows({0, 1});
   ASSERT_TRUE(dragSelectionTo(rowPoint(3)));
@@ -184,14 +187,14 @@ TEST_F(ListGuiTest, DraggingRows) {
   selectRows({1});
   ASSERT_TRUE(dragSelectionTo(QPoint(5, list->viewport()->height() - 3)));
   EXPECT_EQ(names(), "51432");
-  EXPECT_FALSE(window.state().ReburnReady);
-  EXPECT_EQ(window.lblLength->text(), "00:15");
+  EXPECT_FALSE(window.disc().reburnReady());
+  EXPECT_EQ(window.lengthLabel->text(), "00:15");
 }
 
 TEST_F(ListGuiTest, PlayWritesSelectedFilesInListOrder) {
   dropFive();
   selectRows({2, 0});
-  ASSERT_TRUE(chooseFromMenu(window.PMIPlay));
+  ASSERT_TRUE(chooseFromMenu(window.playAction));
   const std::string m3u = dir.file("scorch.m3u");
   EXPECT_EQ(test::readFile(m3u), dir.file("1.wav") + "\r\n" + dir.file("3.wav") + "\r\n");
   ASSERT_EQ(Dialogs::openedFiles().size(), 1);
@@ -207,7 +210,7 @@ TEST_F(ListGuiTest, PlayThatCannotWriteItsListShowsTheErrorAndOpensNothing) {
   // A folder where the list file should go: the write fails whoever runs the test.
   std::filesystem::create_directory(dir.file("scorch.m3u"));
   selectRows({0});
-  ASSERT_TRUE(chooseFromMenu(window.PMIPlay));
+  ASSERT_TRUE(chooseFromMenu(window.playAction));
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages().front().contains("scorch.m3u"));
   EXPECT_TRUE(Dialogs::openedFiles().isEmpty());
@@ -216,8 +219,8 @@ TEST_F(ListGuiTest, PlayThatCannotWriteItsListShowsTheErrorAndOpensNothing) {
 TEST_F(ListGuiTest, CopyListToClipboard) {
   const std::vector<std::string> paths = {wav("01 - Band - One.wav", 1), wav("Two.wav", 2)};
   dropFiles(paths);
-  QTest::keyClicks(window.lbldtTitle, "Album");
-  ASSERT_TRUE(chooseFromMenu(window.PMICopyListToClipboard));
+  QTest::keyClicks(window.titleEdit, "Album");
+  ASSERT_TRUE(chooseFromMenu(window.copyListAction));
   EXPECT_EQ(QApplication::clipboard()->text(),
             "Artist: Band\r\nTitle: Album\r\n==========================================\r\n"
             "01 - Band - One\r\n02 -  - Two\r\n");

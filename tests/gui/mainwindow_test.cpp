@@ -7,7 +7,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -25,15 +25,15 @@ class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
     Dialogs::resetForTest();
-    window.state().WriterId = "/dev/sr0";  // no writer prompt
+    window.session().writerId = "/dev/sr0";  // no writer prompt
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    list = window.findChild<QTreeWidget*>("ListView1");
-    artist = window.findChild<QLineEdit*>("lbldtArtist");
-    title = window.findChild<QLineEdit*>("lbldtTitle");
-    length = window.findChild<QLabel*>("lblLength");
-    burn = window.findChild<QPushButton*>("btnScorch");
-    clear = window.findChild<QPushButton*>("btnClear");
+    list = window.findChild<QTreeView*>("trackList");
+    artist = window.findChild<QLineEdit*>("artistEdit");
+    title = window.findChild<QLineEdit*>("titleEdit");
+    length = window.findChild<QLabel*>("lengthLabel");
+    burn = window.findChild<QPushButton*>("burnButton");
+    clear = window.findChild<QPushButton*>("clearButton");
   }
 
   std::string wav(const std::string& name, double seconds = 1.0, int channels = 2) {
@@ -49,8 +49,9 @@ class MainWindowTest : public ::testing::Test {
   QStringList column(int c) const { return test::columnTexts(list, c); }
 
   test::ScratchDir dir;
-  TfrmMain window;
-  QTreeWidget* list = nullptr;
+  Session session;
+  MainWindow window{session};
+  QTreeView* list = nullptr;
   QLineEdit* artist = nullptr;
   QLineEdit* title = nullptr;
   QLabel* length = nullptr;
@@ -60,7 +61,7 @@ class MainWindowTest : public ::testing::Test {
 
 TEST_F(MainWindowTest, StartsEmpty) {
   ASSERT_TRUE(list && artist && title && length && burn && clear);
-  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_EQ(list->model()->rowCount(), 0);
   EXPECT_EQ(length->text(), "00:00");
   EXPECT_FALSE(burn->isEnabled());
   EXPECT_EQ(list->columnWidth(0), 44);
@@ -76,8 +77,8 @@ TEST_F(MainWindowTest, DropOrdersFilesIgnoringCase) {
   EXPECT_EQ(column(2), QStringList({"00:01", "00:02", "00:03"}));
   EXPECT_EQ(length->text(), "00:06");
   EXPECT_TRUE(burn->isEnabled());
-  EXPECT_EQ(window.state().TrackCount(), 3);
-  EXPECT_EQ(window.state().Tracks[2].SourceFile, dir.file("b.wav"));
+  EXPECT_EQ(window.disc().trackCount(), 3);
+  EXPECT_EQ(window.disc().track(2 - 1).sourceFile, dir.file("b.wav"));
 }
 
 TEST_F(MainWindowTest, MonoIsSkippedWithoutUsingANumber) {
@@ -89,15 +90,15 @@ TEST_F(MainWindowTest, MonoIsSkippedWithoutUsingANumber) {
 
 TEST_F(MainWindowTest, UpperCaseExtensionIsAdmittedAsWav) {
   ASSERT_TRUE(dropFiles({wav("FILE.WAV")}));
-  ASSERT_EQ(list->topLevelItemCount(), 1);
-  EXPECT_EQ(window.state().Tracks[1].FileType, ".wav");
+  ASSERT_EQ(list->model()->rowCount(), 1);
+  EXPECT_EQ(window.disc().track(1 - 1).fileType, ".wav");
 }
 
 TEST_F(MainWindowTest, FileNameFillsAnEmptyArtistField) {
   ASSERT_TRUE(dropFiles({wav("07 - Band - Song.wav")}));
   EXPECT_EQ(artist->text(), "Band");
   EXPECT_EQ(column(1), QStringList({"Song"}));
-  EXPECT_EQ(window.state().Tracks[1].Performer, "Band");
+  EXPECT_EQ(window.disc().track(1 - 1).performer, "Band");
   // A typed artist is never replaced.
   artist->clear();
   QTest::keyClicks(artist, "Typed");
@@ -117,13 +118,12 @@ TEST_F(MainWindowTest, ClearButtonEmptiesEverything) {
   ASSERT_TRUE(dropFiles({wav("A - B.wav"), wav("c.wav")}));
   QTest::keyClicks(title, "Album");
   QTest::mouseClick(clear, Qt::LeftButton);
-  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_EQ(list->model()->rowCount(), 0);
   EXPECT_EQ(length->text(), "00:00");
   EXPECT_TRUE(artist->text().isEmpty());
   EXPECT_TRUE(title->text().isEmpty());
   EXPECT_FALSE(burn->isEnabled());
-  EXPECT_EQ(window.state().TrackCount(), 0);
-  EXPECT_TRUE(window.state().Tracks[1].isEmpty());
+  EXPECT_EQ(window.disc().trackCount(), 0);
   ASSERT_TRUE(dropFiles({wav("z.wav")}));
   EXPECT_EQ(column(0), QStringList({"01"}));
 }

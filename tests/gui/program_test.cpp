@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -17,7 +17,7 @@
 #include "app/gui/aboutdialog.h"
 #include "app/gui/mainwindow.h"
 #include "app/gui/program.h"
-#include "app/gui/tracklistwidget.h"
+#include "app/gui/tracklistview.h"
 #include "cueeditor/gui/cueeditor.h"
 #include "drive/gui/erasedialog.h"
 #include "platform/gui/dialogs.h"
@@ -65,10 +65,10 @@ TEST_F(ProgramTest, FirstStartAsksForAWriterAndWritesEveryKey) {
     EXPECT_EQ(Dialogs::shownMessages(), QStringList{"Please select a writer first!"});
     EXPECT_TRUE(program->settingsDialog().isVisible());
     EXPECT_EQ(program->main().pos(), QPoint(192, 107));
-    EXPECT_EQ(program->main().cmbxSpeed->currentText(), "16");
-    EXPECT_TRUE(program->main().chckbxEject->isChecked());
-    EXPECT_TRUE(program->main().chckbxCloseCD->isChecked());
-    EXPECT_FALSE(program->main().spdbtnAOnTop->isChecked());
+    EXPECT_EQ(program->main().speedBox->currentText(), "16");
+    EXPECT_TRUE(program->main().ejectBox->isChecked());
+    EXPECT_TRUE(program->main().closeDiscBox->isChecked());
+    EXPECT_FALSE(program->main().onTopButton->isChecked());
     program->settingsDialog().close();
   }
   std::vector<std::string> expected;
@@ -80,15 +80,15 @@ TEST_F(ProgramTest, FirstStartAsksForAWriterAndWritesEveryKey) {
 TEST_F(ProgramTest, SettingsSurviveARestart) {
   {
     auto program = start();
-    TfrmMain& m = program->main();
+    MainWindow& m = program->main();
     program->settingsDialog().close();
-    m.cmbxSpeed->setCurrentIndex(m.cmbxSpeed->findText("24"));
-    QTest::mouseClick(m.chckbxEject, Qt::LeftButton);
-    QTest::mouseClick(m.chckbxCloseCD, Qt::LeftButton);
-    QTest::mouseClick(m.chckbxWaveGain, Qt::LeftButton, Qt::NoModifier, QPoint(6, m.chckbxWaveGain->height() / 2));
-    EXPECT_TRUE(m.cmbxWaveGain->isEnabled());
-    m.cmbxWaveGain->setCurrentIndex(1);
-    QTest::mouseClick(m.spdbtnAOnTop, Qt::LeftButton);
+    m.speedBox->setCurrentIndex(m.speedBox->findText("24"));
+    QTest::mouseClick(m.ejectBox, Qt::LeftButton);
+    QTest::mouseClick(m.closeDiscBox, Qt::LeftButton);
+    QTest::mouseClick(m.replayGainBox, Qt::LeftButton, Qt::NoModifier, QPoint(6, m.replayGainBox->height() / 2));
+    EXPECT_TRUE(m.replayGainTypeBox->isEnabled());
+    m.replayGainTypeBox->setCurrentIndex(1);
+    QTest::mouseClick(m.onTopButton, Qt::LeftButton);
     EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     m.move(300, 200);
     TfrmSettings& d = program->settingsDialog();
@@ -99,19 +99,19 @@ TEST_F(ProgramTest, SettingsSurviveARestart) {
     d.cmbxAlbumDither->setCurrentIndex(3);
     program->eraseDialog().chckbxQuickErase->setChecked(false);
     program->editor().edt1To->setText(".flac");
-    m.state().WriterId = "/dev/sr1";
+    m.session().writerId = "/dev/sr1";
   }
   Dialogs::resetForTest();
   auto program = start();
-  TfrmMain& m = program->main();
+  MainWindow& m = program->main();
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());  // a writer is known now
-  EXPECT_EQ(m.cmbxSpeed->currentText(), "24");
-  EXPECT_FALSE(m.chckbxEject->isChecked());
-  EXPECT_FALSE(m.chckbxCloseCD->isChecked());
-  EXPECT_TRUE(m.chckbxWaveGain->isChecked());
-  EXPECT_TRUE(m.cmbxWaveGain->isEnabled());
-  EXPECT_EQ(m.cmbxWaveGain->currentIndex(), 1);
-  EXPECT_TRUE(m.spdbtnAOnTop->isChecked());
+  EXPECT_EQ(m.speedBox->currentText(), "24");
+  EXPECT_FALSE(m.ejectBox->isChecked());
+  EXPECT_FALSE(m.closeDiscBox->isChecked());
+  EXPECT_TRUE(m.replayGainBox->isChecked());
+  EXPECT_TRUE(m.replayGainTypeBox->isEnabled());
+  EXPECT_EQ(m.replayGainTypeBox->currentIndex(), 1);
+  EXPECT_TRUE(m.onTopButton->isChecked());
   EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(m.pos(), QPoint(300, 200));
   TfrmSettings& d = program->settingsDialog();
@@ -123,7 +123,7 @@ TEST_F(ProgramTest, SettingsSurviveARestart) {
   EXPECT_EQ(d.cmbxAlbumDither->currentIndex(), 3);
   EXPECT_FALSE(program->eraseDialog().chckbxQuickErase->isChecked());
   EXPECT_EQ(program->editor().edt1To->text(), ".flac");
-  EXPECT_EQ(m.state().WriterId, "/dev/sr1");
+  EXPECT_EQ(m.session().writerId, "/dev/sr1");
 }
 
 TEST_F(ProgramTest, AnEmptyBooleanStopsTheLoad) {
@@ -132,12 +132,12 @@ TEST_F(ProgramTest, AnEmptyBooleanStopsTheLoad) {
                   "OnTop=True\r\n[VIDuzuri]\r\nReplaceTo=.ogg\r\n");
   auto program = start();
   EXPECT_EQ(Dialogs::shownMessages(), QStringList{"'' is not a valid boolean value"});
-  TfrmMain& m = program->main();
-  EXPECT_EQ(m.cmbxSpeed->currentText(), "1");  // 7 is not in the list
+  MainWindow& m = program->main();
+  EXPECT_EQ(m.speedBox->currentText(), "1");  // 7 is not in the list
   EXPECT_EQ(m.pos(), QPoint(10, 20));
-  EXPECT_TRUE(m.chckbxEject->isChecked());  // start values from here on
+  EXPECT_TRUE(m.ejectBox->isChecked());  // start values from here on
   EXPECT_TRUE(program->eraseDialog().chckbxQuickErase->isChecked());
-  EXPECT_FALSE(m.spdbtnAOnTop->isChecked());
+  EXPECT_FALSE(m.onTopButton->isChecked());
   EXPECT_EQ(program->editor().edt1To->text(), ".mpc");
   EXPECT_EQ(program->editor().pos().x(), 678);
 }
@@ -147,8 +147,8 @@ TEST_F(ProgramTest, BooleanAndIntegerForms) {
                          "ReplayGainType=x\n");
   auto program = start();
   EXPECT_EQ(Dialogs::shownMessages(), QStringList{"'x' is not a valid integer value"});
-  EXPECT_FALSE(program->main().chckbxEject->isChecked());
-  EXPECT_TRUE(program->main().spdbtnAOnTop->isChecked());
+  EXPECT_FALSE(program->main().ejectBox->isChecked());
+  EXPECT_TRUE(program->main().onTopButton->isChecked());
 }
 
 TEST_F(ProgramTest, AnUnwritableSettingsFileIsReported) {
@@ -175,12 +175,12 @@ TEST_F(ProgramTest, LanguageFileReplacesTheTexts) {
   test::writeFile(dir.file("Language/Test.lng"), all);
   test::writeFile(ini(), "[Scorch]\nWriter=/dev/sr0\nLanguage=Test\n");
   auto program = start();
-  TfrmMain& m = program->main();
-  EXPECT_EQ(m.btnScorch->text(), "T4");
-  EXPECT_EQ(m.btnQuit->toolTip(), "T31");
-  EXPECT_EQ(m.chckbxCloseCD->text(), "T106");
-  EXPECT_EQ(m.ListView1->headerItem()->text(1), "T19");
-  EXPECT_EQ(m.PMICRLF->text(), "T109");
+  MainWindow& m = program->main();
+  EXPECT_EQ(m.burnButton->text(), "T4");
+  EXPECT_EQ(m.quitButton->toolTip(), "T31");
+  EXPECT_EQ(m.closeDiscBox->text(), "T106");
+  EXPECT_EQ(m.trackList->model()->headerData(1, Qt::Horizontal).toString(), "T19");
+  EXPECT_EQ(m.crlfAction->text(), "T109");
 
   // Without the entry numbered 050 every later text moves down by one.
   std::string missing;
@@ -193,9 +193,9 @@ TEST_F(ProgramTest, LanguageFileReplacesTheTexts) {
   test::writeFile(dir.file("Language/Test.lng"), missing);
   m.hide();
   m.show();  // texts are applied each time the window is shown
-  EXPECT_EQ(m.chckbxCloseCD->text(), "T107");
-  EXPECT_EQ(m.PMICRLF->text().toStdString(), m.state().Strings.DefaultTexts[109]);
-  EXPECT_EQ(m.btnScorch->text(), "T4");
+  EXPECT_EQ(m.closeDiscBox->text(), "T107");
+  EXPECT_EQ(m.crlfAction->text().toStdString(), m.session().strings.DefaultTexts[109]);
+  EXPECT_EQ(m.burnButton->text(), "T4");
 }
 
 TEST_F(ProgramTest, UnpaddedNumbersShuffleTheTexts) {
@@ -206,19 +206,19 @@ TEST_F(ProgramTest, UnpaddedNumbersShuffleTheTexts) {
   test::writeFile(ini(), "[Scorch]\nWriter=/dev/sr0\nLanguage=Raw\n");
   auto program = start();
   // Sorted as text, "10 Text10" is the third line; four characters are dropped.
-  EXPECT_EQ(program->main().lbldtArtist->parentWidget()->findChildren<QLabel*>().isEmpty(), false);
-  EXPECT_EQ(program->main().state().Strings.GetLangText(2), "ext10");
+  EXPECT_EQ(program->main().artistEdit->parentWidget()->findChildren<QLabel*>().isEmpty(), false);
+  EXPECT_EQ(program->main().session().strings.GetLangText(2), "ext10");
 }
 
 TEST_F(ProgramTest, QuitSignalEndsTheProgramLikeQuitEvenWithADialogOpen) {
   auto program = start();
   program->settingsDialog().close();
-  program->main().state().TempFolder = dir.path();
-  const std::string job = program->main().state().jobDirectory();
+  program->main().session().tempFolder = dir.path();
+  const std::string job = program->main().session().jobDirectory();
   std::filesystem::create_directories(job);
   test::writeFile(job + "01_x.wav", "x");
   bool aboutWasOpen = false;
-  QTimer::singleShot(50, [&] { QTest::mouseClick(program->main().btnAbout, Qt::LeftButton); });
+  QTimer::singleShot(50, [&] { QTest::mouseClick(program->main().aboutButton, Qt::LeftButton); });
   QTimer::singleShot(400, [&] {
     aboutWasOpen = program->about().isVisible();
     std::raise(SIGTERM);
@@ -235,7 +235,7 @@ TEST_F(ProgramTest, QuitSignalEndsTheProgramLikeQuitEvenWithADialogOpen) {
 TEST_F(ProgramTest, ExtrasButtonShowsAndHidesTheEditor) {
   auto program = start();
   program->settingsDialog().close();
-  QToolButton* extras = program->main().tlbtnExtras;
+  QToolButton* extras = program->main().extrasButton;
   EXPECT_FALSE(program->editor().isVisible());
   QTest::mouseClick(extras, Qt::LeftButton, Qt::NoModifier, QPoint(5, extras->height() / 2));
   EXPECT_TRUE(program->editor().isVisible());
@@ -274,19 +274,19 @@ TEST_F(ProgramTest, LanguageListAndChoosingALanguage) {
   test::writeFile(dir.file("Language/readme.txt"), "not a language");
   Dialogs::resetForTest();
   auto program = start();
-  QTest::mouseClick(program->main().btnSettings, Qt::LeftButton);
+  QTest::mouseClick(program->main().settingsButton, Qt::LeftButton);
   QComboBox* list = program->settingsDialog().cmbxLanguage;
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(list->itemText(0), "Alpha");
   EXPECT_EQ(list->itemText(1), "zulu");
   EXPECT_TRUE(list->isEnabled());
   EXPECT_EQ(list->currentIndex(), 0);  // "English" is not listed
-  EXPECT_EQ(program->main().state().LanguageName, "English");
+  EXPECT_EQ(program->main().session().languageName, "English");
   // Choosing an entry switches the main window's texts at once.
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Down);
-  EXPECT_EQ(program->main().state().LanguageName, "zulu");
-  EXPECT_EQ(program->main().lblArtist->text(), "Z-Artist");
+  EXPECT_EQ(program->main().session().languageName, "zulu");
+  EXPECT_EQ(program->main().artistLabel->text(), "Z-Artist");
   program->settingsDialog().close();
 }
 
