@@ -68,9 +68,10 @@ ToolCommand decoderCommand(std::string_view commandTemplate, std::string_view so
   std::vector<std::pair<Spot, std::string_view>> edits;
   if (sourceSpot) edits.emplace_back(*sourceSpot, trimmedSource);
   if (wavSpot) edits.emplace_back(*wavSpot, wav);
-  if (edits.size() == 2 && (edits[0].first.word < edits[1].first.word ||
-                            (edits[0].first.word == edits[1].first.word && edits[0].first.offset < edits[1].first.offset)))
-    std::swap(edits[0], edits[1]);
+  const auto before = [](const Spot& a, const Spot& b) {
+    return a.word < b.word || (a.word == b.word && a.offset < b.offset);
+  };
+  if (edits.size() == 2 && before(edits[0].first, edits[1].first)) std::swap(edits[0], edits[1]);
   for (const auto& [spot, value] : edits) command.words[spot.word].replace(spot.offset, 2, value);
 
   // The display text, from the template text itself, the paths in double quotes.

@@ -22,11 +22,16 @@ bool isShownWriteLine(std::string_view line) { return !line.empty() && !isWriteB
 
 bool isWriteSpeedLine(std::string_view line) { return contains(line, "Starting write at speed"); }
 
-std::optional<int> parseWriteSpeed(std::string_view line) {
-  if (line.size() < 5) return std::nullopt;
-  std::string digits;
+std::string writeSpeedField(std::string_view line) {
+  std::string field;
+  if (line.size() < 5) return field;
   for (const char c : line.substr(line.size() - 5, 2))
-    if (c != ' ') digits.push_back(c);
+    if (c != ' ') field.push_back(c);
+  return field;
+}
+
+std::optional<int> parseWriteSpeed(std::string_view line) {
+  const std::string digits = writeSpeedField(line);
   if (digits.empty()) return std::nullopt;
   int speed = 0;
   for (const char c : digits) {

@@ -20,8 +20,12 @@ bool isShownWriteLine(std::string_view line);
 // True for the line that reports the real writing speed ("Starting write at speed 16...").
 bool isWriteSpeedLine(std::string_view line);
 
-// The speed in "Starting write at speed 16...": the two characters before the last three,
-// blanks removed. Empty when they are not a whole number above 0 (or the line is shorter).
+// The two characters before the last three of the line, blanks removed ("16" in
+// "Starting write at speed 16...", "8" for speed 8); empty for a line shorter than five.
+std::string writeSpeedField(std::string_view line);
+
+// The speed in "Starting write at speed 16...": writeSpeedField as a whole number. Empty when
+// it is not a whole number above 0; the caller reports "'<field>' is not a valid integer value".
 std::optional<int> parseWriteSpeed(std::string_view line);
 
 // The estimated writing time in seconds: (discSeconds + 180) div speed + 16. A speed below

@@ -61,8 +61,8 @@ TEST(CdrdaoCommand, DriveOperations) {
        "cdrdao disk-info -v 0 --device /dev/sr0 --driver generic-mmc:0x10 --reload --overburn --speed 24 -n --buffers "
        "256"},
       {cdrdaoBlankCommand("/dev/sr0", "4", false, true),
-       "cdrdao blank -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --reload --blank-mode minimal --overburn --speed 4 "
-       "-n --buffers 256"},
+       "cdrdao blank -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --reload --blank-mode minimal --overburn "
+       "--speed 4 -n --buffers 256"},
       {cdrdaoBlankCommand("/dev/sr0", "4", true, false),
        "cdrdao blank -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --eject --reload --blank-mode full --overburn "
        "--speed 4 -n --buffers 256"},
@@ -80,7 +80,8 @@ TEST(CdrdaoCommand, EmptyValuesStayInTheirPlace) {
   // An empty speed still takes its place after "--speed", as the joined pieces have it.
   const ToolCommand command = cdrdaoUnlockCommand("/dev/sr0", "");
   EXPECT_EQ(command.displayText,
-            "cdrdao unlock --device /dev/sr0 --driver generic-mmc:0x10 --reload --overburn --speed  -n --buffers 256");
+            "cdrdao unlock --device /dev/sr0 --driver generic-mmc:0x10 --reload --overburn --speed  -n "
+            "--buffers 256");
   ASSERT_EQ(command.words.size(), 13u);
   EXPECT_EQ(command.words[8], "--speed");
   EXPECT_EQ(command.words[9], "");

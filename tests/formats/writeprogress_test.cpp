@@ -52,6 +52,9 @@ TEST(WriteProgress, SpeedFromTheTwoCharactersBeforeTheDots) {
       {"  ...", std::nullopt},
   };
   for (const auto& [line, speed] : cases) EXPECT_EQ(parseWriteSpeed(line), speed) << line;
+  EXPECT_EQ(writeSpeedField("Starting write at speed 8..."), "8");
+  EXPECT_EQ(writeSpeedField("Starting write at speed 4x..."), "4x");
+  EXPECT_EQ(writeSpeedField("..."), "");
   EXPECT_TRUE(isWriteSpeedLine("Starting write at speed 16..."));
   EXPECT_FALSE(isWriteSpeedLine("Starting write simulation at speed 16..."));
 }

@@ -8,7 +8,8 @@ namespace scorch::test {
 std::string installFakeCdrdao(const std::string& folder) {
   namespace fs = std::filesystem;
   const fs::path target = fs::path(folder) / "cdrdao";
-  fs::copy_file(fs::path(SCORCH_SOURCE_DIR) / "tests/support/fake-cdrdao", target, fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(SCORCH_SOURCE_DIR) / "tests/support/fake-cdrdao", target,
+                fs::copy_options::overwrite_existing);
   fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
                   fs::perm_options::replace);
   return target.string();
