@@ -21,11 +21,12 @@ class FakeCdrdaoTest : public ::testing::Test {
  protected:
   FakeCdrdaoTest() {
     test::ensureCoreApplication();
-    for (const char* name : {"SCORCH_HOME", "FAKE_CDRDAO_LOG", "FAKE_CDRDAO_FAIL"})
+    for (const char* name : {"SCORCH_HOME", "FAKE_CDRDAO_LOG", "FAKE_CDRDAO_FAIL", "FAKE_CDRDAO_NO_DISC"})
       saved_.emplace_back(name, qgetenv(name));
     qputenv("SCORCH_HOME", QByteArray::fromStdString(home.path()));
     qputenv("FAKE_CDRDAO_LOG", QByteArray::fromStdString(log()));
     qunsetenv("FAKE_CDRDAO_FAIL");
+    qunsetenv("FAKE_CDRDAO_NO_DISC");
     test::installFakeCdrdao(home.path());
   }
   ~FakeCdrdaoTest() override {
@@ -175,6 +176,30 @@ TEST_F(FakeCdrdaoTest, DriveOperationsAreAccepted) {
   const auto calls = test::fakeCdrdaoCalls(log());
   ASSERT_EQ(calls.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(calls[i], cases[i].first.arguments());
+}
+
+TEST_F(FakeCdrdaoTest, DiskInfoWithoutADiscIsStoppedAtItsFirstWarning) {
+  // What the disc information dialog does: stop the tool and drop the rest of its output.
+  qputenv("FAKE_CDRDAO_NO_DISC", "1");
+  Lines lines;
+  bool ended = false;
+  ToolExit exit;
+  ASSERT_TRUE(runner.run(
+      cdrdaoDiskInfoCommand("/dev/sr0", "16"),
+      [&](const ToolExit& e) {
+        ended = true;
+        exit = e;
+      },
+      [&](const std::string& line) {
+        lines.push_back(line);
+        if (line == "WARNING: Unit not ready, still trying...") {
+          runner.stop();
+          runner.clearOutputHandler();
+        }
+      }));
+  ASSERT_TRUE(test::runEventsUntil([&] { return ended; }));
+  EXPECT_EQ(lines, (Lines{"WARNING: Unit not ready, still trying..."}));
+  EXPECT_TRUE(exit.stopped);
 }
 
 }  // namespace
