@@ -1,0 +1,91 @@
+// The one runner of outside console tools (decoders, wavegain, cdrdao). It runs one tool at
+// a time, never through a shell, with standard output and standard error merged and standard
+// input closed at once. The tool's output reaches the output handler line by line on the
+// event loop (see OutputLineSplitter for the line rules), then the termination handler runs
+// once. The runner is idle again before the termination handler runs, so that handler can
+// start the next step of a chain.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "burn/model/outputlines.h"
+#include "burn/model/toolcommand.h"
+
+class QProcess;
+
+namespace scorch {
+
+// How a tool ended.
+struct ToolExit {
+  int exitCode = 0;
+  bool crashed = false;  // ended by a signal (stop() included) rather than by exiting
+  bool stopped = false;  // ended by stop()
+  bool succeeded() const { return !crashed && exitCode == 0; }
+};
+
+class ToolRunner final : public QObject {
+  Q_OBJECT
+
+ public:
+  using OnOutput = std::function<void(const std::string& line)>;
+  using OnTerminate = std::function<void(const ToolExit& exit)>;
+
+  explicit ToolRunner(QObject* parent = nullptr);
+  // A tool still running is killed; its handlers are not called any more.
+  ~ToolRunner() override;
+
+  // Starts `command` (its first word is the program, looked up with findTool, so a tool in
+  // the program's folder comes before one on PATH) and installs the two handlers, either
+  // of which may be empty. Returns once the child process exists.
+  // Returns false, reports the reason through errorOccurred() and calls no handler when a
+  // tool is already running (that tool and its handlers stay as they are) or when the
+  // tool cannot be started (the runner stays idle).
+  bool run(const ToolCommand& command, OnTerminate onTerminate = {}, OnOutput onOutput = {});
+
+  // Ends the running tool at once (SIGKILL). Its remaining output is still delivered and its
+  // termination handler still runs, with ToolExit::stopped set.
+  void stop();
+
+  // Later output lines of the running tool are dropped.
+  void clearOutputHandler();
+
+  bool isRunning() const { return process_ != nullptr; }
+
+  // The command that runs now (empty when idle).
+  const ToolCommand& command() const { return command_; }
+
+  // The text of the last refused or failed start.
+  const QString& lastError() const { return lastError_; }
+
+ signals:
+  // A start was refused or failed, or a handler raised an error; the text is for the user.
+  void errorOccurred(const QString& message);
+
+ private:
+  void readOutput();
+  void processFinished(int exitCode, bool crashed);
+  void pump();
+  void complete();
+  void deliver(const std::string& line);
+  void fail(const QString& message);
+
+  QProcess* process_ = nullptr;
+  ToolCommand command_;
+  OnOutput onOutput_;
+  OnTerminate onTerminate_;
+  OutputLineSplitter splitter_;
+  // Lines read but not yet handed over, so that a handler that waits in a nested event loop
+  // (a message box) never sees lines out of order or the end before the last line.
+  std::deque<std::string> pending_;
+  bool delivering_ = false;
+  bool ended_ = false;
+  ToolExit exit_;
+  bool stopRequested_ = false;
+  QString lastError_;
+};
+
+}  // namespace scorch

@@ -1,0 +1,99 @@
+#include "burn/model/writeprogress.h"
+
+#include <gtest/gtest.h>
+
+namespace scorch {
+namespace {
+
+TEST(WriteProgress, BannerLinesAreHidden) {
+  const char* hidden[] = {
+      "Cdrdao version 1.2.4 - (C) Andreas Mueller <andreas@daneb.de>",
+      "  SCSI interface library - (C) Joerg Schilling",
+      "  Paranoia DAE library - (C) Monty",
+      "Check http://cdrdao.sourceforge.net/drives.html#dt for current driver tables.",
+      "Check https://cdrdao.sourceforge.net/ for news.",
+      "Using libscg version 'schily-0.8'",
+      "Using driver: Generic SCSI-3/MMC - Version 2.0 (options 0x0010)",
+      "Process can be aborted with QUIT signal (usually CTRL-\\).",
+  };
+  for (const char* line : hidden) {
+    EXPECT_TRUE(isWriteBannerLine(line)) << line;
+    EXPECT_FALSE(isShownWriteLine(line)) << line;
+  }
+  const char* shown[] = {
+      "Starting write at speed 16...",
+      "/dev/sr0: HL-DT-ST DVDRAM GH24NSD1\tRev: LG00",
+      "Writing track 01 (mode AUDIO/AUDIO )...",
+      "Wrote 40 of 40 MB (Buffers 100%  99%).",
+      "Writing finished successfully.",
+      "ERROR: Cannot setup device /dev/sr0.",
+      "Check the disc.",
+      "Check http://example.org/ for news.",
+  };
+  for (const char* line : shown) {
+    EXPECT_FALSE(isWriteBannerLine(line)) << line;
+    EXPECT_TRUE(isShownWriteLine(line)) << line;
+  }
+  EXPECT_FALSE(isShownWriteLine(""));
+}
+
+TEST(WriteProgress, SpeedFromTheTwoCharactersBeforeTheDots) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"Starting write at speed 16...", 16},
+      {"Starting write at speed 8...", 8},
+      {"Starting write at speed 52...", 52},
+      {"Starting write at speed 1...", 1},
+      {"Starting write at speed x...", std::nullopt},
+      {"Starting write at speed 0...", std::nullopt},
+      {"Starting write at speed 4x...", std::nullopt},
+      {"Starting write at speed -1...", std::nullopt},
+      {"...", std::nullopt},
+      {"", std::nullopt},
+      {"  ...", std::nullopt},
+  };
+  for (const auto& [line, speed] : cases) EXPECT_EQ(parseWriteSpeed(line), speed) << line;
+  EXPECT_EQ(writeSpeedField("Starting write at speed 8..."), "8");
+  EXPECT_EQ(writeSpeedField("Starting write at speed 4x..."), "4x");
+  EXPECT_EQ(writeSpeedField("..."), "");
+  EXPECT_TRUE(isWriteSpeedLine("Starting write at speed 16..."));
+  EXPECT_FALSE(isWriteSpeedLine("Starting write simulation at speed 16..."));
+}
+
+TEST(WriteProgress, Estimate) {
+  EXPECT_EQ(estimateSeconds(3600, 16), 252);
+  EXPECT_EQ(estimateSeconds(3600, 1), 3796);
+  EXPECT_EQ(estimateSeconds(0, 8), 38);
+  EXPECT_EQ(estimateSeconds(3600, 0), 3796);
+}
+
+TEST(WriteProgress, TickTexts) {
+  ProgressTick tick = progressTick(126, 252);
+  EXPECT_EQ(tick.percent, 50);
+  EXPECT_EQ(tick.position, 126);
+  EXPECT_FALSE(tick.stopTimer);
+  EXPECT_EQ(tick.applicationTitle, "Scorch - 50%");
+  EXPECT_EQ(tick.captionSuffix, " - 50%");
+  EXPECT_EQ(tick.estimated, "04:12");
+  EXPECT_EQ(tick.elapsed, "02:06");
+  EXPECT_EQ(tick.remaining, "02:06");
+
+  tick = progressTick(0, 3796);
+  EXPECT_EQ(tick.percent, 0);
+  EXPECT_EQ(tick.estimated, "63:16");
+  EXPECT_EQ(tick.remaining, "63:16");
+
+  tick = progressTick(252, 252);
+  EXPECT_TRUE(tick.stopTimer);
+  EXPECT_EQ(tick.percent, 100);
+  EXPECT_EQ(tick.applicationTitle, "Scorch - 100%");
+  EXPECT_EQ(tick.remaining, "00:00");
+}
+
+TEST(WriteProgress, PercentWithoutAMaximumIsZero) {
+  EXPECT_EQ(progressPercent(5, 0), 0);
+  EXPECT_EQ(progressPercent(1, 3), 33);
+  EXPECT_EQ(progressPercent(2, 3), 66);
+}
+
+}  // namespace
+}  // namespace scorch
