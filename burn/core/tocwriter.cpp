@@ -1,6 +1,7 @@
 #include "burn/core/tocwriter.h"
 
 #include <QChar>
+#include <QList>
 #include <QString>
 
 #include <cerrno>
@@ -25,7 +26,7 @@ std::string latin1Of(char32_t codePoint) {
   if (codePoint <= 0xFF) return std::string(1, static_cast<char>(codePoint));
   const QString decomposed = QString::fromUcs4(&codePoint, 1).normalized(QString::NormalizationForm_KD);
   std::string base;
-  for (const char32_t part : decomposed.toUcs4()) {
+  for (const uint part : decomposed.toUcs4()) {
     if (QChar::isMark(part)) continue;
     if (part > 0xFF) return "?";
     base += static_cast<char>(part);
@@ -69,7 +70,7 @@ std::string cdTextLatin1(std::string_view utf8) {
   const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
                            .normalized(QString::NormalizationForm_C);
   std::string out;
-  for (const char32_t codePoint : text.toUcs4()) out += latin1Of(codePoint);
+  for (const uint codePoint : text.toUcs4()) out += latin1Of(codePoint);
   return out;
 }
 
