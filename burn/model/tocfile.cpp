@@ -21,7 +21,7 @@ void appendOctal(std::string& out, unsigned char c) {
 // byte, every other backslash stands for itself - except that a final backslash would
 // escape the closing quote, and one before a digit makes a broken escape. So every
 // backslash is written as \134.
-std::string escapedExactly(std::string_view bytes, bool controlsOnlyBelowDel) {
+std::string escapedExactly(std::string_view bytes, bool latin1Text) {
   std::string out = "\"";
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
@@ -29,7 +29,7 @@ std::string escapedExactly(std::string_view bytes, bool controlsOnlyBelowDel) {
       out += "\\\"";
     } else if (c == '\\') {
       out += "\\134";
-    } else if (c < 0x20 || c == 0x7F || (!controlsOnlyBelowDel && isControl(c))) {
+    } else if (latin1Text ? isControl(c) : (c < 0x20 || c == 0x7F)) {
       appendOctal(out, c);
     } else {
       out += ch;
@@ -108,10 +108,10 @@ std::string tocCdTextString(std::string_view latin1) {
   return out;
 }
 
-std::string tocExactString(std::string_view bytes) { return escapedExactly(bytes, false); }
+std::string tocExactString(std::string_view bytes) { return escapedExactly(bytes, true); }
 
 // Paths are bytes, not ISO-8859-1 text: bytes from 0x80 up (UTF-8 names) stay as they are.
-std::string tocPathString(std::string_view path) { return escapedExactly(path, true); }
+std::string tocPathString(std::string_view path) { return escapedExactly(path, false); }
 
 bool cdrdaoReadsAsWav(std::string_view path) {
   if (path.size() > kTocStringLimit || path.size() < 4) return false;
