@@ -1,0 +1,138 @@
+#include "burn/core/tocwriter.h"
+
+#include <QChar>
+#include <QList>
+#include <QString>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/model/atomicfile.h"
+
+namespace scorch {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string latin1Of(char32_t codePoint) {
+  if (codePoint <= 0xFF) return std::string(1, static_cast<char>(codePoint));
+  const QString decomposed = QString::fromUcs4(&codePoint, 1).normalized(QString::NormalizationForm_KD);
+  std::string base;
+  for (const uint part : decomposed.toUcs4()) {
+    if (QChar::isMark(part)) continue;
+    if (part > 0xFF) return "?";
+    base += static_cast<char>(part);
+  }
+  return base;
+}
+
+std::string hex64(std::uint64_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, value >>= 4) out[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+  return out;
+}
+
+// FNV-1a: a stable name for the link of one path, the same on every run.
+std::uint64_t pathHash(std::string_view path) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : path) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string linkTarget(const std::string& link) {
+  std::string target(4096, '\0');
+  const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+  if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return {};
+  target.resize(static_cast<std::size_t>(n));
+  return target;
+}
+
+std::string withSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+std::string cdTextLatin1(std::string_view utf8) {
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
+                           .normalized(QString::NormalizationForm_C);
+  std::string out;
+  for (const uint codePoint : text.toUcs4()) out += latin1Of(codePoint);
+  return out;
+}
+
+std::string tocWavPath(const std::string& wavPath, const std::string& jobFolder, std::string* error) {
+  if (cdrdaoReadsAsWav(wavPath)) return wavPath;
+
+  std::error_code ec;
+  std::string target = wavPath;
+  if (target.empty() || target.front() != '/') target = fs::absolute(fs::path(target), ec).string();
+  const std::string folder = withSlash(jobFolder);
+  const std::string link = folder + "toc-" + hex64(pathHash(target)) + ".wav";
+  const auto fail = [&](const std::string& reason) {
+    if (error) *error = "Cannot create the link \"" + link + "\" to \"" + wavPath + "\". " + reason;
+    return std::string();
+  };
+  if (wavPath.empty()) return fail("The track has no WAV file.");
+  if (!cdrdaoReadsAsWav(link)) return fail("The job folder's path is too long.");
+  if (linkTarget(link) == target) return link;
+
+  fs::create_directories(folder, ec);
+  // Made under a temporary name and renamed over the old one, so that a link of an earlier
+  // write is replaced in one step.
+  const std::string temporary = link + ".new-" + std::to_string(::getpid());
+  ::unlink(temporary.c_str());
+  if (::symlink(target.c_str(), temporary.c_str()) != 0) return fail(std::strerror(errno));
+  if (::rename(temporary.c_str(), link.c_str()) != 0) {
+    const int code = errno;
+    ::unlink(temporary.c_str());
+    return fail(std::strerror(code));
+  }
+  return link;
+}
+
+bool writeTocFile(const std::string& path, const TocDisc& disc, const std::string& jobFolder, std::string* error) {
+  TocDisc latin1;
+  latin1.title = cdTextLatin1(disc.title);
+  latin1.performer = cdTextLatin1(disc.performer);
+  latin1.catalog = cdTextLatin1(disc.catalog);
+  std::map<std::string, std::string> linked;  // link -> the WAV it stands for
+  for (const TocTrack& track : disc.tracks) {
+    TocTrack out = track;
+    out.title = cdTextLatin1(track.title);
+    out.performer = cdTextLatin1(track.performer);
+    out.isrc = cdTextLatin1(track.isrc);
+    out.wavFile = tocWavPath(track.wavFile, jobFolder, error);
+    if (out.wavFile.empty()) return false;
+    if (out.wavFile != track.wavFile) {
+      const auto [it, added] = linked.emplace(out.wavFile, track.wavFile);
+      if (!added && it->second != track.wavFile) {
+        if (error)
+          *error = "Cannot create the link \"" + out.wavFile + "\" to \"" + track.wavFile +
+                   "\". The name is taken by the link to \"" + it->second + "\".";
+        return false;
+      }
+    }
+    latin1.tracks.push_back(std::move(out));
+  }
+
+  std::string reason;
+  if (writeFileAtomically(path, tocText(latin1), &reason)) return true;
+  if (error) *error = "Cannot create file \"" + path + "\". " + reason;
+  return false;
+}
+
+}  // namespace scorch

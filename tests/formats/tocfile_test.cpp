@@ -1,0 +1,310 @@
+// The TOC file text, line for line, and every file written here read back by the real
+// cdrdao: `toc-info` must accept it, `show-toc` must find the track layout (each WAV file
+// has a length of its own, so the lengths show which files it opened) and toc2cddb the
+// CD-TEXT.
+#include "burn/model/tocfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/testsupport.h"
+#include "tests/support/tocreadback.h"
+
+namespace scorch {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCrLf = "\r\n";
+
+Frames at(const char* text) { return Frames::fromText(text); }
+
+class TocFileTest : public ::testing::Test {
+ protected:
+  // One CD image of 7:30 (33750 frames) for the cue sheet layouts.
+  static void SetUpTestSuite() {
+    shared = new test::ScratchDir;
+    test::makeCdWav(imagePath(), 33750);
+  }
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
+  static std::string imagePath() { return shared->file("CD image.wav"); }
+
+  std::string wav(const std::string& name, int frames) {
+    const std::string path = dir.file(name);
+    test::makeCdWav(path, frames);
+    return path;
+  }
+
+  // Writes the TOC text and reads it back; the file must be accepted as it stands.
+  test::TocReading written(const std::string& text) {
+    const std::string path = dir.file("scorch.toc");
+    test::writeFile(path, text);
+    test::TocReading reading = test::readBackToc(path);
+    EXPECT_EQ(reading.exitCode, 0) << reading.messages << "\n" << text;
+    return reading;
+  }
+
+  static std::string header(const std::string& title = "Live", const std::string& performer = "The Band") {
+    return "CD_ROM_XA" + kCrLf + "CD_TEXT {LANGUAGE_MAP {0: 9} LANGUAGE 0 {TITLE \"" + title + "\" PERFORMER \"" +
+           performer + "\"}}" + kCrLf + kCrLf;
+  }
+  static std::string cdText(const std::string& title, const std::string& isrc = "") {
+    return "TRACK AUDIO" + kCrLf + "CD_TEXT {LANGUAGE 0 {TITLE \"" + title + "\" PERFORMER \"The Band\" ISRC \"" +
+           isrc + "\"}}" + kCrLf;
+  }
+
+  static TocDisc disc() {
+    TocDisc d;
+    d.title = "Live";
+    d.performer = "The Band";
+    return d;
+  }
+  static TocTrack plainTrack(const std::string& title, const std::string& wavFile) {
+    TocTrack t;
+    t.title = title;
+    t.performer = "The Band";
+    t.wavFile = wavFile;
+    return t;
+  }
+  static TocTrack cueTrack(const std::string& title, const std::string& wavFile, Frames index00, Frames length,
+                           Frames pregapFrames) {
+    TocTrack t = plainTrack(title, wavFile);
+    t.index00 = index00;
+    t.length = length;
+    t.pregapFrames = pregapFrames;
+    return t;
+  }
+
+  static test::ScratchDir* shared;
+  test::ScratchDir dir;
+};
+
+test::ScratchDir* TocFileTest::shared = nullptr;
+
+TEST_F(TocFileTest, TwoDecodedTracksGiveTheWholeFileLines) {
+  fs::create_directories(dir.file("scorch_temp"));
+  const std::string intro = wav("scorch_temp/01_Intro.wav", 300);
+  const std::string outro = wav("scorch_temp/02_Outro.wav", 337);
+  TocDisc d = disc();
+  d.tracks = {plainTrack("Intro", intro), plainTrack("Outro", outro)};
+
+  const std::string text = tocText(d);
+  EXPECT_EQ(text, header() +                                                                    //
+                      cdText("Intro") + "FILE \"" + intro + "\"  00:00:00" + kCrLf + kCrLf +  //
+                      cdText("Outro") + "FILE \"" + outro + "\"  00:00:00" + kCrLf + kCrLf);
+
+  const test::TocReading reading = written(text);
+  ASSERT_EQ(reading.tracks.size(), 2u);
+  EXPECT_EQ(reading.tracks[0].length(), 300);
+  EXPECT_EQ(reading.tracks[1].length(), 337);
+  EXPECT_EQ(reading.discTitle, "The Band / Live");
+  EXPECT_EQ(reading.trackTitles, (std::vector<std::string>{"Intro", "Outro"}));
+}
+
+TEST_F(TocFileTest, CueTracksPlayStretchesOfTheirImage) {
+  const std::string image = imagePath();
+  TocDisc d = disc();
+  TocTrack first = cueTrack("One", image, at("00:00:00"), at("03:58:10"), Frames(0));
+  TocTrack second = cueTrack("Two", image, at("03:58:10"), at("07:12:00") - at("03:58:10"),
+                             at("04:00:10") - at("03:58:10"));
+  second.isrc = "USABC0312345";
+  TocTrack last = cueTrack("Three", image, at("07:12:00"), Frames(0), Frames(0));
+  last.lastOfCueSheet = true;
+  d.tracks = {first, second, last};
+  d.catalog = "1234567890123";
+
+  const std::string text = tocText(d);
+  const std::string file = "FILE \"" + image + "\" ";
+  EXPECT_EQ(text, "CD_ROM_XA" + kCrLf + "CATALOG \"1234567890123\"" + kCrLf + header().substr(11) +  //
+                      cdText("One") + file + "00:00:00 03:58:10" + kCrLf + kCrLf +                         //
+                      cdText("Two", "USABC0312345") + file + "03:58:10 03:13:65" + kCrLf +                  //
+                      "START 00:02:00" + kCrLf + kCrLf +                                                    //
+                      cdText("Three") + file + "07:12:00" + kCrLf + kCrLf);
+
+  const test::TocReading reading = written(text);
+  ASSERT_EQ(reading.tracks.size(), 3u);
+  EXPECT_EQ(reading.tracks[0].length(), 17860);
+  EXPECT_EQ(reading.tracks[1].pregap, 150);
+  EXPECT_EQ(reading.tracks[1].start, 17860 + 150);
+  EXPECT_EQ(reading.tracks[1].length(), 14540 - 150);
+  EXPECT_EQ(reading.tracks[2].length(), 33750 - 32400);
+}
+
+TEST_F(TocFileTest, CuePregapGivesAPregapLineAndNoStart) {
+  const std::string image = imagePath();
+  TocDisc d = disc();
+  TocTrack first = cueTrack("One", image, at("00:00:00"), at("03:00:00"), Frames(0));
+  TocTrack second = cueTrack("Two", image, at("03:00:00"), Frames(0), at("00:01:00"));
+  second.pregap = at("00:02:00");
+  second.lastOfCueSheet = true;
+  d.tracks = {first, second};
+
+  const std::string text = tocText(d);
+  const std::string file = "FILE \"" + image + "\" ";
+  EXPECT_EQ(text, header() + cdText("One") + file + "00:00:00 03:00:00" + kCrLf + kCrLf +  //
+                      cdText("Two") + "PREGAP 00:02:00" + kCrLf + file + "03:00:00" + kCrLf + kCrLf);
+
+  const test::TocReading reading = written(text);
+  ASSERT_EQ(reading.tracks.size(), 2u);
+  EXPECT_EQ(reading.tracks[1].pregap, 150);
+  EXPECT_EQ(reading.tracks[1].length(), 33750 - 13500);
+}
+
+// INDEX 00 of a track in the previous track's file: the pregap is the end of that file, the
+// track itself its own file up to where the next track's INDEX 00 lies in it.
+TEST_F(TocFileTest, PregapAtTheEndOfThePreviousFileGivesTwoFileLines) {
+  const std::string a = wav("a.wav", 600);
+  const std::string b = wav("b.wav", 800);
+  const std::string c = wav("c.wav", 450);
+  TocDisc d = disc();
+  TocTrack one = cueTrack("One", a, at("00:00:00"), at("00:06:00"), Frames(0));
+  TocTrack two = cueTrack("Two", b, at("00:06:00"), at("00:09:00") - at("00:06:00"), at("00:00:00") - at("00:06:00"));
+  TocTrack three = cueTrack("Three", c, at("00:09:00"), Frames(0), at("00:00:00") - at("00:09:00"));
+  three.lastOfCueSheet = true;
+  d.tracks = {one, two, three};
+
+  const std::string text = tocText(d);
+  EXPECT_EQ(text, header() +                                                                  //
+                      cdText("One") + "FILE \"" + a + "\" 00:00:00 00:06:00" + kCrLf + kCrLf +  //
+                      cdText("Two") + "FILE \"" + a + "\" 00:06:00" + kCrLf + "START " + kCrLf +  //
+                      "FILE \"" + b + "\" 00:00:00 00:09:00" + kCrLf + kCrLf +                  //
+                      cdText("Three") + "FILE \"" + b + "\" 00:09:00" + kCrLf + "START " + kCrLf +
+                      "FILE \"" + c + "\" 00:00:00" + kCrLf + kCrLf);
+
+  const test::TocReading reading = written(text);
+  ASSERT_EQ(reading.tracks.size(), 3u);
+  EXPECT_EQ(reading.tracks[0].length(), 450);
+  EXPECT_EQ(reading.tracks[1].pregap, 150);
+  EXPECT_EQ(reading.tracks[1].length(), 675);
+  EXPECT_EQ(reading.tracks[2].pregap, 800 - 675);
+  EXPECT_EQ(reading.tracks[2].length(), 450);
+}
+
+// The same layout where the next track's INDEX 00 is at the start of its file (or there is
+// no next track): the track plays its whole file.
+TEST_F(TocFileTest, PregapInThePreviousFileBeforeATrackStartingAtZero) {
+  const std::string a = wav("a.wav", 600);
+  const std::string b = wav("b.wav", 400);
+  const std::string c = wav("c.wav", 350);
+  TocDisc d = disc();
+  TocTrack one = cueTrack("One", a, at("00:00:00"), at("00:07:00"), Frames(0));
+  TocTrack two = cueTrack("Two", b, at("00:07:00"), Frames(0), at("00:00:00") - at("00:07:00"));
+  TocTrack three = plainTrack("Three", c);
+  three.index00 = at("00:00:00");
+  d.tracks = {one, two, three};
+
+  const std::string text = tocText(d);
+  EXPECT_NE(text.find(cdText("Two") + "FILE \"" + a + "\" 00:07:00" + kCrLf + "START " + kCrLf + "FILE \"" + b +
+                      "\" 00:00:00" + kCrLf + kCrLf),
+            std::string::npos)
+      << text;
+  const test::TocReading reading = written(text);
+  ASSERT_EQ(reading.tracks.size(), 3u);
+  EXPECT_EQ(reading.tracks[1].pregap, 75);
+  EXPECT_EQ(reading.tracks[1].length(), 400);
+  EXPECT_EQ(reading.tracks[2].length(), 350);
+}
+
+TEST_F(TocFileTest, TitlesKeepTheirTextInsideTheQuotes) {
+  const std::string a = wav("a.wav", 300);
+  TocDisc d = disc();
+  d.title = "Back\\slash\\";
+  d.performer = "AC\\DC";
+  d.tracks = {plainTrack("He said \"hi\"", a), plainTrack("tab\there,\r\nnew line \\", a),
+              plainTrack("caf\xE9 \\134 \\\" end\\", a)};
+
+  const std::string text = tocText(d);
+  EXPECT_EQ(text.substr(0, text.find(kCrLf + kCrLf)),
+            "CD_ROM_XA" + kCrLf +
+                "CD_TEXT {LANGUAGE_MAP {0: 9} LANGUAGE 0 {TITLE \"Back\\134slash\\134\" PERFORMER \"AC\\134DC\"}}");
+  EXPECT_NE(text.find("TITLE \"He said 'hi'\" PERFORMER"), std::string::npos);
+  EXPECT_NE(text.find("TITLE \"tab here,  new line \\134\" PERFORMER"), std::string::npos);
+
+  const test::TocReading reading = written(text);
+  EXPECT_EQ(reading.discTitle, "AC\\DC / Back\\slash\\");
+  EXPECT_EQ(reading.trackTitles,
+            (std::vector<std::string>{"He said 'hi'", "tab here,  new line \\", "caf\xE9 \\134 \\' end\\"}));
+}
+
+TEST_F(TocFileTest, CatalogLineOnlyWithACatalogNumber) {
+  const std::string a = wav("a.wav", 300);
+  TocDisc d = disc();
+  d.tracks = {plainTrack("One", a)};
+  const std::string without = tocText(d);
+  EXPECT_EQ(without.find("CATALOG"), std::string::npos);
+  EXPECT_EQ(without.substr(0, 11), "CD_ROM_XA" + kCrLf);
+  written(without);
+
+  d.catalog = "0724384260910";
+  const std::string with = tocText(d);
+  EXPECT_EQ(with.substr(0, 36), "CD_ROM_XA" + kCrLf + "CATALOG \"0724384260910\"" + kCrLf);
+  written(with);
+}
+
+// Every byte a file name on Linux can hold reaches cdrdao unchanged: the file it opens is
+// the file meant (each has its own length) and the TOC file keeps one item per line.
+TEST_F(TocFileTest, FileNamesReachCdrdaoByteForByte) {
+  const std::vector<std::string> names = {
+      "quote\"d.wav",    "back\\slash.wav", "two\\\\back.wav", "oct\\134al.wav", "digit\\1.wav",
+      "$(touch x).wav",  "-n.wav",          "--force.wav",    "new\nline.wav",  "car\rriage.wav",
+      "tab\there.wav",   "del\x7f.wav",     "\xD0\x94\xD0\xB2\xD0\xBE\xD1\x80 \xF0\x9F\x98\x80.wav",
+      "latin\xE9.wav",   " blank .wav",     "quote at end\".wav"};
+  TocDisc d = disc();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    d.tracks.push_back(plainTrack("T", wav(names[i], 300 + static_cast<int>(i))));
+
+  const std::string text = tocText(d);
+  for (std::size_t at = text.find_first_of("\r\n"); at != std::string::npos; at = text.find_first_of("\r\n", at + 2))
+    ASSERT_EQ(text.compare(at, 2, kCrLf), 0) << "a line break inside a line at " << at;
+  EXPECT_NE(text.find("FILE \"" + dir.path() + "/back\\134slash.wav\"  00:00:00"), std::string::npos);
+  EXPECT_NE(text.find("FILE \"" + dir.path() + "/quote\\\"d.wav\"  00:00:00"), std::string::npos);
+  EXPECT_NE(text.find("FILE \"" + dir.path() + "/new\\012line.wav\"  00:00:00"), std::string::npos);
+
+  const test::TocReading reading = written(text);
+  ASSERT_EQ(reading.tracks.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(reading.tracks[i].length(), 300 + static_cast<int>(i)) << names[i];
+  EXPECT_FALSE(fs::exists(dir.file("x")));
+}
+
+TEST_F(TocFileTest, FirstTrackCannotTakeItsPregapFromAPreviousFile) {
+  const std::string a = wav("a.wav", 400);
+  TocDisc d = disc();
+  TocTrack only = cueTrack("One", a, at("00:00:00"), Frames(0), -at("00:01:00"));
+  only.lastOfCueSheet = true;
+  d.tracks = {only};
+  const std::string text = tocText(d);
+  EXPECT_EQ(text, header() + cdText("One") + "FILE \"" + a + "\" 00:00:00" + kCrLf + kCrLf);
+  const test::TocReading reading = written(text);
+  ASSERT_EQ(reading.tracks.size(), 1u);
+  EXPECT_EQ(reading.tracks[0].length(), 400);
+}
+
+TEST(TocStrings, ExactStringsKeepEveryByte) {
+  EXPECT_EQ(tocExactString("US-ABC"), "\"US-ABC\"");
+  EXPECT_EQ(tocExactString("a\"b\\c\nd\x85"), "\"a\\\"b\\134c\\012d\\205\"");
+  EXPECT_EQ(tocPathString("/x/\xC3\xA9\x85\t.wav"), "\"/x/\xC3\xA9\x85\\011.wav\"");
+  EXPECT_EQ(tocCdTextString(std::string("a\0b\x85\x7f\xA0", 6)), "\"a b  \xA0\"");
+}
+
+TEST(TocStrings, CdrdaoOpensOnlyShortWavNamesDirectly) {
+  struct Case {
+    std::string path;
+    bool direct;
+  };
+  const std::vector<Case> cases = {
+      {"/a/b.wav", true},         {"/a/B.WAV", true},         {"/a/b.wAv", true},
+      {"/a/b.wav\\", false},      {"/a/b.wave", false},       {"/a/b.wav.part", false},
+      {"/a/b.flac", false},       {"/a/wav", false},          {"", false},
+      {"/" + std::string(kTocStringLimit - 5, 'x') + ".wav", true},
+      {"/" + std::string(kTocStringLimit - 4, 'x') + ".wav", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cdrdaoReadsAsWav(c.path), c.direct) << c.path.substr(0, 40);
+}
+
+}  // namespace
+}  // namespace scorch
