@@ -75,49 +75,60 @@ std::string describeFormat(const PcmFormat& f) {
   return s + ", " + std::to_string(f.bitsPerSample) + " bits";
 }
 
+template <typename Convert>
+void decodeSamples(const std::uint8_t* raw, std::size_t count, unsigned width, float* out, Convert convert) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = convert(raw + i * width);
+}
+
 // Turns one block of file bytes into interleaved stereo samples in [-1, 1].
 void decodeBlock(const PcmFormat& f, const std::uint8_t* raw, std::size_t frames, float* out) {
   const unsigned width = f.bitsPerSample / 8u;
-  const bool mono = f.channels == 1;
-  for (std::size_t i = 0; i < frames; ++i) {
-    for (unsigned c = 0; c < f.channels; ++c) {
-      const std::uint8_t* p = raw + (i * f.channels + c) * width;
-      float v = 0.0f;
-      if (f.encoding == SampleEncoding::Integer) {
-        switch (width) {
-          case 1:
-            v = static_cast<float>(int{p[0]} - 128) * (1.0f / 128.0f);
-            break;
-          case 2: {
-            const auto s = static_cast<std::int16_t>(std::uint16_t(p[0] | (p[1] << 8)));
-            v = static_cast<float>(s) * (1.0f / 32768.0f);
-            break;
-          }
-          case 3: {
-            const std::uint32_t u = std::uint32_t{p[0]} << 8 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 24;
-            v = static_cast<float>(static_cast<std::int32_t>(u)) * (1.0f / 2147483648.0f);
-            break;
-          }
-          default: {
-            const std::uint32_t u = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                                    std::uint32_t{p[3]} << 24;
-            v = static_cast<float>(static_cast<std::int32_t>(u)) * (1.0f / 2147483648.0f);
-            break;
-          }
-        }
-      } else if (width == 4) {
+  const std::size_t count = frames * f.channels;
+  if (f.encoding == SampleEncoding::Integer) {
+    switch (width) {
+      case 1:
+        decodeSamples(raw, count, width, out,
+                      [](const std::uint8_t* p) { return static_cast<float>(int{p[0]} - 128) * (1.0f / 128.0f); });
+        break;
+      case 2:
+        decodeSamples(raw, count, width, out, [](const std::uint8_t* p) {
+          const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+          return static_cast<float>(s) * (1.0f / 32768.0f);
+        });
+        break;
+      case 3:
+        decodeSamples(raw, count, width, out, [](const std::uint8_t* p) {
+          const std::uint32_t u = std::uint32_t{p[0]} << 8 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 24;
+          return static_cast<float>(static_cast<std::int32_t>(u)) * (1.0f / 2147483648.0f);
+        });
+        break;
+      default:
+        decodeSamples(raw, count, width, out, [](const std::uint8_t* p) {
+          const std::uint32_t u = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+                                  std::uint32_t{p[3]} << 24;
+          return static_cast<float>(static_cast<std::int32_t>(u)) * (1.0f / 2147483648.0f);
+        });
+        break;
+    }
+  } else {
+    // Not-a-number and infinite samples (a broken decoder) become silence.
+    if (width == 4) {
+      decodeSamples(raw, count, width, out, [](const std::uint8_t* p) {
         float x;
         std::memcpy(&x, p, 4);  // little-endian host
-        v = x;
-      } else {
+        return std::isfinite(x) ? x : 0.0f;
+      });
+    } else {
+      decodeSamples(raw, count, width, out, [](const std::uint8_t* p) {
         double x;
         std::memcpy(&x, p, 8);
-        v = static_cast<float>(x);
-      }
-      if (!std::isfinite(v)) v = 0.0f;
-      out[2 * i + c] = v;
+        return std::isfinite(x) ? static_cast<float>(x) : 0.0f;
+      });
     }
-    if (mono) out[2 * i + 1] = out[2 * i];
+  }
+  if (f.channels == 1) {
+    // Spread to both channels, from the end so nothing is overwritten before it is read.
+    for (std::size_t i = frames; i-- > 0;) out[2 * i] = out[2 * i + 1] = out[i];
   }
 }
 
@@ -132,32 +143,32 @@ class Quantizer {
     float noise = 0.0f;
     for (std::size_t i = 0; i < count; ++i) {
       float x = in[i] * 32768.0f;
-      if (dither_) {
-        if (!mono_ || i % 2 == 0) noise = uniform() - uniform();
-        x += noise;
-      }
-      long q = std::lrint(x);
-      if (q > 32767) {
-        q = 32767;
+      if (dither_ && (!mono_ || i % 2 == 0)) noise = triangular();
+      x += noise;
+      if (x > 32767.0f) {
+        x = 32767.0f;
         ++clipped_;
-      } else if (q < -32768) {
-        q = -32768;
+      } else if (x < -32768.0f) {
+        x = -32768.0f;
         ++clipped_;
       }
-      out[i] = static_cast<std::int16_t>(q);
+      // Rounded to nearest; the offset keeps the value positive, so truncation rounds down.
+      out[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(x + 32768.5f) - 32768);
     }
   }
 
   std::uint64_t clipped() const { return clipped_; }
 
  private:
-  // xorshift64*: fast, and the same noise on every run for the same input.
-  float uniform() {
+  // The difference of two uniform values in [0, 1): triangular noise in (-1, 1). Both
+  // come from one step of xorshift64*, which is fast and gives the same noise on every run.
+  float triangular() {
     state_ ^= state_ >> 12;
     state_ ^= state_ << 25;
     state_ ^= state_ >> 27;
     const std::uint64_t r = state_ * 0x2545F4914F6CDD1Dull;
-    return static_cast<float>(r >> 40) * (1.0f / 16777216.0f);
+    constexpr float kScale = 1.0f / 16777216.0f;
+    return static_cast<float>(r >> 40) * kScale - static_cast<float>((r >> 16) & 0xFFFFFF) * kScale;
   }
 
   bool dither_;

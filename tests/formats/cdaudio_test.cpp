@@ -302,6 +302,37 @@ TEST(CdAudio, SixteenBitSourcesAtTheCdRateAreCopiedSampleForSample) {
   EXPECT_EQ(w.right, (std::vector<std::int16_t>{0, 256, -16384}));
 }
 
+TEST(CdAudio, ToneBelowOneSixteenBitStepSurvivesThroughDither) {
+  // A 1 kHz tone of 0.4 steps of 16 bits: rounding alone would give silence; with TPDF
+  // dither it stays in the output at its level, under noise of about 1/sqrt(6) step RMS.
+  ScratchDir dir;
+  const std::string source = dir.file("quiet.wav");
+  std::string out;
+  ASSERT_EQ(run({"sox", "-D", "-n", "-r", "44100", "-b", "24", "-c", "2", source, "synth", "2", "sine", "1000", "vol",
+                 std::to_string(0.4 / 32768)},
+                &out),
+            0)
+      << out;
+  const ConversionResult r = convertToCdAudio(source, dir.file("cd.wav"));
+  ASSERT_EQ(r.outcome, ConversionResult::Outcome::Converted) << r.error;
+  EXPECT_TRUE(r.dithered);
+  const CdWav w = readCdWav(dir.file("cd.wav"));
+  ASSERT_EQ(w.left.size(), 88200u);
+  double inPhase = 0, quadrature = 0, power = 0;
+  for (std::size_t i = 0; i < w.left.size(); ++i) {
+    const double angle = 2 * M_PI * 1000.0 * double(i) / 44100.0;
+    inPhase += w.left[i] * std::sin(angle);
+    quadrature += w.left[i] * std::cos(angle);
+    power += double(w.left[i]) * w.left[i];
+  }
+  const double n = double(w.left.size());
+  const double amplitude = 2 * std::hypot(inPhase, quadrature) / n;
+  EXPECT_NEAR(amplitude, 0.4, 0.03);
+  const double noise = std::sqrt(power / n - amplitude * amplitude / 2);
+  EXPECT_NEAR(noise, std::sqrt(1.0 / 6 + 1.0 / 12), 0.05);  // dither plus rounding
+  EXPECT_NE(w.left, w.right);  // each channel has its own noise
+}
+
 TEST(CdAudio, FullScaleFloatIsLimitedNotWrapped) {
   ScratchDir dir;
   std::string bytes = test::wavHeader(2, 44100, 32, 24, 3);
