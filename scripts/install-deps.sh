@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the ReplayGain tool
   libreplaygain-dev
+  # resampling decoded audio to the CD rate
+  libsoxr-dev
   # outside programs the tests run for real, and the default decoders
   cdrdao sox flac lame vorbis-tools wavpack musepack-tools faad ffmpeg
   # a display for screenshots and manual checks

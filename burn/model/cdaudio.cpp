@@ -1,0 +1,498 @@
+#include "burn/model/cdaudio.h"
+
+#include <soxr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace scorch {
+
+namespace {
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatFloat = 3;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// Bytes 2..15 of the sub-format GUIDs of WAVE_FORMAT_EXTENSIBLE; bytes 0..1 hold the
+// format code (1 PCM, 3 float).
+constexpr char kExtensibleGuidTail[] = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
+constexpr std::size_t kExtensibleGuidTailSize = sizeof kExtensibleGuidTail - 1;
+
+// Largest audio size a 44-byte-header WAV can declare.
+constexpr std::uint64_t kMaxWavData = 0xFFFFFFFFull - 36;
+
+PcmFormat invalid(PcmFormat f, std::string problem) {
+  f.valid = false;
+  f.problem = std::move(problem);
+  return f;
+}
+
+// Fills the sample layout from a fmt chunk body (at least 16 bytes).
+void readFmt(const Bytes& fmt, PcmFormat& f) {
+  f.formatTag = fmt.le16(0);
+  f.channels = fmt.le16(2);
+  f.sampleRate = fmt.le32(4);
+  f.blockAlign = fmt.le16(12);
+  f.bitsPerSample = fmt.le16(14);
+  f.validBits = f.bitsPerSample;
+
+  std::uint16_t code = f.formatTag;
+  if (f.formatTag == kFormatExtensible) {
+    f.extensible = true;
+    code = 0;  // unknown unless the extension names PCM or float
+    if (fmt.size() >= 40 && fmt.le16(16) >= 22 && fmt.matches(26, {kExtensibleGuidTail, kExtensibleGuidTailSize})) {
+      code = fmt.le16(24);
+      const std::uint16_t valid = fmt.le16(18);
+      if (valid > 0 && valid <= f.bitsPerSample) f.validBits = valid;
+    }
+  }
+
+  const std::uint16_t bits = f.bitsPerSample;
+  if (code == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
+    f.encoding = SampleEncoding::Integer;
+  else if (code == kFormatFloat && (bits == 32 || bits == 64))
+    f.encoding = SampleEncoding::Float;
+  else
+    f.encoding = SampleEncoding::Unknown;
+
+  // A frame whose size does not match its samples leaves the layout unclear.
+  if (f.encoding != SampleEncoding::Unknown &&
+      std::uint32_t{f.blockAlign} != std::uint32_t{f.channels} * (bits / 8u))
+    f.encoding = SampleEncoding::Unknown;
+}
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string describeFormat(const PcmFormat& f) {
+  std::string s = f.extensible ? "extensible format" : "format code " + std::to_string(f.formatTag);
+  return s + ", " + std::to_string(f.bitsPerSample) + " bits";
+}
+
+template <typename Convert>
+void decodeSamples(const std::uint8_t* raw, std::size_t count, unsigned width, float* out, Convert convert) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = convert(raw + i * width);
+}
+
+// Turns one block of file bytes into interleaved stereo samples in [-1, 1].
+void decodeBlock(const PcmFormat& f, const std::uint8_t* raw, std::size_t frames, float* out) {
+  const unsigned width = f.bitsPerSample / 8u;
+  const std::size_t count = frames * f.channels;
+  if (f.encoding == SampleEncoding::Integer) {
+    switch (width) {
+      case 1:
+        decodeSamples(raw, count, width, out,
+                      [](const std::uint8_t* p) { return static_cast<float>(int{p[0]} - 128) * (1.0f / 128.0f); });
+        break;
+      case 2:
+        decodeSamples(raw, count, width, out, [](const std::uint8_t* p) {
+          const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+          return static_cast<float>(s) * (1.0f / 32768.0f);
+        });
+        break;
+      case 3:
+        decodeSamples(raw, count, width, out, [](const std::uint8_t* p) {
+          const std::uint32_t u = std::uint32_t{p[0]} << 8 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 24;
+          return static_cast<float>(static_cast<std::int32_t>(u)) * (1.0f / 2147483648.0f);
+        });
+        break;
+      default:
+        decodeSamples(raw, count, width, out, [](const std::uint8_t* p) {
+          const std::uint32_t u = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+                                  std::uint32_t{p[3]} << 24;
+          return static_cast<float>(static_cast<std::int32_t>(u)) * (1.0f / 2147483648.0f);
+        });
+        break;
+    }
+  } else {
+    // Not-a-number and infinite samples (a broken decoder) become silence.
+    if (width == 4) {
+      decodeSamples(raw, count, width, out, [](const std::uint8_t* p) {
+        float x;
+        std::memcpy(&x, p, 4);  // little-endian host
+        return std::isfinite(x) ? x : 0.0f;
+      });
+    } else {
+      decodeSamples(raw, count, width, out, [](const std::uint8_t* p) {
+        double x;
+        std::memcpy(&x, p, 8);
+        return std::isfinite(x) ? static_cast<float>(x) : 0.0f;
+      });
+    }
+  }
+  if (f.channels == 1) {
+    // Spread to both channels, from the end so nothing is overwritten before it is read.
+    for (std::size_t i = frames; i-- > 0;) out[2 * i] = out[2 * i + 1] = out[i];
+  }
+}
+
+// Reduces interleaved stereo samples in [-1, 1] to 16 bits, with triangular (TPDF) dither
+// of +-1 LSB when asked, limiting to full scale. A mono source gets the same dither on both
+// channels, so that it stays mono.
+class Quantizer {
+ public:
+  Quantizer(bool dither, bool mono) : dither_(dither), mono_(mono) {}
+
+  void run(const float* in, std::size_t count, std::int16_t* out) {
+    float noise = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) {
+      float x = in[i] * 32768.0f;
+      if (dither_ && (!mono_ || i % 2 == 0)) noise = triangular();
+      x += noise;
+      if (x > 32767.0f) {
+        x = 32767.0f;
+        ++clipped_;
+      } else if (x < -32768.0f) {
+        x = -32768.0f;
+        ++clipped_;
+      }
+      // Rounded to nearest; the offset keeps the value positive, so truncation rounds down.
+      out[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(x + 32768.5f) - 32768);
+    }
+  }
+
+  std::uint64_t clipped() const { return clipped_; }
+
+ private:
+  // The difference of two uniform values in [0, 1): triangular noise in (-1, 1). Both
+  // come from one step of xorshift64*, which is fast and gives the same noise on every run.
+  float triangular() {
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    const std::uint64_t r = state_ * 0x2545F4914F6CDD1Dull;
+    constexpr float kScale = 1.0f / 16777216.0f;
+    return static_cast<float>(r >> 40) * kScale - static_cast<float>((r >> 16) & 0xFFFFFF) * kScale;
+  }
+
+  bool dither_;
+  bool mono_;
+  std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
+  std::uint64_t clipped_ = 0;
+};
+
+// The converted file, written to a temporary file beside the target and renamed over it
+// by commit(); removed again if commit() is never reached.
+class OutputFile {
+ public:
+  ~OutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+  }
+
+  bool open(const std::string& target) {
+    target_ = target;
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::random_device rng;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string temp =
+          folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rng() & 0xFFFFFFu);
+      fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ >= 0) {
+        temp_ = temp;
+        buffer_.reserve(kBufferSize);
+        return true;
+      }
+      if (errno != EEXIST) break;
+    }
+    return fail(errno);
+  }
+
+  bool write(const void* data, std::size_t n) {
+    const auto* p = static_cast<const char*>(data);
+    if (buffer_.size() + n > kBufferSize && !flush()) return false;
+    if (n >= kBufferSize) return writeAll(p, n);
+    buffer_.insert(buffer_.end(), p, p + n);
+    return true;
+  }
+
+  bool commit() {
+    if (!flush()) return false;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(errno);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
+    temp_.clear();
+    return true;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 18;
+
+  bool flush() {
+    if (buffer_.empty()) return true;
+    const bool ok = writeAll(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+  }
+
+  bool writeAll(const char* p, std::size_t n) {
+    while (n > 0) {
+      const ssize_t done = ::write(fd_, p, n);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) return fail(done < 0 ? errno : EIO);
+      p += done;
+      n -= static_cast<std::size_t>(done);
+    }
+    return true;
+  }
+
+  bool fail(int code) {
+    error_ = "Cannot write file " + quoted(target_) + ". " + std::strerror(code);
+    return false;
+  }
+
+  std::string target_;
+  std::string temp_;
+  std::string error_;
+  std::vector<char> buffer_;
+  int fd_ = -1;
+};
+
+void putLe(std::uint8_t* p, std::uint32_t v, int n) {
+  for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The canonical 44-byte header of 44.1 kHz 16-bit stereo PCM with `frames` frames.
+void cdHeader(std::uint8_t* h, std::uint64_t frames) {
+  const auto dataBytes = static_cast<std::uint32_t>(frames * 4);
+  std::memcpy(h, "RIFF", 4);
+  putLe(h + 4, dataBytes + 36, 4);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  putLe(h + 16, 16, 4);
+  putLe(h + 20, kFormatPcm, 2);
+  putLe(h + 22, 2, 2);
+  putLe(h + 24, kCdSampleRate, 4);
+  putLe(h + 28, kCdSampleRate * 4, 4);
+  putLe(h + 32, 4, 2);
+  putLe(h + 34, 16, 2);
+  std::memcpy(h + 36, "data", 4);
+  putLe(h + 40, dataBytes, 4);
+}
+
+struct SoxrDeleter {
+  void operator()(soxr_t s) const { soxr_delete(s); }
+};
+using Resampler = std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrDeleter>;
+
+}  // namespace
+
+bool PcmFormat::isCdAudio() const {
+  return valid && !extensible && formatTag == kFormatPcm && encoding == SampleEncoding::Integer &&
+         bitsPerSample == 16 && channels == 2 && sampleRate == kCdSampleRate && blockAlign == 4 && !sizeFromFile &&
+         declaredDataSize > 0 && problem.empty() && dataOffset > 0 && !rf64;
+}
+
+bool PcmFormat::isConvertible() const {
+  return valid && encoding != SampleEncoding::Unknown && (channels == 1 || channels == 2) && sampleRate > 0;
+}
+
+PcmFormat inspectWav(const std::string& path) {
+  std::string why;
+  auto source = FileSource::open(path, &why);
+  if (!source) return invalid(PcmFormat{}, "cannot open the file (" + why + ")");
+  return inspectWav(*source);
+}
+
+PcmFormat inspectWav(ByteSource& source) {
+  PcmFormat f;
+  const Bytes head = source.read(0, 12);
+  f.rf64 = head.matches(0, "RF64");
+  if (!(head.matches(0, "RIFF") || f.rf64) || !head.matches(8, "WAVE")) return invalid(f, "not a WAV file");
+
+  const std::uint64_t size = source.size();
+  std::uint64_t pos = 12;
+  bool haveFmt = false;
+  bool haveData = false;
+  bool haveDs64 = false;
+  std::uint64_t ds64DataSize = 0;
+  std::uint32_t dataField = 0;
+  // Chunks are walked until both fmt and data are known; a data chunk whose size is a
+  // placeholder ends the walk, since nothing after it can be found.
+  for (int chunks = 0; pos + 8 <= size && !(haveFmt && haveData) && chunks < 100000; ++chunks) {
+    const Bytes chunk = source.read(pos, 8);
+    const std::uint32_t chunkSize = chunk.le32(4);
+    const std::uint64_t body = pos + 8;
+    if (f.rf64 && chunk.matches(0, "ds64")) {
+      const Bytes ds64 = source.read(body, 16);
+      if (ds64.size() == 16) {
+        haveDs64 = true;
+        ds64DataSize = ds64.le64(8);
+      }
+    } else if (chunk.matches(0, "fmt ") && !haveFmt) {
+      const Bytes fmt = source.read(body, std::min<std::uint32_t>(chunkSize, 40));
+      if (chunkSize < 16 || fmt.size() < 16) return invalid(f, "a damaged WAV file (its format chunk is cut short)");
+      readFmt(fmt, f);
+      haveFmt = true;
+    } else if (chunk.matches(0, "data") && !haveData) {
+      haveData = true;
+      f.dataOffset = body;
+      dataField = chunkSize;
+      f.declaredDataSize = (f.rf64 && chunkSize == 0xFFFFFFFFu && haveDs64) ? ds64DataSize : chunkSize;
+      if (!haveFmt && (chunkSize == 0 || chunkSize == 0xFFFFFFFFu)) break;
+    }
+    pos = body + chunkSize + (chunkSize & 1u);
+  }
+  if (!haveFmt) return invalid(f, "a damaged WAV file (it has no format chunk)");
+  if (!haveData) return invalid(f, "a WAV file without audio data");
+  if (f.channels == 0) return invalid(f, "a damaged WAV file (it claims 0 channels)");
+  if (f.sampleRate == 0) return invalid(f, "a damaged WAV file (it claims a sample rate of 0)");
+
+  const std::uint64_t available = size > f.dataOffset ? size - f.dataOffset : 0;
+  const bool placeholder = !f.rf64 && (dataField == 0 || dataField == 0xFFFFFFFFu);
+  std::uint64_t usable = f.declaredDataSize;
+  if (placeholder || usable > available) {
+    usable = available;
+    f.sizeFromFile = usable != f.declaredDataSize;
+  }
+  if (f.blockAlign > 0) {
+    f.frameCount = usable / f.blockAlign;
+    f.dataSize = f.frameCount * f.blockAlign;
+  }
+  f.valid = true;
+  return f;
+}
+
+std::uint64_t cdFrameCount(std::uint64_t frames, std::uint32_t rate) {
+  if (rate == 0) return 0;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(frames) * kCdSampleRate + rate / 2;
+  return static_cast<std::uint64_t>(scaled / rate);
+}
+
+ConversionResult convertToCdAudio(const std::string& source, const std::string& target,
+                                  const ConversionProgress& progress, ConversionMode mode) {
+  ConversionResult r;
+  const auto failed = [&](std::string error) {
+    r.outcome = ConversionResult::Outcome::Failed;
+    r.error = std::move(error);
+    return r;
+  };
+  const auto cannotConvert = [&](const std::string& what) {
+    return failed("Cannot convert " + quoted(source) + ": " + what + ".");
+  };
+
+  std::string why;
+  auto in = FileSource::open(source, &why);
+  if (!in) return failed(FileError(source, why).what());
+  r.source = inspectWav(*in);
+  const PcmFormat& f = r.source;
+  if (!f.valid) return cannotConvert(f.problem);
+  if (mode == ConversionMode::SkipCdAudio && f.isCdAudio()) {
+    r.outcome = ConversionResult::Outcome::AlreadyCdAudio;
+    return r;
+  }
+  if (f.encoding == SampleEncoding::Unknown) return cannotConvert("unsupported sample format (" + describeFormat(f) + ")");
+  if (f.channels > 2)
+    return cannotConvert(std::to_string(f.channels) + " channels; only mono and stereo can be made into CD audio");
+  if (f.frameCount == 0) return cannotConvert("the file holds no audio");
+
+  const std::uint64_t total = f.frameCount;
+  const std::uint64_t outTotal = cdFrameCount(total, f.sampleRate);
+  if (outTotal > kMaxWavData / 4) return cannotConvert("it is too long for one WAV file of CD audio");
+
+  r.resampled = f.sampleRate != kCdSampleRate;
+  r.dithered = r.resampled || f.encoding == SampleEncoding::Float || f.validBits > 16;
+
+  Resampler resampler;
+  if (r.resampled) {
+    soxr_error_t error = nullptr;
+    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    resampler.reset(soxr_create(f.sampleRate, kCdSampleRate, 2, &error, &io, &quality, &runtime));
+    if (!resampler || error) return cannotConvert(std::string("the resampler could not be set up (") + soxr_strerror(error) + ")");
+  }
+
+  OutputFile out;
+  if (!out.open(target)) return failed(out.error());
+  std::uint8_t header[44];
+  cdHeader(header, outTotal);
+  if (!out.write(header, sizeof header)) return failed(out.error());
+
+  constexpr std::size_t kBlockFrames = 16384;
+  const double ratio = static_cast<double>(kCdSampleRate) / f.sampleRate;
+  const std::size_t outCapacity = static_cast<std::size_t>(std::ceil(kBlockFrames * ratio)) + 64;
+  std::vector<std::uint8_t> raw(kBlockFrames * f.blockAlign);
+  std::vector<float> samples(kBlockFrames * 2);
+  std::vector<float> resampled(r.resampled ? outCapacity * 2 : 0);
+  std::vector<std::int16_t> pcm(std::max(kBlockFrames, outCapacity) * 2);
+  Quantizer quantizer(r.dithered, f.channels == 1);
+  std::uint64_t written = 0;
+
+  // Quantizes and writes stereo frames, never beyond the exact output length.
+  const auto emit = [&](const float* data, std::size_t frames) {
+    frames = static_cast<std::size_t>(std::min<std::uint64_t>(frames, outTotal - written));
+    if (frames == 0) return true;
+    quantizer.run(data, frames * 2, pcm.data());
+    written += frames;
+    return out.write(pcm.data(), frames * 4);  // little-endian host
+  };
+
+  std::uint64_t done = 0;
+  while (done < total) {
+    const auto frames = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, total - done));
+    const std::size_t bytes = frames * f.blockAlign;
+    if (in->readAt(f.dataOffset + done * f.blockAlign, raw.data(), bytes) != bytes)
+      return cannotConvert("the file could not be read to its end");
+    decodeBlock(f, raw.data(), frames, samples.data());
+    if (!r.resampled) {
+      if (!emit(samples.data(), frames)) return failed(out.error());
+    } else {
+      std::size_t consumed = 0;
+      while (consumed < frames) {
+        std::size_t used = 0;
+        std::size_t made = 0;
+        const soxr_error_t error = soxr_process(resampler.get(), samples.data() + 2 * consumed, frames - consumed, &used,
+                                                resampled.data(), outCapacity, &made);
+        if (error) return cannotConvert(std::string("the resampler failed (") + error + ")");
+        if (used == 0 && made == 0) return cannotConvert("the resampler stopped taking samples");
+        consumed += used;
+        if (!emit(resampled.data(), made)) return failed(out.error());
+      }
+    }
+    done += frames;
+    if (progress && !progress(done, total)) {
+      r.outcome = ConversionResult::Outcome::Cancelled;
+      return r;
+    }
+  }
+  if (r.resampled) {
+    // Input ended: drain what the filter still holds.
+    for (;;) {
+      std::size_t made = 0;
+      const soxr_error_t error = soxr_process(resampler.get(), nullptr, 0, nullptr, resampled.data(), outCapacity, &made);
+      if (error) return cannotConvert(std::string("the resampler failed (") + error + ")");
+      if (made == 0) break;
+      if (!emit(resampled.data(), made)) return failed(out.error());
+    }
+  }
+  // The resampler's own count may differ from the rounded length by a frame; the header
+  // promised outTotal frames, so any shortfall is closed with silence.
+  if (written < outTotal) {
+    std::fill(samples.begin(), samples.end(), 0.0f);
+    Quantizer silence(false, false);
+    while (written < outTotal) {
+      const auto frames = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, outTotal - written));
+      silence.run(samples.data(), frames * 2, pcm.data());
+      if (!out.write(pcm.data(), frames * 4)) return failed(out.error());
+      written += frames;
+    }
+  }
+  if (!out.commit()) return failed(out.error());
+  r.outcome = ConversionResult::Outcome::Converted;
+  r.framesWritten = written;
+  r.clippedSamples = quantizer.clipped();
+  return r;
+}
+
+}  // namespace scorch
