@@ -60,6 +60,7 @@ ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(st
 
 ScorchProgram::~ScorchProgram() {
   quitSignals_.reset();
+  burnJob_.reset();
   frmWait.reset();
   frmProgress.reset();
   frmDiscInfo.reset();
@@ -91,6 +92,13 @@ void ScorchProgram::wireMainWindow() {
   main->onToggleEditor = [this] { frmVIDuzuri->setVisible(!frmVIDuzuri->isVisible()); };
   main->onApplyEditorTexts = [this] { frmVIDuzuri->ApplyTexts(); };
   main->onClosed = [] { QApplication::quit(); };
+  QObject::connect(main->burnButton, &QPushButton::clicked, main, [this] { startBurn(); });
+  frmProgress->canClose = [this] { return !burnJob_ || !burnJob_->isBusy(); };
+  frmProgress->onClosed = [this] {
+    frmMain->show();
+    if (editorHiddenByBurn_) frmVIDuzuri->show();
+    editorHiddenByBurn_ = false;
+  };
   main->onLongOperationStarted = [this] { frmWait->begin(); };
   main->onLongOperationFinished = [this] { frmWait->end(); };
 }
@@ -226,6 +234,42 @@ void ScorchProgram::applySettings(const Settings& s) {
   e.chckbx1Case->setChecked(s.CaseSensitive);
   e.chckbx2Paths->setChecked(s.Paths);
   if (s.Visible) e.show();
+}
+
+BurnSettings ScorchProgram::burnSettings() {
+  const Settings s = collectSettings();
+  BurnSettings b;
+  b.decoders = {{"Aac", s.Aac}, {"Ape", s.Ape}, {"Flac", s.Flac}, {"Mp3", s.Mp3}, {"Mpc", s.Mpc},
+                {"Ofr", s.Ofr}, {"Ogg", s.Ogg}, {"Shn", s.Shn}, {"Wv", s.Wv}};
+  b.writerId = s.Writer;
+  b.speed = s.Speed;
+  b.eject = s.Eject;
+  b.closeDisc = s.CloseCD;
+  b.cdText = s.CDTEXT;
+  b.gainMode = frmMain->gainMode();
+  // The temporary folder ends in "/"; one that is no absolute path gives way to the
+  // system's, and the settings show what is used.
+  std::string temp = s.Temp;
+  if (!temp.empty() && temp.back() != '/') temp += '/';
+  if (temp.empty() || temp.front() != '/') temp = session_.systemTempPath;
+  frmSettings->edtTemp->setText(qs(temp));
+  session_.tempFolder = temp;
+  b.jobDirectory = session_.jobDirectory();
+  b.tocPath = programFolder() + "scorch.toc";
+  return b;
+}
+
+void ScorchProgram::startBurn() {
+  if (burnJob_ && burnJob_->isBusy()) return;
+  if (frmVIDuzuri->isVisible()) {
+    frmVIDuzuri->hide();
+    editorHiddenByBurn_ = true;
+  }
+  frmProgress->beginBurn();
+  frmMain->hide();
+  burnJob_.reset();
+  burnJob_ = std::make_unique<BurnJob>(session_.disc, session_.strings, runner_, burnSettings(), *frmProgress);
+  burnJob_->start();
 }
 
 void ScorchProgram::LoadSettings() {

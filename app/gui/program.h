@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/core/session.h"
+#include "burn/core/burnjob.h"
+#include "burn/core/toolrunner.h"
 #include "settings/model/settings.h"
 
 namespace scorch {
@@ -43,6 +45,8 @@ class ScorchProgram final {
   TfrmSettings& settingsDialog() { return *frmSettings; }
   TfrmErase& eraseDialog() { return *frmErase; }
   TfrmVIDuzuri& editor() { return *frmVIDuzuri; }
+  TfrmProgress& progressWindow() { return *frmProgress; }
+  ToolRunner& runner() { return runner_; }
   TfrmAbout& about() { return *frmAbout; }
   TfrmWait& waitWindow() { return *frmWait; }
 
@@ -52,6 +56,11 @@ class ScorchProgram final {
 
   // Fills the settings dialog's language list from the Language folder.
   void ListLanguages();
+
+  // The burn button: decode, write the TOC file and the disc, with the progress window up.
+  void startBurn();
+  // What the windows say the next burn should do.
+  BurnSettings burnSettings();
 
   // Reading and writing scorch.ini in the program's folder.
   void LoadSettings();
@@ -72,6 +81,10 @@ class ScorchProgram final {
   std::unique_ptr<TfrmProgress> frmProgress;
   std::unique_ptr<TfrmWait> frmWait;
   std::unique_ptr<QuitSignals> quitSignals_;
+  ToolRunner runner_;
+  std::unique_ptr<BurnJob> burnJob_;
+  // The burn hid the cue sheet editor; closing the progress window shows it again.
+  bool editorHiddenByBurn_ = false;
 };
 
 }  // namespace scorch

@@ -12,6 +12,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QApplication>
+#include <QCloseEvent>
+
+#include "burn/model/writeprogress.h"
+#include "platform/gui/dialogs.h"
 #include "settings/model/stringtable.h"
 
 namespace scorch {
@@ -70,11 +75,13 @@ TfrmProgress::TfrmProgress(const StringTable& texts, QWidget* mainWindow)
   btnOK->setObjectName(QStringLiteral("btnOK"));
   btnOK->setDefault(true);
   connect(btnOK, &QPushButton::clicked, this, &TfrmProgress::btnOKClick);
+  btnOK->setEnabled(false);
 
   TimerScorching = new QTimer(this);
   TimerScorching->setObjectName(QStringLiteral("TimerScorching"));
   TimerScorching->setInterval(1000);
   TimerScorching->setSingleShot(false);
+  connect(TimerScorching, &QTimer::timeout, this, &TfrmProgress::tick);
 
   auto* times = new QGridLayout;
   times->addWidget(lblEstimatedTime, 0, 0);
@@ -124,6 +131,75 @@ void TfrmProgress::showEvent(QShowEvent* event) {
   FormShow();
   centreOnMainWindow();
   QWidget::showEvent(event);
+}
+
+void TfrmProgress::beginBurn() {
+  btnOK->setEnabled(false);
+  memoProgress->clear();
+  lbl1->clear();
+  lbl2->clear();
+  elapsed_ = 0;
+  GaugeScorching->setRange(0, 100);
+  GaugeScorching->setValue(0);
+  setWindowFlag(Qt::WindowStaysOnTopHint, false);
+  show();
+}
+
+void TfrmProgress::statusChanged(const std::string& stage, const std::string& step) {
+  lbl1->setText(QString::fromStdString(stage));
+  lbl2->setText(QString::fromStdString(step));
+}
+
+void TfrmProgress::lineAdded(const std::string& line) { memoProgress->appendPlainText(QString::fromStdString(line)); }
+
+void TfrmProgress::writeStarted(int estimateSeconds) {
+  elapsed_ = 0;
+  GaugeScorching->setRange(0, std::max(estimateSeconds, 1));
+  GaugeScorching->setValue(0);
+  TimerScorching->start();
+}
+
+void TfrmProgress::tick() {
+  const int estimate = GaugeScorching->maximum();
+  const ProgressTick t = progressTick(elapsed_, estimate);
+  if (t.stopTimer) TimerScorching->stop();
+  GaugeScorching->setValue(t.position);
+  setWindowTitle(QString::fromStdString(texts_.GetLangText(53) + t.captionSuffix));
+  lblEstimatedTime2->setText(QString::fromStdString(t.estimated));
+  lblElapsedTime2->setText(QString::fromStdString(t.elapsed));
+  lblRemainingTime2->setText(QString::fromStdString(t.remaining));
+  ++elapsed_;
+}
+
+void TfrmProgress::failed(const std::string& message) {
+  // The chain stopped: the log keeps what happened, OK stays disabled, and the close box
+  // brings the main window back.
+  lineAdded(message);
+  Dialogs::critical(this, QStringLiteral("Scorch"), QString::fromStdString(message));
+}
+
+void TfrmProgress::finished(bool, int) {
+  btnOK->setEnabled(true);
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  show();
+  raise();
+  activateWindow();
+  btnOK->setFocus();
+}
+
+void TfrmProgress::closeEvent(QCloseEvent* event) {
+  if (canClose && !canClose()) {
+    event->ignore();
+    return;
+  }
+  TimerScorching->stop();
+  memoProgress->clear();
+  GaugeScorching->setValue(0);
+  lblEstimatedTime2->clear();
+  lblElapsedTime2->clear();
+  lblRemainingTime2->clear();
+  QWidget::closeEvent(event);
+  if (onClosed) onClosed();
 }
 
 }  // namespace scorch

@@ -6,6 +6,9 @@
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+
+#include "burn/core/burnjob.h"
 
 class QFrame;
 class QLabel;
@@ -18,7 +21,7 @@ namespace scorch {
 
 class StringTable;
 
-class TfrmProgress final : public QWidget {
+class TfrmProgress final : public QWidget, public BurnObserver {
   Q_OBJECT
 
  public:
@@ -31,6 +34,22 @@ class TfrmProgress final : public QWidget {
 
   // Caption (string 53), OK (47) and the three time captions (66, 67, 68).
   void FormShow();
+
+  // A burn begins: OK disabled, the log empty, the window shown.
+  void beginBurn();
+  // While this says no (a tool or a conversion runs), the close box does nothing.
+  std::function<bool()> canClose;
+  // The window closed: the main window comes back.
+  std::function<void()> onClosed;
+  // The seconds counted since cdrdao reported its speed.
+  int elapsedSeconds() const { return elapsed_; }
+
+  // BurnObserver
+  void statusChanged(const std::string& stage, const std::string& step) override;
+  void lineAdded(const std::string& line) override;
+  void writeStarted(int estimateSeconds) override;
+  void failed(const std::string& message) override;
+  void finished(bool succeeded, int exitCode) override;
 
   QFrame* pnlStage = nullptr;
   QLabel* lbl1 = nullptr;
@@ -48,14 +67,17 @@ class TfrmProgress final : public QWidget {
 
  public slots:
   void btnOKClick();
+  void tick();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void centreOnMainWindow();
 
   const StringTable& texts_;
+  int elapsed_ = 0;
   QPointer<QWidget> mainWindow_;
 };
 

@@ -147,6 +147,7 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 107 */ "If you uncheck this, the CD will not be closed.\r\nThat means a multisession CD will be created.\r\nIt is possible to append another session to such a disk,\r\ne.g. to add some data files.",
     /* 108 */ "CD-TEXT",
     /* 109 */ "Convert Files To Windows Format (CR/LF Line Endings)",
+    /* 110 */ "Writing failed!",
   };
   return texts;
 }

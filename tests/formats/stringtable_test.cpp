@@ -58,7 +58,7 @@ TEST(StringTable, BuiltInTexts) {
     EXPECT_EQ(table.GetLangText(n), table.DefaultTexts[static_cast<std::size_t>(n)]) << n;
   }
   EXPECT_EQ(table.GetLangText(-1), "");
-  EXPECT_EQ(table.GetLangText(110), "");
+  EXPECT_EQ(table.GetLangText(StringTable::Count), "");
 }
 
 TEST(StringTable, FullFileWithCommentsAndBlankLines) {

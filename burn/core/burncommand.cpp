@@ -1,0 +1,139 @@
+#include "burn/core/burncommand.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <filesystem>
+#include <system_error>
+
+#include "app/core/intake.h"
+#include "app/core/listing.h"
+#include "app/core/session.h"
+#include "app/model/timetext.h"
+#include "burn/core/burnjob.h"
+#include "burn/model/writeprogress.h"
+#include "platform/core/folders.h"
+#include "settings/model/settings.h"
+
+namespace scorch {
+
+namespace {
+
+// Reports the burn on the console; the progress line is rewritten in place once a second.
+class ConsoleBurnObserver final : public BurnObserver {
+ public:
+  ConsoleBurnObserver(std::ostream& errors) : errors_(errors) {
+    timer_.setInterval(1000);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+  }
+
+  int exitCode = 1;
+
+  void statusChanged(const std::string& stage, const std::string& step) override {
+    endProgressLine();
+    errors_ << stage << (step.empty() ? "" : " ") << step << '\n';
+  }
+  void lineAdded(const std::string& line) override {
+    endProgressLine();
+    errors_ << line << '\n';
+  }
+  void writeStarted(int estimateSeconds) override {
+    estimate_ = estimateSeconds;
+    elapsed_ = 0;
+    timer_.start();
+  }
+  void failed(const std::string& message) override {
+    endProgressLine();
+    errors_ << message << '\n';
+    exitCode = 1;
+    QCoreApplication::exit(1);
+  }
+  void finished(bool, int code) override {
+    timer_.stop();
+    endProgressLine();
+    exitCode = code;
+    QCoreApplication::exit(code);
+  }
+
+ private:
+  void tick() {
+    const ProgressTick t = progressTick(elapsed_, estimate_);
+    if (t.stopTimer) timer_.stop();
+    errors_ << '\r' << t.elapsed << " of " << t.estimated << " (" << t.percent << "%)" << std::flush;
+    progressShown_ = true;
+    ++elapsed_;
+  }
+  void endProgressLine() {
+    if (progressShown_) errors_ << '\n';
+    progressShown_ = false;
+  }
+
+  std::ostream& errors_;
+  QTimer timer_;
+  int estimate_ = 0;
+  int elapsed_ = 0;
+  bool progressShown_ = false;
+};
+
+}  // namespace
+
+int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, std::ostream& out,
+                   std::ostream& errors) {
+  Session session;
+  session.systemTempPath = systemTempFolder();
+
+  Settings settings = startSettings(session.systemTempPath);
+  const SettingsLoadResult loaded =
+      loadSettingsFile(settingsFilePath(programFolder()), settings, session.systemTempPath);
+  if (!loaded.complete) {
+    errors << loaded.message << '\n';
+    return 1;
+  }
+
+  StreamMessages messages(errors);
+  Intake intake(session.disc, session.strings, messages);
+  // The TOC file names the files it plays by absolute paths, wherever it is read from.
+  std::vector<std::string> absolute;
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), ec);
+    absolute.push_back(ec ? path : full.lexically_normal().string());
+  }
+  intake.drop(absolute);
+  if (session.disc.trackCount() == 0) {
+    errors << "None of the files given can be written to a disc.\n";
+    return 1;
+  }
+
+  BurnSettings b;
+  b.decoders = {{"Aac", settings.Aac}, {"Ape", settings.Ape}, {"Flac", settings.Flac},
+                {"Mp3", settings.Mp3}, {"Mpc", settings.Mpc}, {"Ofr", settings.Ofr},
+                {"Ogg", settings.Ogg}, {"Shn", settings.Shn}, {"Wv", settings.Wv}};
+  b.writerId = settings.Writer;
+  b.speed = settings.Speed;
+  b.eject = settings.Eject;
+  b.closeDisc = settings.CloseCD;
+  b.cdText = settings.CDTEXT;
+  b.gainMode = !settings.ReplayGain ? "NO" : settings.ReplayGainType == 0 ? "AL" : "TR";
+  std::string temp = settings.Temp;
+  if (!temp.empty() && temp.back() != '/') temp += '/';
+  session.tempFolder = temp.empty() || temp.front() != '/' ? session.systemTempPath : temp;
+  b.jobDirectory = session.jobDirectory();
+  b.tocPath = programFolder() + "scorch.toc";
+  b.writeDisc = command != BurnCommand::Toc;
+  b.simulate = command == BurnCommand::Simulate;
+  if (b.writeDisc && b.writerId.empty()) {
+    errors << "No writer is chosen: choose one in the settings of the Scorch window first.\n";
+    return 1;
+  }
+
+  ToolRunner runner;
+  ConsoleBurnObserver observer(errors);
+  BurnJob job(session.disc, session.strings, runner, b, observer);
+  QTimer::singleShot(0, &job, [&job] { job.start(); });
+  const int rc = QCoreApplication::exec();
+  errors.flush();
+  if (command == BurnCommand::Toc && rc == 0) out << b.tocPath << '\n';
+  return rc;
+}
+
+}  // namespace scorch

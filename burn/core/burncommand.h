@@ -1,0 +1,20 @@
+// The burn without a window: `scorch --toc PATH...` and `scorch --burn [--simulate] PATH...`
+// take the paths in as one drop would, decode them, write the TOC file and (for --burn) run
+// cdrdao, with the settings of scorch.ini in the program folder.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace scorch {
+
+enum class BurnCommand { Toc, Burn, Simulate };
+
+// Runs the command on the event loop of the QCoreApplication that must exist. --toc prints
+// the TOC file's absolute path on `out`; messages, cdrdao's lines and the progress go to
+// `errors`. Returns the exit code: 0, 1 for a failure before the write, or cdrdao's status.
+int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, std::ostream& out,
+                   std::ostream& errors);
+
+}  // namespace scorch

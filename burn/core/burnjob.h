@@ -1,0 +1,104 @@
+// A burn from the button press to the end of the write, without any window: every track
+// decoded into the job folder by its decoder program, one after the other, each made CD
+// audio (44.1 kHz, 16-bit, stereo), then the TOC file, then `cdrdao write`. A list written
+// before and unchanged since is written again at once from the files of that write.
+//
+// The job reports to an observer; the progress window and the command line are two such
+// observers of the same job.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/model/disc.h"
+#include "burn/core/toolrunner.h"
+
+namespace scorch {
+
+class StringTable;
+struct TocDisc;
+
+struct BurnSettings {
+  // The decoder templates by settings key ("Aac", "Flac", "Mp3", ...).
+  std::map<std::string, std::string> decoders;
+  std::string writerId;
+  std::string speed = "16";
+  bool eject = true;
+  bool closeDisc = true;
+  bool cdText = true;
+  // The ReplayGain choice of this burn: "NO", "AL" or "TR".
+  std::string gainMode = "NO";
+  // Where the decoded files go (with its final "/") and where the TOC file is written.
+  std::string jobDirectory;
+  std::string tocPath;
+  // false: stop once the TOC file is written (the command line's --toc).
+  bool writeDisc = true;
+  // cdrdao simulate instead of write.
+  bool simulate = false;
+};
+
+class BurnObserver {
+ public:
+  virtual ~BurnObserver() = default;
+  // The two status texts: the stage and the step within it.
+  virtual void statusChanged(const std::string& /*stage*/, const std::string& /*step*/) {}
+  // A line for the log: the end of a track's decoding, a line cdrdao printed.
+  virtual void lineAdded(const std::string& /*line*/) {}
+  // cdrdao reported its writing speed: the time the write should take, in seconds.
+  virtual void writeStarted(int /*estimateSeconds*/) {}
+  // The chain stopped before the write ended: what went wrong, in words for the user.
+  virtual void failed(const std::string& /*message*/) {}
+  // The TOC file is written (and, when the job writes the disc, cdrdao has ended:
+  // `succeeded` and cdrdao's `exitCode` tell whether it wrote the disc).
+  virtual void finished(bool /*succeeded*/, int /*exitCode*/) {}
+};
+
+class BurnJob final : public QObject {
+  Q_OBJECT
+
+ public:
+  BurnJob(Disc& disc, const StringTable& strings, ToolRunner& runner, BurnSettings settings,
+          BurnObserver& observer, QObject* parent = nullptr);
+  ~BurnJob() override;
+
+  // Starts the burn; everything after this arrives as events.
+  void start();
+  // A tool or a conversion is running.
+  bool isBusy() const;
+
+  // The TOC file's content for the disc as it is decoded now (texts UTF-8).
+  static TocDisc tocDisc(const Disc& disc);
+
+ private:
+  void decodeStep();
+  void decoderEnded(int position, const ToolExit& exit);
+  void trackReady(int position);
+  void makeCdAudio(int position, std::string source, std::string target);
+  void conversionEnded(int position);
+  void writeTocAndBurn();
+  void writeLine(const std::string& line);
+  void writeEnded(const ToolExit& exit);
+  void fail(const std::string& message);
+  std::string text(int n) const;
+  std::string jobWavPath(int position, const std::string& source) const;
+
+  Disc& disc_;
+  const StringTable& strings_;
+  ToolRunner& runner_;
+  BurnSettings settings_;
+  BurnObserver& observer_;
+  // Tracks that play the same file as the track before them share its decoded file.
+  std::vector<bool> sharesPrevious_;
+  // The last lines the running decoder printed, for the message when it fails.
+  std::vector<std::string> decoderLines_;
+  // The conversion running on its worker thread, and what it reports.
+  QPointer<QThread> conversion_;
+  struct ConversionOutcome;
+  std::shared_ptr<ConversionOutcome> outcome_;
+};
+
+}  // namespace scorch
