@@ -38,13 +38,13 @@ struct Settings {
   std::string Speed = "16";
   std::string Aac = "faad -o %d %s";
   std::string Ape = "mac %s %d -d";
-  std::string Flac = "flac -d -o %d %s";
+  std::string Flac = "flac -d -f -o %d %s";
   std::string Mp3 = "lame --decode %s %d";
   std::string Mpc = "mpcdec %s %d";
   std::string Ofr = "ofr --decode %s --output %d";
   std::string Ogg = "oggdec -o %d %s";
   std::string Shn = "shorten -x %s %d";
-  std::string Wv = "wvunpack %s -o %d";
+  std::string Wv = "wvunpack -y %s -o %d";
   std::int32_t Left = 192;  // main window
   std::int32_t Top = 107;
   std::string Temp;  // default: the system's temporary folder

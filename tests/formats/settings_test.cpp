@@ -29,13 +29,13 @@ const char* const kDefaultFile =
     "Speed=16\n"
     "Aac=faad -o %d %s\n"
     "Ape=mac %s %d -d\n"
-    "Flac=flac -d -o %d %s\n"
+    "Flac=flac -d -f -o %d %s\n"
     "Mp3=lame --decode %s %d\n"
     "Mpc=mpcdec %s %d\n"
     "Ofr=ofr --decode %s --output %d\n"
     "Ogg=oggdec -o %d %s\n"
     "Shn=shorten -x %s %d\n"
-    "Wv=wvunpack %s -o %d\n"
+    "Wv=wvunpack -y %s -o %d\n"
     "Left=192\n"
     "Top=107\n"
     "Temp=/tmp/\n"
@@ -422,7 +422,7 @@ TEST(Settings, DecoderDefaultsResetOnlyTheTemplates) {
   applyDefaultDecoders(s);
   const Settings d;
   EXPECT_EQ(s.Aac, d.Aac);
-  EXPECT_EQ(s.Wv, "wvunpack %s -o %d");
+  EXPECT_EQ(s.Wv, "wvunpack -y %s -o %d");
   EXPECT_EQ(s.Mpc, "mpcdec %s %d");
   EXPECT_EQ(s.Speed, "52");
   EXPECT_EQ(s.Temp, "/var/tmp/Übung/");

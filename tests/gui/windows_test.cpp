@@ -98,9 +98,9 @@ TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
 
   const std::array<const char*, 9> names = {"lbldtAac", "lbldtApe", "lbldtFlac", "lbldtMp3", "lbldtMpc",
                                             "lbldtOfr", "lbldtOgg", "lbldtShn",  "lbldtWv"};
-  const std::array<const char*, 9> defaults = {"faad -o %d %s",    "mac %s %d -d",     "flac -d -o %d %s",
+  const std::array<const char*, 9> defaults = {"faad -o %d %s",    "mac %s %d -d",     "flac -d -f -o %d %s",
                                                "lame --decode %s %d", "mpcdec %s %d", "ofr --decode %s --output %d",
-                                               "oggdec -o %d %s",  "shorten -x %s %d", "wvunpack %s -o %d"};
+                                               "oggdec -o %d %s",  "shorten -x %s %d", "wvunpack -y %s -o %d"};
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
     QLineEdit* edit = child<QLineEdit>(dialog, names[i]);

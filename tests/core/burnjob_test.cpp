@@ -1,0 +1,375 @@
+// The burn chain with real decoders, the real cdrdao toc-info and the stand-in writer: what
+// it decodes, what each track's WAV file holds, the TOC file, the write, and the burns after
+// the list changed.
+#include "burn/core/burnjob.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <fstream>
+
+#include "burn/model/cdaudio.h"
+#include "settings/model/settings.h"
+#include "tests/core/eventloop.h"
+#include "tests/support/disctest.h"
+#include "tests/support/fakecdrdao.h"
+#include "tests/support/tocreadback.h"
+
+namespace scorch {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything the job reports, in order.
+struct Record final : BurnObserver {
+  std::vector<std::string> lines;
+  std::vector<std::pair<std::string, std::string>> status;
+  std::vector<std::string> failures;
+  bool done = false;
+  bool succeeded = false;
+  int exitCode = -1;
+  int estimate = -1;
+
+  void statusChanged(const std::string& stage, const std::string& step) override { status.emplace_back(stage, step); }
+  void lineAdded(const std::string& line) override { lines.push_back(line); }
+  void writeStarted(int seconds) override { estimate = seconds; }
+  void failed(const std::string& message) override { failures.push_back(message); }
+  void finished(bool ok, int code) override {
+    done = true;
+    succeeded = ok;
+    exitCode = code;
+  }
+  int finishedLines() const {
+    int n = 0;
+    for (const auto& l : lines) n += l.rfind("Finished processing file #", 0) == 0;
+    return n;
+  }
+};
+
+// The audio bytes of a WAV file.
+std::string audioOf(const std::string& path) {
+  const PcmFormat f = inspectWav(path);
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(f.dataOffset));
+  std::string bytes(static_cast<std::size_t>(f.dataSize), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+void writeScript(const std::string& path, const std::string& body) {
+  test::writeFile(path, "#!/bin/sh\n" + body);
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+class BurnJobTest : public ::testing::Test, public test::IntakeHarness {
+ protected:
+  // Sources made once: a 5 s CD-audio tone and its encodings by Debian's encoders.
+  static void SetUpTestSuite() {
+    test::ensureCoreApplication();
+    sources = new test::ScratchDir;
+    const std::string wav = sources->file("tone.wav");
+    ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "5", "sine", "440",
+                         "sine", "660", "gain", "-3"}),
+              0);
+    ASSERT_EQ(test::run({"flac", "-s", "-f", "-o", sources->file("-x $(y) \"q\" \\.flac"), wav}), 0);
+    ASSERT_EQ(test::run({"flac", "-s", "-f", "-o", sources->file("tone.flac"), wav}), 0);
+    ASSERT_EQ(test::run({"lame", "--quiet", wav, sources->file("tone.mp3")}), 0);
+    ASSERT_EQ(test::run({"oggenc", "-Q", "-o", sources->file("tone.ogg"), wav}), 0);
+    ASSERT_EQ(test::run({"wavpack", "-q", "-y", wav, "-o", sources->file("tone.wv")}), 0);
+    ASSERT_EQ(test::run({"mpcenc", "--silent", "--overwrite", wav, sources->file("tone.mpc")}), 0);
+    ASSERT_EQ(test::run({"ffmpeg", "-v", "quiet", "-y", "-i", wav, "-c:a", "aac", "-f", "adts", sources->file("tone.aac")}), 0);
+    const std::string hi = sources->file("hi.wav");
+    ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "96000", "-c", "2", "-b", "24", "-e", "signed-integer", hi, "synth",
+                         "5", "sine", "300"}),
+              0);
+    ASSERT_EQ(test::run({"flac", "-s", "-f", "-o", sources->file("hi.flac"), hi}), 0);
+  }
+  static void TearDownTestSuite() {
+    delete sources;
+    sources = nullptr;
+  }
+  static std::string source(const std::string& name) { return sources->file(name); }
+
+  BurnJobTest() {
+    qputenv("SCORCH_HOME", QByteArray::fromStdString(home.path()));
+    session.systemTempPath = home.path() + "/";
+    session.tempFolder = home.file("tmp") + "/";
+    const Settings defaults;
+    settings.decoders = {{"Aac", defaults.Aac}, {"Ape", defaults.Ape}, {"Flac", defaults.Flac},
+                         {"Mp3", defaults.Mp3}, {"Mpc", defaults.Mpc}, {"Ofr", defaults.Ofr},
+                         {"Ogg", defaults.Ogg}, {"Shn", defaults.Shn}, {"Wv", defaults.Wv}};
+    settings.writerId = "/dev/sr0";
+    settings.jobDirectory = session.jobDirectory();
+    settings.tocPath = home.file("scorch.toc");
+    settings.writeDisc = false;
+    test::installFakeCdrdao(home.path());
+    qputenv("FAKE_CDRDAO_LOG", QByteArray::fromStdString(home.file("cdrdao.log")));
+  }
+  ~BurnJobTest() override {
+    qunsetenv("SCORCH_HOME");
+    qunsetenv("FAKE_CDRDAO_LOG");
+    qunsetenv("FAKE_CDRDAO_FAIL");
+  }
+
+  // One burn to its end; the record of what it reported.
+  Record burn() {
+    Record record;
+    ToolRunner runner;
+    BurnJob job(disc, session.strings, runner, settings, record);
+    job.start();
+    EXPECT_TRUE(test::runEventsUntil([&] { return record.done || !record.failures.empty(); }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return !job.isBusy(); }));
+    return record;
+  }
+
+  std::vector<std::string> jobFiles() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(settings.jobDirectory), ec))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static test::ScratchDir* sources;
+  test::ScratchDir home;
+  BurnSettings settings;
+};
+
+test::ScratchDir* BurnJobTest::sources = nullptr;
+
+TEST_F(BurnJobTest, EveryDebianFormatBecomesCdAudioAndTheTocNamesIt) {
+  const std::string flac = source("-x $(y) \"q\" \\.flac");
+  intake.drop({source("tone.wav"), flac, source("tone.mp3"), source("tone.ogg"), source("tone.wv"), source("tone.mpc"),
+               source("tone.aac"), source("hi.flac")});
+  ASSERT_EQ(disc.trackCount(), 8);
+  const Record r = burn();
+  ASSERT_TRUE(r.failures.empty()) << r.failures.front();
+  EXPECT_TRUE(r.done);
+  EXPECT_EQ(r.finishedLines(), 8);
+  EXPECT_EQ(r.lines.back(), "Finished processing file #8.");
+
+  const std::string tone = audioOf(source("tone.wav"));
+  const std::uint64_t frames = tone.size() / 4;
+  for (int i = 1; i <= 8; ++i) {
+    const Track& t = track(i);
+    SCOPED_TRACE(t.sourceFile);
+    const PcmFormat f = inspectWav(t.wavFile);
+    ASSERT_TRUE(f.isCdAudio()) << f.problem;
+    const std::string ext = t.fileType;
+    if (ext == ".wav") {
+      EXPECT_EQ(t.wavFile, t.sourceFile);  // CD audio is used where it is
+    } else if (ext == ".flac" && t.title != "hi") {
+      EXPECT_EQ(audioOf(t.wavFile), tone);  // lossless: the very samples
+    } else if (ext == ".wv") {
+      EXPECT_EQ(audioOf(t.wavFile), tone);
+    } else if (ext == ".mp3" || ext == ".ogg") {
+      EXPECT_EQ(f.frameCount, frames);  // the encoder's delay and padding are gone
+    } else if (t.title == "hi") {
+      EXPECT_EQ(f.frameCount, frames);  // 96 kHz resampled to exactly the same length
+    } else {
+      EXPECT_NEAR(static_cast<double>(f.frameCount), static_cast<double>(frames), 44100 * 0.1);
+    }
+  }
+  const test::TocReading toc = test::readBackToc(settings.tocPath);
+  EXPECT_EQ(toc.exitCode, 0) << toc.messages;
+  ASSERT_EQ(toc.tracks.size(), 8u);
+  EXPECT_EQ(toc.tracks[1].length(), static_cast<int>(frames / 588));
+}
+
+TEST_F(BurnJobTest, WavTracksNeedNoToolAndMonoIsNeverAsked) {
+  intake.drop({source("tone.wav")});
+  disc.append(disc.track(0));
+  disc.append(disc.track(0));
+  const Record r = burn();
+  ASSERT_TRUE(r.failures.empty());
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"Finished processing file #1.", "Finished processing file #2.",
+                                               "Finished processing file #3."}));
+  EXPECT_EQ(jobFiles(), std::vector<std::string>{});
+  EXPECT_EQ(test::readBackToc(settings.tocPath).exitCode, 0);
+}
+
+TEST_F(BurnJobTest, ACueSheetOfOneImageDecodesItOnce) {
+  const std::string cue = home.file("image.cue");
+  const std::string image = home.file("image.wav");
+  ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", image, "synth", "15", "sine", "440"}), 0);
+  ASSERT_EQ(test::run({"flac", "-s", "-f", "-o", home.file("image.flac"), image}), 0);
+  fs::remove(image);
+  test::writeFile(cue,
+                  "FILE \"image.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                  "  TRACK 02 AUDIO\n    INDEX 00 00:05:00\n    INDEX 01 00:05:30\n"
+                  "  TRACK 03 AUDIO\n    INDEX 01 00:10:00\n");
+  intake.drop({cue});
+  ASSERT_EQ(disc.trackCount(), 3);
+  const Record r = burn();
+  ASSERT_TRUE(r.failures.empty()) << r.failures.front();
+  EXPECT_EQ(jobFiles(), std::vector<std::string>{"01_image.wav"});
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(track(i).wavFile, settings.jobDirectory + "01_image.wav");
+  const test::TocReading toc = test::readBackToc(settings.tocPath);
+  EXPECT_EQ(toc.exitCode, 0) << toc.messages;
+  ASSERT_EQ(toc.tracks.size(), 3u);
+  EXPECT_EQ(toc.tracks[1].pregap, 30);  // 00:01:30 - 00:01:00
+}
+
+TEST_F(BurnJobTest, AWriteIsRepeatedWithoutDecodingUntilTheListChanges) {
+  settings.writeDisc = true;
+  intake.drop({source("tone.flac"), source("tone.mp3")});
+  Record first = burn();
+  ASSERT_TRUE(first.failures.empty()) << first.failures.front();
+  EXPECT_TRUE(first.succeeded);
+  EXPECT_EQ(first.exitCode, 0);
+  EXPECT_EQ(first.status.back().second, "Finished!");
+  EXPECT_GT(first.estimate, 0);
+  EXPECT_TRUE(disc.reburnReady());
+  EXPECT_EQ(disc.lastGainMode(), "NO");
+  const auto calls = test::fakeCdrdaoCalls(home.file("cdrdao.log"));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].front(), "write");
+  EXPECT_EQ(calls[0].back(), settings.tocPath);
+
+  // Again, unchanged: no decoder, the same TOC file.
+  Record again = burn();
+  EXPECT_EQ(again.finishedLines(), 0);
+  EXPECT_TRUE(again.succeeded);
+  EXPECT_EQ(test::fakeCdrdaoCalls(home.file("cdrdao.log")).size(), 2u);
+
+  // A deleted track is never written: the next burn writes a new TOC file.
+  deleteTracks(disc, {0}, settings.jobDirectory);
+  EXPECT_FALSE(disc.reburnReady());
+  Record afterDelete = burn();
+  ASSERT_TRUE(afterDelete.failures.empty());
+  const test::TocReading toc = test::readBackToc(settings.tocPath);
+  EXPECT_EQ(toc.exitCode, 0) << toc.messages;
+  EXPECT_EQ(toc.tracks.size(), 1u);
+}
+
+TEST_F(BurnJobTest, TracksAddedAfterAWriteAreTheOnlyOnesDecoded) {
+  settings.writeDisc = true;
+  // A decoder that notes every file it is given.
+  writeScript(home.file("notedec"), "echo \"$1\" >> \"$SCORCH_HOME/decoded.log\"\nexec flac -d -f -s -o \"$2\" \"$1\"\n");
+  settings.decoders["Flac"] = "notedec %s %d";
+  std::vector<std::string> five;
+  for (int n = 1; n <= 7; ++n) {
+    const std::string copy = home.file(std::to_string(n) + ".flac");
+    fs::copy_file(source("tone.flac"), copy);
+    if (n <= 5) five.push_back(copy);
+  }
+  intake.drop(five);
+  ASSERT_TRUE(burn().succeeded);
+  intake.drop({home.file("6.flac"), home.file("7.flac")});
+  const Record r = burn();
+  ASSERT_TRUE(r.failures.empty());
+  ASSERT_GE(r.lines.size(), 3u);
+  EXPECT_EQ(r.lines[0], "Finished processing file #5.");
+  EXPECT_EQ(r.lines[1], "Finished processing file #6.");
+  EXPECT_EQ(r.lines[2], "Finished processing file #7.");
+  const std::string log = test::readFile(home.file("decoded.log"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 7);
+  EXPECT_EQ(test::readBackToc(settings.tocPath).tracks.size(), 7u);
+}
+
+TEST_F(BurnJobTest, AnotherReplayGainChoiceDecodesEverythingAgain) {
+  settings.writeDisc = true;
+  intake.drop({source("tone.flac")});
+  ASSERT_TRUE(burn().succeeded);
+  settings.gainMode = "TR";
+  const Record r = burn();
+  EXPECT_EQ(r.finishedLines(), 1);
+  EXPECT_EQ(disc.lastGainMode(), "TR");
+}
+
+TEST_F(BurnJobTest, AFailedWriteIsNotShownAsFinished) {
+  settings.writeDisc = true;
+  qputenv("FAKE_CDRDAO_FAIL", "1");
+  intake.drop({source("tone.wav")});
+  const Record r = burn();
+  EXPECT_TRUE(r.done);
+  EXPECT_FALSE(r.succeeded);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_EQ(r.status.back().second, "Writing failed!");
+  EXPECT_FALSE(r.lines.empty());  // cdrdao's own words stay in the log
+}
+
+TEST_F(BurnJobTest, ADecoderThatFailsStopsTheChainAndSaysWhy) {
+  writeScript(home.file("boomdec"), "echo boom\nexit 3\n");
+  writeScript(home.file("mutedec"), "exit 0\n");
+  struct Case {
+    const char* decoder;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"boomdec %s %d", "exit code 3"},
+      {"mutedec %s %d", "wrote no file"},
+      {"scorch-no-such-decoder %s %d", "scorch-no-such-decoder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.decoder);
+    clear();
+    const std::string first = home.file("a.wav");
+    if (!fs::exists(first)) fs::copy_file(source("tone.wav"), first);
+    intake.drop({first});
+    intake.drop({source("tone.flac")});
+    settings.decoders["Flac"] = c.decoder;
+    const Record r = burn();
+    ASSERT_EQ(r.failures.size(), 1u);
+    const std::string& message = r.failures.front();
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+    if (std::string(c.decoder).rfind("scorch", 0) != 0) {
+      EXPECT_NE(message.find("track 2"), std::string::npos) << message;
+      EXPECT_NE(message.find(source("tone.flac")), std::string::npos) << message;
+    }
+    if (std::string(c.decoder).rfind("boom", 0) == 0) {
+      EXPECT_NE(message.find("boom"), std::string::npos) << message;
+    }
+    EXPECT_FALSE(r.done);
+    EXPECT_FALSE(fs::exists(settings.tocPath));
+    // The next burn decodes the failed track again.
+    EXPECT_EQ(disc.decodePosition(), 1);
+    settings.decoders["Flac"] = Settings().Flac;
+    const Record retry = burn();
+    EXPECT_TRUE(retry.failures.empty());
+    EXPECT_EQ(retry.finishedLines(), 2);
+    fs::remove(settings.tocPath);
+  }
+}
+
+TEST_F(BurnJobTest, AJobFolderThatCannotBeMadeIsReported) {
+  test::writeFile(home.file("blocker"), "x");
+  settings.jobDirectory = home.file("blocker") + "/scorch_temp/";
+  intake.drop({source("tone.flac")});
+  const Record r = burn();
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_NE(r.failures[0].find(settings.jobDirectory), std::string::npos) << r.failures[0];
+}
+
+TEST_F(BurnJobTest, AWavThatIsNotCdAudioIsConvertedInTheJobFolderAndLeftAlone) {
+  const std::string hi = home.file("Hi Res.wav");
+  fs::copy_file(source("hi.wav"), hi);
+  const std::string before = test::readFile(hi);
+  intake.drop({hi});
+  ASSERT_EQ(disc.trackCount(), 1);
+  const Record r = burn();
+  ASSERT_TRUE(r.failures.empty()) << r.failures.front();
+  EXPECT_EQ(track(1).wavFile, settings.jobDirectory + "01_Hi Res.wav");
+  EXPECT_TRUE(inspectWav(track(1).wavFile).isCdAudio());
+  EXPECT_EQ(test::readFile(hi), before);
+}
+
+TEST_F(BurnJobTest, FormatsWithoutADebianDecoderRunTheirTemplates) {
+  // Stand-ins named as the default templates name the real programs; each writes a tone.
+  const std::string tone = source("tone.wav");
+  writeScript(home.file("mac"), "[ \"$3\" = -d ] || exit 9\ncp \"" + tone + "\" \"$2\"\n");
+  writeScript(home.file("ofr"), "[ \"$1\" = --decode ] && [ \"$3\" = --output ] || exit 9\ncp \"" + tone + "\" \"$4\"\n");
+  writeScript(home.file("shorten"), "[ \"$1\" = -x ] || exit 9\ncp \"" + tone + "\" \"$3\"\n");
+  const std::string shn = home.file("song.shn");
+  test::writeFile(shn, "ajkg");
+  intake.drop({test::fixture("admission/tagged.ape"), test::fixture("admission/tagged.ofr"), shn});
+  ASSERT_EQ(disc.trackCount(), 3);
+  const Record r = burn();
+  ASSERT_TRUE(r.failures.empty()) << r.failures.front();
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(audioOf(track(i).wavFile), audioOf(tone)) << i;
+}
+
+}  // namespace
+}  // namespace scorch
