@@ -20,7 +20,11 @@ bool isWriteBannerLine(std::string_view line) {
 
 bool isShownWriteLine(std::string_view line) { return !line.empty() && !isWriteBannerLine(line); }
 
-bool isWriteSpeedLine(std::string_view line) { return contains(line, "Starting write at speed"); }
+// A simulated write ("cdrdao simulate") announces itself as "Starting write simulation at
+// speed N...", and its estimate counts the same way.
+bool isWriteSpeedLine(std::string_view line) {
+  return contains(line, "Starting write at speed") || contains(line, "Starting write simulation at speed");
+}
 
 std::string writeSpeedField(std::string_view line) {
   std::string field;

@@ -56,7 +56,7 @@ TEST(WriteProgress, SpeedFromTheTwoCharactersBeforeTheDots) {
   EXPECT_EQ(writeSpeedField("Starting write at speed 4x..."), "4x");
   EXPECT_EQ(writeSpeedField("..."), "");
   EXPECT_TRUE(isWriteSpeedLine("Starting write at speed 16..."));
-  EXPECT_FALSE(isWriteSpeedLine("Starting write simulation at speed 16..."));
+  EXPECT_TRUE(isWriteSpeedLine("Starting write simulation at speed 16..."));
 }
 
 TEST(WriteProgress, Estimate) {

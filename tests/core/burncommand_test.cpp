@@ -1,0 +1,98 @@
+// The burn without a window, run as the real program: --toc on hostile file names, and
+// --burn with the stand-in writer, succeeding and failing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/fakecdrdao.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/tocreadback.h"
+
+namespace scorch {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BurnCommandTest : public ::testing::Test {
+ protected:
+  BurnCommandTest() {
+    ::setenv("SCORCH_HOME", home.path().c_str(), 1);
+    ::setenv("FAKE_CDRDAO_LOG", home.file("cdrdao.log").c_str(), 1);
+    test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nSpeed=24\nTemp=" + home.file("tmp") + "\n");
+    test::installFakeCdrdao(home.path());
+  }
+  ~BurnCommandTest() override {
+    ::unsetenv("SCORCH_HOME");
+    ::unsetenv("FAKE_CDRDAO_LOG");
+    ::unsetenv("FAKE_CDRDAO_FAIL");
+  }
+
+  // A 4.5 s tone encoded as `name` (by flac or lame after its extension, else a WAV).
+  std::string song(const std::string& name) {
+    const std::string path = files.file(name);
+    const std::string wav = files.file("source.wav");
+    EXPECT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "4.5", "sine", "440"}),
+              0);
+    if (path.size() > 5 && path.substr(path.size() - 5) == ".flac")
+      EXPECT_EQ(test::run({"flac", "-s", "-f", "-o", path, wav}), 0);
+    else if (path.size() > 4 && path.substr(path.size() - 4) == ".mp3")
+      EXPECT_EQ(test::run({"lame", "--quiet", wav, path}), 0);
+    else
+      fs::copy_file(wav, path);
+    fs::remove(wav);
+    return path;
+  }
+
+  test::ScratchDir home;
+  test::ScratchDir files;
+};
+
+TEST_F(BurnCommandTest, TocOnHostileNamesNamesFilesThatExist) {
+  const std::vector<std::string> names = {"-leading dash.flac", "quote \"in\" it.mp3", "back\\slash\\.flac",
+                                          "$(touch pwned).wav", "Dvo\xC5\x99\xC3\xA1k - \xD0\x9B\xD0\xB5\xD1\x82\xD0\xBE.mp3",
+                                          "trailing\\"};
+  std::vector<std::string> args = {SCORCH_EXE, "--toc"};
+  for (const auto& n : names) args.push_back(song(n == "trailing\\" ? n + ".flac" : n));
+  std::string out;
+  ASSERT_EQ(test::run(args, &out), 0) << out;
+  const std::string toc = home.file("scorch.toc");
+  EXPECT_NE(out.find(toc + "\n"), std::string::npos) << out;
+  const test::TocReading reading = test::readBackToc(toc);
+  EXPECT_EQ(reading.exitCode, 0) << reading.messages;
+  EXPECT_EQ(reading.tracks.size(), names.size());
+  for (const auto& span : reading.tracks) EXPECT_EQ(span.length(), 338) << "4.5 s of every file, its last block filled up";
+  EXPECT_FALSE(fs::exists(files.file("pwned")));
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists(home.file("cdrdao.log")));  // --toc writes nothing
+}
+
+TEST_F(BurnCommandTest, BurnRunsTheWriterAndExitsWithItsStatus) {
+  const std::string a = song("a.flac");
+  std::string out;
+  ASSERT_EQ(test::run({SCORCH_EXE, "--burn", "--simulate", a}, &out), 0) << out;
+  EXPECT_NE(out.find("Starting write simulation at speed 24..."), std::string::npos) << out;
+  EXPECT_EQ(out.find("Cdrdao version"), std::string::npos) << out;
+  const auto calls = test::fakeCdrdaoCalls(home.file("cdrdao.log"));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].front(), "simulate");
+  EXPECT_NE(std::find(calls[0].begin(), calls[0].end(), "24"), calls[0].end());
+
+  ::setenv("FAKE_CDRDAO_FAIL", "1", 1);
+  EXPECT_NE(test::run({SCORCH_EXE, "--burn", a}, &out), 0);
+  EXPECT_NE(out.find("Writing failed!"), std::string::npos) << out;
+}
+
+TEST_F(BurnCommandTest, NothingToBurnAndNoWriterAreErrors) {
+  std::string out;
+  EXPECT_EQ(test::run({SCORCH_EXE, "--toc", files.file("missing.wav")}, &out), 1);
+  EXPECT_FALSE(out.empty());
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=\n");
+  EXPECT_EQ(test::run({SCORCH_EXE, "--burn", song("b.wav")}, &out), 1);
+  EXPECT_NE(out.find("writer"), std::string::npos) << out;
+  EXPECT_EQ(test::run({SCORCH_EXE, "--help"}, &out), 0);
+  EXPECT_NE(out.find("--burn [--simulate]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace scorch
