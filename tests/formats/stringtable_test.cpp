@@ -37,7 +37,7 @@ StringTable withText(const std::string& text) {
 
 TEST(StringTable, BuiltInTexts) {
   const StringTable table;
-  ASSERT_EQ(table.DefaultTexts.size(), 110u);
+  ASSERT_EQ(table.DefaultTexts.size(), static_cast<std::size_t>(StringTable::Count));
   EXPECT_TRUE(table.LoadedTexts.empty());
   EXPECT_EQ(table.GetLangText(0), "English");
   EXPECT_EQ(table.GetLangText(4), "Scorch");
@@ -213,8 +213,8 @@ TEST(StringTable, ShippedLanguageFiles) {
   for (const std::string& name : names) {
     StringTable table;
     ASSERT_TRUE(table.LoadLanguageFile(folder, name)) << name;
-    ASSERT_EQ(table.LoadedTexts.size(), 110u) << name;
-    for (int n = 0; n < 110; ++n) {
+    ASSERT_EQ(table.LoadedTexts.size(), static_cast<std::size_t>(StringTable::Count)) << name;
+    for (int n = 0; n < StringTable::Count; ++n) {
       const std::string& line = table.LoadedTexts[static_cast<std::size_t>(n)];
       EXPECT_EQ(line.substr(0, 4), number(n) + " ") << name << " " << n;
       EXPECT_FALSE(table.GetLangText(n).empty()) << name << " " << n;
@@ -225,7 +225,7 @@ TEST(StringTable, ShippedLanguageFiles) {
   }
   StringTable english;
   ASSERT_TRUE(english.LoadLanguageFile(folder, "English"));
-  for (int n = 0; n < 110; ++n)
+  for (int n = 0; n < StringTable::Count; ++n)
     EXPECT_EQ(english.GetLangText(n), english.DefaultTexts[static_cast<std::size_t>(n)]) << n;
 
   StringTable german;
