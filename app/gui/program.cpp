@@ -1,6 +1,7 @@
 #include "app/gui/program.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
@@ -131,131 +132,120 @@ void ScorchProgram::quit() {
   QApplication::quit();
 }
 
+// One setting held by a control: how the control's state goes into the settings value and
+// back. Every such setting has one row in the program's binding table.
+struct SettingBinding {
+  std::function<void(Settings&)> collect;
+  std::function<void(const Settings&)> apply;
+};
+
+namespace {
+
+SettingBinding bind(QLineEdit* edit, std::string Settings::*field) {
+  return {[=](Settings& s) { s.*field = ss(edit->text()); }, [=](const Settings& s) { edit->setText(qs(s.*field)); }};
+}
+
+SettingBinding bind(QAbstractButton* box, bool Settings::*field) {
+  return {[=](Settings& s) { s.*field = box->isChecked(); }, [=](const Settings& s) { box->setChecked(s.*field); }};
+}
+
+SettingBinding bind(QComboBox* list, std::int32_t Settings::*field) {
+  return {[=](Settings& s) { s.*field = list->currentIndex(); },
+          [=](const Settings& s) { list->setCurrentIndex(s.*field); }};
+}
+
+}  // namespace
+
+std::vector<SettingBinding> ScorchProgram::bindings() const {
+  MainWindow& m = *frmMain;
+  TfrmSettings& d = *frmSettings;
+  TfrmVIDuzuri& e = *frmVIDuzuri;
+  return {
+      // The main window.
+      {[&m](Settings& s) { s.Speed = ss(m.speedBox->currentText()); },
+       [&m](const Settings& s) { m.speedBox->setCurrentIndex(std::max(0, speedEntryIndex(s.Speed))); }},
+      bind(m.ejectBox, &Settings::Eject),
+      bind(m.closeDiscBox, &Settings::CloseCD),
+      bind(m.onTopButton, &Settings::OnTop),
+      bind(m.replayGainBox, &Settings::ReplayGain),
+      bind(m.replayGainTypeBox, &Settings::ReplayGainType),
+      {[&m](Settings& s) {
+         s.Left = m.pos().x();
+         s.Top = m.pos().y();
+       },
+       [&m](const Settings& s) { m.move(s.Left, s.Top); }},
+      // The settings dialog.
+      bind(d.lbldtAac, &Settings::Aac),
+      bind(d.lbldtApe, &Settings::Ape),
+      bind(d.lbldtFlac, &Settings::Flac),
+      bind(d.lbldtMp3, &Settings::Mp3),
+      bind(d.lbldtMpc, &Settings::Mpc),
+      bind(d.lbldtOfr, &Settings::Ofr),
+      bind(d.lbldtOgg, &Settings::Ogg),
+      bind(d.lbldtShn, &Settings::Shn),
+      bind(d.lbldtWv, &Settings::Wv),
+      bind(d.edtTemp, &Settings::Temp),
+      bind(d.chckbxCDTEXT, &Settings::CDTEXT),
+      bind(d.chckbxAlbumAG, &Settings::AlbumAdditionalGain),
+      bind(d.edtAlbumAG, &Settings::AlbumAdditionalGainValue),
+      bind(d.chckbxAlbumHL, &Settings::AlbumHardLimiter),
+      bind(d.chckbxAlbumDither, &Settings::AlbumDither),
+      bind(d.cmbxAlbumDither, &Settings::AlbumDitherType),
+      bind(d.chckbxTrackAG, &Settings::TrackAdditionalGain),
+      bind(d.edtTrackAG, &Settings::TrackAdditionalGainValue),
+      bind(d.chckbxTrackHL, &Settings::TrackHardLimiter),
+      bind(d.chckbxTrackDither, &Settings::TrackDither),
+      bind(d.cmbxTrackDither, &Settings::TrackDitherType),
+      // The erase dialog.
+      bind(frmErase->chckbxQuickErase, &Settings::QuickErase),
+      // The cue sheet editor.
+      {[&e](Settings& s) {
+         s.Visible = e.isVisible();
+         s.VIDuzuriLeft = e.pos().x();
+         s.VIDuzuriTop = e.pos().y();
+         s.Width = e.width();
+         s.Height = e.height();
+       },
+       [&e](const Settings& s) {
+         e.move(s.VIDuzuriLeft, s.VIDuzuriTop);
+         e.resize(std::max(s.Width, EditorMinWidth), std::max(s.Height, EditorMinHeight));
+       }},
+      bind(e.chckbx1Replace, &Settings::Replace),
+      bind(e.edt1From, &Settings::ReplaceFrom),
+      bind(e.edt1To, &Settings::ReplaceTo),
+      bind(e.chckbx1Case, &Settings::CaseSensitive),
+      bind(e.chckbx2Paths, &Settings::Paths),
+  };
+}
+
 Settings ScorchProgram::collectSettings() const {
   Settings s = defaultSettings(session_.systemTempPath);
-  const MainWindow& m = *frmMain;
+  for (const SettingBinding& b : bindings()) b.collect(s);
+  // The values the program holds rather than a control.
   s.Writer = session_.writerId;
-  s.Speed = ss(m.speedBox->currentText());
-  const TfrmSettings& d = *frmSettings;
-  s.Aac = ss(d.lbldtAac->text());
-  s.Ape = ss(d.lbldtApe->text());
-  s.Flac = ss(d.lbldtFlac->text());
-  s.Mp3 = ss(d.lbldtMp3->text());
-  s.Mpc = ss(d.lbldtMpc->text());
-  s.Ofr = ss(d.lbldtOfr->text());
-  s.Ogg = ss(d.lbldtOgg->text());
-  s.Shn = ss(d.lbldtShn->text());
-  s.Wv = ss(d.lbldtWv->text());
-  s.Left = m.pos().x();
-  s.Top = m.pos().y();
-  s.Temp = ss(d.edtTemp->text());
-  s.Eject = m.ejectBox->isChecked();
-  s.QuickErase = frmErase->chckbxQuickErase->isChecked();
-  s.OnTop = m.onTopButton->isChecked();
   s.Language = session_.languageName;
   s.SPTI = session_.useSpti;
-  s.CloseCD = m.closeDiscBox->isChecked();
-  s.CDTEXT = d.chckbxCDTEXT->isChecked();
-
-  s.ReplayGain = m.replayGainBox->isChecked();
-  s.ReplayGainType = m.replayGainTypeBox->currentIndex();
-  s.AlbumAdditionalGain = d.chckbxAlbumAG->isChecked();
-  s.AlbumAdditionalGainValue = ss(d.edtAlbumAG->text());
-  s.AlbumHardLimiter = d.chckbxAlbumHL->isChecked();
-  s.AlbumDither = d.chckbxAlbumDither->isChecked();
-  s.AlbumDitherType = d.cmbxAlbumDither->currentIndex();
-  s.TrackAdditionalGain = d.chckbxTrackAG->isChecked();
-  s.TrackAdditionalGainValue = ss(d.edtTrackAG->text());
-  s.TrackHardLimiter = d.chckbxTrackHL->isChecked();
-  s.TrackDither = d.chckbxTrackDither->isChecked();
-  s.TrackDitherType = d.cmbxTrackDither->currentIndex();
-
-  const TfrmVIDuzuri& e = *frmVIDuzuri;
-  s.Visible = e.isVisible();
-  s.VIDuzuriLeft = e.pos().x();
-  s.VIDuzuriTop = e.pos().y();
-  s.Width = e.width();
-  s.Height = e.height();
-  s.Replace = e.chckbx1Replace->isChecked();
-  s.ReplaceFrom = ss(e.edt1From->text());
-  s.ReplaceTo = ss(e.edt1To->text());
-  s.CaseSensitive = e.chckbx1Case->isChecked();
-  s.Paths = e.chckbx2Paths->isChecked();
   return s;
 }
 
 void ScorchProgram::applySettings(const Settings& s) {
-  MainWindow& m = *frmMain;
   session_.writerId = s.Writer;
-  m.speedBox->setCurrentIndex(std::max(0, speedEntryIndex(s.Speed)));
-  TfrmSettings& d = *frmSettings;
-  d.lbldtAac->setText(qs(s.Aac));
-  d.lbldtApe->setText(qs(s.Ape));
-  d.lbldtFlac->setText(qs(s.Flac));
-  d.lbldtMp3->setText(qs(s.Mp3));
-  d.lbldtMpc->setText(qs(s.Mpc));
-  d.lbldtOfr->setText(qs(s.Ofr));
-  d.lbldtOgg->setText(qs(s.Ogg));
-  d.lbldtShn->setText(qs(s.Shn));
-  d.lbldtWv->setText(qs(s.Wv));
-  m.move(s.Left, s.Top);
-  d.edtTemp->setText(qs(s.Temp));
   session_.tempFolder = s.Temp;
-  m.ejectBox->setChecked(s.Eject);
-  frmErase->chckbxQuickErase->setChecked(s.QuickErase);
-  m.onTopButton->setChecked(s.OnTop);
-  m.applyOnTop();
   session_.languageName = s.Language;
   session_.useSpti = s.SPTI;
-  m.closeDiscBox->setChecked(s.CloseCD);
-  d.chckbxCDTEXT->setChecked(s.CDTEXT);
-
-  m.replayGainBox->setChecked(s.ReplayGain);
-  m.replayGainTypeBox->setCurrentIndex(s.ReplayGainType);
-  d.chckbxAlbumAG->setChecked(s.AlbumAdditionalGain);
-  d.edtAlbumAG->setText(qs(s.AlbumAdditionalGainValue));
-  setGainPosition(d.UpDownAlbumAG, s.AlbumAdditionalGainValue);
-  d.chckbxAlbumHL->setChecked(s.AlbumHardLimiter);
-  d.chckbxAlbumDither->setChecked(s.AlbumDither);
-  d.cmbxAlbumDither->setCurrentIndex(s.AlbumDitherType);
-  d.chckbxTrackAG->setChecked(s.TrackAdditionalGain);
-  d.edtTrackAG->setText(qs(s.TrackAdditionalGainValue));
-  setGainPosition(d.UpDownTrackAG, s.TrackAdditionalGainValue);
-  d.chckbxTrackHL->setChecked(s.TrackHardLimiter);
-  d.chckbxTrackDither->setChecked(s.TrackDither);
-  d.cmbxTrackDither->setCurrentIndex(s.TrackDitherType);
-
-  TfrmVIDuzuri& e = *frmVIDuzuri;
-  e.move(s.VIDuzuriLeft, s.VIDuzuriTop);
-  e.resize(std::max(s.Width, EditorMinWidth), std::max(s.Height, EditorMinHeight));
-  e.chckbx1Replace->setChecked(s.Replace);
-  e.edt1From->setText(qs(s.ReplaceFrom));
-  e.edt1To->setText(qs(s.ReplaceTo));
-  e.chckbx1Case->setChecked(s.CaseSensitive);
-  e.chckbx2Paths->setChecked(s.Paths);
-  if (s.Visible) e.show();
+  for (const SettingBinding& b : bindings()) b.apply(s);
+  // What follows from the values: the on-top state, the gain arrows, the editor's visibility.
+  frmMain->applyOnTop();
+  setGainPosition(frmSettings->UpDownAlbumAG, s.AlbumAdditionalGainValue);
+  setGainPosition(frmSettings->UpDownTrackAG, s.TrackAdditionalGainValue);
+  if (s.Visible) frmVIDuzuri->show();
 }
 
 BurnSettings ScorchProgram::burnSettings() {
-  const Settings s = collectSettings();
-  BurnSettings b;
-  b.decoders = {{"Aac", s.Aac}, {"Ape", s.Ape}, {"Flac", s.Flac}, {"Mp3", s.Mp3}, {"Mpc", s.Mpc},
-                {"Ofr", s.Ofr}, {"Ogg", s.Ogg}, {"Shn", s.Shn}, {"Wv", s.Wv}};
-  b.writerId = s.Writer;
-  b.speed = s.Speed;
-  b.eject = s.Eject;
-  b.closeDisc = s.CloseCD;
-  b.cdText = s.CDTEXT;
+  BurnSettings b = burnSettingsFor(collectSettings(), session_);
   b.gainMode = frmMain->gainMode();
-  // The temporary folder ends in "/"; one that is no absolute path gives way to the
-  // system's, and the settings show what is used.
-  std::string temp = s.Temp;
-  if (!temp.empty() && temp.back() != '/') temp += '/';
-  if (temp.empty() || temp.front() != '/') temp = session_.systemTempPath;
-  frmSettings->edtTemp->setText(qs(temp));
-  session_.tempFolder = temp;
-  b.jobDirectory = session_.jobDirectory();
-  b.tocPath = programFolder() + "scorch.toc";
+  // The settings show the temporary folder the burn uses.
+  frmSettings->edtTemp->setText(qs(session_.tempFolder));
   return b;
 }
 

@@ -15,6 +15,7 @@
 namespace scorch {
 
 class QuitSignals;
+struct SettingBinding;
 class TfrmAbout;
 class TfrmDiscInfo;
 class TfrmErase;
@@ -69,6 +70,8 @@ class ScorchProgram final {
  private:
   void wireMainWindow();
   void setGainPosition(TUpDown* upDown, const std::string& text);
+  // Every setting held by a control, in one table.
+  std::vector<SettingBinding> bindings() const;
 
   std::vector<std::string> arguments_;
   Session session_;

@@ -104,21 +104,7 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     return 1;
   }
 
-  BurnSettings b;
-  b.decoders = {{"Aac", settings.Aac}, {"Ape", settings.Ape}, {"Flac", settings.Flac},
-                {"Mp3", settings.Mp3}, {"Mpc", settings.Mpc}, {"Ofr", settings.Ofr},
-                {"Ogg", settings.Ogg}, {"Shn", settings.Shn}, {"Wv", settings.Wv}};
-  b.writerId = settings.Writer;
-  b.speed = settings.Speed;
-  b.eject = settings.Eject;
-  b.closeDisc = settings.CloseCD;
-  b.cdText = settings.CDTEXT;
-  b.gainMode = !settings.ReplayGain ? "NO" : settings.ReplayGainType == 0 ? "AL" : "TR";
-  std::string temp = settings.Temp;
-  if (!temp.empty() && temp.back() != '/') temp += '/';
-  session.tempFolder = temp.empty() || temp.front() != '/' ? session.systemTempPath : temp;
-  b.jobDirectory = session.jobDirectory();
-  b.tocPath = programFolder() + "scorch.toc";
+  BurnSettings b = burnSettingsFor(settings, session);
   b.writeDisc = command != BurnCommand::Toc;
   b.simulate = command == BurnCommand::Simulate;
   if (b.writeDisc && b.writerId.empty()) {

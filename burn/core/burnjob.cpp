@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/core/session.h"
 #include "app/model/formats.h"
 #include "app/model/timetext.h"
 #include "burn/core/tocwriter.h"
@@ -12,7 +13,9 @@
 #include "burn/model/cdrdaocommand.h"
 #include "burn/model/toolcommand.h"
 #include "burn/model/writeprogress.h"
+#include "platform/core/folders.h"
 #include "platform/model/paths.h"
+#include "settings/model/settings.h"
 #include "readers/wavfile.h"
 #include "settings/model/stringtable.h"
 
@@ -37,6 +40,24 @@ std::string lowerAsciiText(std::string text) {
 }
 
 }  // namespace
+
+BurnSettings burnSettingsFor(const Settings& s, Session& session) {
+  BurnSettings b;
+  b.decoders = {{"Aac", s.Aac}, {"Ape", s.Ape}, {"Flac", s.Flac}, {"Mp3", s.Mp3}, {"Mpc", s.Mpc},
+                {"Ofr", s.Ofr}, {"Ogg", s.Ogg}, {"Shn", s.Shn}, {"Wv", s.Wv}};
+  b.writerId = s.Writer;
+  b.speed = s.Speed;
+  b.eject = s.Eject;
+  b.closeDisc = s.CloseCD;
+  b.cdText = s.CDTEXT;
+  b.gainMode = !s.ReplayGain ? "NO" : s.ReplayGainType == 0 ? "AL" : "TR";
+  std::string temp = s.Temp;
+  if (!temp.empty() && temp.back() != '/') temp += '/';
+  session.tempFolder = temp.empty() || temp.front() != '/' ? session.systemTempPath : temp;
+  b.jobDirectory = session.jobDirectory();
+  b.tocPath = programFolder() + "scorch.toc";
+  return b;
+}
 
 struct BurnJob::ConversionOutcome {
   ConversionResult result;

@@ -41,6 +41,15 @@ struct BurnSettings {
   bool simulate = false;
 };
 
+struct Session;
+struct Settings;
+
+// What the settings file and the session say a burn should do: decoders, writer and
+// options, the ReplayGain choice, the job folder and the TOC file in the program folder.
+// A temporary folder that is no absolute path gives way to the system's; the session
+// keeps the one used.
+BurnSettings burnSettingsFor(const Settings& settings, Session& session);
+
 class BurnObserver {
  public:
   virtual ~BurnObserver() = default;
