@@ -67,15 +67,15 @@ bool TAPEtag::Load(ByteSource& source) {
 
   TagPresent = true;
   TagVersion = static_cast<std::int32_t>(footer.le32(8));
-  const std::uint32_t tagSize = footer.le32(12);
-  TagSize = static_cast<std::int32_t>(tagSize);
+  const std::uint32_t storedSize = footer.le32(12);
+  TagSize = static_cast<std::int32_t>(storedSize);
   const std::uint32_t itemCount = footer.le32(16);
 
   // The items lie between the start of the tag and its footer; a size that does not fit
   // the file (or is smaller than the footer) leaves them unread.
-  if (tagSize < kFooterSize || tagSize > size - shift) return true;
+  if (storedSize < kFooterSize || storedSize > size - shift) return true;
   const std::uint64_t itemsEnd = footerPos;
-  std::uint64_t pos = size - shift - tagSize;
+  std::uint64_t pos = size - shift - storedSize;
   const bool utf8 = TagVersion > 1000;
 
   for (std::uint32_t n = 0; n < itemCount && n < kMaxItems && pos <= itemsEnd && itemsEnd - pos >= kMinItemSize;

@@ -25,7 +25,7 @@ std::string compressionName(std::int32_t level) {
 }
 
 // 3990 -> "3.99": the version in thousandths, shown with two decimals.
-std::string versionText(std::uint32_t version) {
+std::string versionTextOf(std::uint32_t version) {
   const std::uint32_t hundredths = (version + 5u) / 10u;
   const std::uint32_t fraction = hundredths % 100u;
   return std::to_string(hundredths / 100u) + "." + (fraction < 10 ? "0" : "") + std::to_string(fraction);
@@ -84,14 +84,14 @@ bool TMonkey::readHeader(ByteSource& source) {
       Id3v2Tag.TagPresent ? static_cast<std::uint64_t>(std::max<std::int32_t>(Id3v2Tag.TagSize, 0)) : 0;
   const Bytes magic = source.read(start, 6);
   if (magic.size() < 6 || !magic.matches(0, "MAC ")) return false;
-  const std::uint32_t version = magic.le16(4);
-  Version = static_cast<std::int32_t>(version);
-  VersionText = versionText(version);
+  const std::uint32_t stored = magic.le16(4);
+  Version = static_cast<std::int32_t>(stored);
+  VersionText = versionTextOf(stored);
 
   std::uint32_t totalFrames = 0;
   std::uint32_t blocksPerFrame = 0;
   std::uint32_t finalFrameBlocks = 0;
-  if (version >= kFirstNewLayoutVersion) {
+  if (stored >= kFirstNewLayoutVersion) {
     const Bytes descriptor = source.read(start + 6, kDescriptorRest);
     if (descriptor.size() < kDescriptorRest) return false;
     // The header follows the descriptor, whose size is stored in it (52 bytes so far;
@@ -121,7 +121,7 @@ bool TMonkey::readHeader(ByteSource& source) {
     finalFrameBlocks = header.le32(22);
     PeakLevel = static_cast<std::int32_t>(header.le32(26));
     BitsPerSample = (FormatFlags & 0x08) ? 24 : (FormatFlags & 0x01) ? 8 : 16;
-    blocksPerFrame = oldBlocksPerFrame(version, static_cast<std::uint32_t>(CompressionLevel));
+    blocksPerFrame = oldBlocksPerFrame(stored, static_cast<std::uint32_t>(CompressionLevel));
   }
   CompressionText = compressionName(CompressionLevel);
   if (totalFrames > 0) {

@@ -245,10 +245,10 @@ double TMPEGaudio::LengthSeconds() const {
 
 std::int32_t TMPEGaudio::BitRateKbps() const {
   if (VbrHeader.Found && VbrHeader.FrameTotal > 0) {
-    const int coefficient = Coefficient(FirstFrame);
-    if (coefficient == 0) return 0;
+    const int perEighth = Coefficient(FirstFrame);
+    if (perEighth == 0) return 0;
     const double perFrame = static_cast<double>(VbrHeader.ByteTotal) / VbrHeader.FrameTotal;
-    const double kbps = (perFrame - PaddingSize(FirstFrame)) * SampleRateHz(FirstFrame) / coefficient / 1000.0;
+    const double kbps = (perFrame - PaddingSize(FirstFrame)) * SampleRateHz(FirstFrame) / perEighth / 1000.0;
     // The byte and frame totals are 32-bit, so the result lies well inside 64 bits.
     if (!std::isfinite(kbps) || std::fabs(kbps) > 1e15) return 0;
     const auto rounded = static_cast<std::int64_t>(std::nearbyint(kbps));  // ties to even

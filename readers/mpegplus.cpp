@@ -68,7 +68,7 @@ std::uint8_t olderStreamVersion(std::uint8_t b1) {
 
 // Encoder release from its version byte: 110 -> "Release 1.1", 116 -> "Beta 1.16",
 // 115 -> "--Alpha-- 1.15".
-std::string encoderText(unsigned v) {
+std::string encoderTextOf(unsigned v) {
   if (v == 0) return "";
   char buf[32];
   if (v % 10 == 0)
@@ -80,7 +80,7 @@ std::string encoderText(unsigned v) {
   return buf;
 }
 
-std::uint8_t profileCode(unsigned stored) {
+std::uint8_t profileCodeOf(unsigned stored) {
   if (stored >= 8 && stored <= 15) return static_cast<std::uint8_t>(stored - 7);
   switch (stored) {
     case 5: return 9;
@@ -148,8 +148,8 @@ bool TMPEGplus::Load(ByteSource& source) {
       SampleRate = kSampleRates[h.at(10) & 3u];
       if (version >= 7) {
         ChannelModeCode = (h.at(11) & 0x40u) ? 2 : 1;
-        ProfileCode = profileCode(h.at(10) >> 4);
-        EncoderText = encoderText(h.at(27));
+        ProfileCode = profileCodeOf(h.at(10) >> 4);
+        EncoderText = encoderTextOf(h.at(27));
       } else {
         ChannelModeCode = (h.at(2) & 0x7Fu) ? 2 : 1;
       }

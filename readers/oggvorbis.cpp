@@ -117,7 +117,7 @@ bool TOggVorbis::Load(ByteSource& source) {
 
   // Second page: the comment header.
   std::array<std::string, kFieldCount> fields;
-  std::string vendor;
+  std::string vendorText;
   const std::uint64_t page2Pos = idPos + kIdHeaderBytes;
   const Bytes page2 = readHead(page2Pos, kPageFixedBytes);
   const std::uint64_t commentPos = page2Pos + kPageFixedBytes + page2.at(26);
@@ -135,7 +135,7 @@ bool TOggVorbis::Load(ByteSource& source) {
           std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
       const std::size_t eq = text.find('=');
       if (eq == std::string_view::npos) {
-        if (vendor.empty()) vendor = std::string(text);
+        if (vendorText.empty()) vendorText = std::string(text);
       } else {
         const std::string name = upperAscii(text.substr(0, eq));
         for (std::size_t f = 0; f < kFieldCount; ++f)
@@ -151,7 +151,7 @@ bool TOggVorbis::Load(ByteSource& source) {
   }
 
   // Last page: look for "OggS" in overlapping blocks from the end of the file backwards.
-  std::int32_t sampleCount = 0;
+  std::int32_t lastGranule = 0;
   for (int k = 1; k <= kTailSteps; ++k) {
     const std::int64_t start = static_cast<std::int64_t>(size) - kTailStep * k - 10;
     if (start < 0) continue;
@@ -160,7 +160,7 @@ bool TOggVorbis::Load(ByteSource& source) {
     for (std::size_t off = kTailStep + 1; off-- > 0;) {
       if (block.matches(off, "OggS")) {
         const Bytes header = source.read(static_cast<std::uint64_t>(start) + off, 14);
-        sampleCount = static_cast<std::int32_t>(header.le32(6));
+        lastGranule = static_cast<std::int32_t>(header.le32(6));
         found = true;
         break;
       }
@@ -174,7 +174,7 @@ bool TOggVorbis::Load(ByteSource& source) {
   SampleRate = ident.le32(12);
   const auto nominal = static_cast<std::int32_t>(ident.le32(20));
   NominalBitRateKbps = static_cast<std::uint16_t>(static_cast<std::uint64_t>(roundedThousandths(nominal)));
-  SampleCount = sampleCount;
+  SampleCount = lastGranule;
   Title = fields[kTitle];
   Artist = fields[kArtist].empty() ? fields[kPerformer] : fields[kArtist];
   Album = fields[kAlbum];
@@ -185,7 +185,7 @@ bool TOggVorbis::Load(ByteSource& source) {
   Date = fields[kDate];
   Genre = fields[kGenre];
   Comment = fields[kComment].empty() ? fields[kDescription] : fields[kComment];
-  Vendor = vendor;
+  Vendor = vendorText;
   return true;
 }
 

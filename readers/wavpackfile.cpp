@@ -228,8 +228,8 @@ bool TWAVPackfile::readBlocks(ByteSource& source, std::uint64_t start) {
     budget -= kBlockHeaderBytes;
     if (h.size() < kBlockHeaderBytes || !h.matches(0, "wvpk")) return false;
     const std::uint32_t blockSize = h.le32(4);  // bytes after the first 8
-    const std::uint16_t version = h.le16(8);
-    if (blockSize < kBlockHeaderBytes - 8 || version < kFirstBlockVersion || version > kLastBlockVersion)
+    const std::uint16_t blockVersion = h.le16(8);
+    if (blockSize < kBlockHeaderBytes - 8 || blockVersion < kFirstBlockVersion || blockVersion > kLastBlockVersion)
       return false;
     const std::uint64_t blockEnd = pos + 8 + blockSize;
     readMetadata(source, pos + kBlockHeaderBytes, std::min(blockEnd, end), budget, meta);
@@ -239,11 +239,11 @@ bool TWAVPackfile::readBlocks(ByteSource& source, std::uint64_t start) {
     }
 
     const std::uint32_t flags = h.le32(24);
-    const bool fortyBits = version >= kFortyBitCountsVersion;
+    const bool fortyBits = blockVersion >= kFortyBitCountsVersion;
     const std::uint32_t totalLow = h.le32(12);
     const std::uint64_t total = (fortyBits ? std::uint64_t{h.at(11)} << 32 : 0) | totalLow;
     const std::uint64_t firstIndex = (fortyBits ? std::uint64_t{h.at(10)} << 32 : 0) | h.le32(16);
-    Version = version;
+    Version = blockVersion;
     FileSize = static_cast<std::int64_t>(end);
     FormatTag = meta.fmt.formatTag;
     bytesPerSecond_ = meta.fmt.bytesPerSecond;
