@@ -4,14 +4,14 @@
 
 namespace scorch {
 
-TBasicLameTagReader::TBasicLameTagReader(const std::string& path) {
+LameTag::LameTag(const std::string& path) {
   auto source = FileSource::openOrThrow(path);
   read(*source);
 }
 
-TBasicLameTagReader::TBasicLameTagReader(ByteSource& source) { read(source); }
+LameTag::LameTag(ByteSource& source) { read(source); }
 
-void TBasicLameTagReader::read(ByteSource& source) {
+void LameTag::read(ByteSource& source) {
   // Bytes past the end of the file read as zero (Bytes::at), so a short file simply has
   // no LAME block.
   const Bytes head = source.read(0, 10);

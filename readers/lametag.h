@@ -11,19 +11,19 @@
 
 namespace scorch {
 
-class TBasicLameTagReader final {
+class LameTag final {
  public:
   // Reads the file at once; a file that cannot be opened throws FileError.
-  explicit TBasicLameTagReader(const std::string& path);
+  explicit LameTag(const std::string& path);
   // Reads from bytes already at hand (tests, fuzzing).
-  explicit TBasicLameTagReader(ByteSource& source);
+  explicit LameTag(ByteSource& source);
 
   // At most five characters ("3.100", "3.99r"); "" when no LAME block was found.
-  const std::string& EncoderVersion() const { return encoderVersion_; }
+  const std::string& encoderVersion() const { return encoderVersion_; }
   // Samples added before the audio by the encoder, and after it to fill the last frame
   // (12 bits each); 0 when no LAME block was found.
-  std::uint16_t EncoderDelay() const { return encoderDelay_; }
-  std::uint16_t EncoderPadding() const { return encoderPadding_; }
+  std::uint16_t encoderDelay() const { return encoderDelay_; }
+  std::uint16_t encoderPadding() const { return encoderPadding_; }
 
  private:
   void read(ByteSource& source);

@@ -66,14 +66,14 @@ std::string decodeUtf8(std::string_view bytes) {
 
 }  // namespace
 
-void TVorbisComment::Clear() {
-  Vendor.clear();
-  CommentCount = 0;
-  Entries.clear();
+void VorbisComment::clear() {
+  vendor.clear();
+  commentCount = 0;
+  entries.clear();
 }
 
-bool TVorbisComment::Read(ByteSource& source, std::uint64_t offset, std::size_t maxBytes) {
-  Clear();
+bool VorbisComment::read(ByteSource& source, std::uint64_t offset, std::size_t maxBytes) {
+  clear();
   const std::uint64_t total = source.size();
   if (offset > total) return false;
   const std::uint64_t rest = total - offset;  // bytes of the source from the block on
@@ -110,36 +110,36 @@ bool TVorbisComment::Read(ByteSource& source, std::uint64_t offset, std::size_t 
   };
 
   std::uint32_t vendorLength = 0;
-  if (!length(vendorLength) || !bytes(vendorLength, Vendor)) return beyond;
+  if (!length(vendorLength) || !bytes(vendorLength, vendor)) return beyond;
   std::uint32_t count = 0;
   if (!length(count)) return beyond;
   // Every entry needs at least its 4-byte length.
   if (std::uint64_t{count} * 4 > rest - pos) return false;
-  CommentCount = count;
+  commentCount = count;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t size = 0;
     std::string entry;
     if (!length(size) || !bytes(size, entry)) return beyond;
-    Entries.push_back(std::move(entry));
+    entries.push_back(std::move(entry));
   }
   return true;
 }
 
-std::int32_t TVorbisComment::IndexOf(std::string_view name) const {
+std::int32_t VorbisComment::indexOf(std::string_view name) const {
   const std::string wanted = upperAscii(name);
-  const std::size_t n = std::min<std::size_t>(Entries.size(), 0x7FFFFFFF);
+  const std::size_t n = std::min<std::size_t>(entries.size(), 0x7FFFFFFF);
   for (std::size_t i = 0; i < n; ++i)
-    if (upperAscii(nameOf(Entries[i])) == wanted) return static_cast<std::int32_t>(i);
+    if (upperAscii(nameOf(entries[i])) == wanted) return static_cast<std::int32_t>(i);
   return -1;
 }
 
-std::string TVorbisComment::ValueAt(std::int32_t index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= Entries.size()) return {};
-  const std::string_view entry = Entries[static_cast<std::size_t>(index)];
+std::string VorbisComment::valueAt(std::int32_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return {};
+  const std::string_view entry = entries[static_cast<std::size_t>(index)];
   const std::size_t eq = entry.find('=');
   return decodeUtf8(eq == std::string_view::npos ? entry : entry.substr(eq + 1));
 }
 
-std::string TVorbisComment::ValueOf(std::string_view name) const { return ValueAt(IndexOf(name)); }
+std::string VorbisComment::valueOf(std::string_view name) const { return valueAt(indexOf(name)); }
 
 }  // namespace scorch

@@ -101,11 +101,11 @@ void Intake::offerDiscTitle(const std::string& title) {
 }
 
 void Intake::AddWav(const std::string& path, const std::string& ext) {
-  TWAVfile& wav = readers_.Wav;
-  if (!wav.LoadFile(path) || !wav.IsValid() || wav.ChannelModeText() != "Stereo") return;
+  WavFile& wav = readers_.wav;
+  if (!wav.load(path) || !wav.isValid() || wav.channelModeText() != "Stereo") return;
   TVozadZFilename name;
   name.Split(path);
-  const std::int32_t seconds = roundSeconds(wav.LengthSeconds());
+  const std::int32_t seconds = roundSeconds(wav.lengthSeconds());
   appendTrack(path, ext, name.TitlePart, name.ArtistPart, seconds);
   offerDiscArtist(name.ArtistPart);
 }

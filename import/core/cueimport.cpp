@@ -67,13 +67,13 @@ bool isExistingFile(const std::string& path) {
 template <class Reader>
 std::string lengthText(Reader& reader, const std::string& path) {
   try {
-    reader.LoadFile(path);
+    reader.load(path);
   } catch (const std::exception&) {
-    reader.Clear();
+    reader.clear();
     return {};
   }
-  if (!reader.IsValid()) return {};
-  return std::to_string(Intake::roundSeconds(reader.LengthSeconds()));
+  if (!reader.isValid()) return {};
+  return std::to_string(Intake::roundSeconds(reader.lengthSeconds()));
 }
 
 std::string failureMessage(const CueImportPlan& plan, int room, std::size_t trackCount) {
@@ -97,15 +97,15 @@ std::string failureMessage(const CueImportPlan& plan, int room, std::size_t trac
 
 std::string LengthOfFile(Intake& intake, const std::string& path, const std::string& ext) {
   ReaderSet& r = intake.readers();
-  if (ext == ".aac") return lengthText(r.Aac, path);
-  if (ext == ".flac") return lengthText(r.Flac, path);
-  if (ext == ".ape" || ext == ".mac" || ext == ".apl") return lengthText(r.Monkey, path);
-  if (ext == ".mp3" || ext == ".mp2" || ext == ".mp1") return lengthText(r.MpegAudio, path);
-  if (ext == ".mpc" || ext == ".mp+" || ext == ".mpp") return lengthText(r.MpegPlus, path);
-  if (ext == ".ofr") return lengthText(r.OptimFrog, path);
-  if (ext == ".ogg") return lengthText(r.OggVorbis, path);
-  if (ext == ".wav") return lengthText(r.Wav, path);
-  if (ext == ".wv") return lengthText(r.WavPack, path);
+  if (ext == ".aac") return lengthText(r.aac, path);
+  if (ext == ".flac") return lengthText(r.flac, path);
+  if (ext == ".ape" || ext == ".mac" || ext == ".apl") return lengthText(r.monkey, path);
+  if (ext == ".mp3" || ext == ".mp2" || ext == ".mp1") return lengthText(r.mpegAudio, path);
+  if (ext == ".mpc" || ext == ".mp+" || ext == ".mpp") return lengthText(r.musepack, path);
+  if (ext == ".ofr") return lengthText(r.optimFrog, path);
+  if (ext == ".ogg") return lengthText(r.oggVorbis, path);
+  if (ext == ".wav") return lengthText(r.wav, path);
+  if (ext == ".wv") return lengthText(r.wavPack, path);
   if (ext == ".shn") return "59";
   return {};
 }

@@ -481,7 +481,7 @@ TEST_F(AdmissionTest, FlacScanReadsOnlyTheFirst4096Bytes) {
   ASSERT_EQ(state.TrackCount(), 1);
   EXPECT_EQ(state.Tracks[1].Title, "Near");
   EXPECT_EQ(list.row(0).length, "00:02");
-  EXPECT_EQ(intake.readers().Flac.VorbisComments.ValueOf("TITLE"), "Far Away");
+  EXPECT_EQ(intake.readers().flac.vorbisComments.valueOf("TITLE"), "Far Away");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -47,10 +47,10 @@ std::string id3v1Tag() {
   return tag;
 }
 
-TAPEtag loaded(const std::string& bytes, bool* result = nullptr) {
-  TAPEtag t;
+ApeTag loaded(const std::string& bytes, bool* result = nullptr) {
+  ApeTag t;
   MemorySource source(bytes);
-  const bool ok = t.Load(source);
+  const bool ok = t.load(source);
   if (result) *result = ok;
   return t;
 }
@@ -60,28 +60,28 @@ TEST(ApeTag, AllFieldsOfAVersion2Tag) {
                                           item("Track", "5/9"), item("Year", "1997"), item("Genre", "Pop"),
                                           item("Comment", "Co"), item("Copyright", "(c)"), item("Other", "x")});
   bool ok = false;
-  const TAPEtag t = loaded(file, &ok);
+  const ApeTag t = loaded(file, &ok);
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(t.TagPresent);
-  EXPECT_EQ(t.TagVersion, 2000);
-  EXPECT_EQ(t.TagSize, static_cast<std::int32_t>(file.size() - 300));
-  EXPECT_EQ(t.Title, "T");
-  EXPECT_EQ(t.Artist, "Ar");
-  EXPECT_EQ(t.Album, "Al");
-  EXPECT_EQ(t.TrackNumber, 5);
-  EXPECT_EQ(t.Year, "1997");
-  EXPECT_EQ(t.Genre, "Pop");
-  EXPECT_EQ(t.Comment, "Co");
-  EXPECT_EQ(t.RightsNotice, "(c)");
+  EXPECT_TRUE(t.tagPresent);
+  EXPECT_EQ(t.tagVersion, 2000);
+  EXPECT_EQ(t.tagSize, static_cast<std::int32_t>(file.size() - 300));
+  EXPECT_EQ(t.title, "T");
+  EXPECT_EQ(t.artist, "Ar");
+  EXPECT_EQ(t.album, "Al");
+  EXPECT_EQ(t.trackNumber, 5);
+  EXPECT_EQ(t.year, "1997");
+  EXPECT_EQ(t.genre, "Pop");
+  EXPECT_EQ(t.comment, "Co");
+  EXPECT_EQ(t.rightsNotice, "(c)");
 }
 
 TEST(ApeTag, FooterBeforeAnId3v1Tag) {
   const std::string file = apeFile(2000, {item("Title", "Behind")});
-  EXPECT_EQ(loaded(file + id3v1Tag()).Title, "Behind");
+  EXPECT_EQ(loaded(file + id3v1Tag()).title, "Behind");
   // Without the ID3v1 tag the footer is the last 32 bytes; with other bytes after it the
   // tag is not found.
-  const TAPEtag t = loaded(file + std::string(128, '\0'));
-  EXPECT_FALSE(t.TagPresent);
+  const ApeTag t = loaded(file + std::string(128, '\0'));
+  EXPECT_FALSE(t.tagPresent);
 }
 
 TEST(ApeTag, ValueEncodings) {
@@ -98,20 +98,20 @@ TEST(ApeTag, ValueEncodings) {
       {"several values separated by zero bytes", 2000, S("One\0Two"), "One"},
       {"blanks and control characters around", 2000, " \x01Title\t ", "Title"},
   };
-  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(c.version, {item("Title", c.value)})).Title, c.text) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(c.version, {item("Title", c.value)})).title, c.text) << c.what;
 }
 
 TEST(ApeTag, KeysMatchWithoutRegardToCase) {
-  const TAPEtag t = loaded(apeFile(2000, {item("TITLE", "Upper"), item(" artist ", "Lower"), item("ALBUMS", "No")}));
-  EXPECT_EQ(t.Title, "Upper");
-  EXPECT_EQ(t.Artist, "Lower");
-  EXPECT_EQ(t.Album, "");
+  const ApeTag t = loaded(apeFile(2000, {item("TITLE", "Upper"), item(" artist ", "Lower"), item("ALBUMS", "No")}));
+  EXPECT_EQ(t.title, "Upper");
+  EXPECT_EQ(t.artist, "Lower");
+  EXPECT_EQ(t.album, "");
 }
 
 TEST(ApeTag, LongValueKeepsItsFirst250Bytes) {
-  const TAPEtag t = loaded(apeFile(2000, {item("Title", std::string(300, 'v')), item("Artist", "Next")}));
-  EXPECT_EQ(t.Title, std::string(250, 'v'));
-  EXPECT_EQ(t.Artist, "Next");
+  const ApeTag t = loaded(apeFile(2000, {item("Title", std::string(300, 'v')), item("Artist", "Next")}));
+  EXPECT_EQ(t.title, std::string(250, 'v'));
+  EXPECT_EQ(t.artist, "Next");
 }
 
 TEST(ApeTag, TrackNumber) {
@@ -119,18 +119,18 @@ TEST(ApeTag, TrackNumber) {
     std::string text;
     std::uint8_t number;
   } const cases[] = {{"5/9", 5}, {"12", 12}, {"300", 44}, {"x", 0}, {"", 0}, {"4 / 10", 4}};
-  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(2000, {item("Track", c.text)})).TrackNumber, c.number) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(2000, {item("Track", c.text)})).trackNumber, c.number) << c.text;
 }
 
 TEST(ApeTag, LaterItemReplacesEarlier) {
-  EXPECT_EQ(loaded(apeFile(2000, {item("Title", "First"), item("title", "Second")})).Title, "Second");
+  EXPECT_EQ(loaded(apeFile(2000, {item("Title", "First"), item("title", "Second")})).title, "Second");
 }
 
 TEST(ApeTag, NoTagOrTooShort) {
   bool ok = false;
-  TAPEtag t = loaded(std::string(400, 'x'), &ok);
+  ApeTag t = loaded(std::string(400, 'x'), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_FALSE(t.TagPresent);
+  EXPECT_FALSE(t.tagPresent);
 
   t = loaded(std::string(127, 'x'), &ok);
   EXPECT_FALSE(ok);
@@ -138,23 +138,23 @@ TEST(ApeTag, NoTagOrTooShort) {
   t = loaded(std::string(22, 'x') + id3v1Tag(), &ok);
   EXPECT_FALSE(ok);
 
-  EXPECT_FALSE(t.LoadFile("/nonexistent/file.ape"));
-  EXPECT_FALSE(t.TagPresent);
+  EXPECT_FALSE(t.load("/nonexistent/file.ape"));
+  EXPECT_FALSE(t.tagPresent);
 }
 
 TEST(ApeTag, DamagedItemListsKeepWhatWasRead) {
   // The item count claims more items than there are: reading stops at the footer.
   std::string more = apeFile(2000, {item("Title", "T"), item("Artist", "A")});
   more[more.size() - 16] = 50;
-  TAPEtag t = loaded(more);
-  EXPECT_EQ(t.Title, "T");
-  EXPECT_EQ(t.Artist, "A");
+  ApeTag t = loaded(more);
+  EXPECT_EQ(t.title, "T");
+  EXPECT_EQ(t.artist, "A");
 
   // A value size far beyond the tag ends the list; earlier items stay.
   t = loaded(apeFile(2000, {item("Title", "T"), item("Artist", "A", 0xFFFFFFF0u), item("Album", "B")}));
-  EXPECT_EQ(t.Title, "T");
-  EXPECT_EQ(t.Artist, "");
-  EXPECT_EQ(t.Album, "");
+  EXPECT_EQ(t.title, "T");
+  EXPECT_EQ(t.artist, "");
+  EXPECT_EQ(t.album, "");
 
   // A key without its terminating zero byte.
   std::string noZero;
@@ -162,8 +162,8 @@ TEST(ApeTag, DamagedItemListsKeepWhatWasRead) {
   le32(noZero, 0);
   noZero += "Titleeeeeeeeeeeeeeeeeeeeeeeeee";
   t = loaded(apeFile(2000, {item("Artist", "A"), noZero}));
-  EXPECT_EQ(t.Artist, "A");
-  EXPECT_EQ(t.Title, "");
+  EXPECT_EQ(t.artist, "A");
+  EXPECT_EQ(t.title, "");
 }
 
 TEST(ApeTag, ImpossibleTagSizes) {
@@ -173,11 +173,11 @@ TEST(ApeTag, ImpossibleTagSizes) {
     le32(field, size);
     file.replace(file.size() - 20, 4, field);
     bool ok = false;
-    const TAPEtag t = loaded(file, &ok);
+    const ApeTag t = loaded(file, &ok);
     EXPECT_TRUE(ok) << size;
-    EXPECT_TRUE(t.TagPresent) << size;
-    EXPECT_EQ(t.TagSize, static_cast<std::int32_t>(size)) << size;
-    EXPECT_EQ(t.Title, "") << size;
+    EXPECT_TRUE(t.tagPresent) << size;
+    EXPECT_EQ(t.tagSize, static_cast<std::int32_t>(size)) << size;
+    EXPECT_EQ(t.title, "") << size;
   }
 }
 
@@ -185,15 +185,15 @@ TEST(ApeTag, ReloadForgetsThePreviousTag) {
   test::ScratchDir dir;
   test::writeFile(dir.file("a.wv"), apeFile(2000, {item("Title", "T"), item("Track", "3")}));
   test::writeFile(dir.file("b.wv"), std::string(300, '\0'));
-  TAPEtag t;
-  ASSERT_TRUE(t.LoadFile(dir.file("a.wv")));
-  EXPECT_EQ(t.TrackNumber, 3);
-  ASSERT_TRUE(t.LoadFile(dir.file("b.wv")));
-  EXPECT_FALSE(t.TagPresent);
-  EXPECT_EQ(t.TagVersion, 0);
-  EXPECT_EQ(t.TagSize, 0);
-  EXPECT_EQ(t.Title, "");
-  EXPECT_EQ(t.TrackNumber, 0);
+  ApeTag t;
+  ASSERT_TRUE(t.load(dir.file("a.wv")));
+  EXPECT_EQ(t.trackNumber, 3);
+  ASSERT_TRUE(t.load(dir.file("b.wv")));
+  EXPECT_FALSE(t.tagPresent);
+  EXPECT_EQ(t.tagVersion, 0);
+  EXPECT_EQ(t.tagSize, 0);
+  EXPECT_EQ(t.title, "");
+  EXPECT_EQ(t.trackNumber, 0);
 }
 
 TEST(ApeTag, TagWrittenByWavPack) {
@@ -202,19 +202,19 @@ TEST(ApeTag, TagWrittenByWavPack) {
     test::ScratchDir dir;
     const std::string path = dir.file("tagged.wv");
     test::writeFile(path, withId3v1 ? bytes + id3v1Tag() : bytes);
-    TAPEtag t;
-    ASSERT_TRUE(t.LoadFile(path));
-    EXPECT_TRUE(t.TagPresent) << withId3v1;
-    EXPECT_EQ(t.TagVersion, 2000);
-    EXPECT_EQ(t.TagSize, 210);
-    EXPECT_EQ(t.Title, "Caf\xC3\xA9 \xF0\x9D\x84\x9E") << withId3v1;
-    EXPECT_EQ(t.Artist, "Bj\xC3\xB6rk");
-    EXPECT_EQ(t.Album, "Homogenic");
-    EXPECT_EQ(t.TrackNumber, 5);
-    EXPECT_EQ(t.Year, "1997");
-    EXPECT_EQ(t.Genre, "Pop");
-    EXPECT_EQ(t.Comment, "Made with wavpack");
-    EXPECT_EQ(t.RightsNotice, "(c) 1997");
+    ApeTag t;
+    ASSERT_TRUE(t.load(path));
+    EXPECT_TRUE(t.tagPresent) << withId3v1;
+    EXPECT_EQ(t.tagVersion, 2000);
+    EXPECT_EQ(t.tagSize, 210);
+    EXPECT_EQ(t.title, "Caf\xC3\xA9 \xF0\x9D\x84\x9E") << withId3v1;
+    EXPECT_EQ(t.artist, "Bj\xC3\xB6rk");
+    EXPECT_EQ(t.album, "Homogenic");
+    EXPECT_EQ(t.trackNumber, 5);
+    EXPECT_EQ(t.year, "1997");
+    EXPECT_EQ(t.genre, "Pop");
+    EXPECT_EQ(t.comment, "Made with wavpack");
+    EXPECT_EQ(t.rightsNotice, "(c) 1997");
   }
 }
 

@@ -1,4 +1,4 @@
-#include "readers/oggvorbis.h"
+#include "readers/oggvorbisfile.h"
 
 #include <array>
 #include <cmath>
@@ -65,31 +65,31 @@ constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
 
 }  // namespace
 
-void TOggVorbis::Clear() {
-  FileSize = 0;
-  ChannelCount = 0;
-  SampleRate = 0;
-  NominalBitRateKbps = 0;
-  SampleCount = 0;
-  Id3v2Size = 0;
-  Title.clear();
-  Artist.clear();
-  Album.clear();
-  TrackNumber = 0;
-  Date.clear();
-  Genre.clear();
-  Comment.clear();
-  Vendor.clear();
+void OggVorbisFile::clear() {
+  fileSize = 0;
+  channelCount = 0;
+  sampleRate = 0;
+  nominalBitRateKbps = 0;
+  sampleCount = 0;
+  id3v2Size = 0;
+  title.clear();
+  artist.clear();
+  album.clear();
+  trackNumber = 0;
+  date.clear();
+  genre.clear();
+  comment.clear();
+  vendor.clear();
 }
 
-bool TOggVorbis::LoadFile(const std::string& path) {
-  Clear();
+bool OggVorbisFile::load(const std::string& path) {
+  clear();
   auto source = FileSource::openOrThrow(path);
-  return Load(*source);
+  return load(*source);
 }
 
-bool TOggVorbis::Load(ByteSource& source) {
-  Clear();
+bool OggVorbisFile::load(ByteSource& source) {
+  clear();
   const std::uint64_t size = source.size();
   std::uint64_t headRead = 0;  // bytes read from the start so far
   const auto readHead = [&](std::uint64_t at, std::size_t n) {
@@ -168,38 +168,38 @@ bool TOggVorbis::Load(ByteSource& source) {
     if (found) break;
   }
 
-  FileSize = static_cast<std::int64_t>(size);
-  Id3v2Size = static_cast<std::int32_t>(id3Size);
-  ChannelCount = ident.at(11);
-  SampleRate = ident.le32(12);
+  fileSize = static_cast<std::int64_t>(size);
+  id3v2Size = static_cast<std::int32_t>(id3Size);
+  channelCount = ident.at(11);
+  sampleRate = ident.le32(12);
   const auto nominal = static_cast<std::int32_t>(ident.le32(20));
-  NominalBitRateKbps = static_cast<std::uint16_t>(static_cast<std::uint64_t>(roundedThousandths(nominal)));
-  SampleCount = lastGranule;
-  Title = fields[kTitle];
-  Artist = fields[kArtist].empty() ? fields[kPerformer] : fields[kArtist];
-  Album = fields[kAlbum];
+  nominalBitRateKbps = static_cast<std::uint16_t>(static_cast<std::uint64_t>(roundedThousandths(nominal)));
+  sampleCount = lastGranule;
+  title = fields[kTitle];
+  artist = fields[kArtist].empty() ? fields[kPerformer] : fields[kArtist];
+  album = fields[kAlbum];
   const std::string& track = fields[kTrackNumber];
   std::int64_t number = 0;
   if (!parseInt32(track.substr(0, track.find('/')), number)) number = 0;
-  TrackNumber = static_cast<std::uint16_t>(static_cast<std::uint64_t>(number) & 0xFFu);
-  Date = fields[kDate];
-  Genre = fields[kGenre];
-  Comment = fields[kComment].empty() ? fields[kDescription] : fields[kComment];
-  Vendor = vendorText;
+  trackNumber = static_cast<std::uint16_t>(static_cast<std::uint64_t>(number) & 0xFFu);
+  date = fields[kDate];
+  genre = fields[kGenre];
+  comment = fields[kComment].empty() ? fields[kDescription] : fields[kComment];
+  vendor = vendorText;
   return true;
 }
 
-double TOggVorbis::LengthSeconds() const {
-  if (SampleCount > 0) return SampleRate > 0 ? static_cast<double>(SampleCount) / SampleRate : 0.0;
-  if (NominalBitRateKbps > 0 && ChannelCount > 0)
-    return static_cast<double>(FileSize - Id3v2Size) / NominalBitRateKbps / ChannelCount / 125.0 * 2.0;
+double OggVorbisFile::lengthSeconds() const {
+  if (sampleCount > 0) return sampleRate > 0 ? static_cast<double>(sampleCount) / sampleRate : 0.0;
+  if (nominalBitRateKbps > 0 && channelCount > 0)
+    return static_cast<double>(fileSize - id3v2Size) / nominalBitRateKbps / channelCount / 125.0 * 2.0;
   return 0.0;
 }
 
-std::int32_t TOggVorbis::BitRateKbps() const {
-  const double length = LengthSeconds();
+std::int32_t OggVorbisFile::bitRateKbps() const {
+  const double length = lengthSeconds();
   if (!(length > 0.0)) return 0;
-  const double rate = std::nearbyint(static_cast<double>(FileSize - Id3v2Size) / length / 125.0);
+  const double rate = std::nearbyint(static_cast<double>(fileSize - id3v2Size) / length / 125.0);
   if (!std::isfinite(rate)) return 0;
   // Low 32 bits of the rounded value, without converting an out-of-range double.
   double low = std::fmod(rate, 4294967296.0);
@@ -207,13 +207,13 @@ std::int32_t TOggVorbis::BitRateKbps() const {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(low));
 }
 
-bool TOggVorbis::IsValid() const {
-  return (ChannelCount == 1 || ChannelCount == 2) && SampleRate > 0 && LengthSeconds() > 0.1 &&
-         static_cast<std::uint16_t>(static_cast<std::uint32_t>(BitRateKbps())) > 0;
+bool OggVorbisFile::isValid() const {
+  return (channelCount == 1 || channelCount == 2) && sampleRate > 0 && lengthSeconds() > 0.1 &&
+         static_cast<std::uint16_t>(static_cast<std::uint32_t>(bitRateKbps())) > 0;
 }
 
-std::string TOggVorbis::ChannelModeText() const {
-  switch (ChannelCount) {
+std::string OggVorbisFile::channelModeText() const {
+  switch (channelCount) {
     case 1: return "Mono";
     case 2: return "Stereo";
     default: return "Unknown";

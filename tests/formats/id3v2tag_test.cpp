@@ -1,4 +1,4 @@
-#include "readers/id3v2.h"
+#include "readers/id3v2tag.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +50,10 @@ std::string S(const char (&bytes)[N]) {
   return std::string(bytes, N - 1);
 }
 
-TID3v2 loaded(const std::string& bytes, bool* result = nullptr) {
-  TID3v2 t;
+Id3v2Tag loaded(const std::string& bytes, bool* result = nullptr) {
+  Id3v2Tag t;
   MemorySource source(bytes);
-  const bool ok = t.Load(source);
+  const bool ok = t.load(source);
   if (result) *result = ok;
   return t;
 }
@@ -61,50 +61,50 @@ TID3v2 loaded(const std::string& bytes, bool* result = nullptr) {
 TEST(Id3v2, TagSizeFromTheHeader) {
   std::string file = S("ID3\x03\x00\x00\x00\x00\x02\x01") + std::string(400, '\0');
   file[5] = 0;
-  EXPECT_EQ(loaded(file).TagSize, 267);
+  EXPECT_EQ(loaded(file).tagSize, 267);
   file[5] = 0x10;  // footer present
-  EXPECT_EQ(loaded(file).TagSize, 277);
+  EXPECT_EQ(loaded(file).tagSize, 277);
 
   // The size bytes are added whole: 0x81 counts as 129, not as 1.
   std::string odd = S("ID3\x03\x00\x00\x00\x00\x00\x81") + std::string(400, '\0');
-  EXPECT_EQ(loaded(odd).TagSize, 139);
+  EXPECT_EQ(loaded(odd).tagSize, 139);
 }
 
 TEST(Id3v2, TagLargerThanTheFile) {
   std::string file = tag(3, frame(3, "TIT2", latin1("Lost")));
   file[6] = 0x7F;  // about 266 MB
   bool ok = false;
-  const TID3v2 t = loaded(file, &ok);
+  const Id3v2Tag t = loaded(file, &ok);
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(t.TagPresent);
-  EXPECT_EQ(t.TagVersion, 3);
-  EXPECT_EQ(t.TagSize, 0);
-  EXPECT_EQ(t.Title, "");
+  EXPECT_TRUE(t.tagPresent);
+  EXPECT_EQ(t.tagVersion, 3);
+  EXPECT_EQ(t.tagSize, 0);
+  EXPECT_EQ(t.title, "");
 }
 
 TEST(Id3v2, NoTagShortFileAndUnknownVersion) {
   bool ok = false;
-  TID3v2 t = loaded(S("ID3\x03\x00\x00\x00\x00\x00"), &ok);  // 9 bytes
+  Id3v2Tag t = loaded(S("ID3\x03\x00\x00\x00\x00\x00"), &ok);  // 9 bytes
   EXPECT_FALSE(ok);
-  EXPECT_FALSE(t.TagPresent);
+  EXPECT_FALSE(t.tagPresent);
 
   t = loaded(std::string(64, '\xFF'), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_FALSE(t.TagPresent);
-  EXPECT_EQ(t.TagSize, 0);
+  EXPECT_FALSE(t.tagPresent);
+  EXPECT_EQ(t.tagSize, 0);
 
   // Version 5 is not read, but the size is known so the tag can still be skipped.
   std::string v5 = tag(3, frame(3, "TIT2", latin1("Title")));
   v5[3] = 5;
   t = loaded(v5, &ok);
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(t.TagPresent);
-  EXPECT_EQ(t.TagVersion, 5);
-  EXPECT_GT(t.TagSize, 10);
-  EXPECT_EQ(t.Title, "");
+  EXPECT_TRUE(t.tagPresent);
+  EXPECT_EQ(t.tagVersion, 5);
+  EXPECT_GT(t.tagSize, 10);
+  EXPECT_EQ(t.title, "");
 
-  EXPECT_FALSE(t.LoadFile("/nonexistent/file.mp3"));
-  EXPECT_FALSE(t.TagPresent);
+  EXPECT_FALSE(t.load("/nonexistent/file.mp3"));
+  EXPECT_FALSE(t.tagPresent);
 }
 
 TEST(Id3v2, TextEncodings) {
@@ -130,8 +130,8 @@ TEST(Id3v2, TextEncodings) {
   };
   for (const auto& c : cases) {
     for (const int version : {3, 4}) {
-      const TID3v2 t = loaded(tag(version, frame(version, "TIT2", c.body)));
-      EXPECT_EQ(t.Title, c.title) << c.what << ", version " << version;
+      const Id3v2Tag t = loaded(tag(version, frame(version, "TIT2", c.body)));
+      EXPECT_EQ(t.title, c.title) << c.what << ", version " << version;
     }
   }
 }
@@ -140,19 +140,19 @@ TEST(Id3v2, TitleArtistAlbumFallBackToTheSecondFrame) {
   const std::string frames = frame(3, "TIT2", utf16le("")) + frame(3, "TIT1", latin1("Group")) +
                              frame(3, "TOPE", latin1("Original Artist")) + frame(3, "TALB", latin1("Album")) +
                              frame(3, "TOAL", latin1("Original Album"));
-  const TID3v2 t = loaded(tag(3, frames));
-  EXPECT_EQ(t.Title, "Group");
-  EXPECT_EQ(t.Artist, "Original Artist");
-  EXPECT_EQ(t.Album, "Album");
+  const Id3v2Tag t = loaded(tag(3, frames));
+  EXPECT_EQ(t.title, "Group");
+  EXPECT_EQ(t.artist, "Original Artist");
+  EXPECT_EQ(t.album, "Album");
 
   // An unknown encoding byte leaves the frame out, so the second frame is used.
-  const TID3v2 u = loaded(tag(3, frame(3, "TIT2", "\x04Title") + frame(3, "TIT1", latin1("Group"))));
-  EXPECT_EQ(u.Title, "Group");
+  const Id3v2Tag u = loaded(tag(3, frame(3, "TIT2", "\x04Title") + frame(3, "TIT1", latin1("Group"))));
+  EXPECT_EQ(u.title, "Group");
 }
 
 TEST(Id3v2, LaterFrameReplacesEarlier) {
-  const TID3v2 t = loaded(tag(3, frame(3, "TPE1", latin1("First")) + frame(3, "TPE1", latin1("Second"))));
-  EXPECT_EQ(t.Artist, "Second");
+  const Id3v2Tag t = loaded(tag(3, frame(3, "TPE1", latin1("First")) + frame(3, "TPE1", latin1("Second"))));
+  EXPECT_EQ(t.artist, "Second");
 }
 
 TEST(Id3v2, TrackNumber) {
@@ -162,23 +162,23 @@ TEST(Id3v2, TrackNumber) {
   } const cases[] = {{"3/12", 3}, {"12", 12}, {"A1", 0}, {"", 0}, {"7 /9", 7}, {"3x", 0}, {"70000", 4464},
                      {"99999999999", 0}};
   for (const auto& c : cases) {
-    const TID3v2 t = loaded(tag(3, frame(3, "TRCK", latin1(c.text))));
-    EXPECT_EQ(t.TrackNumber, c.number) << c.text;
-    EXPECT_EQ(t.TrackText, c.text);
+    const Id3v2Tag t = loaded(tag(3, frame(3, "TRCK", latin1(c.text))));
+    EXPECT_EQ(t.trackNumber, c.number) << c.text;
+    EXPECT_EQ(t.trackText, c.text);
   }
 }
 
 TEST(Id3v2, YearFallsBackToTheRecordingDate) {
-  EXPECT_EQ(loaded(tag(4, frame(4, "TDRC", utf8("1997-09-22")))).Year, "1997");
-  EXPECT_EQ(loaded(tag(3, frame(3, "TYER", latin1("2001")) + frame(3, "TDRC", latin1("1997")))).Year, "2001");
-  EXPECT_EQ(loaded(tag(2, frame(2, "TOR", latin1("1968")))).Year, "1968");
+  EXPECT_EQ(loaded(tag(4, frame(4, "TDRC", utf8("1997-09-22")))).year, "1997");
+  EXPECT_EQ(loaded(tag(3, frame(3, "TYER", latin1("2001")) + frame(3, "TDRC", latin1("1997")))).year, "2001");
+  EXPECT_EQ(loaded(tag(2, frame(2, "TOR", latin1("1968")))).year, "1968");
 }
 
 TEST(Id3v2, GenreDropsTheNumberInParentheses) {
   struct Case {
     std::string text, genre;
   } const cases[] = {{"(17)Rock", "Rock"}, {"(17)", ""}, {"Jazz", "Jazz"}, {"(4)(17)Rock", "Rock"}};
-  for (const auto& c : cases) EXPECT_EQ(loaded(tag(3, frame(3, "TCON", latin1(c.text)))).Genre, c.genre) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(loaded(tag(3, frame(3, "TCON", latin1(c.text)))).genre, c.genre) << c.text;
 }
 
 TEST(Id3v2, CommentAndUserUrlSkipTheirDescription) {
@@ -198,23 +198,23 @@ TEST(Id3v2, CommentAndUserUrlSkipTheirDescription) {
       {"no terminator", S("\0engdescription only"), ""},
       {"too short", S("\0en"), ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(loaded(tag(3, frame(3, "COMM", c.body))).Comment, c.comment) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(loaded(tag(3, frame(3, "COMM", c.body))).comment, c.comment) << c.what;
 
   // The URL itself is always 8-bit text, whatever encoding the description uses.
   const std::string url = "http://example.org/a";
-  EXPECT_EQ(loaded(tag(3, frame(3, "WXXX", S("\0home\0") + url))).UserUrl, url);
-  EXPECT_EQ(loaded(tag(3, frame(3, "WXXX", S("\x01\xFF\xFEh\0\0\0") + url))).UserUrl, url);
-  EXPECT_EQ(loaded(tag(2, frame(2, "WXX", S("\0\0") + url))).UserUrl, url);
+  EXPECT_EQ(loaded(tag(3, frame(3, "WXXX", S("\0home\0") + url))).userUrl, url);
+  EXPECT_EQ(loaded(tag(3, frame(3, "WXXX", S("\x01\xFF\xFEh\0\0\0") + url))).userUrl, url);
+  EXPECT_EQ(loaded(tag(2, frame(2, "WXX", S("\0\0") + url))).userUrl, url);
 }
 
 TEST(Id3v2, OtherTextFrames) {
   const std::string frames = frame(3, "TCOM", latin1("Composer")) + frame(3, "TENC", latin1("Encoder")) +
                              frame(3, "TCOP", latin1("(c) 2001")) + frame(3, "TLAN", latin1("eng"));
-  const TID3v2 t = loaded(tag(3, frames));
-  EXPECT_EQ(t.Composer, "Composer");
-  EXPECT_EQ(t.EncodedBy, "Encoder");
-  EXPECT_EQ(t.RightsNotice, "(c) 2001");
-  EXPECT_EQ(t.Language, "eng");
+  const Id3v2Tag t = loaded(tag(3, frames));
+  EXPECT_EQ(t.composer, "Composer");
+  EXPECT_EQ(t.encodedBy, "Encoder");
+  EXPECT_EQ(t.rightsNotice, "(c) 2001");
+  EXPECT_EQ(t.language, "eng");
 }
 
 TEST(Id3v2, Version22Frames) {
@@ -224,19 +224,19 @@ TEST(Id3v2, Version22Frames) {
                              frame(2, "COM", S("\0eng\0Note")) + frame(2, "TCM", latin1("Comp")) +
                              frame(2, "TEN", latin1("Enc")) + frame(2, "TCR", latin1("Copy")) +
                              frame(2, "TLA", latin1("ger"));
-  const TID3v2 t = loaded(tag(2, frames));
-  EXPECT_EQ(t.TagVersion, 2);
-  EXPECT_EQ(t.Title, "Title");
-  EXPECT_EQ(t.Artist, "Artist");
-  EXPECT_EQ(t.Album, "Album");
-  EXPECT_EQ(t.TrackNumber, 4);
-  EXPECT_EQ(t.Year, "1999");
-  EXPECT_EQ(t.Genre, "Jazz");
-  EXPECT_EQ(t.Comment, "Note");
-  EXPECT_EQ(t.Composer, "Comp");
-  EXPECT_EQ(t.EncodedBy, "Enc");
-  EXPECT_EQ(t.RightsNotice, "Copy");
-  EXPECT_EQ(t.Language, "ger");
+  const Id3v2Tag t = loaded(tag(2, frames));
+  EXPECT_EQ(t.tagVersion, 2);
+  EXPECT_EQ(t.title, "Title");
+  EXPECT_EQ(t.artist, "Artist");
+  EXPECT_EQ(t.album, "Album");
+  EXPECT_EQ(t.trackNumber, 4);
+  EXPECT_EQ(t.year, "1999");
+  EXPECT_EQ(t.genre, "Jazz");
+  EXPECT_EQ(t.comment, "Note");
+  EXPECT_EQ(t.composer, "Comp");
+  EXPECT_EQ(t.encodedBy, "Enc");
+  EXPECT_EQ(t.rightsNotice, "Copy");
+  EXPECT_EQ(t.language, "ger");
 
 }
 
@@ -245,30 +245,30 @@ TEST(Id3v2, Version24FrameSizesAreSynchsafe) {
   // 328 and the title behind it would be missed.
   const std::string big = frame(4, "TXXX", latin1(std::string(199, 'x')));
   ASSERT_EQ(big.substr(4, 4), S("\x00\x00\x01\x48"));
-  EXPECT_EQ(loaded(tag(4, big + frame(4, "TIT2", utf8("After")))).Title, "After");
+  EXPECT_EQ(loaded(tag(4, big + frame(4, "TIT2", utf8("After")))).title, "After");
 
   // Some writers put plain 32-bit sizes into version 2.4 tags; a size byte with its high
   // bit set cannot be synchsafe and is read as a plain number.
   const std::string plain = "TXXX" + be(200, 4) + std::string(2, '\0') + latin1(std::string(199, 'x'));
-  EXPECT_EQ(loaded(tag(4, plain + frame(4, "TIT2", utf8("After")))).Title, "After");
+  EXPECT_EQ(loaded(tag(4, plain + frame(4, "TIT2", utf8("After")))).title, "After");
 
   // Version 2.3 sizes are plain numbers.
-  EXPECT_EQ(loaded(tag(3, frame(3, "TXXX", latin1(std::string(199, 'x'))) + frame(3, "TIT2", latin1("After")))).Title,
+  EXPECT_EQ(loaded(tag(3, frame(3, "TXXX", latin1(std::string(199, 'x'))) + frame(3, "TIT2", latin1("After")))).title,
             "After");
 }
 
 TEST(Id3v2, LongFrameKeepsItsFirst500Bytes) {
   const std::string longTitle(700, 'L');
-  const TID3v2 t = loaded(tag(3, frame(3, "TIT2", latin1(longTitle)) + frame(3, "TPE1", latin1("Next"))));
-  EXPECT_EQ(t.Title, std::string(499, 'L'));  // 500 bytes less the encoding byte
-  EXPECT_EQ(t.Artist, "Next");
+  const Id3v2Tag t = loaded(tag(3, frame(3, "TIT2", latin1(longTitle)) + frame(3, "TPE1", latin1("Next"))));
+  EXPECT_EQ(t.title, std::string(499, 'L'));  // 500 bytes less the encoding byte
+  EXPECT_EQ(t.artist, "Next");
 }
 
 TEST(Id3v2, PaddingEndsTheFrames) {
   std::string frames = frame(3, "TIT2", latin1("Title")) + std::string(20, '\0') + frame(3, "TPE1", latin1("Hidden"));
-  const TID3v2 t = loaded(tag(3, frames));
-  EXPECT_EQ(t.Title, "Title");
-  EXPECT_EQ(t.Artist, "");
+  const Id3v2Tag t = loaded(tag(3, frames));
+  EXPECT_EQ(t.title, "Title");
+  EXPECT_EQ(t.artist, "");
 }
 
 TEST(Id3v2, FrameRunningPastTheEndOfTheFileKeepsEarlierFrames) {
@@ -277,42 +277,42 @@ TEST(Id3v2, FrameRunningPastTheEndOfTheFileKeepsEarlierFrames) {
   std::string body = frame(3, "TIT2", latin1("Kept")) + "TPE1" + be(100, 4) + std::string(2, '\0') + latin1("Cut");
   std::string file = "ID3\x03" + std::string(2, '\0') + synchsafe(static_cast<std::uint32_t>(body.size())) + body;
   bool ok = false;
-  const TID3v2 t = loaded(file, &ok);
+  const Id3v2Tag t = loaded(file, &ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(t.TagSize, static_cast<std::int32_t>(file.size()));
-  EXPECT_EQ(t.Title, "Kept");
-  EXPECT_EQ(t.Artist, "");
+  EXPECT_EQ(t.tagSize, static_cast<std::int32_t>(file.size()));
+  EXPECT_EQ(t.title, "Kept");
+  EXPECT_EQ(t.artist, "");
 }
 
 TEST(Id3v2, CompressedAndEncryptedFramesAreSkipped) {
   const std::string fallback = frame(3, "TIT1", latin1("Group"));
-  EXPECT_EQ(loaded(tag(3, frame(3, "TIT2", latin1("zlib"), 0x80) + fallback)).Title, "Group");
-  EXPECT_EQ(loaded(tag(3, frame(3, "TIT2", latin1("enc"), 0x40) + fallback)).Title, "Group");
+  EXPECT_EQ(loaded(tag(3, frame(3, "TIT2", latin1("zlib"), 0x80) + fallback)).title, "Group");
+  EXPECT_EQ(loaded(tag(3, frame(3, "TIT2", latin1("enc"), 0x40) + fallback)).title, "Group");
   const std::string fallback4 = frame(4, "TIT1", latin1("Group"));
-  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", latin1("zlib"), 0x08 | 0x01) + fallback4)).Title, "Group");
-  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", latin1("enc"), 0x04) + fallback4)).Title, "Group");
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", latin1("zlib"), 0x08 | 0x01) + fallback4)).title, "Group");
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", latin1("enc"), 0x04) + fallback4)).title, "Group");
 }
 
 TEST(Id3v2, Version24FrameFlagsThatChangeTheContent) {
   // Data length indicator: four bytes before the content.
-  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", synchsafe(6) + latin1("Title"), 0x01))).Title, "Title");
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", synchsafe(6) + latin1("Title"), 0x01))).title, "Title");
   // Unsynchronised frame: FF FE became FF 00 FE.
   const std::string unsynced("\x01\xFF\x00\xFEH\x00i\x00", 8);
-  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", unsynced, 0x02))).Title, "Hi");
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", unsynced, 0x02))).title, "Hi");
   // The tag header's unsynchronisation flag applies to every frame.
-  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", unsynced), 0x80)).Title, "Hi");
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", unsynced), 0x80)).title, "Hi");
   // Grouping identity: one byte before the content.
-  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", "\x07" + latin1("Grouped"), 0x40))).Title, "Grouped");
-  EXPECT_EQ(loaded(tag(3, frame(3, "TIT2", "\x07" + latin1("Grouped"), 0x20))).Title, "Grouped");
+  EXPECT_EQ(loaded(tag(4, frame(4, "TIT2", "\x07" + latin1("Grouped"), 0x40))).title, "Grouped");
+  EXPECT_EQ(loaded(tag(3, frame(3, "TIT2", "\x07" + latin1("Grouped"), 0x20))).title, "Grouped");
 }
 
 TEST(Id3v2, ExtendedHeaderIsSkipped) {
   // Version 2.4: synchsafe size counting itself, here 6 bytes.
   const std::string ext4 = synchsafe(6) + "\x01" + std::string(1, '\0');
-  EXPECT_EQ(loaded(tag(4, ext4 + frame(4, "TIT2", utf8("Title")), 0x40)).Title, "Title");
+  EXPECT_EQ(loaded(tag(4, ext4 + frame(4, "TIT2", utf8("Title")), 0x40)).title, "Title");
   // Version 2.3: size without itself, 6 bytes (flags and padding size) follow.
   const std::string ext3 = be(6, 4) + std::string(6, '\0');
-  EXPECT_EQ(loaded(tag(3, ext3 + frame(3, "TIT2", latin1("Title")), 0x40)).Title, "Title");
+  EXPECT_EQ(loaded(tag(3, ext3 + frame(3, "TIT2", latin1("Title")), 0x40)).title, "Title");
 }
 
 TEST(Id3v2, ManyTinyFramesAreCapped) {
@@ -323,77 +323,77 @@ TEST(Id3v2, ManyTinyFramesAreCapped) {
   frames.reserve(empty.size() * 70000 + 32);
   for (int i = 0; i < 70000; ++i) frames += empty;
   frames += frame(3, "TIT2", latin1("Far away"));
-  const TID3v2 t = loaded(tag(3, frames));
-  EXPECT_TRUE(t.TagPresent);
-  EXPECT_GT(t.TagSize, 700000);
-  EXPECT_EQ(t.Title, "");
+  const Id3v2Tag t = loaded(tag(3, frames));
+  EXPECT_TRUE(t.tagPresent);
+  EXPECT_GT(t.tagSize, 700000);
+  EXPECT_EQ(t.title, "");
 }
 
 TEST(Id3v2, ReloadForgetsThePreviousTag) {
   test::ScratchDir dir;
   test::writeFile(dir.file("a.mp3"), tag(3, frame(3, "TIT2", latin1("A")) + frame(3, "TRCK", latin1("5"))));
   test::writeFile(dir.file("b.mp3"), std::string(100, '\xFF'));
-  TID3v2 t;
-  ASSERT_TRUE(t.LoadFile(dir.file("a.mp3")));
-  EXPECT_EQ(t.TrackNumber, 5);
-  ASSERT_TRUE(t.LoadFile(dir.file("b.mp3")));
-  EXPECT_FALSE(t.TagPresent);
-  EXPECT_EQ(t.TagVersion, 0);
-  EXPECT_EQ(t.TagSize, 0);
-  EXPECT_EQ(t.Title, "");
-  EXPECT_EQ(t.TrackText, "");
-  EXPECT_EQ(t.TrackNumber, 0);
+  Id3v2Tag t;
+  ASSERT_TRUE(t.load(dir.file("a.mp3")));
+  EXPECT_EQ(t.trackNumber, 5);
+  ASSERT_TRUE(t.load(dir.file("b.mp3")));
+  EXPECT_FALSE(t.tagPresent);
+  EXPECT_EQ(t.tagVersion, 0);
+  EXPECT_EQ(t.tagSize, 0);
+  EXPECT_EQ(t.title, "");
+  EXPECT_EQ(t.trackText, "");
+  EXPECT_EQ(t.trackNumber, 0);
 }
 
 TEST(Id3v2, TagsWrittenByLame) {
-  TID3v2 t;
-  ASSERT_TRUE(t.LoadFile(test::fixture("id3v2/lame_v23_ascii.mp3")));
-  EXPECT_TRUE(t.TagPresent);
-  EXPECT_EQ(t.TagVersion, 3);
-  EXPECT_EQ(t.TagSize, 285);
-  EXPECT_EQ(t.Title, "Morning Song");
-  EXPECT_EQ(t.Artist, "The Band");
-  EXPECT_EQ(t.Album, "First Album");
-  EXPECT_EQ(t.Year, "2001");
-  EXPECT_EQ(t.Comment, "Made with care");
-  EXPECT_EQ(t.TrackText, "7/12");
-  EXPECT_EQ(t.TrackNumber, 7);
-  EXPECT_EQ(t.Genre, "Rock");
+  Id3v2Tag t;
+  ASSERT_TRUE(t.load(test::fixture("id3v2/lame_v23_ascii.mp3")));
+  EXPECT_TRUE(t.tagPresent);
+  EXPECT_EQ(t.tagVersion, 3);
+  EXPECT_EQ(t.tagSize, 285);
+  EXPECT_EQ(t.title, "Morning Song");
+  EXPECT_EQ(t.artist, "The Band");
+  EXPECT_EQ(t.album, "First Album");
+  EXPECT_EQ(t.year, "2001");
+  EXPECT_EQ(t.comment, "Made with care");
+  EXPECT_EQ(t.trackText, "7/12");
+  EXPECT_EQ(t.trackNumber, 7);
+  EXPECT_EQ(t.genre, "Rock");
   // The audio starts right after the tag.
   const std::string bytes = test::readFile(test::fixture("id3v2/lame_v23_ascii.mp3"));
-  EXPECT_EQ(static_cast<unsigned char>(bytes[static_cast<std::size_t>(t.TagSize)]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[static_cast<std::size_t>(t.tagSize)]), 0xFF);
 
-  ASSERT_TRUE(t.LoadFile(test::fixture("id3v2/lame_v23_utf16.mp3")));
-  EXPECT_EQ(t.Title, "Caf\xC3\xA9 \xC3\xBF \xF0\x9D\x84\x9E");
-  EXPECT_EQ(t.Artist, "Bj\xC3\xB6rk");
-  EXPECT_EQ(t.Comment, "\xC3\x9Cn\xC3\xAF" "code comment");
-  EXPECT_EQ(t.TrackNumber, 3);
+  ASSERT_TRUE(t.load(test::fixture("id3v2/lame_v23_utf16.mp3")));
+  EXPECT_EQ(t.title, "Caf\xC3\xA9 \xC3\xBF \xF0\x9D\x84\x9E");
+  EXPECT_EQ(t.artist, "Bj\xC3\xB6rk");
+  EXPECT_EQ(t.comment, "\xC3\x9Cn\xC3\xAF" "code comment");
+  EXPECT_EQ(t.trackNumber, 3);
 
-  ASSERT_TRUE(t.LoadFile(test::fixture("id3v2/lame_v23_latin1.mp3")));
-  EXPECT_EQ(t.Title, "Caf\xC3\xA9");
-  EXPECT_EQ(t.Artist, "Bj\xC3\xB6rk");
+  ASSERT_TRUE(t.load(test::fixture("id3v2/lame_v23_latin1.mp3")));
+  EXPECT_EQ(t.title, "Caf\xC3\xA9");
+  EXPECT_EQ(t.artist, "Bj\xC3\xB6rk");
 
-  ASSERT_TRUE(t.LoadFile(test::fixture("id3v2/lame_v1_and_v2.mp3")));
-  EXPECT_EQ(t.Title, "Both Tags");
-  EXPECT_EQ(t.TrackNumber, 9);
+  ASSERT_TRUE(t.load(test::fixture("id3v2/lame_v1_and_v2.mp3")));
+  EXPECT_EQ(t.title, "Both Tags");
+  EXPECT_EQ(t.trackNumber, 9);
 
-  ASSERT_TRUE(t.LoadFile(test::fixture("id3v1/lame_v11.mp3")));
-  EXPECT_FALSE(t.TagPresent);
+  ASSERT_TRUE(t.load(test::fixture("id3v1/lame_v11.mp3")));
+  EXPECT_FALSE(t.tagPresent);
 }
 
 TEST(Id3v2, Version24TagWrittenByFfmpeg) {
-  TID3v2 t;
-  ASSERT_TRUE(t.LoadFile(test::fixture("id3v2/ffmpeg_v24_utf8.mp3")));
-  EXPECT_EQ(t.TagVersion, 4);
-  EXPECT_EQ(t.TagSize, 417);
-  EXPECT_EQ(t.Title, "Caf\xC3\xA9 \xF0\x9D\x84\x9E");
-  EXPECT_EQ(t.Artist, "Bj\xC3\xB6rk");
-  EXPECT_EQ(t.Album, "Homogenic");
-  EXPECT_EQ(t.Composer, "J\xC3\xBCrgen Kompo");
-  EXPECT_EQ(t.TrackNumber, 4);
-  EXPECT_EQ(t.Year, "1997");
-  EXPECT_EQ(t.Genre, "Rock");
-  EXPECT_EQ(t.Comment, "");  // the comment went into a user text frame
+  Id3v2Tag t;
+  ASSERT_TRUE(t.load(test::fixture("id3v2/ffmpeg_v24_utf8.mp3")));
+  EXPECT_EQ(t.tagVersion, 4);
+  EXPECT_EQ(t.tagSize, 417);
+  EXPECT_EQ(t.title, "Caf\xC3\xA9 \xF0\x9D\x84\x9E");
+  EXPECT_EQ(t.artist, "Bj\xC3\xB6rk");
+  EXPECT_EQ(t.album, "Homogenic");
+  EXPECT_EQ(t.composer, "J\xC3\xBCrgen Kompo");
+  EXPECT_EQ(t.trackNumber, 4);
+  EXPECT_EQ(t.year, "1997");
+  EXPECT_EQ(t.genre, "Rock");
+  EXPECT_EQ(t.comment, "");  // the comment went into a user text frame
 }
 
 }  // namespace
