@@ -39,6 +39,8 @@ class AacFile final {
   std::uint8_t bitRateType = 0;     // 1 constant, 2 variable
   std::uint32_t framesCounted = 0;  // ADTS: frame headers visited to work out the bit rate
 
+  // The tags, loaded by load() from the same source: a caller that needs the file's tags
+  // takes them from here rather than opening the file again.
   Id3v1Tag id3v1Tag;
   Id3v2Tag id3v2Tag;
   ApeTag apeTag;

@@ -4,12 +4,26 @@
 
 namespace scorch {
 
-LameTag::LameTag(const std::string& path) {
+LameTag::LameTag(const std::string& path) { load(path); }
+
+LameTag::LameTag(ByteSource& source) { load(source); }
+
+void LameTag::clear() {
+  encoderVersion_.clear();
+  encoderDelay_ = 0;
+  encoderPadding_ = 0;
+}
+
+void LameTag::load(const std::string& path) {
+  clear();
   auto source = FileSource::openOrThrow(path);
   read(*source);
 }
 
-LameTag::LameTag(ByteSource& source) { read(source); }
+void LameTag::load(ByteSource& source) {
+  clear();
+  read(source);
+}
 
 void LameTag::read(ByteSource& source) {
   // Bytes past the end of the file read as zero (Bytes::at), so a short file simply has

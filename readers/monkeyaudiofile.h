@@ -40,6 +40,8 @@ class MonkeyAudioFile final {
   std::int32_t formatFlags = 0;
   std::int32_t peakLevel = 0;        // old layout only
 
+  // The tags, loaded by load() from the same source: a caller that needs the file's tags
+  // takes them from here rather than opening the file again.
   Id3v1Tag id3v1Tag;
   Id3v2Tag id3v2Tag;
   ApeTag apeTag;

@@ -73,6 +73,8 @@ class MpegAudioFile final {
   FrameData firstFrame;
   VbrData vbrHeader;
   std::string encoderText;  // "LAME" and four more bytes, "GOGO", or ""
+  // The tags, loaded by load() from the same source: a caller that needs the file's tags
+  // takes them from here rather than opening the file again.
   Id3v1Tag id3v1Tag;
   Id3v2Tag id3v2Tag;
   ApeTag apeTag;

@@ -46,6 +46,9 @@ class MusepackFile final {
   std::uint64_t sampleCount = 0;
   std::uint64_t beginningSilence = 0;
 
+  // The tags, loaded by load() from the same source: a caller that needs the file's tags
+  // takes them from here rather than opening the file again. The ID3v1 and APE tags are
+  // loaded only when the stream header is valid.
   Id3v1Tag id3v1Tag;
   Id3v2Tag id3v2Tag;
   ApeTag apeTag;

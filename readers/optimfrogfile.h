@@ -47,6 +47,8 @@ class OptimFrogFile final {
   std::uint16_t encoderCode = 0;           // not used
   std::uint8_t compressionCode = 0;
 
+  // The tags, loaded by load() from the same source: a caller that needs the file's tags
+  // takes them from here rather than opening the file again.
   Id3v1Tag id3v1Tag;
   Id3v2Tag id3v2Tag;
   ApeTag apeTag;

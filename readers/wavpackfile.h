@@ -42,6 +42,8 @@ class WavPackFile final {
   std::uint16_t formatTag = 0;   // of the "fmt " chunk
   std::uint16_t version = 0;     // of the WavPack header
 
+  // The tags, loaded by load() from the same source: a caller that needs the file's tags
+  // takes them from here rather than opening the file again.
   Id3v1Tag id3v1Tag;
   Id3v2Tag id3v2Tag;
   ApeTag apeTag;
