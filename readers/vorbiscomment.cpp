@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/model/text.h"
+#include "platform/model/utf8decode.h"
 
 namespace scorch {
 
@@ -18,50 +18,6 @@ std::string upperAscii(std::string_view s) {
 std::string_view nameOf(std::string_view entry) {
   const std::size_t eq = entry.find('=');
   return eq == std::string_view::npos ? std::string_view{} : entry.substr(0, eq);
-}
-
-bool isContinuation(std::uint8_t b) { return b >= 0x80 && b <= 0xBF; }
-
-// Standard UTF-8 decoding to (well-formed) UTF-8: each malformed or overlong sequence,
-// surrogate or value past U+10FFFF becomes one U+FFFD.
-std::string decodeUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const std::uint8_t b0 = p[i];
-    if (b0 < 0x80) {
-      out += static_cast<char>(b0);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    std::uint32_t cp = 0;
-    std::uint32_t minimum = 0;
-    if (b0 >= 0xC0 && b0 <= 0xDF) {
-      length = 2, cp = b0 & 0x1Fu, minimum = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      length = 3, cp = b0 & 0x0Fu, minimum = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF7) {
-      length = 4, cp = b0 & 0x07u, minimum = 0x10000;
-    }
-    if (length == 0) {  // a stray continuation byte or an impossible lead byte
-      appendUtf8(out, 0xFFFD);
-      ++i;
-      continue;
-    }
-    std::size_t k = 1;
-    while (k < length && i + k < n && isContinuation(p[i + k])) {
-      cp = (cp << 6) | (p[i + k] & 0x3Fu);
-      ++k;
-    }
-    if (k < length || cp < minimum) cp = 0xFFFD;  // cut short or overlong
-    appendUtf8(out, cp);                          // surrogates, > U+10FFFF -> U+FFFD
-    i += k;
-  }
-  return out;
 }
 
 }  // namespace
@@ -137,7 +93,7 @@ std::string VorbisComment::valueAt(std::int32_t index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return {};
   const std::string_view entry = entries[static_cast<std::size_t>(index)];
   const std::size_t eq = entry.find('=');
-  return decodeUtf8(eq == std::string_view::npos ? entry : entry.substr(eq + 1));
+  return decodeUtf8Replacing(eq == std::string_view::npos ? entry : entry.substr(eq + 1));
 }
 
 std::string VorbisComment::valueOf(std::string_view name) const { return valueAt(indexOf(name)); }
