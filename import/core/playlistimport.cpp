@@ -15,6 +15,7 @@
 #include "import/model/playlists.h"
 #include "import/model/textlines.h"
 #include "platform/model/paths.h"
+#include "platform/model/wholefile.h"
 #include "readers/bytesource.h"
 #include "settings/model/inifile.h"
 
@@ -60,21 +61,17 @@ void dispatch(Intake& intake, const std::string& playlist, const std::string& pa
 }
 
 // The whole file; a file that cannot be opened or read throws FileError with its reason.
-std::string readWholeFile(const std::string& path) {
-  const auto source = FileSource::openOrThrow(path);
-  const std::uint64_t size = source->size();
-  if (size > SIZE_MAX) throw FileError(path, "File too large");
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  const std::size_t got = source->readAt(0, bytes.data(), bytes.size());
-  bytes.resize(got);
-  return bytes;
+std::string wholeFileOrThrow(const std::string& path) {
+  WholeFile file = readWholeFile(path, SIZE_MAX);
+  if (!file.ok()) throw FileError(path, file.error);
+  return std::move(file.bytes);
 }
 
 }  // namespace
 
 void ImportM3u(Intake& intake, const std::string& path) {
   runImport(intake, [&] {
-    for (const std::string& entry : M3uEntryPaths(readWholeFile(path), path)) dispatch(intake, path, entry);
+    for (const std::string& entry : M3uEntryPaths(wholeFileOrThrow(path), path)) dispatch(intake, path, entry);
   });
 }
 
@@ -99,7 +96,7 @@ void ImportFpl(Intake& intake, const std::string& path) {
 }
 
 void RenameWebPage(const std::string& path) {
-  const std::string title = WebPageTitle(readWholeFile(path));
+  const std::string title = WebPageTitle(wholeFileOrThrow(path));
   // A name cannot hold a NUL byte: such a title renames nothing.
   if (title.empty() || title.find('\0') != std::string::npos) return;
   const std::string target = FolderOfPath(path) + title + ".htm";
