@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "platform/model/integertext.h"
 #include "readers/lenientutf8.h"
 
 namespace scorch {
@@ -38,24 +39,6 @@ std::int64_t roundedThousandths(std::int64_t n) {
   if (r > 500 || (r == 500 && (q & 1) != 0)) ++q;
   if (r < -500 || (r == -500 && (q & 1) != 0)) --q;
   return q;
-}
-
-// A decimal integer with an optional sign that fits in 32 signed bits; false otherwise.
-bool parseInt32(std::string_view s, std::int64_t& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  if (i == s.size()) return false;
-  std::int64_t v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + (s[i] - '0');
-    if (v > 0x80000000LL) return false;
-  }
-  if (negative) v = -v;
-  if (v > 0x7FFFFFFFLL) return false;
-  value = v;
-  return true;
 }
 
 // The comment fields the reader takes, in the order they are compared.
@@ -179,8 +162,7 @@ bool OggVorbisFile::load(ByteSource& source) {
   artist = fields[kArtist].empty() ? fields[kPerformer] : fields[kArtist];
   album = fields[kAlbum];
   const std::string& track = fields[kTrackNumber];
-  std::int64_t number = 0;
-  if (!parseInt32(track.substr(0, track.find('/')), number)) number = 0;
+  const std::int64_t number = parseInt32(track.substr(0, track.find('/'))).value_or(0);
   trackNumber = static_cast<std::uint16_t>(static_cast<std::uint64_t>(number) & 0xFFu);
   date = fields[kDate];
   genre = fields[kGenre];
