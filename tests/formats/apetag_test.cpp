@@ -5,46 +5,24 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
 
+using test::apeFooter;
+using test::apeItem;
+using test::bytesOf;
+using test::emptyId3v1Tag;
 using test::le32;
-
-template <std::size_t N>
-std::string S(const char (&bytes)[N]) {
-  return std::string(bytes, N - 1);
-}
-
-std::string item(const std::string& key, const std::string& value, std::uint32_t declaredSize = 0xFFFFFFFF) {
-  std::string out;
-  le32(out, declaredSize == 0xFFFFFFFF ? static_cast<std::uint32_t>(value.size()) : declaredSize);
-  le32(out, 0);
-  return out + key + '\0' + value;
-}
-
-std::string footer(std::uint32_t version, std::uint32_t tagSize, std::uint32_t itemCount) {
-  std::string out = "APETAGEX";
-  le32(out, version);
-  le32(out, tagSize);
-  le32(out, itemCount);
-  le32(out, 0);
-  return out + std::string(8, '\0');
-}
 
 // Audio, then the items and a footer whose size and count describe them.
 std::string apeFile(std::uint32_t version, const std::vector<std::string>& items) {
   std::string body;
   for (const auto& i : items) body += i;
   return std::string(300, '\x11') + body +
-         footer(version, static_cast<std::uint32_t>(body.size() + 32), static_cast<std::uint32_t>(items.size()));
-}
-
-std::string id3v1Tag() {
-  std::string tag = "TAG";
-  tag.resize(128, '\0');
-  return tag;
+         apeFooter(version, static_cast<std::uint32_t>(body.size() + 32), static_cast<std::uint32_t>(items.size()));
 }
 
 ApeTag loaded(const std::string& bytes, bool* result = nullptr) {
@@ -56,9 +34,9 @@ ApeTag loaded(const std::string& bytes, bool* result = nullptr) {
 }
 
 TEST(ApeTag, AllFieldsOfAVersion2Tag) {
-  const std::string file = apeFile(2000, {item("Title", "T"), item("Artist", "Ar"), item("Album", "Al"),
-                                          item("Track", "5/9"), item("Year", "1997"), item("Genre", "Pop"),
-                                          item("Comment", "Co"), item("Copyright", "(c)"), item("Other", "x")});
+  const std::string file = apeFile(2000, {apeItem("Title", "T"), apeItem("Artist", "Ar"), apeItem("Album", "Al"),
+                                          apeItem("Track", "5/9"), apeItem("Year", "1997"), apeItem("Genre", "Pop"),
+                                          apeItem("Comment", "Co"), apeItem("Copyright", "(c)"), apeItem("Other", "x")});
   bool ok = false;
   const ApeTag t = loaded(file, &ok);
   EXPECT_TRUE(ok);
@@ -76,8 +54,8 @@ TEST(ApeTag, AllFieldsOfAVersion2Tag) {
 }
 
 TEST(ApeTag, FooterBeforeAnId3v1Tag) {
-  const std::string file = apeFile(2000, {item("Title", "Behind")});
-  EXPECT_EQ(loaded(file + id3v1Tag()).title, "Behind");
+  const std::string file = apeFile(2000, {apeItem("Title", "Behind")});
+  EXPECT_EQ(loaded(file + emptyId3v1Tag()).title, "Behind");
   // Without the ID3v1 tag the footer is the last 32 bytes; with other bytes after it the
   // tag is not found.
   const ApeTag t = loaded(file + std::string(128, '\0'));
@@ -95,21 +73,21 @@ TEST(ApeTag, ValueEncodings) {
       {"version 2, broken sequence ends the text", 2000, "Caf\xE9!", "Caf"},
       {"version 1, UTF-8 bytes", 1000, "\xC3\xA9", "\xC3\xA9"},
       {"version 1, Windows-1252 bytes", 1000, "Caf\xE9", "Caf\xC3\xA9"},
-      {"several values separated by zero bytes", 2000, S("One\0Two"), "One"},
+      {"several values separated by zero bytes", 2000, bytesOf("One\0Two"), "One"},
       {"blanks and control characters around", 2000, " \x01Title\t ", "Title"},
   };
-  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(c.version, {item("Title", c.value)})).title, c.text) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(c.version, {apeItem("Title", c.value)})).title, c.text) << c.what;
 }
 
 TEST(ApeTag, KeysMatchWithoutRegardToCase) {
-  const ApeTag t = loaded(apeFile(2000, {item("TITLE", "Upper"), item(" artist ", "Lower"), item("ALBUMS", "No")}));
+  const ApeTag t = loaded(apeFile(2000, {apeItem("TITLE", "Upper"), apeItem(" artist ", "Lower"), apeItem("ALBUMS", "No")}));
   EXPECT_EQ(t.title, "Upper");
   EXPECT_EQ(t.artist, "Lower");
   EXPECT_EQ(t.album, "");
 }
 
 TEST(ApeTag, LongValueKeepsItsFirst250Bytes) {
-  const ApeTag t = loaded(apeFile(2000, {item("Title", std::string(300, 'v')), item("Artist", "Next")}));
+  const ApeTag t = loaded(apeFile(2000, {apeItem("Title", std::string(300, 'v')), apeItem("Artist", "Next")}));
   EXPECT_EQ(t.title, std::string(250, 'v'));
   EXPECT_EQ(t.artist, "Next");
 }
@@ -119,11 +97,11 @@ TEST(ApeTag, TrackNumber) {
     std::string text;
     std::uint8_t number;
   } const cases[] = {{"5/9", 5}, {"12", 12}, {"300", 44}, {"x", 0}, {"", 0}, {"4 / 10", 4}};
-  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(2000, {item("Track", c.text)})).trackNumber, c.number) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(2000, {apeItem("Track", c.text)})).trackNumber, c.number) << c.text;
 }
 
 TEST(ApeTag, LaterItemReplacesEarlier) {
-  EXPECT_EQ(loaded(apeFile(2000, {item("Title", "First"), item("title", "Second")})).title, "Second");
+  EXPECT_EQ(loaded(apeFile(2000, {apeItem("Title", "First"), apeItem("title", "Second")})).title, "Second");
 }
 
 TEST(ApeTag, NoTagOrTooShort) {
@@ -135,7 +113,7 @@ TEST(ApeTag, NoTagOrTooShort) {
   t = loaded(std::string(127, 'x'), &ok);
   EXPECT_FALSE(ok);
   // 150 bytes that end with an ID3v1 tag leave no room for a footer before it.
-  t = loaded(std::string(22, 'x') + id3v1Tag(), &ok);
+  t = loaded(std::string(22, 'x') + emptyId3v1Tag(), &ok);
   EXPECT_FALSE(ok);
 
   EXPECT_FALSE(t.load("/nonexistent/file.ape"));
@@ -144,14 +122,14 @@ TEST(ApeTag, NoTagOrTooShort) {
 
 TEST(ApeTag, DamagedItemListsKeepWhatWasRead) {
   // The item count claims more items than there are: reading stops at the footer.
-  std::string more = apeFile(2000, {item("Title", "T"), item("Artist", "A")});
+  std::string more = apeFile(2000, {apeItem("Title", "T"), apeItem("Artist", "A")});
   more[more.size() - 16] = 50;
   ApeTag t = loaded(more);
   EXPECT_EQ(t.title, "T");
   EXPECT_EQ(t.artist, "A");
 
   // A value size far beyond the tag ends the list; earlier items stay.
-  t = loaded(apeFile(2000, {item("Title", "T"), item("Artist", "A", 0xFFFFFFF0u), item("Album", "B")}));
+  t = loaded(apeFile(2000, {apeItem("Title", "T"), apeItem("Artist", "A", 0xFFFFFFF0u), apeItem("Album", "B")}));
   EXPECT_EQ(t.title, "T");
   EXPECT_EQ(t.artist, "");
   EXPECT_EQ(t.album, "");
@@ -161,14 +139,14 @@ TEST(ApeTag, DamagedItemListsKeepWhatWasRead) {
   le32(noZero, 1);
   le32(noZero, 0);
   noZero += "Titleeeeeeeeeeeeeeeeeeeeeeeeee";
-  t = loaded(apeFile(2000, {item("Artist", "A"), noZero}));
+  t = loaded(apeFile(2000, {apeItem("Artist", "A"), noZero}));
   EXPECT_EQ(t.artist, "A");
   EXPECT_EQ(t.title, "");
 }
 
 TEST(ApeTag, ImpossibleTagSizes) {
   for (const std::uint32_t size : {0u, 31u, 100000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
-    std::string file = apeFile(2000, {item("Title", "T")});
+    std::string file = apeFile(2000, {apeItem("Title", "T")});
     std::string field;
     le32(field, size);
     file.replace(file.size() - 20, 4, field);
@@ -183,7 +161,7 @@ TEST(ApeTag, ImpossibleTagSizes) {
 
 TEST(ApeTag, ReloadForgetsThePreviousTag) {
   test::ScratchDir dir;
-  test::writeFile(dir.file("a.wv"), apeFile(2000, {item("Title", "T"), item("Track", "3")}));
+  test::writeFile(dir.file("a.wv"), apeFile(2000, {apeItem("Title", "T"), apeItem("Track", "3")}));
   test::writeFile(dir.file("b.wv"), std::string(300, '\0'));
   ApeTag t;
   ASSERT_TRUE(t.load(dir.file("a.wv")));
@@ -201,7 +179,7 @@ TEST(ApeTag, TagWrittenByWavPack) {
   for (const bool withId3v1 : {false, true}) {
     test::ScratchDir dir;
     const std::string path = dir.file("tagged.wv");
-    test::writeFile(path, withId3v1 ? bytes + id3v1Tag() : bytes);
+    test::writeFile(path, withId3v1 ? bytes + emptyId3v1Tag() : bytes);
     ApeTag t;
     ASSERT_TRUE(t.load(path));
     EXPECT_TRUE(t.tagPresent) << withId3v1;

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
 
+using test::vorbisComments;
 using test::le32;
 
 std::string blockHeader(std::uint8_t type, std::uint32_t length, bool last) {
@@ -27,18 +29,6 @@ std::string streamInfo(std::uint32_t rate, unsigned channels, unsigned bits, std
                                (std::uint64_t{bits - 1} << 36) | (samples & 0xFFFFFFFFFULL);
   for (int i = 7; i >= 0; --i) s += static_cast<char>((packed >> (8 * i)) & 0xFF);
   return s + std::string(16, '\xAA');  // MD5
-}
-
-std::string commentBody(const std::string& vendor, const std::vector<std::string>& entries) {
-  std::string b;
-  le32(b, static_cast<std::uint32_t>(vendor.size()));
-  b += vendor;
-  le32(b, static_cast<std::uint32_t>(entries.size()));
-  for (const auto& e : entries) {
-    le32(b, static_cast<std::uint32_t>(e.size()));
-    b += e;
-  }
-  return b;
 }
 
 std::string block(std::uint8_t type, const std::string& body, bool last) {
@@ -144,7 +134,7 @@ TEST(FlacFile, NotFlac) {
 }
 
 TEST(FlacFile, WalksTheBlocksToTheComments) {
-  const std::string comments = commentBody("vendor", {"TITLE=Song", "ARTIST=Band"});
+  const std::string comments = vorbisComments("vendor", {"TITLE=Song", "ARTIST=Band"});
   // STREAMINFO, a seek table, 200 000 bytes of padding, an application block, the comments.
   const std::string f = streamInfo(44100, 2, 16, 441000, false) + block(3, std::string(18, '\0'), false) +
                         block(1, std::string(200000, '\0'), false) + block(2, "APPLxxxx", false) +
@@ -183,7 +173,7 @@ TEST(FlacFile, DamagedChainFailsButKeepsTheStreamInfo) {
       {"header cut short", std::string("\x01\x00", 2)},
       {"nothing after a non-last STREAMINFO", ""},
       {"comment entry count cannot fit", blockHeader(4, 9, true) + countTooLarge},
-      {"comment entry longer than the file", block(4, commentBody("v", {"A=1"}), true).substr(0, 17)},
+      {"comment entry longer than the file", block(4, vorbisComments("v", {"A=1"}), true).substr(0, 17)},
   };
   for (const auto& c : cases) {
     bool ok = true;
@@ -210,7 +200,7 @@ TEST(FlacFile, HostileChainsStayBounded) {
   // A comment block of 1 MB: only its first entries are read.
   std::vector<std::string> entries;
   for (int i = 0; i < 5000; ++i) entries.push_back("NAME" + std::to_string(i) + "=" + std::string(200, 'v'));
-  const std::string big = streamInfo(44100, 2, 16, 441000, false) + block(4, commentBody("v", entries), true);
+  const std::string big = streamInfo(44100, 2, 16, 441000, false) + block(4, vorbisComments("v", entries), true);
   MemorySource bigSrc(big);
   EXPECT_TRUE(flac.load(bigSrc));
   EXPECT_LE(bigSrc.bytesRead(), FlacFile::kMaxHeadBytes);
@@ -222,7 +212,7 @@ TEST(FlacFile, HostileChainsStayBounded) {
 TEST(FlacFile, EveryLoadStartsEmpty) {
   FlacFile flac;
   ASSERT_TRUE(flac.load(*std::make_unique<MemorySource>(
-      streamInfo(44100, 2, 16, 441000, false) + block(4, commentBody("v", {"TITLE=x"}), true))));
+      streamInfo(44100, 2, 16, 441000, false) + block(4, vorbisComments("v", {"TITLE=x"}), true))));
   ASSERT_EQ(flac.vorbisComments.valueOf("TITLE"), "x");
   flac.id3v1Tag.tagPresent = true;
   flac.id3v1Tag.title = "old";

@@ -2,28 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
 
-std::string be(std::uint32_t v, int bytes) {
-  std::string out;
-  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-  return out;
-}
-
-std::string synchsafe(std::uint32_t v) {
-  std::string out;
-  for (int i = 3; i >= 0; --i) out += static_cast<char>((v >> (7 * i)) & 0x7F);
-  return out;
-}
+using test::bigEndian;
+using test::bytesOf;
+using test::synchsafe;
 
 // One frame of a tag of the given major version, its size written as that version does.
 std::string frame(int version, const std::string& id, const std::string& body, std::uint8_t flags2 = 0) {
-  if (version == 2) return id + be(static_cast<std::uint32_t>(body.size()), 3) + body;
+  if (version == 2) return id + bigEndian(static_cast<std::uint32_t>(body.size()), 3) + body;
   const std::string size = version == 4 ? synchsafe(static_cast<std::uint32_t>(body.size()))
-                                        : be(static_cast<std::uint32_t>(body.size()), 4);
+                                        : bigEndian(static_cast<std::uint32_t>(body.size()), 4);
   return id + size + std::string(1, '\0') + static_cast<char>(flags2) + body;
 }
 
@@ -44,12 +37,6 @@ std::string utf16le(const std::string& text) {
   return out;
 }
 
-// A string of all the bytes of a literal, zero bytes included.
-template <std::size_t N>
-std::string S(const char (&bytes)[N]) {
-  return std::string(bytes, N - 1);
-}
-
 Id3v2Tag loaded(const std::string& bytes, bool* result = nullptr) {
   Id3v2Tag t;
   MemorySource source(bytes);
@@ -59,14 +46,14 @@ Id3v2Tag loaded(const std::string& bytes, bool* result = nullptr) {
 }
 
 TEST(Id3v2, TagSizeFromTheHeader) {
-  std::string file = S("ID3\x03\x00\x00\x00\x00\x02\x01") + std::string(400, '\0');
+  std::string file = bytesOf("ID3\x03\x00\x00\x00\x00\x02\x01") + std::string(400, '\0');
   file[5] = 0;
   EXPECT_EQ(loaded(file).tagSize, 267);
   file[5] = 0x10;  // footer present
   EXPECT_EQ(loaded(file).tagSize, 277);
 
   // The size bytes are added whole: 0x81 counts as 129, not as 1.
-  std::string odd = S("ID3\x03\x00\x00\x00\x00\x00\x81") + std::string(400, '\0');
+  std::string odd = bytesOf("ID3\x03\x00\x00\x00\x00\x00\x81") + std::string(400, '\0');
   EXPECT_EQ(loaded(odd).tagSize, 139);
 }
 
@@ -84,7 +71,7 @@ TEST(Id3v2, TagLargerThanTheFile) {
 
 TEST(Id3v2, NoTagShortFileAndUnknownVersion) {
   bool ok = false;
-  Id3v2Tag t = loaded(S("ID3\x03\x00\x00\x00\x00\x00"), &ok);  // 9 bytes
+  Id3v2Tag t = loaded(bytesOf("ID3\x03\x00\x00\x00\x00\x00"), &ok);  // 9 bytes
   EXPECT_FALSE(ok);
   EXPECT_FALSE(t.tagPresent);
 
@@ -116,16 +103,16 @@ TEST(Id3v2, TextEncodings) {
       {"latin-1", latin1("Caf\xE9"), "Caf\xC3\xA9"},
       {"8-bit text that is UTF-8", latin1("Caf\xC3\xA9"), "Caf\xC3\xA9"},
       {"UTF-16 little-endian", utf16le("Hi"), "Hi"},
-      {"UTF-16 with the big-endian mark", S("\x01\xFE\xFF\x00H\x00i"), "Hi"},
-      {"UTF-16 without a mark", S("\x01H\x00i\x00"), "Hi"},
+      {"UTF-16 with the big-endian mark", bytesOf("\x01\xFE\xFF\x00H\x00i"), "Hi"},
+      {"UTF-16 without a mark", bytesOf("\x01H\x00i\x00"), "Hi"},
       {"UTF-16 code units whose low byte is FF",
-       S("\x01\xFF\xFE\xFF\x00\xFF\x30"), "\xC3\xBF\xE3\x83\xBF"},
-      {"UTF-16 surrogate pair", S("\x01\xFF\xFE\x34\xD8\x1E\xDD"), "\xF0\x9D\x84\x9E"},
-      {"UTF-16 lone surrogate", S("\x01\xFF\xFE\x34\xD8" "A\x00"), "\xEF\xBF\xBD" "A"},
-      {"UTF-16 stops at the first zero unit", S("\x01\xFF\xFEO\x00\x00\x00X\x00"), "O"},
-      {"UTF-16 big-endian (encoding 2)", S("\x02\x00\xE9\x00t\x00\xE9"), "\xC3\xA9t\xC3\xA9"},
+       bytesOf("\x01\xFF\xFE\xFF\x00\xFF\x30"), "\xC3\xBF\xE3\x83\xBF"},
+      {"UTF-16 surrogate pair", bytesOf("\x01\xFF\xFE\x34\xD8\x1E\xDD"), "\xF0\x9D\x84\x9E"},
+      {"UTF-16 lone surrogate", bytesOf("\x01\xFF\xFE\x34\xD8" "A\x00"), "\xEF\xBF\xBD" "A"},
+      {"UTF-16 stops at the first zero unit", bytesOf("\x01\xFF\xFEO\x00\x00\x00X\x00"), "O"},
+      {"UTF-16 big-endian (encoding 2)", bytesOf("\x02\x00\xE9\x00t\x00\xE9"), "\xC3\xA9t\xC3\xA9"},
       {"UTF-8 (encoding 3)", utf8("Caf\xC3\xA9 \xF0\x9D\x84\x9E"), "Caf\xC3\xA9 \xF0\x9D\x84\x9E"},
-      {"several texts separated by zero bytes", latin1(S("One\0Two")), "One"},
+      {"several texts separated by zero bytes", latin1(bytesOf("One\0Two")), "One"},
       {"blanks and control characters around", latin1(" \t Title \x01"), "Title"},
   };
   for (const auto& c : cases) {
@@ -187,24 +174,24 @@ TEST(Id3v2, CommentAndUserUrlSkipTheirDescription) {
     std::string body;
     std::string comment;
   } const cases[] = {
-      {"latin-1", S("\0engdesc\0The text"), "The text"},
-      {"latin-1, empty description", S("\0eng\0Plain"), "Plain"},
-      {"UTF-16, empty description without mark", S("\x01" "eng\0\0\xFF\xFEH\0i\0"), "Hi"},
+      {"latin-1", bytesOf("\0engdesc\0The text"), "The text"},
+      {"latin-1, empty description", bytesOf("\0eng\0Plain"), "Plain"},
+      {"UTF-16, empty description without mark", bytesOf("\x01" "eng\0\0\xFF\xFEH\0i\0"), "Hi"},
       // Description "A" then text "\u0100b": the zero byte of "A" and the zero high byte
       // of U+0100 must not be taken for the terminator.
       {"UTF-16 terminator on a unit boundary",
-       S("\x01" "eng\xFF\xFE" "A\0\0\0\xFF\xFE\0\x01" "b\0"), "\xC4\x80" "b"},
-      {"UTF-8", S("\x03" "engd\xC3\xA9sc\0T\xC3\xA9xt"), "T\xC3\xA9xt"},
-      {"no terminator", S("\0engdescription only"), ""},
-      {"too short", S("\0en"), ""},
+       bytesOf("\x01" "eng\xFF\xFE" "A\0\0\0\xFF\xFE\0\x01" "b\0"), "\xC4\x80" "b"},
+      {"UTF-8", bytesOf("\x03" "engd\xC3\xA9sc\0T\xC3\xA9xt"), "T\xC3\xA9xt"},
+      {"no terminator", bytesOf("\0engdescription only"), ""},
+      {"too short", bytesOf("\0en"), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(loaded(tag(3, frame(3, "COMM", c.body))).comment, c.comment) << c.what;
 
   // The URL itself is always 8-bit text, whatever encoding the description uses.
   const std::string url = "http://example.org/a";
-  EXPECT_EQ(loaded(tag(3, frame(3, "WXXX", S("\0home\0") + url))).userUrl, url);
-  EXPECT_EQ(loaded(tag(3, frame(3, "WXXX", S("\x01\xFF\xFEh\0\0\0") + url))).userUrl, url);
-  EXPECT_EQ(loaded(tag(2, frame(2, "WXX", S("\0\0") + url))).userUrl, url);
+  EXPECT_EQ(loaded(tag(3, frame(3, "WXXX", bytesOf("\0home\0") + url))).userUrl, url);
+  EXPECT_EQ(loaded(tag(3, frame(3, "WXXX", bytesOf("\x01\xFF\xFEh\0\0\0") + url))).userUrl, url);
+  EXPECT_EQ(loaded(tag(2, frame(2, "WXX", bytesOf("\0\0") + url))).userUrl, url);
 }
 
 TEST(Id3v2, OtherTextFrames) {
@@ -221,7 +208,7 @@ TEST(Id3v2, Version22Frames) {
   const std::string frames = frame(2, "TT2", latin1("Title")) + frame(2, "TP1", utf16le("Artist")) +
                              frame(2, "TAL", latin1("Album")) + frame(2, "TRK", latin1("4/9")) +
                              frame(2, "TYE", latin1("1999")) + frame(2, "TCO", latin1("(8)Jazz")) +
-                             frame(2, "COM", S("\0eng\0Note")) + frame(2, "TCM", latin1("Comp")) +
+                             frame(2, "COM", bytesOf("\0eng\0Note")) + frame(2, "TCM", latin1("Comp")) +
                              frame(2, "TEN", latin1("Enc")) + frame(2, "TCR", latin1("Copy")) +
                              frame(2, "TLA", latin1("ger"));
   const Id3v2Tag t = loaded(tag(2, frames));
@@ -244,12 +231,12 @@ TEST(Id3v2, Version24FrameSizesAreSynchsafe) {
   // A 200-byte frame has the size bytes 00 00 01 48; read as a plain number that would be
   // 328 and the title behind it would be missed.
   const std::string big = frame(4, "TXXX", latin1(std::string(199, 'x')));
-  ASSERT_EQ(big.substr(4, 4), S("\x00\x00\x01\x48"));
+  ASSERT_EQ(big.substr(4, 4), bytesOf("\x00\x00\x01\x48"));
   EXPECT_EQ(loaded(tag(4, big + frame(4, "TIT2", utf8("After")))).title, "After");
 
   // Some writers put plain 32-bit sizes into version 2.4 tags; a size byte with its high
   // bit set cannot be synchsafe and is read as a plain number.
-  const std::string plain = "TXXX" + be(200, 4) + std::string(2, '\0') + latin1(std::string(199, 'x'));
+  const std::string plain = "TXXX" + bigEndian(200, 4) + std::string(2, '\0') + latin1(std::string(199, 'x'));
   EXPECT_EQ(loaded(tag(4, plain + frame(4, "TIT2", utf8("After")))).title, "After");
 
   // Version 2.3 sizes are plain numbers.
@@ -274,7 +261,7 @@ TEST(Id3v2, PaddingEndsTheFrames) {
 TEST(Id3v2, FrameRunningPastTheEndOfTheFileKeepsEarlierFrames) {
   // Header claims a tag that reaches the end of the file exactly; the last frame's
   // declared size goes beyond it.
-  std::string body = frame(3, "TIT2", latin1("Kept")) + "TPE1" + be(100, 4) + std::string(2, '\0') + latin1("Cut");
+  std::string body = frame(3, "TIT2", latin1("Kept")) + "TPE1" + bigEndian(100, 4) + std::string(2, '\0') + latin1("Cut");
   std::string file = "ID3\x03" + std::string(2, '\0') + synchsafe(static_cast<std::uint32_t>(body.size())) + body;
   bool ok = false;
   const Id3v2Tag t = loaded(file, &ok);
@@ -311,7 +298,7 @@ TEST(Id3v2, ExtendedHeaderIsSkipped) {
   const std::string ext4 = synchsafe(6) + "\x01" + std::string(1, '\0');
   EXPECT_EQ(loaded(tag(4, ext4 + frame(4, "TIT2", utf8("Title")), 0x40)).title, "Title");
   // Version 2.3: size without itself, 6 bytes (flags and padding size) follow.
-  const std::string ext3 = be(6, 4) + std::string(6, '\0');
+  const std::string ext3 = bigEndian(6, 4) + std::string(6, '\0');
   EXPECT_EQ(loaded(tag(3, ext3 + frame(3, "TIT2", latin1("Title")), 0x40)).title, "Title");
 }
 

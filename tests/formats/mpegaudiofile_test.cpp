@@ -5,10 +5,14 @@
 #include <cmath>
 
 #include "readers/lametag.h"
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
+
+using test::emptyId3v1Tag;
+using test::emptyId3v2Tag;
 
 // A 4-byte MPEG audio frame header without CRC. version: 0 = 2.5, 2 = MPEG-2, 3 = MPEG-1;
 // layer: 1 = III, 2 = II, 3 = I; mode: 0 stereo .. 3 mono.
@@ -37,26 +41,6 @@ std::string frames(const std::string& header, std::size_t length, int count) {
 
 void putBe32(std::string& s, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
-}
-
-// An ID3v2.3 tag of `total` bytes (header included), with no frames.
-std::string id3v2Tag(std::uint32_t total) {
-  const std::uint32_t body = total - 10;
-  std::string t = "ID3";
-  t += '\x03';
-  t += '\0';
-  t += '\0';
-  t += static_cast<char>((body >> 21) & 0x7F);
-  t += static_cast<char>((body >> 14) & 0x7F);
-  t += static_cast<char>((body >> 7) & 0x7F);
-  t += static_cast<char>(body & 0x7F);
-  return t + std::string(body, '\0');
-}
-
-std::string id3v1Tag() {
-  std::string t = "TAG";
-  t += std::string(125, '\0');
-  return t;
 }
 
 struct Loaded {
@@ -209,9 +193,9 @@ TEST(MpegAudio, ConstantBitRateFromFileSize) {
 }
 
 TEST(MpegAudio, TagsAreLeftOutOfTheLength) {
-  std::string file = id3v2Tag(2048) + frames(l3Header(), 417, 2);
+  std::string file = emptyId3v2Tag(2048) + frames(l3Header(), 417, 2);
   file.resize(4000000 - 128, '\0');
-  file += id3v1Tag();
+  file += emptyId3v1Tag();
   const Loaded l = load(file);
   ASSERT_TRUE(l.ok);
   EXPECT_TRUE(l.mpeg.id3v1Tag.tagPresent);
@@ -433,7 +417,7 @@ TEST(MpegAudio, SearchStopsAtTheLastStartPositionAndTheEndOfTheBlock) {
 }
 
 TEST(MpegAudio, GarbageAfterTheTagIsSkippedFromTheMiddle) {
-  const std::string tag = id3v2Tag(1024);
+  const std::string tag = emptyId3v2Tag(1024);
   std::string file = tag + std::string(3458, '\0');
   const std::size_t audioStart = file.size();
   file += frames(l3Header(), 417, 200);
@@ -519,8 +503,8 @@ TEST(MpegAudio, ShortConstantBitRateFileFailsAtTheEnd) {
   std::string audio = frames(l3Header(), 417, 9);
   EXPECT_TRUE(load(audio.substr(0, 3458)).ok);
   EXPECT_FALSE(load(audio.substr(0, 3457)).ok);
-  EXPECT_TRUE(load(audio.substr(0, 3458) + id3v1Tag()).ok);
-  EXPECT_FALSE(load(audio.substr(0, 3457) + id3v1Tag()).ok);
+  EXPECT_TRUE(load(audio.substr(0, 3458) + emptyId3v1Tag()).ok);
+  EXPECT_FALSE(load(audio.substr(0, 3457) + emptyId3v1Tag()).ok);
 }
 
 TEST(MpegAudio, TinyAndEmptyFiles) {
@@ -559,7 +543,7 @@ TEST(MpegAudio, EncoderSignatureNearTheEnd) {
       file.resize(20000, '\0');
       const std::string sig = c.signature;
       file.replace(file.size() - c.fromEnd, std::min(sig.size(), c.fromEnd), sig.substr(0, c.fromEnd));
-      if (withId3v1) file += id3v1Tag();
+      if (withId3v1) file += emptyId3v1Tag();
       const Loaded l = load(file);
       EXPECT_TRUE(l.ok);
       EXPECT_EQ(l.mpeg.encoderText, c.expected);
@@ -579,7 +563,7 @@ TEST(MpegAudio, ReloadStartsEmpty) {
   ASSERT_TRUE(m.isValid());
   ASSERT_TRUE(m.id3v1Tag.tagPresent);
   // A file with tags but no frame: everything, tags included, is empty again.
-  std::string noAudio = id3v2Tag(100) + std::string(5000, '\x01') + id3v1Tag();
+  std::string noAudio = emptyId3v2Tag(100) + std::string(5000, '\x01') + emptyId3v1Tag();
   MemorySource src(noAudio);
   EXPECT_TRUE(m.load(src));
   expectEmpty(m);
@@ -593,7 +577,7 @@ TEST(MpegAudio, ReloadStartsEmpty) {
 
 TEST(MpegAudio, ReadsOnlyThreeBlocksBesideTheTags) {
   // Garbage at the start and no VBR header: start, middle and end blocks are all read.
-  const std::string file = std::string(3458, '\0') + frames(l3Header(), 417, 3000) + id3v1Tag();
+  const std::string file = std::string(3458, '\0') + frames(l3Header(), 417, 3000) + emptyId3v1Tag();
   MemorySource tagsOnly(file);
   Id3v1Tag v1;
   Id3v2Tag v2;

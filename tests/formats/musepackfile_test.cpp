@@ -5,11 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
 
+using test::emptyId3v2Tag;
 using test::le32;
 
 MusepackFile loaded(const std::string& bytes, bool* result = nullptr) {
@@ -18,16 +20,6 @@ MusepackFile loaded(const std::string& bytes, bool* result = nullptr) {
   const bool ok = mpc.load(src);
   if (result) *result = ok;
   return mpc;
-}
-
-// An ID3v2.3 tag of `total` bytes (header included), all padding.
-std::string id3v2Tag(std::uint32_t total) {
-  const std::uint32_t size = total - 10;
-  std::string t = "ID3";
-  t += std::string("\x03\x00\x00", 3);
-  for (int shift = 21; shift >= 0; shift -= 7) t += static_cast<char>((size >> shift) & 0x7F);
-  t += std::string(size, '\0');
-  return t;
 }
 
 // The first 32 bytes of a stream version 7 (or 7.1) stream.
@@ -205,14 +197,14 @@ TEST(MpegPlus, HugeFrameCountDoesNotWrap) {
 }
 
 TEST(MpegPlus, HeaderBehindId3v2Tag) {
-  const std::string file = id3v2Tag(1000) + sv7Header(9000, 0, true) + std::string(500, '\0');
+  const std::string file = emptyId3v2Tag(1000) + sv7Header(9000, 0, true) + std::string(500, '\0');
   const MusepackFile mpc = loaded(file);
   EXPECT_EQ(mpc.id3v2Tag.tagSize, 1000);
   ASSERT_TRUE(mpc.isValid());
   EXPECT_EQ(mpc.frameCount, 9000);
   EXPECT_EQ(mpc.channelModeText(), "Joint Stereo");
   // The same stream one byte further on is not found.
-  EXPECT_FALSE(loaded(id3v2Tag(1000) + std::string(1, '\0') + sv7Header(9000, 0, true) + std::string(500, '\0')).isValid());
+  EXPECT_FALSE(loaded(emptyId3v2Tag(1000) + std::string(1, '\0') + sv7Header(9000, 0, true) + std::string(500, '\0')).isValid());
 }
 
 // --- stream version 8 ---

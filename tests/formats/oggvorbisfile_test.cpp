@@ -5,17 +5,15 @@
 #include <cmath>
 #include <filesystem>
 
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
 
+using test::le64;
+using test::vorbisComments;
 using test::le32;
-
-void le64(std::string& out, std::uint64_t v) {
-  le32(out, static_cast<std::uint32_t>(v));
-  le32(out, static_cast<std::uint32_t>(v >> 32));
-}
 
 std::string page(std::uint64_t granule, const std::string& payload, std::uint8_t headerType = 0) {
   std::string p = "OggS";
@@ -50,14 +48,7 @@ std::string identHeader(std::uint8_t channels, std::uint32_t rate, std::uint32_t
 }
 
 std::string commentHeader(const std::string& vendor, const std::vector<std::string>& entries) {
-  std::string h = "\x03vorbis";
-  le32(h, static_cast<std::uint32_t>(vendor.size()));
-  h += vendor;
-  le32(h, static_cast<std::uint32_t>(entries.size()));
-  for (const auto& e : entries) {
-    le32(h, static_cast<std::uint32_t>(e.size()));
-    h += e;
-  }
+  std::string h = "\x03vorbis" + vorbisComments(vendor, entries);
   return h + '\x01';
 }
 

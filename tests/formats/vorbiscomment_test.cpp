@@ -3,24 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "readers/lenientutf8.h"
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
 
+using test::vorbisComments;
 using test::le32;
-
-std::string block(const std::string& vendor, const std::vector<std::string>& entries) {
-  std::string b;
-  le32(b, static_cast<std::uint32_t>(vendor.size()));
-  b += vendor;
-  le32(b, static_cast<std::uint32_t>(entries.size()));
-  for (const auto& e : entries) {
-    le32(b, static_cast<std::uint32_t>(e.size()));
-    b += e;
-  }
-  return b;
-}
 
 VorbisComment read(const std::string& bytes, bool* result = nullptr, std::size_t maxBytes = VorbisComment::kMaxBlockBytes) {
   VorbisComment vc;
@@ -34,7 +24,7 @@ TEST(VorbisComment, ReadsVendorAndEntriesWhole) {
   const std::string longValue(1000, 'x');
   bool ok = false;
   const VorbisComment vc =
-      read(block("reference libFLAC 1.4.2", {"TITLE=  Padded  ", "ARTIST=A", "COMMENT=" + longValue}), &ok);
+      read(vorbisComments("reference libFLAC 1.4.2", {"TITLE=  Padded  ", "ARTIST=A", "COMMENT=" + longValue}), &ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(vc.vendor, "reference libFLAC 1.4.2");
   EXPECT_EQ(vc.commentCount, 3u);
@@ -46,7 +36,7 @@ TEST(VorbisComment, ReadsVendorAndEntriesWhole) {
 
 TEST(VorbisComment, LooksUpNamesWithoutRegardToCase) {
   const VorbisComment vc =
-      read(block("v", {"NOEQUALS", "title=first", "TITLE=second", "Album=x=y", "=empty name", "ÄRTIST=umlaut"}));
+      read(vorbisComments("v", {"NOEQUALS", "title=first", "TITLE=second", "Album=x=y", "=empty name", "ÄRTIST=umlaut"}));
   EXPECT_EQ(vc.indexOf("Title"), 1);
   EXPECT_EQ(vc.valueOf("TiTlE"), "first");        // the first match wins
   EXPECT_EQ(vc.valueOf("ALBUM"), "x=y");          // split at the first "="
@@ -78,7 +68,7 @@ TEST(VorbisComment, ValuesAreDecodedFromUtf8) {
       {"past U+10FFFF", "\xF4\x90\x80\x80|\xF7\xBF\xBF\xBF", "\xEF\xBF\xBD|\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
-    const VorbisComment vc = read(block("v", {"TITLE=" + c.value}));
+    const VorbisComment vc = read(vorbisComments("v", {"TITLE=" + c.value}));
     EXPECT_EQ(vc.valueOf("title"), c.expected) << c.what;
   }
 }
@@ -86,7 +76,7 @@ TEST(VorbisComment, ValuesAreDecodedFromUtf8) {
 TEST(VorbisComment, DamagedBlocksFailButKeepWhatWasRead) {
   bool ok = true;
   // Cut inside the vendor string.
-  read(block("vendor", {}).substr(0, 7), &ok);
+  read(vorbisComments("vendor", {}).substr(0, 7), &ok);
   EXPECT_FALSE(ok);
   read("", &ok);
   EXPECT_FALSE(ok);
@@ -104,7 +94,7 @@ TEST(VorbisComment, DamagedBlocksFailButKeepWhatWasRead) {
   EXPECT_TRUE(vc.entries.empty());
 
   // An entry length past the end: the entries before it stay.
-  std::string cut = block("v", {"A=1", "B=2"});
+  std::string cut = vorbisComments("v", {"A=1", "B=2"});
   cut.replace(cut.size() - 7, 4, std::string("\xFF\xFF\xFF\x7F", 4));
   vc = read(cut, &ok);
   EXPECT_FALSE(ok);
@@ -112,7 +102,7 @@ TEST(VorbisComment, DamagedBlocksFailButKeepWhatWasRead) {
   EXPECT_EQ(vc.valueOf("A"), "1");
 
   // Fewer entries than counted.
-  std::string few = block("v", {"A=1"});
+  std::string few = vorbisComments("v", {"A=1"});
   few[5] = 2;
   read(few, &ok);
   EXPECT_FALSE(ok);
@@ -122,7 +112,7 @@ TEST(VorbisComment, ReadsOnlyUpToItsLimit) {
   // Entries that lie past the bytes the reader may read are left out without an error.
   std::vector<std::string> entries;
   for (int i = 0; i < 100; ++i) entries.push_back("NAME" + std::to_string(i) + "=" + std::string(200, 'v'));
-  const std::string b = block("v", entries);
+  const std::string b = vorbisComments("v", entries);
   MemorySource src(b);
   VorbisComment vc;
   EXPECT_TRUE(vc.read(src, 0, 4096));
@@ -134,7 +124,7 @@ TEST(VorbisComment, ReadsOnlyUpToItsLimit) {
   EXPECT_EQ(vc.indexOf("NAME99"), -1);
 
   // A block at an offset inside a larger source.
-  const std::string shifted = "junk" + block("vend", {"X=y"});
+  const std::string shifted = "junk" + vorbisComments("vend", {"X=y"});
   MemorySource s2(shifted);
   EXPECT_TRUE(vc.read(s2, 4));
   EXPECT_EQ(vc.vendor, "vend");
