@@ -81,21 +81,6 @@ bool syncAt(ByteSource& source, std::uint64_t pos) {
 
 }  // namespace
 
-void AacFile::clear() {
-  fileSize = 0;
-  headerType = 0;
-  mpegVersion = 0;
-  profile = 0;
-  channelCount = 0;
-  sampleRate = 0;
-  bitRate = 0;
-  bitRateType = 0;
-  framesCounted = 0;
-  id3v1Tag.clear();
-  id3v2Tag.clear();
-  apeTag.clear();
-}
-
 bool AacFile::load(const std::string& path) {
   clear();
   auto source = FileSource::open(path);

@@ -15,9 +15,9 @@ namespace scorch {
 
 class AacFile final {
  public:
-  AacFile() { clear(); }
+  AacFile() = default;
 
-  void clear();
+  void clear() { *this = AacFile(); }
   // False when a tag reader could not read its part of the file (a file shorter than 128
   // bytes, or one that cannot be opened); otherwise true, and whether a known header was
   // found is isValid().

@@ -29,20 +29,6 @@ std::string upperAscii(std::string_view s) {
 
 }  // namespace
 
-void ApeTag::clear() {
-  tagPresent = false;
-  tagVersion = 0;
-  tagSize = 0;
-  title.clear();
-  artist.clear();
-  album.clear();
-  trackNumber = 0;
-  year.clear();
-  genre.clear();
-  comment.clear();
-  rightsNotice.clear();
-}
-
 bool ApeTag::load(const std::string& path) {
   clear();
   auto source = FileSource::open(path);

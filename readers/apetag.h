@@ -11,9 +11,9 @@ namespace scorch {
 
 class ApeTag final {
  public:
-  ApeTag() { clear(); }
+  ApeTag() = default;
 
-  void clear();
+  void clear() { *this = ApeTag(); }
   // True when the file could be opened and the 32 footer bytes could be read (false for
   // files shorter than 128 bytes); whether a tag was there is tagPresent.
   bool load(const std::string& path);

@@ -10,17 +10,6 @@ constexpr std::uint8_t kVorbisCommentBlock = 4;
 
 }  // namespace
 
-void FlacFile::clear() {
-  channelCount = 0;
-  sampleRate = 0;
-  bitsPerSample = 0;
-  fileSize = 0;
-  sampleCount = 0;
-  id3v1Tag.clear();
-  id3v2Tag.clear();
-  vorbisComments.clear();
-}
-
 bool FlacFile::load(const std::string& path) {
   clear();
   auto source = FileSource::open(path);

@@ -19,10 +19,10 @@ class FlacFile final {
   // comment block. Blocks or comment entries beyond them are not read.
   static constexpr std::size_t kMaxHeadBytes = 16 * 1024;
 
-  FlacFile() { clear(); }
+  FlacFile() = default;
 
   // Empties every value, the owned tag readers included.
-  void clear();
+  void clear() { *this = FlacFile(); }
   // True when the file starts with "fLaC" and its metadata blocks could be read. After a
   // damaged block chain the STREAMINFO values stay, so isValid() may still hold.
   bool load(const std::string& path);

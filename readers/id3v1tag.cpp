@@ -43,18 +43,6 @@ std::string fieldText(const std::uint8_t* field, std::size_t width) {
 
 }  // namespace
 
-void Id3v1Tag::clear() {
-  tagPresent = false;
-  tagVersion = 1;
-  title.clear();
-  artist.clear();
-  album.clear();
-  year.clear();
-  comment.clear();
-  trackNumber = 0;
-  genreIndex = 255;
-}
-
 bool Id3v1Tag::load(const std::string& path) {
   clear();
   auto source = FileSource::open(path);

@@ -16,9 +16,9 @@ extern const std::array<std::string_view, 148> id3v1GenreNames;
 
 class Id3v1Tag final {
  public:
-  Id3v1Tag() { clear(); }
+  Id3v1Tag() = default;
 
-  void clear();
+  void clear() { *this = Id3v1Tag(); }
   // True when the last 128 bytes of the file could be read (false for a file shorter
   // than 128 bytes or one that cannot be opened); whether a tag was there is tagPresent.
   bool load(const std::string& path);

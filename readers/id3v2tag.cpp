@@ -177,25 +177,6 @@ void resynchronise(std::string& bytes) {
 
 }  // namespace
 
-void Id3v2Tag::clear() {
-  tagPresent = false;
-  tagVersion = 0;
-  tagSize = 0;
-  title.clear();
-  artist.clear();
-  album.clear();
-  trackNumber = 0;
-  trackText.clear();
-  year.clear();
-  genre.clear();
-  comment.clear();
-  composer.clear();
-  encodedBy.clear();
-  rightsNotice.clear();
-  language.clear();
-  userUrl.clear();
-}
-
 bool Id3v2Tag::load(const std::string& path) {
   clear();
   auto source = FileSource::open(path);

@@ -11,9 +11,9 @@ namespace scorch {
 
 class Id3v2Tag final {
  public:
-  Id3v2Tag() { clear(); }
+  Id3v2Tag() = default;
 
-  void clear();
+  void clear() { *this = Id3v2Tag(); }
   // True when the first 10 bytes of the file could be read; whether a tag was there is
   // tagPresent.
   bool load(const std::string& path);

@@ -8,12 +8,6 @@ LameTag::LameTag(const std::string& path) { load(path); }
 
 LameTag::LameTag(ByteSource& source) { load(source); }
 
-void LameTag::clear() {
-  encoderVersion_.clear();
-  encoderDelay_ = 0;
-  encoderPadding_ = 0;
-}
-
 void LameTag::load(const std::string& path) {
   clear();
   auto source = FileSource::openOrThrow(path);

@@ -24,7 +24,7 @@ class LameTag final {
   // As the constructors, for a reader kept between files: the values are replaced.
   void load(const std::string& path);
   void load(ByteSource& source);
-  void clear();
+  void clear() { *this = LameTag(); }
 
   // At most five characters ("3.100", "3.99r"); "" when no LAME block was found.
   const std::string& encoderVersion() const { return encoderVersion_; }

@@ -40,25 +40,6 @@ std::uint32_t oldBlocksPerFrame(std::uint32_t version, std::uint32_t level) {
 
 }  // namespace
 
-void MonkeyAudioFile::clear() {
-  valid_ = false;
-  lengthSeconds_ = 0.0;
-  channelCount = 0;
-  sampleRate = 0;
-  bitsPerSample = 0;
-  sampleCount = 0;
-  fileSize = 0;
-  version = 0;
-  versionText.clear();
-  compressionLevel = 0;
-  compressionText.clear();
-  formatFlags = 0;
-  peakLevel = 0;
-  id3v1Tag.clear();
-  id3v2Tag.clear();
-  apeTag.clear();
-}
-
 bool MonkeyAudioFile::load(const std::string& path) {
   clear();
   auto source = FileSource::open(path);

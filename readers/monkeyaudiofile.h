@@ -15,9 +15,9 @@ namespace scorch {
 
 class MonkeyAudioFile final {
  public:
-  MonkeyAudioFile() { clear(); }
+  MonkeyAudioFile() = default;
 
-  void clear();
+  void clear() { *this = MonkeyAudioFile(); }
   // The value of isValid() after loading.
   bool load(const std::string& path);
   bool load(ByteSource& source);

@@ -116,16 +116,6 @@ std::uint16_t MpegAudioFile::computeFrameLength(const FrameData& f) {
   return static_cast<std::uint16_t>(length & 0xFFFFu);
 }
 
-void MpegAudioFile::clear() {
-  fileSize = 0;
-  firstFrame = FrameData{};
-  vbrHeader = VbrData{};
-  encoderText.clear();
-  id3v1Tag.clear();
-  id3v2Tag.clear();
-  apeTag.clear();
-}
-
 bool MpegAudioFile::load(const std::string& path) {
   clear();
   auto source = FileSource::open(path);

@@ -42,9 +42,9 @@ class MpegAudioFile final {
     std::int32_t byteTotal = 0;
   };
 
-  MpegAudioFile() { clear(); }
+  MpegAudioFile() = default;
 
-  void clear();
+  void clear() { *this = MpegAudioFile(); }
   // True when the three tag readers loaded and the audio part was read without an error;
   // whether the file is usable MPEG audio is isValid().
   bool load(const std::string& path);

@@ -93,24 +93,6 @@ std::uint8_t profileCodeOf(unsigned stored) {
 
 }  // namespace
 
-void MusepackFile::clear() {
-  valid_ = false;
-  streamVersion = 0;
-  channelModeCode = 0;
-  channelCount = 0;
-  fileSize = 0;
-  frameCount = 0;
-  sampleRate = 0;
-  bitRateKbps = 0;
-  profileCode = 0;
-  encoderText.clear();
-  sampleCount = 0;
-  beginningSilence = 0;
-  id3v1Tag.clear();
-  id3v2Tag.clear();
-  apeTag.clear();
-}
-
 bool MusepackFile::load(const std::string& path) {
   clear();
   auto source = FileSource::open(path);

@@ -15,9 +15,9 @@ namespace scorch {
 
 class MusepackFile final {
  public:
-  MusepackFile() { clear(); }
+  MusepackFile() = default;
 
-  void clear();
+  void clear() { *this = MusepackFile(); }
   // True when the 32 bytes at the start of the stream could be read; whether they hold a
   // known Musepack header is isValid().
   bool load(const std::string& path);

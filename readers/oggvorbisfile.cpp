@@ -48,23 +48,6 @@ constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
 
 }  // namespace
 
-void OggVorbisFile::clear() {
-  fileSize = 0;
-  channelCount = 0;
-  sampleRate = 0;
-  nominalBitRateKbps = 0;
-  sampleCount = 0;
-  id3v2Size = 0;
-  title.clear();
-  artist.clear();
-  album.clear();
-  trackNumber = 0;
-  date.clear();
-  genre.clear();
-  comment.clear();
-  vendor.clear();
-}
-
 bool OggVorbisFile::load(const std::string& path) {
   clear();
   auto source = FileSource::openOrThrow(path);

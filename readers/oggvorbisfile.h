@@ -16,9 +16,9 @@ class OggVorbisFile final {
   // comment entries beyond them are not read.
   static constexpr std::size_t kMaxHeadBytes = 16 * 1024;
 
-  OggVorbisFile() { clear(); }
+  OggVorbisFile() = default;
 
-  void clear();
+  void clear() { *this = OggVorbisFile(); }
   // True when the stream starts with an Ogg page holding a Vorbis identification header.
   // A file that cannot be opened throws FileError.
   bool load(const std::string& path);

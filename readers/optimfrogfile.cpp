@@ -8,22 +8,6 @@ namespace {
 constexpr std::size_t kHeaderBytes = 23;
 }
 
-void OptimFrogFile::clear() {
-  fileSize = 0;
-  headerId = {};
-  headerSize = 0;
-  totalSamplesLow = 0;
-  totalSamplesHigh = 0;
-  sampleType = 0;
-  channelMode = 0;
-  sampleRate = 0;
-  encoderCode = 0;
-  compressionCode = 0;
-  id3v1Tag.clear();
-  id3v2Tag.clear();
-  apeTag.clear();
-}
-
 bool OptimFrogFile::load(const std::string& path) {
   clear();
   auto source = FileSource::openOrThrow(path);

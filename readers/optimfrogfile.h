@@ -15,9 +15,9 @@ namespace scorch {
 
 class OptimFrogFile final {
  public:
-  OptimFrogFile() { clear(); }
+  OptimFrogFile() = default;
 
-  void clear();
+  void clear() { *this = OptimFrogFile(); }
   // True when the header starts with "OFR ". A file that cannot be opened throws
   // FileError; the reader is left empty.
   bool load(const std::string& path);

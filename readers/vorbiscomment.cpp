@@ -22,12 +22,6 @@ std::string_view nameOf(std::string_view entry) {
 
 }  // namespace
 
-void VorbisComment::clear() {
-  vendor.clear();
-  commentCount = 0;
-  entries.clear();
-}
-
 bool VorbisComment::read(ByteSource& source, std::uint64_t offset, std::size_t maxBytes) {
   clear();
   const std::uint64_t total = source.size();

@@ -17,9 +17,9 @@ class VorbisComment final {
   // Most bytes of a comment block that are read; entries past it are left out.
   static constexpr std::size_t kMaxBlockBytes = 16 * 1024;
 
-  VorbisComment() { clear(); }
+  VorbisComment() = default;
 
-  void clear();
+  void clear() { *this = VorbisComment(); }
 
   // Reads a comment block starting at `offset`: vendor length and vendor, entry count, then
   // each entry's length and bytes (all lengths 32-bit little-endian). At most `maxBytes`

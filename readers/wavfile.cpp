@@ -7,19 +7,6 @@
 
 namespace scorch {
 
-void WavFile::clear() {
-  valid_ = false;
-  formatTag = 0;
-  channelCount = 0;
-  sampleRate = 0;
-  bytesPerSecond = 0;
-  blockAlign = 0;
-  bitsPerSample = 0;
-  sampleFrameCount = 0;
-  headerSize = 0;
-  fileSize = 0;
-}
-
 bool WavFile::load(const std::string& path) {
   clear();
   auto source = FileSource::open(path);

@@ -11,9 +11,9 @@ namespace scorch {
 
 class WavFile final {
  public:
-  WavFile() { clear(); }
+  WavFile() = default;
 
-  void clear();
+  void clear() { *this = WavFile(); }
   // True when the header bytes could be read; whether the file is a usable WAV file is
   // isValid().
   bool load(const std::string& path);

@@ -127,22 +127,6 @@ void readMetadata(ByteSource& source, std::uint64_t from, std::uint64_t end, std
 
 }  // namespace
 
-void WavPackFile::clear() {
-  valid_ = false;
-  lengthSeconds_ = 0.0;
-  bytesPerSecond_ = 0;
-  fileSize = 0;
-  channelCount = 0;
-  sampleRate = 0;
-  bitsPerSample = 0;
-  sampleCount = 0;
-  formatTag = 0;
-  version = 0;
-  id3v1Tag.clear();
-  id3v2Tag.clear();
-  apeTag.clear();
-}
-
 bool WavPackFile::load(const std::string& path) {
   clear();
   auto source = FileSource::open(path);

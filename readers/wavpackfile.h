@@ -17,9 +17,9 @@ namespace scorch {
 
 class WavPackFile final {
  public:
-  WavPackFile() { clear(); }
+  WavPackFile() = default;
 
-  void clear();
+  void clear() { *this = WavPackFile(); }
   // True when a usable "fmt " chunk or WavPack header was read; whether the file is
   // usable is isValid().
   bool load(const std::string& path);
