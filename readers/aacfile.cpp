@@ -81,12 +81,7 @@ bool syncAt(ByteSource& source, std::uint64_t pos) {
 
 }  // namespace
 
-bool AacFile::load(const std::string& path) {
-  clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return load(*source);
-}
+bool AacFile::load(const std::string& path) { return loadFile(*this, path); }
 
 bool AacFile::load(ByteSource& source) {
   clear();

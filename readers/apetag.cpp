@@ -29,12 +29,7 @@ std::string upperAscii(std::string_view s) {
 
 }  // namespace
 
-bool ApeTag::load(const std::string& path) {
-  clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return load(*source);
-}
+bool ApeTag::load(const std::string& path) { return loadFile(*this, path); }
 
 bool ApeTag::load(ByteSource& source) {
   clear();

@@ -10,12 +10,7 @@ constexpr std::uint8_t kVorbisCommentBlock = 4;
 
 }  // namespace
 
-bool FlacFile::load(const std::string& path) {
-  clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return load(*source);
-}
+bool FlacFile::load(const std::string& path) { return loadFile(*this, path); }
 
 bool FlacFile::load(ByteSource& source) {
   clear();

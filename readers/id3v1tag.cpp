@@ -43,12 +43,7 @@ std::string fieldText(const std::uint8_t* field, std::size_t width) {
 
 }  // namespace
 
-bool Id3v1Tag::load(const std::string& path) {
-  clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return load(*source);
-}
+bool Id3v1Tag::load(const std::string& path) { return loadFile(*this, path); }
 
 bool Id3v1Tag::load(ByteSource& source) {
   clear();

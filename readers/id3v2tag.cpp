@@ -177,12 +177,7 @@ void resynchronise(std::string& bytes) {
 
 }  // namespace
 
-bool Id3v2Tag::load(const std::string& path) {
-  clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return load(*source);
-}
+bool Id3v2Tag::load(const std::string& path) { return loadFile(*this, path); }
 
 bool Id3v2Tag::load(ByteSource& source) {
   clear();

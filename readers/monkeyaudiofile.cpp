@@ -40,12 +40,7 @@ std::uint32_t oldBlocksPerFrame(std::uint32_t version, std::uint32_t level) {
 
 }  // namespace
 
-bool MonkeyAudioFile::load(const std::string& path) {
-  clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return load(*source);
-}
+bool MonkeyAudioFile::load(const std::string& path) { return loadFile(*this, path); }
 
 bool MonkeyAudioFile::load(ByteSource& source) {
   clear();

@@ -116,12 +116,7 @@ std::uint16_t MpegAudioFile::computeFrameLength(const FrameData& f) {
   return static_cast<std::uint16_t>(length & 0xFFFFu);
 }
 
-bool MpegAudioFile::load(const std::string& path) {
-  clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return load(*source);
-}
+bool MpegAudioFile::load(const std::string& path) { return loadFile(*this, path); }
 
 bool MpegAudioFile::load(ByteSource& source) {
   clear();

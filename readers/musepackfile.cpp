@@ -93,12 +93,7 @@ std::uint8_t profileCodeOf(unsigned stored) {
 
 }  // namespace
 
-bool MusepackFile::load(const std::string& path) {
-  clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return load(*source);
-}
+bool MusepackFile::load(const std::string& path) { return loadFile(*this, path); }
 
 bool MusepackFile::load(ByteSource& source) {
   clear();

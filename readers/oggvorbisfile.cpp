@@ -48,11 +48,7 @@ constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
 
 }  // namespace
 
-bool OggVorbisFile::load(const std::string& path) {
-  clear();
-  auto source = FileSource::openOrThrow(path);
-  return load(*source);
-}
+bool OggVorbisFile::load(const std::string& path) { return loadFile(*this, path, WhenUnopened::Throw); }
 
 bool OggVorbisFile::load(ByteSource& source) {
   clear();

@@ -8,11 +8,7 @@ namespace {
 constexpr std::size_t kHeaderBytes = 23;
 }
 
-bool OptimFrogFile::load(const std::string& path) {
-  clear();
-  auto source = FileSource::openOrThrow(path);
-  return load(*source);
-}
+bool OptimFrogFile::load(const std::string& path) { return loadFile(*this, path, WhenUnopened::Throw); }
 
 bool OptimFrogFile::load(ByteSource& source) {
   clear();

@@ -7,12 +7,7 @@
 
 namespace scorch {
 
-bool WavFile::load(const std::string& path) {
-  clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return load(*source);
-}
+bool WavFile::load(const std::string& path) { return loadFile(*this, path); }
 
 bool WavFile::load(ByteSource& source) {
   clear();

@@ -127,12 +127,7 @@ void readMetadata(ByteSource& source, std::uint64_t from, std::uint64_t end, std
 
 }  // namespace
 
-bool WavPackFile::load(const std::string& path) {
-  clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return load(*source);
-}
+bool WavPackFile::load(const std::string& path) { return loadFile(*this, path); }
 
 bool WavPackFile::load(ByteSource& source) {
   clear();
