@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include "readers/aacfile.h"
 #include "readers/lametag.h"
 #include "readers/monkeyaudiofile.h"
@@ -78,6 +80,17 @@ TEST(SharedSource, ReusedLameReaderForgetsThePreviousFile) {
   EXPECT_EQ(lame.encoderVersion(), "");
   EXPECT_EQ(lame.encoderDelay(), 0);
   EXPECT_EQ(lame.encoderPadding(), 0);
+}
+
+// A pipe named like an audio file is refused at once instead of waiting for a writer.
+TEST(SharedSource, PipeIsRefusedWithoutWaiting) {
+  test::ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("pipe.mp3").c_str(), 0600), 0);
+  std::string error;
+  EXPECT_EQ(FileSource::open(dir.file("pipe.mp3"), &error), nullptr);
+  EXPECT_EQ(error, "Not a regular file");
+  MpegAudioFile mpeg;
+  EXPECT_FALSE(mpeg.load(dir.file("pipe.mp3")));
 }
 
 }  // namespace
