@@ -11,7 +11,7 @@
 
 #include "readers/bytesource.h"
 #include "readers/flacfile.h"
-#include "readers/oggvorbis.h"
+#include "readers/oggvorbisfile.h"
 
 extern char** environ;
 
@@ -70,9 +70,9 @@ void loadHeaders(benchmark::State& st, const std::string& path) {
   std::uint64_t bytes = 0;
   for (auto _ : st) {
     const std::uint64_t before = scorch::fileBytesReadInThread();
-    const bool loaded = reader.LoadFile(path);
+    const bool loaded = reader.load(path);
     bytes += scorch::fileBytesReadInThread() - before;
-    if (!loaded || !reader.IsValid() || reader.LengthSeconds() < 299.9 || reader.LengthSeconds() > 300.1)
+    if (!loaded || !reader.isValid() || reader.lengthSeconds() < 299.9 || reader.lengthSeconds() > 300.1)
       st.SkipWithError("the file did not load as five minutes");
     benchmark::DoNotOptimize(reader);
   }
@@ -81,8 +81,8 @@ void loadHeaders(benchmark::State& st, const std::string& path) {
   st.counters["file_bytes"] = benchmark::Counter(static_cast<double>(fs::file_size(path)));
 }
 
-void BM_FlacHeader(benchmark::State& st) { loadHeaders<scorch::TFLACfile>(st, files().flac); }
-void BM_OggVorbisHeader(benchmark::State& st) { loadHeaders<scorch::TOggVorbis>(st, files().ogg); }
+void BM_FlacHeader(benchmark::State& st) { loadHeaders<scorch::FlacFile>(st, files().flac); }
+void BM_OggVorbisHeader(benchmark::State& st) { loadHeaders<scorch::OggVorbisFile>(st, files().ogg); }
 
 BENCHMARK(BM_FlacHeader)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OggVorbisHeader)->Unit(benchmark::kMicrosecond);

@@ -15,8 +15,8 @@
 #include "bench/benchsupport.h"
 #include "readers/bytesource.h"
 #include "readers/lametag.h"
-#include "readers/monkey.h"
-#include "readers/mpegaudio.h"
+#include "readers/monkeyaudiofile.h"
+#include "readers/mpegaudiofile.h"
 
 namespace {
 
@@ -91,32 +91,32 @@ const Mp3Files& files() {
 
 void BM_MpegCbr5Min(benchmark::State& st) {
   if (!files().ok) return st.SkipWithError("sox or lame failed");
-  scorch::TMPEGaudio mpeg;
-  measure(st, [&] { return mpeg.LoadFile(files().cbr) && mpeg.IsValid() && mpeg.LengthSeconds() > 299; });
+  scorch::MpegAudioFile mpeg;
+  measure(st, [&] { return mpeg.load(files().cbr) && mpeg.isValid() && mpeg.lengthSeconds() > 299; });
 }
 BENCHMARK(BM_MpegCbr5Min)->Unit(benchmark::kMicrosecond);
 
 void BM_MpegVbr5Min(benchmark::State& st) {
   if (!files().ok) return st.SkipWithError("sox or lame failed");
-  scorch::TMPEGaudio mpeg;
-  measure(st, [&] { return mpeg.LoadFile(files().vbr) && mpeg.VbrHeader.Found && mpeg.LengthSeconds() > 299; });
+  scorch::MpegAudioFile mpeg;
+  measure(st, [&] { return mpeg.load(files().vbr) && mpeg.vbrHeader.found && mpeg.lengthSeconds() > 299; });
 }
 BENCHMARK(BM_MpegVbr5Min)->Unit(benchmark::kMicrosecond);
 
 // What the MP3 admission does per file: the reader plus the LAME block.
 void BM_MpegVbr5MinWithLameBlock(benchmark::State& st) {
   if (!files().ok) return st.SkipWithError("sox or lame failed");
-  scorch::TMPEGaudio mpeg;
+  scorch::MpegAudioFile mpeg;
   measure(st, [&] {
-    const scorch::TBasicLameTagReader lame(files().vbr);
-    return mpeg.LoadFile(files().vbr) && lame.EncoderDelay() > 0;
+    const scorch::LameTag lame(files().vbr);
+    return mpeg.load(files().vbr) && lame.encoderDelay() > 0;
   });
 }
 BENCHMARK(BM_MpegVbr5MinWithLameBlock)->Unit(benchmark::kMicrosecond);
 
 void BM_MonkeyHeader(benchmark::State& st) {
-  scorch::TMonkey monkey;
-  measure(st, [&] { return monkey.LoadFile(files().monkey) && monkey.LengthSeconds() == 300.0; });
+  scorch::MonkeyAudioFile monkey;
+  measure(st, [&] { return monkey.load(files().monkey) && monkey.lengthSeconds() == 300.0; });
 }
 BENCHMARK(BM_MonkeyHeader)->Unit(benchmark::kMicrosecond);
 

@@ -17,8 +17,8 @@
 #include "readers/aacfile.h"
 #include "bench/benchsupport.h"
 #include "readers/bytesource.h"
-#include "readers/mpegplus.h"
-#include "readers/optimfrog.h"
+#include "readers/musepackfile.h"
+#include "readers/optimfrogfile.h"
 #include "readers/wavpackfile.h"
 
 namespace {
@@ -105,38 +105,38 @@ bool aboutFiveMinutes(double seconds) { return std::fabs(seconds - kSeconds) < 1
 
 void BM_Musepack5Min(benchmark::State& st) {
   if (!files().encoded) return st.SkipWithError("sox or an encoder failed");
-  scorch::TMPEGplus mpc;
-  measure(st, [&] { return mpc.LoadFile(files().mpc) && mpc.IsValid() && aboutFiveMinutes(mpc.LengthSeconds()); });
+  scorch::MusepackFile mpc;
+  measure(st, [&] { return mpc.load(files().mpc) && mpc.isValid() && aboutFiveMinutes(mpc.lengthSeconds()); });
 }
 BENCHMARK(BM_Musepack5Min)->Unit(benchmark::kMicrosecond);
 
 void BM_WavPack5Min(benchmark::State& st) {
   if (!files().encoded) return st.SkipWithError("sox or an encoder failed");
-  scorch::TWAVPackfile wv;
-  measure(st, [&] { return wv.LoadFile(files().wv) && wv.IsValid() && aboutFiveMinutes(wv.LengthSeconds()); });
+  scorch::WavPackFile wv;
+  measure(st, [&] { return wv.load(files().wv) && wv.isValid() && aboutFiveMinutes(wv.lengthSeconds()); });
 }
 BENCHMARK(BM_WavPack5Min)->Unit(benchmark::kMicrosecond);
 
 // The variable-bit-rate walk over every frame header of the file.
 void BM_AacVbr5Min(benchmark::State& st) {
   if (!files().encoded) return st.SkipWithError("sox or an encoder failed");
-  scorch::TAACfile aac;
-  measure(st, [&] { return aac.LoadFile(files().aacVbr) && aac.IsValid() && aboutFiveMinutes(aac.LengthSeconds()); });
-  st.counters["frames"] = aac.FramesCounted;
+  scorch::AacFile aac;
+  measure(st, [&] { return aac.load(files().aacVbr) && aac.isValid() && aboutFiveMinutes(aac.lengthSeconds()); });
+  st.counters["frames"] = aac.framesCounted;
 }
 BENCHMARK(BM_AacVbr5Min)->Unit(benchmark::kMicrosecond);
 
 void BM_AacConstantRate5Min(benchmark::State& st) {
   if (!files().encoded) return st.SkipWithError("sox or an encoder failed");
-  scorch::TAACfile aac;
+  scorch::AacFile aac;
   // One frame gives the bit rate, so the length is only roughly five minutes.
-  measure(st, [&] { return aac.LoadFile(files().aacCbr) && aac.IsValid() && aac.FramesCounted == 1; });
+  measure(st, [&] { return aac.load(files().aacCbr) && aac.isValid() && aac.framesCounted == 1; });
 }
 BENCHMARK(BM_AacConstantRate5Min)->Unit(benchmark::kMicrosecond);
 
 void BM_OptimFrog5Min(benchmark::State& st) {
-  scorch::TOptimFrog ofr;
-  measure(st, [&] { return ofr.LoadFile(files().ofr) && ofr.IsValid() && ofr.LengthSeconds() == kSeconds; });
+  scorch::OptimFrogFile ofr;
+  measure(st, [&] { return ofr.load(files().ofr) && ofr.isValid() && ofr.lengthSeconds() == kSeconds; });
 }
 BENCHMARK(BM_OptimFrog5Min)->Unit(benchmark::kMicrosecond);
 

@@ -10,8 +10,8 @@
 
 #include "readers/apetag.h"
 #include "readers/bytesource.h"
-#include "readers/id3v1.h"
-#include "readers/id3v2.h"
+#include "readers/id3v1tag.h"
+#include "readers/id3v2tag.h"
 
 namespace {
 
@@ -79,16 +79,16 @@ void readTag(benchmark::State& st) {
   std::uint64_t bytes = 0;
   for (auto _ : st) {
     const std::uint64_t before = scorch::fileBytesReadInThread();
-    if (!reader.LoadFile(path) || !reader.TagPresent) st.SkipWithError("tag not read");
+    if (!reader.load(path) || !reader.tagPresent) st.SkipWithError("tag not read");
     bytes += scorch::fileBytesReadInThread() - before;
     benchmark::DoNotOptimize(reader);
   }
   st.counters["bytes_read"] = benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(st.iterations()));
 }
 
-void BM_TagId3v1(benchmark::State& st) { readTag<scorch::TID3v1>(st); }
-void BM_TagId3v2(benchmark::State& st) { readTag<scorch::TID3v2>(st); }
-void BM_TagApe(benchmark::State& st) { readTag<scorch::TAPEtag>(st); }
+void BM_TagId3v1(benchmark::State& st) { readTag<scorch::Id3v1Tag>(st); }
+void BM_TagId3v2(benchmark::State& st) { readTag<scorch::Id3v2Tag>(st); }
+void BM_TagApe(benchmark::State& st) { readTag<scorch::ApeTag>(st); }
 
 BENCHMARK(BM_TagId3v1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TagId3v2)->Unit(benchmark::kMicrosecond);

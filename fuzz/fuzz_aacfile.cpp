@@ -6,12 +6,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TAACfile aac;
-  aac.Load(source);
-  volatile double length = aac.LengthSeconds();
+  scorch::AacFile aac;
+  aac.load(source);
+  volatile double length = aac.lengthSeconds();
   (void)length;
-  volatile std::uint64_t n = std::uint64_t{0} + aac.IsValid() + aac.HeaderType + aac.MpegVersion + aac.Profile + aac.ChannelCount +
-                            aac.SampleRate + aac.BitRate + aac.BitRateType + aac.FramesCounted + aac.FileSize;
+  volatile std::uint64_t n = std::uint64_t{0} + aac.isValid() + aac.headerType + aac.mpegVersion + aac.profile + aac.channelCount +
+                            aac.sampleRate + aac.bitRate + aac.bitRateType + aac.framesCounted + aac.fileSize;
   (void)n;
   return 0;
 }

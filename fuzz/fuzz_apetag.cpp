@@ -6,12 +6,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TAPEtag tag;
-  const bool ok = tag.Load(source);
-  volatile std::size_t n = ok + tag.TagPresent + static_cast<std::size_t>(tag.TagVersion) +
-                           static_cast<std::size_t>(tag.TagSize) + tag.Title.size() + tag.Artist.size() +
-                           tag.Album.size() + tag.TrackNumber + tag.Year.size() + tag.Genre.size() +
-                           tag.Comment.size() + tag.RightsNotice.size();
+  scorch::ApeTag tag;
+  const bool ok = tag.load(source);
+  volatile std::size_t n = ok + tag.tagPresent + static_cast<std::size_t>(tag.tagVersion) +
+                           static_cast<std::size_t>(tag.tagSize) + tag.title.size() + tag.artist.size() +
+                           tag.album.size() + tag.trackNumber + tag.year.size() + tag.genre.size() +
+                           tag.comment.size() + tag.rightsNotice.size();
   (void)n;
   return 0;
 }

@@ -6,18 +6,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TFLACfile flac;
-  volatile bool loaded = flac.Load(source);
+  scorch::FlacFile flac;
+  volatile bool loaded = flac.load(source);
   (void)loaded;
-  volatile double length = flac.LengthSeconds();
+  volatile double length = flac.lengthSeconds();
   (void)length;
-  volatile std::size_t n = flac.IsValid() + flac.ChannelCount + flac.BitsPerSample +
-                           static_cast<std::size_t>(flac.SampleCount) + static_cast<std::size_t>(flac.FileSize);
-  const scorch::TVorbisComment& vc = flac.VorbisComments;
-  n = n + vc.Vendor.size() + vc.CommentCount;
-  for (std::size_t i = 0; i < vc.Entries.size(); ++i) n = n + vc.ValueAt(static_cast<std::int32_t>(i)).size();
-  n = n + vc.ValueOf("TITLE").size() + vc.ValueOf("artist").size() + vc.ValueOf("").size() +
-      static_cast<std::size_t>(vc.IndexOf("Album"));
+  volatile std::size_t n = flac.isValid() + flac.channelCount + flac.bitsPerSample +
+                           static_cast<std::size_t>(flac.sampleCount) + static_cast<std::size_t>(flac.fileSize);
+  const scorch::VorbisComment& vc = flac.vorbisComments;
+  n = n + vc.vendor.size() + vc.commentCount;
+  for (std::size_t i = 0; i < vc.entries.size(); ++i) n = n + vc.valueAt(static_cast<std::int32_t>(i)).size();
+  n = n + vc.valueOf("TITLE").size() + vc.valueOf("artist").size() + vc.valueOf("").size() +
+      static_cast<std::size_t>(vc.indexOf("Album"));
   (void)n;
   return 0;
 }

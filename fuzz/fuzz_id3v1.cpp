@@ -2,16 +2,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "readers/id3v1.h"
+#include "readers/id3v1tag.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TID3v1 tag;
-  const bool ok = tag.Load(source);
-  volatile std::size_t n = ok + tag.TagPresent + tag.TagVersion + tag.Title.size() + tag.Artist.size() +
-                           tag.Album.size() + tag.Year.size() + tag.Comment.size() + tag.TrackNumber +
-                           tag.GenreIndex;
-  if (tag.GenreIndex < scorch::Id3v1GenreNames.size()) n = n + scorch::Id3v1GenreNames[tag.GenreIndex].size();
+  scorch::Id3v1Tag tag;
+  const bool ok = tag.load(source);
+  volatile std::size_t n = ok + tag.tagPresent + tag.tagVersion + tag.title.size() + tag.artist.size() +
+                           tag.album.size() + tag.year.size() + tag.comment.size() + tag.trackNumber +
+                           tag.genreIndex;
+  if (tag.genreIndex < scorch::id3v1GenreNames.size()) n = n + scorch::id3v1GenreNames[tag.genreIndex].size();
   (void)n;
   return 0;
 }

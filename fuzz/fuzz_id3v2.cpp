@@ -2,17 +2,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "readers/id3v2.h"
+#include "readers/id3v2tag.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TID3v2 tag;
-  const bool ok = tag.Load(source);
-  volatile std::size_t n = ok + tag.TagPresent + tag.TagVersion + static_cast<std::size_t>(tag.TagSize) +
-                           tag.Title.size() + tag.Artist.size() + tag.Album.size() + tag.TrackNumber +
-                           tag.TrackText.size() + tag.Year.size() + tag.Genre.size() + tag.Comment.size() +
-                           tag.Composer.size() + tag.EncodedBy.size() + tag.RightsNotice.size() +
-                           tag.Language.size() + tag.UserUrl.size();
+  scorch::Id3v2Tag tag;
+  const bool ok = tag.load(source);
+  volatile std::size_t n = ok + tag.tagPresent + tag.tagVersion + static_cast<std::size_t>(tag.tagSize) +
+                           tag.title.size() + tag.artist.size() + tag.album.size() + tag.trackNumber +
+                           tag.trackText.size() + tag.year.size() + tag.genre.size() + tag.comment.size() +
+                           tag.composer.size() + tag.encodedBy.size() + tag.rightsNotice.size() +
+                           tag.language.size() + tag.userUrl.size();
   (void)n;
   return 0;
 }

@@ -6,8 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  const scorch::TBasicLameTagReader lame(source);
-  if (lame.EncoderVersion().size() > 5 * 3 || lame.EncoderDelay() > 0xFFF || lame.EncoderPadding() > 0xFFF)
+  const scorch::LameTag lame(source);
+  if (lame.encoderVersion().size() > 5 * 3 || lame.encoderDelay() > 0xFFF || lame.encoderPadding() > 0xFFF)
     __builtin_trap();
   if (source.bytesRead() > 10 + 40 + 37) __builtin_trap();
   return 0;

@@ -2,25 +2,25 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "readers/monkey.h"
+#include "readers/monkeyaudiofile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TMonkey monkey;
-  const bool loaded = monkey.Load(source);
-  if (loaded != monkey.IsValid()) __builtin_trap();
-  volatile double length = monkey.LengthSeconds();
+  scorch::MonkeyAudioFile monkey;
+  const bool loaded = monkey.load(source);
+  if (loaded != monkey.isValid()) __builtin_trap();
+  volatile double length = monkey.lengthSeconds();
   // Every value is asked for; the sum only keeps the calls alive and may wrap.
-  volatile std::uint64_t n = static_cast<std::uint64_t>(monkey.ChannelCount) +
-                             static_cast<std::uint64_t>(monkey.SampleRate) +
-                             static_cast<std::uint64_t>(monkey.BitsPerSample) +
-                             static_cast<std::uint64_t>(monkey.SampleCount) +
-                             static_cast<std::uint64_t>(monkey.FileSize) +
-                             static_cast<std::uint64_t>(monkey.Version) +
-                             static_cast<std::uint64_t>(monkey.CompressionLevel) +
-                             static_cast<std::uint64_t>(monkey.FormatFlags) +
-                             static_cast<std::uint64_t>(monkey.PeakLevel) +
-                             static_cast<std::uint64_t>(monkey.VersionText.size() + monkey.CompressionText.size());
+  volatile std::uint64_t n = static_cast<std::uint64_t>(monkey.channelCount) +
+                             static_cast<std::uint64_t>(monkey.sampleRate) +
+                             static_cast<std::uint64_t>(monkey.bitsPerSample) +
+                             static_cast<std::uint64_t>(monkey.sampleCount) +
+                             static_cast<std::uint64_t>(monkey.fileSize) +
+                             static_cast<std::uint64_t>(monkey.version) +
+                             static_cast<std::uint64_t>(monkey.compressionLevel) +
+                             static_cast<std::uint64_t>(monkey.formatFlags) +
+                             static_cast<std::uint64_t>(monkey.peakLevel) +
+                             static_cast<std::uint64_t>(monkey.versionText.size() + monkey.compressionText.size());
   (void)length;
   (void)n;
   return 0;

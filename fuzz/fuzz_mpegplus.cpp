@@ -2,16 +2,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "readers/mpegplus.h"
+#include "readers/musepackfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TMPEGplus mpc;
-  mpc.Load(source);
-  volatile double length = mpc.LengthSeconds();
+  scorch::MusepackFile mpc;
+  mpc.load(source);
+  volatile double length = mpc.lengthSeconds();
   (void)length;
-  volatile std::size_t n = mpc.ChannelModeText().size() + mpc.ProfileText().size() + mpc.EncoderText.size() +
-                           mpc.IsValid() + mpc.StreamVersion + mpc.ChannelCount + mpc.ApeTag.Title.size();
+  volatile std::size_t n = mpc.channelModeText().size() + mpc.profileText().size() + mpc.encoderText.size() +
+                           mpc.isValid() + mpc.streamVersion + mpc.channelCount + mpc.apeTag.title.size();
   (void)n;
   return 0;
 }

@@ -2,16 +2,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "readers/optimfrog.h"
+#include "readers/optimfrogfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TOptimFrog ofr;
-  ofr.Load(source);
-  volatile double length = ofr.LengthSeconds();
+  scorch::OptimFrogFile ofr;
+  ofr.load(source);
+  volatile double length = ofr.lengthSeconds();
   (void)length;
-  volatile std::uint64_t n = ofr.IsValid() + ofr.SampleCount() + ofr.ChannelModeText().size() +
-                             static_cast<std::uint64_t>(ofr.FileSize);
+  volatile std::uint64_t n = ofr.isValid() + ofr.sampleCount() + ofr.channelModeText().size() +
+                             static_cast<std::uint64_t>(ofr.fileSize);
   (void)n;
   return 0;
 }

@@ -9,17 +9,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TVorbisComment vc;
-  volatile bool loaded = vc.Load(source);
+  scorch::VorbisComment vc;
+  volatile bool loaded = vc.load(source);
   (void)loaded;
-  volatile std::size_t n = vc.Vendor.size() + vc.CommentCount;
-  for (std::size_t i = 0; i < vc.Entries.size(); ++i) {
-    const std::string& entry = vc.Entries[i];
+  volatile std::size_t n = vc.vendor.size() + vc.commentCount;
+  for (std::size_t i = 0; i < vc.entries.size(); ++i) {
+    const std::string& entry = vc.entries[i];
     const std::string_view name = std::string_view(entry).substr(0, entry.find('='));
-    n = n + vc.ValueAt(static_cast<std::int32_t>(i)).size() + vc.ValueOf(name).size() +
-        static_cast<std::size_t>(vc.IndexOf(name));
+    n = n + vc.valueAt(static_cast<std::int32_t>(i)).size() + vc.valueOf(name).size() +
+        static_cast<std::size_t>(vc.indexOf(name));
   }
-  n = n + vc.ValueAt(-1).size() + vc.ValueAt(static_cast<std::int32_t>(vc.Entries.size())).size();
+  n = n + vc.valueAt(-1).size() + vc.valueAt(static_cast<std::int32_t>(vc.entries.size())).size();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   n = n + scorch::decodeLenientUtf8(bytes).size();
   (void)n;

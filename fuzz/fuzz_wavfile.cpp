@@ -6,11 +6,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TWAVfile wav;
-  if (wav.Load(source)) {
-    volatile double length = wav.LengthSeconds();
+  scorch::WavFile wav;
+  if (wav.load(source)) {
+    volatile double length = wav.lengthSeconds();
     (void)length;
-    volatile std::size_t n = wav.ChannelModeText().size() + wav.IsValid();
+    volatile std::size_t n = wav.channelModeText().size() + wav.isValid();
     (void)n;
   }
   return 0;

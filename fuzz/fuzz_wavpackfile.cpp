@@ -6,12 +6,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TWAVPackfile wv;
-  wv.Load(source);
-  volatile double values = wv.LengthSeconds() + wv.BitRateKbps();
+  scorch::WavPackFile wv;
+  wv.load(source);
+  volatile double values = wv.lengthSeconds() + wv.bitRateKbps();
   (void)values;
-  volatile std::uint64_t n = std::uint64_t{0} + wv.IsValid() + wv.ChannelCount + wv.SampleRate + wv.BitsPerSample + wv.FileSize +
-                            static_cast<std::int64_t>(wv.SampleCount) + wv.FormatTag + wv.Version;
+  volatile std::uint64_t n = std::uint64_t{0} + wv.isValid() + wv.channelCount + wv.sampleRate + wv.bitsPerSample + wv.fileSize +
+                            static_cast<std::int64_t>(wv.sampleCount) + wv.formatTag + wv.version;
   (void)n;
   return 0;
 }

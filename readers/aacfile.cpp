@@ -81,61 +81,41 @@ bool syncAt(ByteSource& source, std::uint64_t pos) {
 
 }  // namespace
 
-void TAACfile::Clear() {
-  FileSize = 0;
-  HeaderType = 0;
-  MpegVersion = 0;
-  Profile = 0;
-  ChannelCount = 0;
-  SampleRate = 0;
-  BitRate = 0;
-  BitRateType = 0;
-  FramesCounted = 0;
-  Id3v1Tag.Clear();
-  Id3v2Tag.Clear();
-  ApeTag.Clear();
-}
+bool AacFile::load(const std::string& path) { return loadFile(*this, path); }
 
-bool TAACfile::LoadFile(const std::string& path) {
-  Clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return Load(*source);
-}
-
-bool TAACfile::Load(ByteSource& source) {
-  Clear();
-  if (!Id3v2Tag.Load(source) || !Id3v1Tag.Load(source) || !ApeTag.Load(source)) return false;
-  FileSize = static_cast<std::int64_t>(source.size());
-  const std::uint64_t start = static_cast<std::uint64_t>(std::max<std::int32_t>(Id3v2Tag.TagSize, 0));
+bool AacFile::load(ByteSource& source) {
+  clear();
+  if (!id3v2Tag.load(source) || !id3v1Tag.load(source) || !apeTag.load(source)) return false;
+  fileSize = static_cast<std::int64_t>(source.size());
+  const std::uint64_t start = static_cast<std::uint64_t>(std::max<std::int32_t>(id3v2Tag.tagSize, 0));
   const Bytes head = source.read(start, 4);
   if (head.matches(0, "ADIF")) {
-    HeaderType = 1;
+    headerType = 1;
     readAdif(source, start);
   } else if (head.at(0) == 0xFF && (head.at(1) & 0xF0u) == 0xF0u) {
-    HeaderType = 2;
+    headerType = 2;
     readAdts(source, start);
   }
   return true;
 }
 
 // Bit positions count from `start`, where "ADIF" begins.
-void TAACfile::readAdif(ByteSource& source, std::uint64_t start) {
+void AacFile::readAdif(ByteSource& source, std::uint64_t start) {
   const Bytes b = source.read(start, kAdifBytes);
   std::uint64_t p = 32;
   // A copyright identifier of 72 bits may follow its flag; then the original/copy and
   // home bits.
   p += bitsAt(b, p, 1) ? 75 : 3;
-  BitRateType = bitsAt(b, p, 1) ? 2 : 1;
+  bitRateType = bitsAt(b, p, 1) ? 2 : 1;
   p += 1;
-  BitRate = static_cast<std::int32_t>(bitsAt(b, p, 23));
+  bitRate = static_cast<std::int32_t>(bitsAt(b, p, 23));
   // Past the bit rate, the element count, the buffer fullness (constant rate only) and
   // the first program configuration element's instance tag.
-  p += BitRateType == 1 ? 51 : 31;
-  MpegVersion = 2;
-  Profile = static_cast<std::uint8_t>(bitsAt(b, p, 2) + 1);
+  p += bitRateType == 1 ? 51 : 31;
+  mpegVersion = 2;
+  profile = static_cast<std::uint8_t>(bitsAt(b, p, 2) + 1);
   p += 2;
-  SampleRate = kSampleRates[bitsAt(b, p, 4)];
+  sampleRate = kSampleRates[bitsAt(b, p, 4)];
   p += 4;
   const std::uint32_t front = bitsAt(b, p, 4);
   const std::uint32_t side = bitsAt(b, p + 4, 4);
@@ -151,12 +131,12 @@ void TAACfile::readAdif(ByteSource& source, std::uint64_t start) {
   p += bitsAt(b, p, 1) ? 4 : 1;  // matrix mixdown index and pseudo-surround flag
   std::uint32_t channels = lfe;
   for (std::uint32_t i = 0; i < front + side + back; ++i, p += 5) channels += 1 + bitsAt(b, p, 1);
-  ChannelCount = static_cast<std::uint8_t>(channels);
+  channelCount = static_cast<std::uint8_t>(channels);
 }
 
 // Reads the first frame header, and for a variable bit rate every frame header up to the
 // end of the file, to work out the average bit rate.
-void TAACfile::readAdts(ByteSource& source, std::uint64_t start) {
+void AacFile::readAdts(ByteSource& source, std::uint64_t start) {
   const std::uint64_t size = source.size();
   std::uint64_t total = 0;  // bytes of the frames walked
   std::uint32_t frames = 0;
@@ -171,11 +151,11 @@ void TAACfile::readAdts(ByteSource& source, std::uint64_t start) {
     FrameHead f;
     f.size = reader.read(pos, f.bytes, sizeof f.bytes);
     if (f.bits(0, 12) != 0xFFF) break;
-    MpegVersion = f.bits(12, 1) ? 1 : 2;
-    Profile = static_cast<std::uint8_t>(f.bits(16, 2) + 1);
-    SampleRate = kSampleRates[f.bits(18, 4)];
-    ChannelCount = static_cast<std::uint8_t>(f.bits(23, 3));
-    if (frames == 1 && MpegVersion == 2) {
+    mpegVersion = f.bits(12, 1) ? 1 : 2;
+    profile = static_cast<std::uint8_t>(f.bits(16, 2) + 1);
+    sampleRate = kSampleRates[f.bits(18, 4)];
+    channelCount = static_cast<std::uint8_t>(f.bits(23, 3));
+    if (frames == 1 && mpegVersion == 2) {
       const std::uint32_t current = f.bits(30, 13);
       const std::uint32_t early = f.bits(32, 13);
       const auto leadsOn = [&](std::uint32_t length) {
@@ -185,25 +165,25 @@ void TAACfile::readAdts(ByteSource& source, std::uint64_t start) {
     }
     const std::uint32_t length = f.bits(lengthAt, 13);
     total += length;
-    BitRateType = f.bits(lengthAt + 13, 11) == 0x7FF ? 2 : 1;
-    if (BitRateType == 1 || length == 0 || start + total >= size || frames >= kMaxAdtsFrames) break;
+    bitRateType = f.bits(lengthAt + 13, 11) == 0x7FF ? 2 : 1;
+    if (bitRateType == 1 || length == 0 || start + total >= size || frames >= kMaxAdtsFrames) break;
   }
-  FramesCounted = frames;
+  framesCounted = frames;
   // Bits per frame of 1024 samples, averaged over the frames counted (including a
   // last one whose sync failed), times frames per second; ties round to even.
   const double bitsPerSample = static_cast<double>(total) * 8.0 / kSamplesPerFrame / frames;
-  BitRate = static_cast<std::int32_t>(std::nearbyint(SampleRate * bitsPerSample));
+  bitRate = static_cast<std::int32_t>(std::nearbyint(sampleRate * bitsPerSample));
 }
 
-bool TAACfile::IsValid() const { return HeaderType != 0 && ChannelCount > 0 && SampleRate > 0 && BitRate > 0; }
+bool AacFile::isValid() const { return headerType != 0 && channelCount > 0 && sampleRate > 0 && bitRate > 0; }
 
-double TAACfile::LengthSeconds() const {
-  if (!IsValid()) return 0.0;
-  const std::uint64_t tag = static_cast<std::uint64_t>(std::max<std::int32_t>(Id3v2Tag.TagSize, 0));
-  const std::uint64_t size = static_cast<std::uint64_t>(FileSize);
+double AacFile::lengthSeconds() const {
+  if (!isValid()) return 0.0;
+  const std::uint64_t tag = static_cast<std::uint64_t>(std::max<std::int32_t>(id3v2Tag.tagSize, 0));
+  const std::uint64_t size = static_cast<std::uint64_t>(fileSize);
   const std::uint64_t audio = size > tag ? size - tag : 0;
   // In 64 bits: the 32-bit product of the byte count and 8 wraps for files over 256 MiB.
-  return static_cast<double>(audio * 8u) / BitRate;
+  return static_cast<double>(audio * 8u) / bitRate;
 }
 
 }  // namespace scorch

@@ -8,40 +8,42 @@
 
 #include "readers/apetag.h"
 #include "readers/bytesource.h"
-#include "readers/id3v1.h"
-#include "readers/id3v2.h"
+#include "readers/id3v1tag.h"
+#include "readers/id3v2tag.h"
 
 namespace scorch {
 
-class TAACfile final {
+class AacFile final {
  public:
-  TAACfile() { Clear(); }
+  AacFile() = default;
 
-  void Clear();
+  void clear() { *this = AacFile(); }
   // False when a tag reader could not read its part of the file (a file shorter than 128
   // bytes, or one that cannot be opened); otherwise true, and whether a known header was
-  // found is IsValid().
-  bool LoadFile(const std::string& path);
-  bool Load(ByteSource& source);
+  // found is isValid().
+  bool load(const std::string& path);
+  bool load(ByteSource& source);
 
   // A known header with channels, a sample rate and a bit rate.
-  bool IsValid() const;
-  // (FileSize - Id3v2Tag.TagSize) x 8 / BitRate; 0 when not valid.
-  double LengthSeconds() const;
+  bool isValid() const;
+  // (fileSize - id3v2Tag.tagSize) x 8 / bitRate; 0 when not valid.
+  double lengthSeconds() const;
 
-  std::int64_t FileSize = 0;
-  std::uint8_t HeaderType = 0;   // 0 unknown, 1 ADIF, 2 ADTS
-  std::uint8_t MpegVersion = 0;  // 1 MPEG-2, 2 MPEG-4
-  std::uint8_t Profile = 0;      // 1 Main, 2 LC, 3 SSR, 4 LTP
-  std::uint8_t ChannelCount = 0;
-  std::int32_t SampleRate = 0;
-  std::int32_t BitRate = 0;         // bit/s
-  std::uint8_t BitRateType = 0;     // 1 constant, 2 variable
-  std::uint32_t FramesCounted = 0;  // ADTS: frame headers visited to work out the bit rate
+  std::int64_t fileSize = 0;
+  std::uint8_t headerType = 0;   // 0 unknown, 1 ADIF, 2 ADTS
+  std::uint8_t mpegVersion = 0;  // 1 MPEG-2, 2 MPEG-4
+  std::uint8_t profile = 0;      // 1 Main, 2 LC, 3 SSR, 4 LTP
+  std::uint8_t channelCount = 0;
+  std::int32_t sampleRate = 0;
+  std::int32_t bitRate = 0;         // bit/s
+  std::uint8_t bitRateType = 0;     // 1 constant, 2 variable
+  std::uint32_t framesCounted = 0;  // ADTS: frame headers visited to work out the bit rate
 
-  TID3v1 Id3v1Tag;
-  TID3v2 Id3v2Tag;
-  TAPEtag ApeTag;
+  // The tags, loaded by load() from the same source: a caller that needs the file's tags
+  // takes them from here rather than opening the file again.
+  Id3v1Tag id3v1Tag;
+  Id3v2Tag id3v2Tag;
+  ApeTag apeTag;
 
  private:
   void readAdif(ByteSource& source, std::uint64_t start);

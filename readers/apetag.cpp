@@ -29,29 +29,10 @@ std::string upperAscii(std::string_view s) {
 
 }  // namespace
 
-void TAPEtag::Clear() {
-  TagPresent = false;
-  TagVersion = 0;
-  TagSize = 0;
-  Title.clear();
-  Artist.clear();
-  Album.clear();
-  TrackNumber = 0;
-  Year.clear();
-  Genre.clear();
-  Comment.clear();
-  RightsNotice.clear();
-}
+bool ApeTag::load(const std::string& path) { return loadFile(*this, path); }
 
-bool TAPEtag::LoadFile(const std::string& path) {
-  Clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return Load(*source);
-}
-
-bool TAPEtag::Load(ByteSource& source) {
-  Clear();
+bool ApeTag::load(ByteSource& source) {
+  clear();
   const std::uint64_t size = source.size();
   if (size < 128) return false;
   std::uint8_t probe[3];
@@ -65,18 +46,18 @@ bool TAPEtag::Load(ByteSource& source) {
   const Bytes footer(raw, sizeof raw);
   if (!footer.matches(0, "APETAGEX")) return true;
 
-  TagPresent = true;
-  TagVersion = static_cast<std::int32_t>(footer.le32(8));
-  const std::uint32_t tagSize = footer.le32(12);
-  TagSize = static_cast<std::int32_t>(tagSize);
+  tagPresent = true;
+  tagVersion = static_cast<std::int32_t>(footer.le32(8));
+  const std::uint32_t storedSize = footer.le32(12);
+  tagSize = static_cast<std::int32_t>(storedSize);
   const std::uint32_t itemCount = footer.le32(16);
 
   // The items lie between the start of the tag and its footer; a size that does not fit
   // the file (or is smaller than the footer) leaves them unread.
-  if (tagSize < kFooterSize || tagSize > size - shift) return true;
+  if (storedSize < kFooterSize || storedSize > size - shift) return true;
   const std::uint64_t itemsEnd = footerPos;
-  std::uint64_t pos = size - shift - tagSize;
-  const bool utf8 = TagVersion > 1000;
+  std::uint64_t pos = size - shift - storedSize;
+  const bool utf8 = tagVersion > 1000;
 
   for (std::uint32_t n = 0; n < itemCount && n < kMaxItems && pos <= itemsEnd && itemsEnd - pos >= kMinItemSize;
        ++n) {
@@ -110,13 +91,13 @@ bool TAPEtag::Load(ByteSource& source) {
 
     std::string* field = nullptr;
     const std::string name = upperAscii(trimControls(key));
-    if (name == "TITLE") field = &Title;
-    else if (name == "ARTIST") field = &Artist;
-    else if (name == "ALBUM") field = &Album;
-    else if (name == "YEAR") field = &Year;
-    else if (name == "GENRE") field = &Genre;
-    else if (name == "COMMENT") field = &Comment;
-    else if (name == "COPYRIGHT") field = &RightsNotice;
+    if (name == "TITLE") field = &title;
+    else if (name == "ARTIST") field = &artist;
+    else if (name == "ALBUM") field = &album;
+    else if (name == "YEAR") field = &year;
+    else if (name == "GENRE") field = &genre;
+    else if (name == "COMMENT") field = &comment;
+    else if (name == "COPYRIGHT") field = &rightsNotice;
     std::string track;
     if (name == "TRACK") field = &track;
     if (!field) continue;
@@ -126,7 +107,7 @@ bool TAPEtag::Load(ByteSource& source) {
     std::string text = utf8 ? decodeLenientUtf8(trimControls(first)) : legacyToUtf8(trimControls(first));
     text.erase(std::min(text.find('\0'), text.size()));
     *field = trimControls(text);  // a later item with the same key replaces an earlier one
-    if (field == &track) TrackNumber = static_cast<std::uint8_t>(trackNumberOf(track));
+    if (field == &track) trackNumber = static_cast<std::uint8_t>(trackNumberOf(track));
   }
   return true;
 }

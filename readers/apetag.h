@@ -9,28 +9,28 @@
 
 namespace scorch {
 
-class TAPEtag final {
+class ApeTag final {
  public:
-  TAPEtag() { Clear(); }
+  ApeTag() = default;
 
-  void Clear();
+  void clear() { *this = ApeTag(); }
   // True when the file could be opened and the 32 footer bytes could be read (false for
-  // files shorter than 128 bytes); whether a tag was there is TagPresent.
-  bool LoadFile(const std::string& path);
-  bool Load(ByteSource& source);
+  // files shorter than 128 bytes); whether a tag was there is tagPresent.
+  bool load(const std::string& path);
+  bool load(ByteSource& source);
 
-  bool TagPresent = false;
-  std::int32_t TagVersion = 0;  // 1000 = version 1, 2000 = version 2
-  std::int32_t TagSize = 0;     // items plus the 32-byte footer, without a version-2 header
+  bool tagPresent = false;
+  std::int32_t tagVersion = 0;  // 1000 = version 1, 2000 = version 2
+  std::int32_t tagSize = 0;     // items plus the 32-byte footer, without a version-2 header
   // Texts are UTF-8.
-  std::string Title;
-  std::string Artist;
-  std::string Album;
-  std::uint8_t TrackNumber = 0;
-  std::string Year;
-  std::string Genre;
-  std::string Comment;
-  std::string RightsNotice;
+  std::string title;
+  std::string artist;
+  std::string album;
+  std::uint8_t trackNumber = 0;
+  std::string year;
+  std::string genre;
+  std::string comment;
+  std::string rightsNotice;
 };
 
 }  // namespace scorch

@@ -110,6 +110,18 @@ class FileSource final : public ByteSource {
   std::uint64_t size_;
 };
 
+// The path form of a reader's load: empties the reader, opens the file and loads the reader
+// from it. A file that cannot be opened gives false, or throws FileError with
+// WhenUnopened::Throw.
+enum class WhenUnopened { ReturnFalse, Throw };
+template <class Reader>
+bool loadFile(Reader& reader, const std::string& path, WhenUnopened unopened = WhenUnopened::ReturnFalse) {
+  reader.clear();
+  const auto source = unopened == WhenUnopened::Throw ? FileSource::openOrThrow(path) : FileSource::open(path);
+  if (!source) return false;
+  return reader.load(*source);
+}
+
 // Total bytes read through FileSource objects in this thread since start; the benchmarks
 // read it to report how much of each file a reader touched.
 std::uint64_t fileBytesReadInThread();

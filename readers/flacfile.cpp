@@ -10,38 +10,22 @@ constexpr std::uint8_t kVorbisCommentBlock = 4;
 
 }  // namespace
 
-void TFLACfile::Clear() {
-  ChannelCount = 0;
-  SampleRate = 0;
-  BitsPerSample = 0;
-  FileSize = 0;
-  SampleCount = 0;
-  Id3v1Tag.Clear();
-  Id3v2Tag.Clear();
-  VorbisComments.Clear();
-}
+bool FlacFile::load(const std::string& path) { return loadFile(*this, path); }
 
-bool TFLACfile::LoadFile(const std::string& path) {
-  Clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return Load(*source);
-}
-
-bool TFLACfile::Load(ByteSource& source) {
-  Clear();
+bool FlacFile::load(ByteSource& source) {
+  clear();
   const Bytes head = source.read(0, kStartBytes);
-  FileSize = static_cast<std::int64_t>(source.size());
+  fileSize = static_cast<std::int64_t>(source.size());
   if (head.size() < kStartBytes || !head.matches(0, "fLaC")) return false;
 
   // Bytes 18-25: sample rate (20 bits), channels - 1 (3), bits per sample - 1 (5), total
   // samples (36), most significant bit first.
   const std::uint8_t b20 = head.at(20);
-  SampleRate = static_cast<std::int32_t>((std::uint32_t{head.at(18)} << 12) | (std::uint32_t{head.at(19)} << 4) |
+  sampleRate = static_cast<std::int32_t>((std::uint32_t{head.at(18)} << 12) | (std::uint32_t{head.at(19)} << 4) |
                                          (b20 >> 4));
-  ChannelCount = static_cast<std::uint8_t>(((b20 >> 1) & 7) + 1);
-  BitsPerSample = static_cast<std::uint8_t>((((b20 & 1) << 4) | (head.at(21) >> 4)) + 1);
-  SampleCount = static_cast<std::int64_t>((std::uint64_t{head.at(21) & 0x0Fu} << 32) | head.be32(22));
+  channelCount = static_cast<std::uint8_t>(((b20 >> 1) & 7) + 1);
+  bitsPerSample = static_cast<std::uint8_t>((((b20 & 1) << 4) | (head.at(21) >> 4)) + 1);
+  sampleCount = static_cast<std::int64_t>((std::uint64_t{head.at(21) & 0x0Fu} << 32) | head.be32(22));
 
   // Walk the block headers after STREAMINFO until the comment block or the last block.
   std::uint64_t headRead = kStartBytes;
@@ -55,18 +39,18 @@ bool TFLACfile::Load(ByteSource& source) {
     flags = header[0];
     const std::uint32_t length = (std::uint32_t{header[1]} << 16) | (std::uint32_t{header[2]} << 8) | header[3];
     if ((flags & 0x7F) == kVorbisCommentBlock)
-      return VorbisComments.Read(source, pos + 4, static_cast<std::size_t>(kMaxHeadBytes - headRead));
+      return vorbisComments.read(source, pos + 4, static_cast<std::size_t>(kMaxHeadBytes - headRead));
     pos += 4 + std::uint64_t{length};
   }
   return true;
 }
 
-bool TFLACfile::IsValid() const {
-  return ChannelCount > 0 && SampleRate > 0 && BitsPerSample > 0 && SampleCount > 0;
+bool FlacFile::isValid() const {
+  return channelCount > 0 && sampleRate > 0 && bitsPerSample > 0 && sampleCount > 0;
 }
 
-double TFLACfile::LengthSeconds() const {
-  return IsValid() ? static_cast<double>(SampleCount) / SampleRate : 0.0;
+double FlacFile::lengthSeconds() const {
+  return isValid() ? static_cast<double>(sampleCount) / sampleRate : 0.0;
 }
 
 }  // namespace scorch

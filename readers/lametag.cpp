@@ -4,14 +4,22 @@
 
 namespace scorch {
 
-TBasicLameTagReader::TBasicLameTagReader(const std::string& path) {
+LameTag::LameTag(const std::string& path) { load(path); }
+
+LameTag::LameTag(ByteSource& source) { load(source); }
+
+void LameTag::load(const std::string& path) {
+  clear();
   auto source = FileSource::openOrThrow(path);
   read(*source);
 }
 
-TBasicLameTagReader::TBasicLameTagReader(ByteSource& source) { read(source); }
+void LameTag::load(ByteSource& source) {
+  clear();
+  read(source);
+}
 
-void TBasicLameTagReader::read(ByteSource& source) {
+void LameTag::read(ByteSource& source) {
   // Bytes past the end of the file read as zero (Bytes::at), so a short file simply has
   // no LAME block.
   const Bytes head = source.read(0, 10);

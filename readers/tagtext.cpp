@@ -1,5 +1,9 @@
 #include "readers/tagtext.h"
 
+#include <optional>
+
+#include "platform/model/integertext.h"
+
 namespace scorch {
 
 std::string trimControls(std::string_view s) {
@@ -11,18 +15,8 @@ std::string trimControls(std::string_view s) {
 
 std::uint32_t trackNumberOf(const std::string& text) {
   const std::string part = trimControls(std::string_view(text).substr(0, text.find('/')));
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < part.size() && (part[i] == '+' || part[i] == '-')) negative = part[i++] == '-';
-  if (i == part.size()) return 0;
-  std::uint64_t value = 0;
-  for (; i < part.size(); ++i) {
-    if (part[i] < '0' || part[i] > '9') return 0;
-    value = value * 10 + static_cast<unsigned>(part[i] - '0');
-    if (value > 0x80000000u) return 0;
-  }
-  if (!negative && value > 0x7FFFFFFFu) return 0;
-  return negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  const std::optional<std::int32_t> value = parseInt32(part);
+  return value ? static_cast<std::uint32_t>(*value) : 0u;
 }
 
 }  // namespace scorch

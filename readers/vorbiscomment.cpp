@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/model/text.h"
+#include "platform/model/utf8decode.h"
 
 namespace scorch {
 
@@ -20,60 +20,10 @@ std::string_view nameOf(std::string_view entry) {
   return eq == std::string_view::npos ? std::string_view{} : entry.substr(0, eq);
 }
 
-bool isContinuation(std::uint8_t b) { return b >= 0x80 && b <= 0xBF; }
-
-// Standard UTF-8 decoding to (well-formed) UTF-8: each malformed or overlong sequence,
-// surrogate or value past U+10FFFF becomes one U+FFFD.
-std::string decodeUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const std::uint8_t b0 = p[i];
-    if (b0 < 0x80) {
-      out += static_cast<char>(b0);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    std::uint32_t cp = 0;
-    std::uint32_t minimum = 0;
-    if (b0 >= 0xC0 && b0 <= 0xDF) {
-      length = 2, cp = b0 & 0x1Fu, minimum = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      length = 3, cp = b0 & 0x0Fu, minimum = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF7) {
-      length = 4, cp = b0 & 0x07u, minimum = 0x10000;
-    }
-    if (length == 0) {  // a stray continuation byte or an impossible lead byte
-      appendUtf8(out, 0xFFFD);
-      ++i;
-      continue;
-    }
-    std::size_t k = 1;
-    while (k < length && i + k < n && isContinuation(p[i + k])) {
-      cp = (cp << 6) | (p[i + k] & 0x3Fu);
-      ++k;
-    }
-    if (k < length || cp < minimum) cp = 0xFFFD;  // cut short or overlong
-    appendUtf8(out, cp);                          // surrogates, > U+10FFFF -> U+FFFD
-    i += k;
-  }
-  return out;
-}
-
 }  // namespace
 
-void TVorbisComment::Clear() {
-  Vendor.clear();
-  CommentCount = 0;
-  Entries.clear();
-}
-
-bool TVorbisComment::Read(ByteSource& source, std::uint64_t offset, std::size_t maxBytes) {
-  Clear();
+bool VorbisComment::read(ByteSource& source, std::uint64_t offset, std::size_t maxBytes) {
+  clear();
   const std::uint64_t total = source.size();
   if (offset > total) return false;
   const std::uint64_t rest = total - offset;  // bytes of the source from the block on
@@ -110,36 +60,36 @@ bool TVorbisComment::Read(ByteSource& source, std::uint64_t offset, std::size_t 
   };
 
   std::uint32_t vendorLength = 0;
-  if (!length(vendorLength) || !bytes(vendorLength, Vendor)) return beyond;
+  if (!length(vendorLength) || !bytes(vendorLength, vendor)) return beyond;
   std::uint32_t count = 0;
   if (!length(count)) return beyond;
   // Every entry needs at least its 4-byte length.
   if (std::uint64_t{count} * 4 > rest - pos) return false;
-  CommentCount = count;
+  commentCount = count;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t size = 0;
     std::string entry;
     if (!length(size) || !bytes(size, entry)) return beyond;
-    Entries.push_back(std::move(entry));
+    entries.push_back(std::move(entry));
   }
   return true;
 }
 
-std::int32_t TVorbisComment::IndexOf(std::string_view name) const {
+std::int32_t VorbisComment::indexOf(std::string_view name) const {
   const std::string wanted = upperAscii(name);
-  const std::size_t n = std::min<std::size_t>(Entries.size(), 0x7FFFFFFF);
+  const std::size_t n = std::min<std::size_t>(entries.size(), 0x7FFFFFFF);
   for (std::size_t i = 0; i < n; ++i)
-    if (upperAscii(nameOf(Entries[i])) == wanted) return static_cast<std::int32_t>(i);
+    if (upperAscii(nameOf(entries[i])) == wanted) return static_cast<std::int32_t>(i);
   return -1;
 }
 
-std::string TVorbisComment::ValueAt(std::int32_t index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= Entries.size()) return {};
-  const std::string_view entry = Entries[static_cast<std::size_t>(index)];
+std::string VorbisComment::valueAt(std::int32_t index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return {};
+  const std::string_view entry = entries[static_cast<std::size_t>(index)];
   const std::size_t eq = entry.find('=');
-  return decodeUtf8(eq == std::string_view::npos ? entry : entry.substr(eq + 1));
+  return decodeUtf8Replacing(eq == std::string_view::npos ? entry : entry.substr(eq + 1));
 }
 
-std::string TVorbisComment::ValueOf(std::string_view name) const { return ValueAt(IndexOf(name)); }
+std::string VorbisComment::valueOf(std::string_view name) const { return valueAt(indexOf(name)); }
 
 }  // namespace scorch

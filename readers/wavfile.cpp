@@ -7,28 +7,10 @@
 
 namespace scorch {
 
-void TWAVfile::Clear() {
-  valid_ = false;
-  FormatTag = 0;
-  ChannelCount = 0;
-  SampleRate = 0;
-  BytesPerSecond = 0;
-  BlockAlign = 0;
-  BitsPerSample = 0;
-  SampleFrameCount = 0;
-  HeaderSize = 0;
-  FileSize = 0;
-}
+bool WavFile::load(const std::string& path) { return loadFile(*this, path); }
 
-bool TWAVfile::LoadFile(const std::string& path) {
-  Clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return Load(*source);
-}
-
-bool TWAVfile::Load(ByteSource& source) {
-  Clear();
+bool WavFile::load(ByteSource& source) {
+  clear();
   std::uint8_t raw[44] = {};
   if (!source.readExact(0, raw, 40)) return false;
   const bool dataFollowsFmt = std::memcmp(raw + 36, "data", 4) == 0;
@@ -47,38 +29,38 @@ bool TWAVfile::Load(ByteSource& source) {
   if (channels != 1 && channels != 2) return true;
 
   valid_ = true;
-  FormatTag = h.le16(20);
-  ChannelCount = static_cast<std::uint8_t>(channels);
-  SampleRate = h.le32(24);
-  BytesPerSecond = h.le32(28);
-  BlockAlign = h.le16(32);
-  BitsPerSample = h.at(34);
-  SampleFrameCount = sizeRead ? h.le32(40) >> 2 : 0;
+  formatTag = h.le16(20);
+  channelCount = static_cast<std::uint8_t>(channels);
+  sampleRate = h.le32(24);
+  bytesPerSecond = h.le32(28);
+  blockAlign = h.le16(32);
+  bitsPerSample = h.at(34);
+  sampleFrameCount = sizeRead ? h.le32(40) >> 2 : 0;
   // Without "data" right after fmt, the header is taken to hold a 12-byte "fact" chunk.
-  HeaderSize = dataFollowsFmt ? 44 : static_cast<std::uint16_t>(fmtSize + 40u);
-  FileSize = h.le32(4) + 8u;
-  if (FileSize < HeaderSize) HeaderSize = static_cast<std::uint16_t>(FileSize & 0xFFFFu);
+  headerSize = dataFollowsFmt ? 44 : static_cast<std::uint16_t>(fmtSize + 40u);
+  fileSize = h.le32(4) + 8u;
+  if (fileSize < headerSize) headerSize = static_cast<std::uint16_t>(fileSize & 0xFFFFu);
   return true;
 }
 
-double TWAVfile::LengthSeconds() const {
+double WavFile::lengthSeconds() const {
   if (!valid_) return 0.0;
-  if (SampleFrameCount > 0)
-    return SampleRate > 0 ? static_cast<double>(SampleFrameCount) / SampleRate : 0.0;
-  if (BytesPerSecond == 0) return 0.0;
-  const std::uint32_t audioBytes = FileSize - std::uint32_t{HeaderSize};
-  return static_cast<double>(audioBytes) / BytesPerSecond;
+  if (sampleFrameCount > 0)
+    return sampleRate > 0 ? static_cast<double>(sampleFrameCount) / sampleRate : 0.0;
+  if (bytesPerSecond == 0) return 0.0;
+  const std::uint32_t audioBytes = fileSize - std::uint32_t{headerSize};
+  return static_cast<double>(audioBytes) / bytesPerSecond;
 }
 
-std::string TWAVfile::ChannelModeText() const {
-  switch (ChannelCount) {
+std::string WavFile::channelModeText() const {
+  switch (channelCount) {
     case 1: return "Mono";
     case 2: return "Stereo";
     default: return "Unknown";
   }
 }
 
-void TWAVfile::PatchDataSize(const std::string& path, std::uint32_t frameCount) {
+void WavFile::patchDataSize(const std::string& path, std::uint32_t frameCount) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return;
   const std::uint32_t dataSize = 4u * frameCount;  // wraps in 32 bits, as the field does

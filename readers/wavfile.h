@@ -9,33 +9,33 @@
 
 namespace scorch {
 
-class TWAVfile final {
+class WavFile final {
  public:
-  TWAVfile() { Clear(); }
+  WavFile() = default;
 
-  void Clear();
+  void clear() { *this = WavFile(); }
   // True when the header bytes could be read; whether the file is a usable WAV file is
-  // IsValid().
-  bool LoadFile(const std::string& path);
-  bool Load(ByteSource& source);
+  // isValid().
+  bool load(const std::string& path);
+  bool load(ByteSource& source);
 
-  bool IsValid() const { return valid_; }
-  double LengthSeconds() const;
-  std::string ChannelModeText() const;
+  bool isValid() const { return valid_; }
+  double lengthSeconds() const;
+  std::string channelModeText() const;
 
   // Rewrites the RIFF and data chunk sizes of an existing file for frameCount 4-byte
   // sample frames. Failures are ignored; the values of the reader are not touched.
-  static void PatchDataSize(const std::string& path, std::uint32_t frameCount);
+  static void patchDataSize(const std::string& path, std::uint32_t frameCount);
 
-  std::uint16_t FormatTag = 0;
-  std::uint8_t ChannelCount = 0;
-  std::uint32_t SampleRate = 0;
-  std::uint32_t BytesPerSecond = 0;
-  std::uint16_t BlockAlign = 0;
-  std::uint8_t BitsPerSample = 0;
-  std::uint32_t SampleFrameCount = 0;
-  std::uint16_t HeaderSize = 0;
-  std::uint32_t FileSize = 0;
+  std::uint16_t formatTag = 0;
+  std::uint8_t channelCount = 0;
+  std::uint32_t sampleRate = 0;
+  std::uint32_t bytesPerSecond = 0;
+  std::uint16_t blockAlign = 0;
+  std::uint8_t bitsPerSample = 0;
+  std::uint32_t sampleFrameCount = 0;
+  std::uint16_t headerSize = 0;
+  std::uint32_t fileSize = 0;
 
  private:
   bool valid_ = false;

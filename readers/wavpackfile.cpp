@@ -127,37 +127,16 @@ void readMetadata(ByteSource& source, std::uint64_t from, std::uint64_t end, std
 
 }  // namespace
 
-void TWAVPackfile::Clear() {
-  valid_ = false;
-  lengthSeconds_ = 0.0;
-  bytesPerSecond_ = 0;
-  FileSize = 0;
-  ChannelCount = 0;
-  SampleRate = 0;
-  BitsPerSample = 0;
-  SampleCount = 0;
-  FormatTag = 0;
-  Version = 0;
-  Id3v1Tag.Clear();
-  Id3v2Tag.Clear();
-  ApeTag.Clear();
-}
+bool WavPackFile::load(const std::string& path) { return loadFile(*this, path); }
 
-bool TWAVPackfile::LoadFile(const std::string& path) {
-  Clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return Load(*source);
-}
-
-bool TWAVPackfile::Load(ByteSource& source) {
-  Clear();
+bool WavPackFile::load(ByteSource& source) {
+  clear();
   // The tags are read for their texts and sizes; a file too short for them has none.
-  Id3v2Tag.Load(source);
-  Id3v1Tag.Load(source);
-  ApeTag.Load(source);
+  id3v2Tag.load(source);
+  id3v1Tag.load(source);
+  apeTag.load(source);
   const std::uint64_t start =
-      Id3v2Tag.TagPresent ? static_cast<std::uint64_t>(std::max<std::int32_t>(Id3v2Tag.TagSize, 0)) : 0;
+      id3v2Tag.tagPresent ? static_cast<std::uint64_t>(std::max<std::int32_t>(id3v2Tag.tagSize, 0)) : 0;
   const Bytes magic = source.read(start, 4);
   if (magic.matches(0, "wvpk")) return readBlocks(source, start);
   return readRiff(source, start);
@@ -165,7 +144,7 @@ bool TWAVPackfile::Load(ByteSource& source) {
 
 // RIFF WAVE: walks the chunks to "fmt " and then "data", whose first bytes are either a
 // WavPack header (files of WavPack 3 and before) or PCM.
-bool TWAVPackfile::readRiff(ByteSource& source, std::uint64_t start) {
+bool WavPackFile::readRiff(ByteSource& source, std::uint64_t start) {
   const Bytes riff = source.read(start, 12);
   if (riff.size() < 12 || !riff.matches(0, "RIFF") || !riff.matches(8, "WAVE")) return false;
   const std::uint64_t end = source.size();
@@ -188,20 +167,20 @@ bool TWAVPackfile::readRiff(ByteSource& source, std::uint64_t start) {
       fmtSeen = true;
       valid_ = true;
       result = true;
-      FileSize = static_cast<std::int64_t>(end);
-      FormatTag = fmt.formatTag;
-      ChannelCount = fmt.channels;
-      SampleRate = static_cast<std::int32_t>(fmt.sampleRate);
-      BitsPerSample = fmt.bits;
+      fileSize = static_cast<std::int64_t>(end);
+      formatTag = fmt.formatTag;
+      channelCount = fmt.channels;
+      sampleRate = static_cast<std::int32_t>(fmt.sampleRate);
+      bitsPerSample = fmt.bits;
       bytesPerSecond_ = fmt.bytesPerSecond;
     } else if (chunk.matches(0, "data") && fmtSeen) {
       const Bytes w = source.read(data, kOldHeaderBytes);
       if (w.size() == kOldHeaderBytes && w.matches(0, "wvpk")) {
-        Version = w.le16(8);
-        ChannelCount = 2 - (w.le16(12) & 1);
-        if (SampleRate <= 0) break;
-        SampleCount = w.le32(16);
-        lengthSeconds_ = static_cast<double>(SampleCount) / SampleRate;
+        version = w.le16(8);
+        channelCount = 2 - (w.le16(12) & 1);
+        if (sampleRate <= 0) break;
+        sampleCount = w.le32(16);
+        lengthSeconds_ = static_cast<double>(sampleCount) / sampleRate;
       } else {
         const std::uint64_t bytes = std::min<std::uint64_t>(size, end - data);
         if (bytes > 0 && bytesPerSecond_ > 0) lengthSeconds_ = static_cast<double>(bytes) / bytesPerSecond_;
@@ -218,7 +197,7 @@ bool TWAVPackfile::readRiff(ByteSource& source, std::uint64_t start) {
 // it hold only metadata. Total samples are counted from the first sample of the file,
 // so a file cut out of a longer stream (first block index not 0) or one written without
 // knowing its length has no usable length.
-bool TWAVPackfile::readBlocks(ByteSource& source, std::uint64_t start) {
+bool WavPackFile::readBlocks(ByteSource& source, std::uint64_t start) {
   const std::uint64_t end = source.size();
   std::uint64_t budget = kReadBudget;
   BlockMetadata meta;
@@ -228,8 +207,8 @@ bool TWAVPackfile::readBlocks(ByteSource& source, std::uint64_t start) {
     budget -= kBlockHeaderBytes;
     if (h.size() < kBlockHeaderBytes || !h.matches(0, "wvpk")) return false;
     const std::uint32_t blockSize = h.le32(4);  // bytes after the first 8
-    const std::uint16_t version = h.le16(8);
-    if (blockSize < kBlockHeaderBytes - 8 || version < kFirstBlockVersion || version > kLastBlockVersion)
+    const std::uint16_t blockVersion = h.le16(8);
+    if (blockSize < kBlockHeaderBytes - 8 || blockVersion < kFirstBlockVersion || blockVersion > kLastBlockVersion)
       return false;
     const std::uint64_t blockEnd = pos + 8 + blockSize;
     readMetadata(source, pos + kBlockHeaderBytes, std::min(blockEnd, end), budget, meta);
@@ -239,35 +218,35 @@ bool TWAVPackfile::readBlocks(ByteSource& source, std::uint64_t start) {
     }
 
     const std::uint32_t flags = h.le32(24);
-    const bool fortyBits = version >= kFortyBitCountsVersion;
+    const bool fortyBits = blockVersion >= kFortyBitCountsVersion;
     const std::uint32_t totalLow = h.le32(12);
     const std::uint64_t total = (fortyBits ? std::uint64_t{h.at(11)} << 32 : 0) | totalLow;
     const std::uint64_t firstIndex = (fortyBits ? std::uint64_t{h.at(10)} << 32 : 0) | h.le32(16);
-    Version = version;
-    FileSize = static_cast<std::int64_t>(end);
-    FormatTag = meta.fmt.formatTag;
+    version = blockVersion;
+    fileSize = static_cast<std::int64_t>(end);
+    formatTag = meta.fmt.formatTag;
     bytesPerSecond_ = meta.fmt.bytesPerSecond;
     const std::uint32_t rateIndex = (flags >> 23) & 0xFu;
-    SampleRate = rateIndex < 15 ? kBlockRates[rateIndex]
+    sampleRate = rateIndex < 15 ? kBlockRates[rateIndex]
                  : meta.sampleRate > 0 ? meta.sampleRate
                                        : static_cast<std::int32_t>(meta.fmt.sampleRate);
-    ChannelCount = meta.channels > 0 ? meta.channels : (flags & kFlagMono) ? 1 : 2;
-    BitsPerSample = meta.fmt.seen ? meta.fmt.bits : static_cast<std::int32_t>(((flags & 3u) + 1u) * 8u);
+    channelCount = meta.channels > 0 ? meta.channels : (flags & kFlagMono) ? 1 : 2;
+    bitsPerSample = meta.fmt.seen ? meta.fmt.bits : static_cast<std::int32_t>(((flags & 3u) + 1u) * 8u);
     // DSD audio does not decode to PCM WAV.
-    if ((flags & kFlagDsd) || totalLow == kUnknownTotal || firstIndex != 0 || SampleRate <= 0) return true;
-    SampleCount = total;
-    lengthSeconds_ = static_cast<double>(total) / SampleRate;
+    if ((flags & kFlagDsd) || totalLow == kUnknownTotal || firstIndex != 0 || sampleRate <= 0) return true;
+    sampleCount = total;
+    lengthSeconds_ = static_cast<double>(total) / sampleRate;
     valid_ = total > 0;
     return true;
   }
   return false;
 }
 
-double TWAVPackfile::BitRateKbps() const {
+double WavPackFile::bitRateKbps() const {
   if (lengthSeconds_ <= 0.0) return 0.0;
-  const std::int64_t tags = std::max<std::int32_t>(Id3v2Tag.TagSize, 0) + (Id3v1Tag.TagPresent ? 128 : 0) +
-                            std::max<std::int32_t>(ApeTag.TagSize, 0);
-  const std::int64_t audio = std::max<std::int64_t>(FileSize - tags, 0);
+  const std::int64_t tags = std::max<std::int32_t>(id3v2Tag.tagSize, 0) + (id3v1Tag.tagPresent ? 128 : 0) +
+                            std::max<std::int32_t>(apeTag.tagSize, 0);
+  const std::int64_t audio = std::max<std::int64_t>(fileSize - tags, 0);
   return static_cast<double>(audio) * 8.0 / lengthSeconds_ / 1000.0;
 }
 

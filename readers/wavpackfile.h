@@ -10,41 +10,43 @@
 
 #include "readers/apetag.h"
 #include "readers/bytesource.h"
-#include "readers/id3v1.h"
-#include "readers/id3v2.h"
+#include "readers/id3v1tag.h"
+#include "readers/id3v2tag.h"
 
 namespace scorch {
 
-class TWAVPackfile final {
+class WavPackFile final {
  public:
-  TWAVPackfile() { Clear(); }
+  WavPackFile() = default;
 
-  void Clear();
+  void clear() { *this = WavPackFile(); }
   // True when a usable "fmt " chunk or WavPack header was read; whether the file is
-  // usable is IsValid().
-  bool LoadFile(const std::string& path);
-  bool Load(ByteSource& source);
+  // usable is isValid().
+  bool load(const std::string& path);
+  bool load(ByteSource& source);
 
-  bool IsValid() const { return valid_; }
-  // Worked out by the load: total samples / SampleRate, or for plain PCM the data size /
+  bool isValid() const { return valid_; }
+  // Worked out by the load: total samples / sampleRate, or for plain PCM the data size /
   // bytes per second; 0 when not known.
-  double LengthSeconds() const { return lengthSeconds_; }
+  double lengthSeconds() const { return lengthSeconds_; }
   // Average bit rate over the bytes between the tags, in kbit/s; 0 without a length.
-  double BitRateKbps() const;
+  double bitRateKbps() const;
 
-  std::int64_t FileSize = 0;
-  std::int32_t ChannelCount = 0;
-  std::int32_t SampleRate = 0;
-  std::int32_t BitsPerSample = 0;
-  std::uint64_t SampleCount = 0;  // samples per channel, from the WavPack header
+  std::int64_t fileSize = 0;
+  std::int32_t channelCount = 0;
+  std::int32_t sampleRate = 0;
+  std::int32_t bitsPerSample = 0;
+  std::uint64_t sampleCount = 0;  // samples per channel, from the WavPack header
 
   // Kept for completeness; nothing else looks at them.
-  std::uint16_t FormatTag = 0;   // of the "fmt " chunk
-  std::uint16_t Version = 0;     // of the WavPack header
+  std::uint16_t formatTag = 0;   // of the "fmt " chunk
+  std::uint16_t version = 0;     // of the WavPack header
 
-  TID3v1 Id3v1Tag;
-  TID3v2 Id3v2Tag;
-  TAPEtag ApeTag;
+  // The tags, loaded by load() from the same source: a caller that needs the file's tags
+  // takes them from here rather than opening the file again.
+  Id3v1Tag id3v1Tag;
+  Id3v2Tag id3v2Tag;
+  ApeTag apeTag;
 
  private:
   bool readRiff(ByteSource& source, std::uint64_t start);

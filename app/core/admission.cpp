@@ -29,12 +29,12 @@ struct Choice {
 // A tag counts only when its reader loaded and found it.
 template <typename Tag>
 bool tagPresent(Tag& tag, const std::string& path) {
-  return tag.LoadFile(path) && tag.TagPresent;
+  return tag.load(path) && tag.tagPresent;
 }
 
 // The APE tag's texts when the file has one, else the file name as title.
-Choice apeChoice(TAPEtag& ape, const std::string& path) {
-  if (tagPresent(ape, path)) return {ape.Title, ape.Artist, ape.Artist, ape.Album};
+Choice apeChoice(ApeTag& ape, const std::string& path) {
+  if (tagPresent(ape, path)) return {ape.title, ape.artist, ape.artist, ape.album};
   return {baseNameOf(path), "", std::nullopt, std::nullopt};
 }
 
@@ -83,24 +83,24 @@ void admitTrack(Disc& disc, const std::string& path, const std::string& ext, con
 }  // namespace
 
 void Intake::admitWav(const std::string& path, const std::string& ext) {
-  TWAVfile& wav = readers_.Wav;
-  if (!wav.LoadFile(path) || !wav.IsValid() || wav.ChannelModeText() != "Stereo") return;
+  WavFile& wav = readers_.wav;
+  if (!wav.load(path) || !wav.isValid() || wav.channelModeText() != "Stereo") return;
   TVozadZFilename name;
   name.Split(path);
   admitTrack(disc_, path, ext, {name.TitlePart, name.ArtistPart, name.ArtistPart, std::nullopt},
-             roundSeconds(wav.LengthSeconds()));
+             roundSeconds(wav.lengthSeconds()));
 }
 
 void Intake::admitOgg(const std::string& path, const std::string& ext) {
-  TOggVorbis& ogg = readers_.OggVorbis;
-  if (!ogg.LoadFile(path) || !ogg.IsValid() || ogg.ChannelModeText() != "Stereo") return;
-  admitTrack(disc_, path, ext, commentChoice(ogg.Title, ogg.Artist, ogg.Album, path), roundSeconds(ogg.LengthSeconds()));
+  OggVorbisFile& ogg = readers_.oggVorbis;
+  if (!ogg.load(path) || !ogg.isValid() || ogg.channelModeText() != "Stereo") return;
+  admitTrack(disc_, path, ext, commentChoice(ogg.title, ogg.artist, ogg.album, path), roundSeconds(ogg.lengthSeconds()));
 }
 
 void Intake::admitFlac(const std::string& path, const std::string& ext) {
-  TFLACfile& flac = readers_.Flac;
-  if (!flac.LoadFile(path) || !flac.IsValid() || flac.ChannelCount != 2) return;
-  const std::int32_t seconds = roundSeconds(flac.LengthSeconds());
+  FlacFile& flac = readers_.flac;
+  if (!flac.load(path) || !flac.isValid() || flac.channelCount != 2) return;
+  const std::int32_t seconds = roundSeconds(flac.lengthSeconds());
   auto source = FileSource::openOrThrow(path);
   const FlacCommentScan tags = ScanFlacComments(*source);
   source.reset();
@@ -108,41 +108,41 @@ void Intake::admitFlac(const std::string& path, const std::string& ext) {
 }
 
 void Intake::admitMonkeysAudio(const std::string& path, const std::string& ext) {
-  TMonkey& monkey = readers_.Monkey;
-  if (!monkey.LoadFile(path) || !monkey.IsValid() || monkey.ChannelCount != 2) return;
-  const std::int32_t seconds = roundSeconds(monkey.LengthSeconds());
-  admitTrack(disc_, path, ext, apeChoice(readers_.ApeTag, path), seconds);
+  MonkeyAudioFile& monkey = readers_.monkey;
+  if (!monkey.load(path) || !monkey.isValid() || monkey.channelCount != 2) return;
+  const std::int32_t seconds = roundSeconds(monkey.lengthSeconds());
+  admitTrack(disc_, path, ext, apeChoice(readers_.apeTag, path), seconds);
 }
 
 void Intake::admitOptimFrog(const std::string& path, const std::string& ext) {
-  TOptimFrog& ofr = readers_.OptimFrog;
-  if (!ofr.LoadFile(path) || !ofr.IsValid() || ofr.ChannelModeText() != "Stereo") return;
-  const std::int32_t seconds = roundSeconds(ofr.LengthSeconds());
-  admitTrack(disc_, path, ext, apeChoice(readers_.ApeTag, path), seconds);
+  OptimFrogFile& ofr = readers_.optimFrog;
+  if (!ofr.load(path) || !ofr.isValid() || ofr.channelModeText() != "Stereo") return;
+  const std::int32_t seconds = roundSeconds(ofr.lengthSeconds());
+  admitTrack(disc_, path, ext, apeChoice(readers_.apeTag, path), seconds);
 }
 
 void Intake::admitShorten(const std::string& path, const std::string& ext) {
   // A Shorten file is not examined and always counts 59 seconds; only a path that is no
   // readable file at all (a playlist may name anything) is left out.
   if (!FileSource::open(path)) return;
-  admitTrack(disc_, path, ext, apeChoice(readers_.ApeTag, path), kShortenSeconds);
+  admitTrack(disc_, path, ext, apeChoice(readers_.apeTag, path), kShortenSeconds);
 }
 
 void Intake::admitWavPack(const std::string& path, const std::string& ext) {
-  TWAVPackfile& wv = readers_.WavPack;
-  wv.LoadFile(path);  // its result says nothing the checks below do not
-  if (!wv.IsValid() || wv.ChannelCount != 2) return;
-  const std::int32_t seconds = roundSeconds(wv.LengthSeconds());
-  admitTrack(disc_, path, ext, apeChoice(readers_.ApeTag, path), seconds);
+  WavPackFile& wv = readers_.wavPack;
+  wv.load(path);  // its result says nothing the checks below do not
+  if (!wv.isValid() || wv.channelCount != 2) return;
+  const std::int32_t seconds = roundSeconds(wv.lengthSeconds());
+  admitTrack(disc_, path, ext, apeChoice(readers_.apeTag, path), seconds);
 }
 
 void Intake::admitAac(const std::string& path, const std::string& ext) {
-  TAACfile& aac = readers_.Aac;
-  if (!aac.LoadFile(path) || !aac.IsValid() || aac.ChannelCount != 2) return;
-  const std::int32_t seconds = roundSeconds(aac.LengthSeconds());
-  TID3v2& id3v2 = readers_.Id3v2;
+  AacFile& aac = readers_.aac;
+  if (!aac.load(path) || !aac.isValid() || aac.channelCount != 2) return;
+  const std::int32_t seconds = roundSeconds(aac.lengthSeconds());
+  Id3v2Tag& id3v2 = readers_.id3v2;
   Choice choice{baseNameOf(path), "", std::nullopt, std::nullopt};
-  if (tagPresent(id3v2, path)) choice = {id3v2.Title, id3v2.Artist, id3v2.Artist, id3v2.Album};
+  if (tagPresent(id3v2, path)) choice = {id3v2.title, id3v2.artist, id3v2.artist, id3v2.album};
   admitTrack(disc_, path, ext, choice, seconds);
 }
 
@@ -158,55 +158,55 @@ void Intake::admitMp4(const std::string& path, const std::string& ext) {
 }
 
 void Intake::admitMusepack(const std::string& path, const std::string& ext) {
-  TMPEGplus& mpc = readers_.MpegPlus;
-  if (!mpc.LoadFile(path) || !mpc.IsValid()) return;
-  const std::string mode = mpc.ChannelModeText();
+  MusepackFile& mpc = readers_.musepack;
+  if (!mpc.load(path) || !mpc.isValid()) return;
+  const std::string mode = mpc.channelModeText();
   if (mode != "Stereo" && mode != "Joint Stereo") return;
-  const std::int32_t seconds = roundSeconds(mpc.LengthSeconds());
-  TAPEtag& ape = readers_.ApeTag;
-  TID3v1& id3v1 = readers_.Id3v1;
+  const std::int32_t seconds = roundSeconds(mpc.lengthSeconds());
+  ApeTag& ape = readers_.apeTag;
+  Id3v1Tag& id3v1 = readers_.id3v1;
   Choice choice{baseNameOf(path), "", std::nullopt, std::nullopt};
   if (tagPresent(ape, path))
-    choice = {ape.Title, ape.Artist, ape.Artist, ape.Album};
+    choice = {ape.title, ape.artist, ape.artist, ape.album};
   else if (tagPresent(id3v1, path))
-    choice = {id3v1.Title, id3v1.Artist, id3v1.Artist, id3v1.Album};
+    choice = {id3v1.title, id3v1.artist, id3v1.artist, id3v1.album};
   admitTrack(disc_, path, ext, choice, seconds);
 }
 
 void Intake::admitMpeg(const std::string& path, const std::string& ext) {
-  TMPEGaudio& mpeg = readers_.MpegAudio;
-  if (!mpeg.LoadFile(path) || !mpeg.IsValid()) return;
-  const std::string mode = mpeg.ChannelModeText();
+  MpegAudioFile& mpeg = readers_.mpegAudio;
+  if (!mpeg.load(path) || !mpeg.isValid()) return;
+  const std::string mode = mpeg.channelModeText();
   if (mode != "Stereo" && mode != "Joint Stereo" && mode != "Dual Channel") return;
-  const std::int32_t seconds = roundSeconds(mpeg.LengthSeconds());
+  const std::int32_t seconds = roundSeconds(mpeg.lengthSeconds());
 
   // The encoder's delay and padding, and the stream's length in samples, for the decoding
   // stage's trimming.
   std::int32_t lameDelay = 0, lamePadding = 0, streamSamples = 0;
   {
-    const TBasicLameTagReader lame(path);
-    if (lameVersionQualifies(lame.EncoderVersion())) {
-      lameDelay = lame.EncoderDelay();
-      lamePadding = lame.EncoderPadding();
-      streamSamples = mpeg.SampleCount();
+    const LameTag lame(path);
+    if (lameVersionQualifies(lame.encoderVersion())) {
+      lameDelay = lame.encoderDelay();
+      lamePadding = lame.encoderPadding();
+      streamSamples = mpeg.sampleCount();
     }
   }
 
-  TAPEtag& ape = readers_.ApeTag;
-  TID3v2& id3v2 = readers_.Id3v2;
-  TID3v1& id3v1 = readers_.Id3v1;
+  ApeTag& ape = readers_.apeTag;
+  Id3v2Tag& id3v2 = readers_.id3v2;
+  Id3v1Tag& id3v1 = readers_.id3v1;
   Choice choice{baseNameOf(path), "", std::nullopt, std::nullopt};
   if (tagPresent(ape, path)) {
     TVozadZFilename name;
     name.Split(path);
-    choice = {ape.Title.empty() ? name.TitlePart : ape.Title, ape.Artist.empty() ? name.ArtistPart : ape.Artist,
-              ape.Artist, ape.Album};
+    choice = {ape.title.empty() ? name.TitlePart : ape.title, ape.artist.empty() ? name.ArtistPart : ape.artist,
+              ape.artist, ape.album};
   } else if (tagPresent(id3v2, path)) {
-    std::string title = id3v2.Title;
-    if (title.empty() && tagPresent(id3v1, path)) title = id3v1.Title;
-    choice = {title, id3v2.Artist, id3v2.Artist, id3v2.Album};
+    std::string title = id3v2.title;
+    if (title.empty() && tagPresent(id3v1, path)) title = id3v1.title;
+    choice = {title, id3v2.artist, id3v2.artist, id3v2.album};
   } else if (tagPresent(id3v1, path)) {
-    choice = {id3v1.Title, id3v1.Artist, id3v1.Artist, id3v1.Album};
+    choice = {id3v1.title, id3v1.artist, id3v1.artist, id3v1.album};
   }
 
   Track track = newTrack(path, ext, choice, seconds);

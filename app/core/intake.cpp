@@ -158,13 +158,13 @@ namespace {
 template <class Reader>
 std::optional<std::int32_t> readerLength(Reader& reader, const std::string& path) {
   try {
-    reader.LoadFile(path);
+    reader.load(path);
   } catch (const std::exception&) {
-    reader.Clear();
+    reader.clear();
     return std::nullopt;
   }
-  if (!reader.IsValid()) return std::nullopt;
-  return Intake::roundSeconds(reader.LengthSeconds());
+  if (!reader.isValid()) return std::nullopt;
+  return Intake::roundSeconds(reader.lengthSeconds());
 }
 }  // namespace
 
@@ -172,15 +172,15 @@ std::optional<std::int32_t> Intake::lengthOfFile(const std::string& path, const 
   const FileType& type = fileTypeOf(ext);
   if (!type.lengthForCueSheets) return std::nullopt;
   switch (*type.format) {
-    case AudioFormat::Aac: return readerLength(readers_.Aac, path);
-    case AudioFormat::Flac: return readerLength(readers_.Flac, path);
-    case AudioFormat::MonkeysAudio: return readerLength(readers_.Monkey, path);
-    case AudioFormat::Mpeg: return readerLength(readers_.MpegAudio, path);
-    case AudioFormat::Musepack: return readerLength(readers_.MpegPlus, path);
-    case AudioFormat::OptimFrog: return readerLength(readers_.OptimFrog, path);
-    case AudioFormat::OggVorbis: return readerLength(readers_.OggVorbis, path);
-    case AudioFormat::Wav: return readerLength(readers_.Wav, path);
-    case AudioFormat::WavPack: return readerLength(readers_.WavPack, path);
+    case AudioFormat::Aac: return readerLength(readers_.aac, path);
+    case AudioFormat::Flac: return readerLength(readers_.flac, path);
+    case AudioFormat::MonkeysAudio: return readerLength(readers_.monkey, path);
+    case AudioFormat::Mpeg: return readerLength(readers_.mpegAudio, path);
+    case AudioFormat::Musepack: return readerLength(readers_.musepack, path);
+    case AudioFormat::OptimFrog: return readerLength(readers_.optimFrog, path);
+    case AudioFormat::OggVorbis: return readerLength(readers_.oggVorbis, path);
+    case AudioFormat::Wav: return readerLength(readers_.wav, path);
+    case AudioFormat::WavPack: return readerLength(readers_.wavPack, path);
     case AudioFormat::Shorten: return kShortenSeconds;
     case AudioFormat::Mp4: break;
   }

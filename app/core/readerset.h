@@ -6,31 +6,31 @@
 #include "readers/aacfile.h"
 #include "readers/apetag.h"
 #include "readers/flacfile.h"
-#include "readers/id3v1.h"
-#include "readers/id3v2.h"
-#include "readers/monkey.h"
-#include "readers/mpegaudio.h"
-#include "readers/mpegplus.h"
-#include "readers/oggvorbis.h"
-#include "readers/optimfrog.h"
+#include "readers/id3v1tag.h"
+#include "readers/id3v2tag.h"
+#include "readers/monkeyaudiofile.h"
+#include "readers/mpegaudiofile.h"
+#include "readers/musepackfile.h"
+#include "readers/oggvorbisfile.h"
+#include "readers/optimfrogfile.h"
 #include "readers/wavfile.h"
 #include "readers/wavpackfile.h"
 
 namespace scorch {
 
 struct ReaderSet {
-  TAACfile Aac;
-  TAPEtag ApeTag;
-  TFLACfile Flac;
-  TID3v1 Id3v1;
-  TID3v2 Id3v2;
-  TMonkey Monkey;
-  TMPEGaudio MpegAudio;
-  TMPEGplus MpegPlus;
-  TOptimFrog OptimFrog;
-  TOggVorbis OggVorbis;
-  TWAVfile Wav;
-  TWAVPackfile WavPack;
+  AacFile aac;
+  ApeTag apeTag;
+  FlacFile flac;
+  Id3v1Tag id3v1;
+  Id3v2Tag id3v2;
+  MonkeyAudioFile monkey;
+  MpegAudioFile mpegAudio;
+  MusepackFile musepack;
+  OptimFrogFile optimFrog;
+  OggVorbisFile oggVorbis;
+  WavFile wav;
+  WavPackFile wavPack;
 };
 
 }  // namespace scorch

@@ -1,6 +1,8 @@
 #include "app/model/timetext.h"
 
-#include <limits>
+#include <optional>
+
+#include "platform/model/integertext.h"
 
 namespace scorch {
 
@@ -18,23 +20,8 @@ std::string FramesToTime(std::int32_t frames) {
 }
 
 std::int32_t StrToInt(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
-  std::int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9')
-      throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
-    value = value * 10 + (c - '0');
-    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
-      throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
-  }
-  value = negative ? -value : value;
-  if (value > std::numeric_limits<std::int32_t>::max())
-    throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
-  return static_cast<std::int32_t>(value);
+  if (const std::optional<std::int32_t> value = parseInt32(text)) return *value;
+  throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
 }
 
 namespace {

@@ -224,7 +224,7 @@ void BurnJob::decoderEnded(int p, const ToolExit& exit) {
       const PcmFormat format = inspectWav(track.wavFile);
       // Never claim more than the file holds, and never cut into what it holds.
       if (frames > 0 && format.valid && static_cast<std::uint64_t>(frames) < format.frameCount)
-        TWAVfile::PatchDataSize(track.wavFile, static_cast<std::uint32_t>(frames));
+        WavFile::patchDataSize(track.wavFile, static_cast<std::uint32_t>(frames));
     }
   }
   makeCdAudio(p, track.wavFile, track.wavFile);

@@ -1,18 +1,14 @@
 #include "import/core/cueimport.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "settings/model/stringtable.h"
 #include "import/model/cuesheet.h"
 #include "import/model/textlines.h"
 #include "platform/model/paths.h"
+#include "platform/model/wholefile.h"
 
 namespace scorch {
 
@@ -24,36 +20,17 @@ constexpr std::size_t kMaxSheetBytes = 16u << 20;
 enum class ReadResult { Ok, NotFound, CannotOpen, ReadError };
 
 ReadResult readSheet(const std::string& path, std::string& bytes, std::string& error) {
-  // Non-blocking, so that a pipe named like a cue sheet cannot stall the program; only
-  // regular files are read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::NotFound : ReadResult::CannotOpen;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return ReadResult::CannotOpen;
+  WholeFile file = readWholeFile(path, kMaxSheetBytes);
+  bytes = std::move(file.bytes);
+  error = file.error;
+  switch (file.status) {
+    case WholeFile::Status::Ok: return ReadResult::Ok;
+    case WholeFile::Status::NotFound: return ReadResult::NotFound;
+    case WholeFile::Status::CannotOpen: return ReadResult::CannotOpen;
+    case WholeFile::Status::TooLarge:
+    case WholeFile::Status::ReadError: break;
   }
-  bytes.clear();
-  char buffer[65536];
-  ReadResult result = ReadResult::Ok;
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      result = ReadResult::ReadError;
-      break;
-    }
-    if (got == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(got) > kMaxSheetBytes) {
-      error = std::strerror(EFBIG);
-      result = ReadResult::ReadError;
-      break;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return result;
+  return ReadResult::ReadError;
 }
 
 // A path holding a NUL byte names no file (the system would look at the path cut short).

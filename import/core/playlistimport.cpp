@@ -13,6 +13,7 @@
 #include "import/model/playlists.h"
 #include "import/model/textlines.h"
 #include "platform/model/paths.h"
+#include "platform/model/wholefile.h"
 #include "readers/bytesource.h"
 #include "settings/model/inifile.h"
 
@@ -23,14 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The whole file; a file that cannot be opened or read throws FileError with its reason.
-std::string readWholeFile(const std::string& path) {
-  const auto source = FileSource::openOrThrow(path);
-  const std::uint64_t size = source->size();
-  if (size > SIZE_MAX) throw FileError(path, "File too large");
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  const std::size_t got = source->readAt(0, bytes.data(), bytes.size());
-  bytes.resize(got);
-  return bytes;
+std::string wholeFileOrThrow(const std::string& path) {
+  WholeFile file = readWholeFile(path, SIZE_MAX);
+  if (!file.ok()) throw FileError(path, file.error);
+  return std::move(file.bytes);
 }
 
 }  // namespace
@@ -38,7 +35,7 @@ std::string readWholeFile(const std::string& path) {
 std::vector<std::string> PlaylistEntries(const std::string& path, PlaylistType type) {
   switch (type) {
     case PlaylistType::M3u:
-      return M3uEntryPaths(readWholeFile(path), path);
+      return M3uEntryPaths(wholeFileOrThrow(path), path);
     case PlaylistType::Pls: {
       IniFile pls;
       pls.load(path);  // a file that cannot be read lists nothing
@@ -59,7 +56,7 @@ std::vector<std::string> PlaylistEntries(const std::string& path, PlaylistType t
 }
 
 void RenameWebPage(const std::string& path) {
-  const std::string title = WebPageTitle(readWholeFile(path));
+  const std::string title = WebPageTitle(wholeFileOrThrow(path));
   // A name cannot hold a NUL byte: such a title renames nothing.
   if (title.empty() || title.find('\0') != std::string::npos) return;
   const std::string target = FolderOfPath(path) + title + ".htm";

@@ -11,7 +11,7 @@
 
 #include "platform/model/atomicfile.h"
 #include "platform/model/text.h"
-#include "readers/bytesource.h"
+#include "platform/model/wholefile.h"
 
 namespace scorch {
 
@@ -113,14 +113,10 @@ void IniFile::parse(std::string_view text) {
 bool IniFile::load(const std::string& path) {
   lines_.clear();
   lineEnd_ = "\n";
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return true;
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  const std::uint64_t size = source->size();
-  if (size > static_cast<std::uint64_t>(SIZE_MAX / 2)) return false;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (!source->readExact(0, bytes.data(), bytes.size())) return false;
+  const WholeFile file = readWholeFile(path, SIZE_MAX / 2);
+  if (file.status == WholeFile::Status::NotFound) return true;
+  if (!file.ok()) return false;
+  const std::string& bytes = file.bytes;
   parse(bytes);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "platform/model/integertext.h"
 #include "platform/model/paths.h"
 
 namespace scorch {
@@ -190,26 +191,7 @@ std::optional<bool> textToBool(std::string_view text) {
   return numberIsNonZero(text);
 }
 
-std::optional<std::int32_t> textToInt(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i >= text.size()) return std::nullopt;
-  // Accumulate the magnitude unsigned; 2^31 is the largest magnitude that can fit.
-  constexpr std::uint64_t limit = 2147483648ull;
-  std::uint64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    if (!isDigit(text[i])) return std::nullopt;
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (magnitude > limit) return std::nullopt;
-  }
-  if (!negative && magnitude == limit) return std::nullopt;
-  if (negative) return static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude));
-  return static_cast<std::int32_t>(magnitude);
-}
+std::optional<std::int32_t> textToInt(std::string_view text) { return parseInt32(text); }
 
 std::string boolToText(bool value) { return value ? "True" : "False"; }
 

@@ -7,7 +7,7 @@
 
 #include "platform/model/paths.h"
 #include "platform/model/text.h"
-#include "readers/bytesource.h"
+#include "platform/model/wholefile.h"
 
 namespace scorch {
 
@@ -194,12 +194,9 @@ void StringTable::LoadLanguageText(std::string_view bytes) {
 
 bool StringTable::LoadLanguageFile(const std::string& languageFolder, const std::string& languageName) {
   LoadedTexts.clear();
-  auto source = FileSource::open(LanguageFilePath(languageFolder, languageName));
-  if (!source) return false;
-  const std::uint64_t size = source->size();
-  if (size > static_cast<std::uint64_t>(SIZE_MAX / 2)) return false;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (!source->readExact(0, bytes.data(), bytes.size())) return false;
+  const WholeFile file = readWholeFile(LanguageFilePath(languageFolder, languageName), SIZE_MAX / 2);
+  if (!file.ok()) return false;
+  const std::string& bytes = file.bytes;
   LoadLanguageText(bytes);
   return true;
 }

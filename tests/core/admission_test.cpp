@@ -12,19 +12,20 @@
 #include "app/model/admissionscan.h"
 #include "app/model/utf8text.h"
 #include "platform/model/paths.h"
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
+
+using test::apeTagV2;
+using test::be32;
 
 using test::le32;
 
 // ---------------------------------------------------------------------------------------
 // Byte builders.
 
-void be32(std::string& out, std::uint32_t v) {
-  for (int i = 3; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 
 std::string box(const std::string& type, const std::string& payload) {
   std::string b;
@@ -81,24 +82,6 @@ std::string mp4File(const std::string& movie, std::size_t audioBytes, bool movie
   return movieFirst ? ftyp + movie + mdat : ftyp + mdat + movie;
 }
 
-// An APE tag version 2 with a footer only.
-std::string apeTag(const std::vector<std::pair<std::string, std::string>>& items) {
-  std::string body;
-  for (const auto& [key, value] : items) {
-    le32(body, static_cast<std::uint32_t>(value.size()));
-    le32(body, 0);
-    body += key;
-    body += '\0';
-    body += value;
-  }
-  std::string footer = "APETAGEX";
-  le32(footer, 2000);
-  le32(footer, static_cast<std::uint32_t>(body.size() + 32));
-  le32(footer, static_cast<std::uint32_t>(items.size()));
-  le32(footer, 0);
-  footer += std::string(8, '\0');
-  return body + footer;
-}
 
 // An OptimFROG header for 10 s at 44100 Hz followed by filler bytes.
 std::string ofrFile(std::uint8_t channelMode) {
@@ -323,7 +306,7 @@ TEST_F(AdmissionTest, MissingFilesOfQuietReadersAreSkipped) {
 
 TEST_F(AdmissionTest, ShortenIsAdmittedUnexaminedWithFiftyNineSeconds) {
   const std::string plain = write("01 - X - Y.shn", "this is not a Shorten file");
-  const std::string tagged = write("tagged.shn", std::string(200, '\x05') + apeTag({{"Title", "Shn Title"},
+  const std::string tagged = write("tagged.shn", std::string(200, '\x05') + apeTagV2({{"Title", "Shn Title"},
                                                                                      {"Artist", "Shn Artist"},
                                                                                      {"Album", "Shn Album"}}));
   intake.drop({plain, tagged});
@@ -346,7 +329,7 @@ TEST_F(AdmissionTest, ShortenIsAdmittedUnexaminedWithFiftyNineSeconds) {
 TEST_F(AdmissionTest, Mp3ApeTagWithoutTitleOrArtistUsesTheFileNameSplit) {
   const std::string mp3 = test::readFile(test::fixture("admission/notag.mp3"));
   // Only an album: title and performer from the split, the album still offered.
-  intake.drop({write("03 - Split Artist - Split Title.mp3", mp3 + apeTag({{"Album", "Only Album"}}))});
+  intake.drop({write("03 - Split Artist - Split Title.mp3", mp3 + apeTagV2({{"Album", "Only Album"}}))});
   ASSERT_EQ(disc.trackCount(), 1);
   EXPECT_EQ(track(1).title, "Split Title");
   EXPECT_EQ(track(1).performer, "Split Artist");
@@ -477,7 +460,7 @@ TEST_F(AdmissionTest, FlacScanReadsOnlyTheFirst4096Bytes) {
   ASSERT_EQ(disc.trackCount(), 1);
   EXPECT_EQ(track(1).title, "Near");
   EXPECT_EQ(lengthText(1), "00:02");
-  EXPECT_EQ(intake.readers().Flac.VorbisComments.ValueOf("TITLE"), "Far Away");
+  EXPECT_EQ(intake.readers().flac.vorbisComments.valueOf("TITLE"), "Far Away");
 }
 
 // ---------------------------------------------------------------------------------------

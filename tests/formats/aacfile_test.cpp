@@ -58,10 +58,10 @@ std::string frames(const Adts& a, int count) {
   return out;
 }
 
-TAACfile loaded(const std::string& bytes, bool* result = nullptr) {
-  TAACfile aac;
+AacFile loaded(const std::string& bytes, bool* result = nullptr) {
+  AacFile aac;
   MemorySource src(bytes);
-  const bool ok = aac.Load(src);
+  const bool ok = aac.load(src);
   if (result) *result = ok;
   return aac;
 }
@@ -72,19 +72,19 @@ TEST(AacFile, AdtsConstantBitRateFromTheFirstFrame) {
   std::string file = adtsFrame(a);
   file += std::string(1000000 - file.size(), '\0');
   bool ok = false;
-  const TAACfile aac = loaded(file, &ok);
+  const AacFile aac = loaded(file, &ok);
   EXPECT_TRUE(ok);
-  ASSERT_TRUE(aac.IsValid());
-  EXPECT_EQ(aac.HeaderType, 2);
-  EXPECT_EQ(aac.MpegVersion, 2);
-  EXPECT_EQ(aac.Profile, 2);
-  EXPECT_EQ(aac.SampleRate, 44100);
-  EXPECT_EQ(aac.ChannelCount, 2);
-  EXPECT_EQ(aac.BitRateType, 1);
-  EXPECT_EQ(aac.FramesCounted, 1u);
-  EXPECT_EQ(aac.BitRate, 128166);  // round(44100 x 372 x 8 / 1024)
-  EXPECT_NEAR(aac.LengthSeconds(), 62.42, 0.005);
-  EXPECT_DOUBLE_EQ(aac.LengthSeconds(), 8000000.0 / 128166);
+  ASSERT_TRUE(aac.isValid());
+  EXPECT_EQ(aac.headerType, 2);
+  EXPECT_EQ(aac.mpegVersion, 2);
+  EXPECT_EQ(aac.profile, 2);
+  EXPECT_EQ(aac.sampleRate, 44100);
+  EXPECT_EQ(aac.channelCount, 2);
+  EXPECT_EQ(aac.bitRateType, 1);
+  EXPECT_EQ(aac.framesCounted, 1u);
+  EXPECT_EQ(aac.bitRate, 128166);  // round(44100 x 372 x 8 / 1024)
+  EXPECT_NEAR(aac.lengthSeconds(), 62.42, 0.005);
+  EXPECT_DOUBLE_EQ(aac.lengthSeconds(), 8000000.0 / 128166);
 }
 
 TEST(AacFile, AdtsVariableBitRateWalksEveryFrame) {
@@ -93,12 +93,12 @@ TEST(AacFile, AdtsVariableBitRateWalksEveryFrame) {
   std::string file = frames(a, 3);
   a.length = 400;
   file += frames(a, 2);
-  const TAACfile aac = loaded(file);
-  ASSERT_TRUE(aac.IsValid());
-  EXPECT_EQ(aac.BitRateType, 2);
-  EXPECT_EQ(aac.FramesCounted, 5u);
-  EXPECT_EQ(aac.BitRate, std::lround(44100.0 * 1100 * 8 / 1024 / 5));
-  EXPECT_NEAR(aac.LengthSeconds(), 5 * 1024 / 44100.0, 1e-4);
+  const AacFile aac = loaded(file);
+  ASSERT_TRUE(aac.isValid());
+  EXPECT_EQ(aac.bitRateType, 2);
+  EXPECT_EQ(aac.framesCounted, 5u);
+  EXPECT_EQ(aac.bitRate, std::lround(44100.0 * 1100 * 8 / 1024 / 5));
+  EXPECT_NEAR(aac.lengthSeconds(), 5 * 1024 / 44100.0, 1e-4);
 }
 
 TEST(AacFile, AdtsWalkCountsTheFrameWhoseSyncFailed) {
@@ -106,12 +106,12 @@ TEST(AacFile, AdtsWalkCountsTheFrameWhoseSyncFailed) {
   Adts a;
   a.length = 100;
   std::string tag = "TAG" + std::string(125, ' ');
-  const TAACfile aac = loaded(frames(a, 3) + tag);
-  EXPECT_TRUE(aac.Id3v1Tag.TagPresent);
-  ASSERT_TRUE(aac.IsValid());
-  EXPECT_EQ(aac.FramesCounted, 4u);
-  EXPECT_EQ(aac.BitRate, 25840);  // round(44100 x 300 x 8 / 1024 / 4) = round(25839.84)
-  EXPECT_DOUBLE_EQ(aac.LengthSeconds(), 428.0 * 8 / 25840);
+  const AacFile aac = loaded(frames(a, 3) + tag);
+  EXPECT_TRUE(aac.id3v1Tag.tagPresent);
+  ASSERT_TRUE(aac.isValid());
+  EXPECT_EQ(aac.framesCounted, 4u);
+  EXPECT_EQ(aac.bitRate, 25840);  // round(44100 x 300 x 8 / 1024 / 4) = round(25839.84)
+  EXPECT_DOUBLE_EQ(aac.lengthSeconds(), 428.0 * 8 / 25840);
 }
 
 TEST(AacFile, AdtsBitRateRoundsHalfToEven) {
@@ -124,7 +124,7 @@ TEST(AacFile, AdtsBitRateRoundsHalfToEven) {
   } cases[] = {{9, 562}, {11, 688}, {10, 625}};  // 562.5, 687.5, 625
   for (const auto& c : cases) {
     a.length = c.length;
-    EXPECT_EQ(loaded(adtsFrame(a) + std::string(200, '\0')).BitRate, c.bitRate) << c.length;
+    EXPECT_EQ(loaded(adtsFrame(a) + std::string(200, '\0')).bitRate, c.bitRate) << c.length;
   }
 }
 
@@ -134,18 +134,18 @@ TEST(AacFile, AdtsHeaderFields) {
   a.objectType = 0;
   a.rateIndex = 3;
   a.channels = 1;
-  const TAACfile aac = loaded(frames(a, 2));
-  EXPECT_TRUE(aac.IsValid());
-  EXPECT_EQ(aac.MpegVersion, 1);
-  EXPECT_EQ(aac.Profile, 1);
-  EXPECT_EQ(aac.SampleRate, 48000);
-  EXPECT_EQ(aac.ChannelCount, 1);  // the admission wants 2
+  const AacFile aac = loaded(frames(a, 2));
+  EXPECT_TRUE(aac.isValid());
+  EXPECT_EQ(aac.mpegVersion, 1);
+  EXPECT_EQ(aac.profile, 1);
+  EXPECT_EQ(aac.sampleRate, 48000);
+  EXPECT_EQ(aac.channelCount, 1);  // the admission wants 2
   const std::int32_t rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
                                 16000, 12000, 11025, 8000,  0,     0,     0,     0};
   for (unsigned i = 0; i < 16; ++i) {
     a.rateIndex = i;
-    EXPECT_EQ(loaded(frames(a, 1)).SampleRate, rates[i]) << i;
-    EXPECT_EQ(loaded(frames(a, 1)).IsValid(), rates[i] > 0) << i;
+    EXPECT_EQ(loaded(frames(a, 1)).sampleRate, rates[i]) << i;
+    EXPECT_EQ(loaded(frames(a, 1)).isValid(), rates[i] > 0) << i;
   }
 }
 
@@ -153,14 +153,14 @@ TEST(AacFile, EarlyMpeg4HeadersWithEmphasisBits) {
   Adts a;
   a.emphasis = true;
   a.length = 300;
-  const TAACfile aac = loaded(frames(a, 4));
-  ASSERT_TRUE(aac.IsValid());
-  EXPECT_EQ(aac.FramesCounted, 4u);
-  EXPECT_EQ(aac.BitRateType, 2);
-  EXPECT_EQ(aac.BitRate, std::lround(44100.0 * 300 * 8 / 1024));
+  const AacFile aac = loaded(frames(a, 4));
+  ASSERT_TRUE(aac.isValid());
+  EXPECT_EQ(aac.framesCounted, 4u);
+  EXPECT_EQ(aac.bitRateType, 2);
+  EXPECT_EQ(aac.bitRate, std::lround(44100.0 * 300 * 8 / 1024));
   // A current header whose length happens to lead on is read the current way.
   a.emphasis = false;
-  EXPECT_EQ(loaded(frames(a, 4)).FramesCounted, 4u);
+  EXPECT_EQ(loaded(frames(a, 4)).framesCounted, 4u);
 }
 
 TEST(AacFile, AdtsStreamsThatGiveNoLength) {
@@ -181,11 +181,11 @@ TEST(AacFile, AdtsStreamsThatGiveNoLength) {
   };
   for (const auto& c : cases) {
     bool ok = false;
-    const TAACfile aac = loaded(c.file, &ok);
+    const AacFile aac = loaded(c.file, &ok);
     EXPECT_TRUE(ok) << c.what;
-    EXPECT_FALSE(aac.IsValid()) << c.what;
-    EXPECT_EQ(aac.HeaderType, c.headerType) << c.what;
-    EXPECT_EQ(aac.LengthSeconds(), 0.0) << c.what;
+    EXPECT_FALSE(aac.isValid()) << c.what;
+    EXPECT_EQ(aac.headerType, c.headerType) << c.what;
+    EXPECT_EQ(aac.lengthSeconds(), 0.0) << c.what;
   }
 }
 
@@ -196,16 +196,16 @@ TEST(AacFile, AdtsWalkEndsAtTheFileEndAndAfterAFrameLimit) {
   std::string file = frames(a, 3);
   a.length = 5000;
   file += adtsFrame(a).substr(0, 100);
-  EXPECT_EQ(loaded(file).FramesCounted, 4u);
+  EXPECT_EQ(loaded(file).framesCounted, 4u);
 
   // The smallest frames, past the limit: the bit rate comes from the first million.
   Adts tiny;
   tiny.length = 7;
   const std::string many = frames(tiny, 1000010);
-  const TAACfile aac = loaded(many);
-  EXPECT_EQ(aac.FramesCounted, 1000000u);
-  EXPECT_EQ(aac.BitRate, std::lround(44100.0 * 7 * 8 / 1024));
-  EXPECT_TRUE(aac.IsValid());
+  const AacFile aac = loaded(many);
+  EXPECT_EQ(aac.framesCounted, 1000000u);
+  EXPECT_EQ(aac.bitRate, std::lround(44100.0 * 7 * 8 / 1024));
+  EXPECT_TRUE(aac.isValid());
 }
 
 // --- ADIF ---
@@ -247,17 +247,17 @@ std::string adifHeader(const Adif& a) {
 TEST(AacFile, AdifHeader) {
   const std::string file = adifHeader({}) + std::string(16000 - adifHeader({}).size(), '\0');
   bool ok = false;
-  const TAACfile aac = loaded(file, &ok);
+  const AacFile aac = loaded(file, &ok);
   EXPECT_TRUE(ok);
-  ASSERT_TRUE(aac.IsValid());
-  EXPECT_EQ(aac.HeaderType, 1);
-  EXPECT_EQ(aac.MpegVersion, 2);
-  EXPECT_EQ(aac.Profile, 2);
-  EXPECT_EQ(aac.SampleRate, 44100);
-  EXPECT_EQ(aac.BitRate, 128000);
-  EXPECT_EQ(aac.BitRateType, 1);
-  EXPECT_EQ(aac.ChannelCount, 2);  // one channel pair element
-  EXPECT_DOUBLE_EQ(aac.LengthSeconds(), 1.0);
+  ASSERT_TRUE(aac.isValid());
+  EXPECT_EQ(aac.headerType, 1);
+  EXPECT_EQ(aac.mpegVersion, 2);
+  EXPECT_EQ(aac.profile, 2);
+  EXPECT_EQ(aac.sampleRate, 44100);
+  EXPECT_EQ(aac.bitRate, 128000);
+  EXPECT_EQ(aac.bitRateType, 1);
+  EXPECT_EQ(aac.channelCount, 2);  // one channel pair element
+  EXPECT_DOUBLE_EQ(aac.lengthSeconds(), 1.0);
 }
 
 TEST(AacFile, AdifChannelsCountPairsTwice) {
@@ -290,15 +290,15 @@ TEST(AacFile, AdifChannelsCountPairsTwice) {
        5},
   };
   for (const auto& c : cases) {
-    const TAACfile aac = loaded(adifHeader(c.a) + std::string(300, '\0'));
-    EXPECT_EQ(aac.ChannelCount, c.channels) << c.what;
-    EXPECT_EQ(aac.SampleRate, 44100) << c.what;
-    EXPECT_EQ(aac.BitRate, 128000) << c.what;
-    EXPECT_EQ(aac.BitRateType, c.a.variable ? 2 : 1) << c.what;
+    const AacFile aac = loaded(adifHeader(c.a) + std::string(300, '\0'));
+    EXPECT_EQ(aac.channelCount, c.channels) << c.what;
+    EXPECT_EQ(aac.sampleRate, 44100) << c.what;
+    EXPECT_EQ(aac.bitRate, 128000) << c.what;
+    EXPECT_EQ(aac.bitRateType, c.a.variable ? 2 : 1) << c.what;
   }
   Adif unknownRate;
   unknownRate.bitRate = 0;
-  EXPECT_FALSE(loaded(adifHeader(unknownRate) + std::string(300, '\0')).IsValid());
+  EXPECT_FALSE(loaded(adifHeader(unknownRate) + std::string(300, '\0')).isValid());
 }
 
 TEST(AacFile, HeaderBehindId3v2TagAndShortFiles) {
@@ -307,18 +307,18 @@ TEST(AacFile, HeaderBehindId3v2TagAndShortFiles) {
   tag += std::string(70, '\0');
   Adts a;
   a.length = 150;
-  const TAACfile aac = loaded(tag + frames(a, 4));
-  EXPECT_EQ(aac.Id3v2Tag.TagSize, 80);
-  ASSERT_TRUE(aac.IsValid());
-  EXPECT_EQ(aac.FramesCounted, 4u);
+  const AacFile aac = loaded(tag + frames(a, 4));
+  EXPECT_EQ(aac.id3v2Tag.tagSize, 80);
+  ASSERT_TRUE(aac.isValid());
+  EXPECT_EQ(aac.framesCounted, 4u);
   // The tag is left out of the byte count.
-  EXPECT_DOUBLE_EQ(aac.LengthSeconds(), 600.0 * 8 / aac.BitRate);
+  EXPECT_DOUBLE_EQ(aac.lengthSeconds(), 600.0 * 8 / aac.bitRate);
 
   // Shorter than an ID3v1 tag: the tag readers fail and so does the load.
   bool ok = true;
-  const TAACfile shortFile = loaded(frames(a, 1).substr(0, 127), &ok);
+  const AacFile shortFile = loaded(frames(a, 1).substr(0, 127), &ok);
   EXPECT_FALSE(ok);
-  EXPECT_FALSE(shortFile.IsValid());
+  EXPECT_FALSE(shortFile.isValid());
 }
 
 // --- files made by ffmpeg ---
@@ -338,35 +338,35 @@ TEST(AacFile, EncoderMadeFixtures) {
                               {"aacfile/stereo48-vbr.aac", 48000, 2, 48, 1.0},
                               {"aacfile/mono.aac", 22050, 1, 12, 0.5}};
   for (const auto& f : fixtures) {
-    TAACfile aac;
-    ASSERT_TRUE(aac.LoadFile(test::fixture(f.name))) << f.name;
-    EXPECT_TRUE(aac.IsValid()) << f.name;
-    EXPECT_EQ(aac.HeaderType, 2) << f.name;
-    EXPECT_EQ(aac.MpegVersion, 2) << f.name;
-    EXPECT_EQ(aac.Profile, 2) << f.name;
-    EXPECT_EQ(aac.SampleRate, f.rate) << f.name;
-    EXPECT_EQ(aac.ChannelCount, f.channels) << f.name;
-    EXPECT_EQ(aac.BitRateType, 2) << f.name;
-    EXPECT_EQ(aac.FramesCounted, f.frames) << f.name;
-    EXPECT_NEAR(aac.LengthSeconds(), f.frames * 1024.0 / f.rate, 1e-3) << f.name;
-    EXPECT_GE(aac.LengthSeconds(), f.seconds) << f.name;
-    EXPECT_LE(aac.LengthSeconds(), f.seconds + 2048.0 / f.rate) << f.name;
+    AacFile aac;
+    ASSERT_TRUE(aac.load(test::fixture(f.name))) << f.name;
+    EXPECT_TRUE(aac.isValid()) << f.name;
+    EXPECT_EQ(aac.headerType, 2) << f.name;
+    EXPECT_EQ(aac.mpegVersion, 2) << f.name;
+    EXPECT_EQ(aac.profile, 2) << f.name;
+    EXPECT_EQ(aac.sampleRate, f.rate) << f.name;
+    EXPECT_EQ(aac.channelCount, f.channels) << f.name;
+    EXPECT_EQ(aac.bitRateType, 2) << f.name;
+    EXPECT_EQ(aac.framesCounted, f.frames) << f.name;
+    EXPECT_NEAR(aac.lengthSeconds(), f.frames * 1024.0 / f.rate, 1e-3) << f.name;
+    EXPECT_GE(aac.lengthSeconds(), f.seconds) << f.name;
+    EXPECT_LE(aac.lengthSeconds(), f.seconds + 2048.0 / f.rate) << f.name;
   }
 }
 
 TEST(AacFile, EncoderMadeFileWithTags) {
-  TAACfile aac;
-  ASSERT_TRUE(aac.LoadFile(test::fixture("aacfile/tagged.aac")));
-  EXPECT_TRUE(aac.Id3v2Tag.TagPresent);
-  EXPECT_EQ(aac.Id3v2Tag.TagSize, 79);
-  EXPECT_EQ(aac.Id3v2Tag.Title, "Tone");
-  EXPECT_TRUE(aac.ApeTag.TagPresent);
-  ASSERT_TRUE(aac.IsValid());
-  EXPECT_EQ(aac.ChannelCount, 2);
+  AacFile aac;
+  ASSERT_TRUE(aac.load(test::fixture("aacfile/tagged.aac")));
+  EXPECT_TRUE(aac.id3v2Tag.tagPresent);
+  EXPECT_EQ(aac.id3v2Tag.tagSize, 79);
+  EXPECT_EQ(aac.id3v2Tag.title, "Tone");
+  EXPECT_TRUE(aac.apeTag.tagPresent);
+  ASSERT_TRUE(aac.isValid());
+  EXPECT_EQ(aac.channelCount, 2);
   // The walk stops at the APE tag and counts it as a frame; the tag's bytes count as
   // audio. The length still rounds to the second.
-  EXPECT_EQ(aac.FramesCounted, 46u);
-  EXPECT_EQ(std::lround(aac.LengthSeconds()), 1);
+  EXPECT_EQ(aac.framesCounted, 46u);
+  EXPECT_EQ(std::lround(aac.lengthSeconds()), 1);
 }
 
 TEST(AacFile, EncodedOnTheFly) {
@@ -379,27 +379,27 @@ TEST(AacFile, EncodedOnTheFly) {
                       &out),
             0)
       << out;
-  TAACfile aac;
-  ASSERT_TRUE(aac.LoadFile(aacPath));
-  EXPECT_TRUE(aac.IsValid());
-  EXPECT_EQ(aac.ChannelCount, 2);
-  EXPECT_GE(aac.LengthSeconds(), 2.6);
-  EXPECT_LE(aac.LengthSeconds(), 2.6 + 2048.0 / 44100);
-  EXPECT_EQ(std::lround(aac.LengthSeconds()), 3);
+  AacFile aac;
+  ASSERT_TRUE(aac.load(aacPath));
+  EXPECT_TRUE(aac.isValid());
+  EXPECT_EQ(aac.channelCount, 2);
+  EXPECT_GE(aac.lengthSeconds(), 2.6);
+  EXPECT_LE(aac.lengthSeconds(), 2.6 + 2048.0 / 44100);
+  EXPECT_EQ(std::lround(aac.lengthSeconds()), 3);
 }
 
 TEST(AacFile, LoadFileFailuresAndReload) {
   test::ScratchDir dir;
-  TAACfile aac;
-  EXPECT_FALSE(aac.LoadFile(dir.file("missing.aac")));
-  ASSERT_TRUE(aac.LoadFile(test::fixture("aacfile/stereo-128k.aac")));
-  EXPECT_TRUE(aac.IsValid());
+  AacFile aac;
+  EXPECT_FALSE(aac.load(dir.file("missing.aac")));
+  ASSERT_TRUE(aac.load(test::fixture("aacfile/stereo-128k.aac")));
+  EXPECT_TRUE(aac.isValid());
   test::writeFile(dir.file("junk.aac"), std::string(300, 'j'));
-  EXPECT_TRUE(aac.LoadFile(dir.file("junk.aac")));
-  EXPECT_FALSE(aac.IsValid());
-  EXPECT_EQ(aac.SampleRate, 0);
-  EXPECT_EQ(aac.HeaderType, 0);
-  EXPECT_EQ(aac.FramesCounted, 0u);
+  EXPECT_TRUE(aac.load(dir.file("junk.aac")));
+  EXPECT_FALSE(aac.isValid());
+  EXPECT_EQ(aac.sampleRate, 0);
+  EXPECT_EQ(aac.headerType, 0);
+  EXPECT_EQ(aac.framesCounted, 0u);
 }
 
 }  // namespace

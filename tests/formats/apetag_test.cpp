@@ -5,83 +5,61 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
 
+using test::apeFooter;
+using test::apeItem;
+using test::bytesOf;
+using test::emptyId3v1Tag;
 using test::le32;
-
-template <std::size_t N>
-std::string S(const char (&bytes)[N]) {
-  return std::string(bytes, N - 1);
-}
-
-std::string item(const std::string& key, const std::string& value, std::uint32_t declaredSize = 0xFFFFFFFF) {
-  std::string out;
-  le32(out, declaredSize == 0xFFFFFFFF ? static_cast<std::uint32_t>(value.size()) : declaredSize);
-  le32(out, 0);
-  return out + key + '\0' + value;
-}
-
-std::string footer(std::uint32_t version, std::uint32_t tagSize, std::uint32_t itemCount) {
-  std::string out = "APETAGEX";
-  le32(out, version);
-  le32(out, tagSize);
-  le32(out, itemCount);
-  le32(out, 0);
-  return out + std::string(8, '\0');
-}
 
 // Audio, then the items and a footer whose size and count describe them.
 std::string apeFile(std::uint32_t version, const std::vector<std::string>& items) {
   std::string body;
   for (const auto& i : items) body += i;
   return std::string(300, '\x11') + body +
-         footer(version, static_cast<std::uint32_t>(body.size() + 32), static_cast<std::uint32_t>(items.size()));
+         apeFooter(version, static_cast<std::uint32_t>(body.size() + 32), static_cast<std::uint32_t>(items.size()));
 }
 
-std::string id3v1Tag() {
-  std::string tag = "TAG";
-  tag.resize(128, '\0');
-  return tag;
-}
-
-TAPEtag loaded(const std::string& bytes, bool* result = nullptr) {
-  TAPEtag t;
+ApeTag loaded(const std::string& bytes, bool* result = nullptr) {
+  ApeTag t;
   MemorySource source(bytes);
-  const bool ok = t.Load(source);
+  const bool ok = t.load(source);
   if (result) *result = ok;
   return t;
 }
 
 TEST(ApeTag, AllFieldsOfAVersion2Tag) {
-  const std::string file = apeFile(2000, {item("Title", "T"), item("Artist", "Ar"), item("Album", "Al"),
-                                          item("Track", "5/9"), item("Year", "1997"), item("Genre", "Pop"),
-                                          item("Comment", "Co"), item("Copyright", "(c)"), item("Other", "x")});
+  const std::string file = apeFile(2000, {apeItem("Title", "T"), apeItem("Artist", "Ar"), apeItem("Album", "Al"),
+                                          apeItem("Track", "5/9"), apeItem("Year", "1997"), apeItem("Genre", "Pop"),
+                                          apeItem("Comment", "Co"), apeItem("Copyright", "(c)"), apeItem("Other", "x")});
   bool ok = false;
-  const TAPEtag t = loaded(file, &ok);
+  const ApeTag t = loaded(file, &ok);
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(t.TagPresent);
-  EXPECT_EQ(t.TagVersion, 2000);
-  EXPECT_EQ(t.TagSize, static_cast<std::int32_t>(file.size() - 300));
-  EXPECT_EQ(t.Title, "T");
-  EXPECT_EQ(t.Artist, "Ar");
-  EXPECT_EQ(t.Album, "Al");
-  EXPECT_EQ(t.TrackNumber, 5);
-  EXPECT_EQ(t.Year, "1997");
-  EXPECT_EQ(t.Genre, "Pop");
-  EXPECT_EQ(t.Comment, "Co");
-  EXPECT_EQ(t.RightsNotice, "(c)");
+  EXPECT_TRUE(t.tagPresent);
+  EXPECT_EQ(t.tagVersion, 2000);
+  EXPECT_EQ(t.tagSize, static_cast<std::int32_t>(file.size() - 300));
+  EXPECT_EQ(t.title, "T");
+  EXPECT_EQ(t.artist, "Ar");
+  EXPECT_EQ(t.album, "Al");
+  EXPECT_EQ(t.trackNumber, 5);
+  EXPECT_EQ(t.year, "1997");
+  EXPECT_EQ(t.genre, "Pop");
+  EXPECT_EQ(t.comment, "Co");
+  EXPECT_EQ(t.rightsNotice, "(c)");
 }
 
 TEST(ApeTag, FooterBeforeAnId3v1Tag) {
-  const std::string file = apeFile(2000, {item("Title", "Behind")});
-  EXPECT_EQ(loaded(file + id3v1Tag()).Title, "Behind");
+  const std::string file = apeFile(2000, {apeItem("Title", "Behind")});
+  EXPECT_EQ(loaded(file + emptyId3v1Tag()).title, "Behind");
   // Without the ID3v1 tag the footer is the last 32 bytes; with other bytes after it the
   // tag is not found.
-  const TAPEtag t = loaded(file + std::string(128, '\0'));
-  EXPECT_FALSE(t.TagPresent);
+  const ApeTag t = loaded(file + std::string(128, '\0'));
+  EXPECT_FALSE(t.tagPresent);
 }
 
 TEST(ApeTag, ValueEncodings) {
@@ -95,23 +73,23 @@ TEST(ApeTag, ValueEncodings) {
       {"version 2, broken sequence ends the text", 2000, "Caf\xE9!", "Caf"},
       {"version 1, UTF-8 bytes", 1000, "\xC3\xA9", "\xC3\xA9"},
       {"version 1, Windows-1252 bytes", 1000, "Caf\xE9", "Caf\xC3\xA9"},
-      {"several values separated by zero bytes", 2000, S("One\0Two"), "One"},
+      {"several values separated by zero bytes", 2000, bytesOf("One\0Two"), "One"},
       {"blanks and control characters around", 2000, " \x01Title\t ", "Title"},
   };
-  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(c.version, {item("Title", c.value)})).Title, c.text) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(c.version, {apeItem("Title", c.value)})).title, c.text) << c.what;
 }
 
 TEST(ApeTag, KeysMatchWithoutRegardToCase) {
-  const TAPEtag t = loaded(apeFile(2000, {item("TITLE", "Upper"), item(" artist ", "Lower"), item("ALBUMS", "No")}));
-  EXPECT_EQ(t.Title, "Upper");
-  EXPECT_EQ(t.Artist, "Lower");
-  EXPECT_EQ(t.Album, "");
+  const ApeTag t = loaded(apeFile(2000, {apeItem("TITLE", "Upper"), apeItem(" artist ", "Lower"), apeItem("ALBUMS", "No")}));
+  EXPECT_EQ(t.title, "Upper");
+  EXPECT_EQ(t.artist, "Lower");
+  EXPECT_EQ(t.album, "");
 }
 
 TEST(ApeTag, LongValueKeepsItsFirst250Bytes) {
-  const TAPEtag t = loaded(apeFile(2000, {item("Title", std::string(300, 'v')), item("Artist", "Next")}));
-  EXPECT_EQ(t.Title, std::string(250, 'v'));
-  EXPECT_EQ(t.Artist, "Next");
+  const ApeTag t = loaded(apeFile(2000, {apeItem("Title", std::string(300, 'v')), apeItem("Artist", "Next")}));
+  EXPECT_EQ(t.title, std::string(250, 'v'));
+  EXPECT_EQ(t.artist, "Next");
 }
 
 TEST(ApeTag, TrackNumber) {
@@ -119,81 +97,81 @@ TEST(ApeTag, TrackNumber) {
     std::string text;
     std::uint8_t number;
   } const cases[] = {{"5/9", 5}, {"12", 12}, {"300", 44}, {"x", 0}, {"", 0}, {"4 / 10", 4}};
-  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(2000, {item("Track", c.text)})).TrackNumber, c.number) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(loaded(apeFile(2000, {apeItem("Track", c.text)})).trackNumber, c.number) << c.text;
 }
 
 TEST(ApeTag, LaterItemReplacesEarlier) {
-  EXPECT_EQ(loaded(apeFile(2000, {item("Title", "First"), item("title", "Second")})).Title, "Second");
+  EXPECT_EQ(loaded(apeFile(2000, {apeItem("Title", "First"), apeItem("title", "Second")})).title, "Second");
 }
 
 TEST(ApeTag, NoTagOrTooShort) {
   bool ok = false;
-  TAPEtag t = loaded(std::string(400, 'x'), &ok);
+  ApeTag t = loaded(std::string(400, 'x'), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_FALSE(t.TagPresent);
+  EXPECT_FALSE(t.tagPresent);
 
   t = loaded(std::string(127, 'x'), &ok);
   EXPECT_FALSE(ok);
   // 150 bytes that end with an ID3v1 tag leave no room for a footer before it.
-  t = loaded(std::string(22, 'x') + id3v1Tag(), &ok);
+  t = loaded(std::string(22, 'x') + emptyId3v1Tag(), &ok);
   EXPECT_FALSE(ok);
 
-  EXPECT_FALSE(t.LoadFile("/nonexistent/file.ape"));
-  EXPECT_FALSE(t.TagPresent);
+  EXPECT_FALSE(t.load("/nonexistent/file.ape"));
+  EXPECT_FALSE(t.tagPresent);
 }
 
 TEST(ApeTag, DamagedItemListsKeepWhatWasRead) {
   // The item count claims more items than there are: reading stops at the footer.
-  std::string more = apeFile(2000, {item("Title", "T"), item("Artist", "A")});
+  std::string more = apeFile(2000, {apeItem("Title", "T"), apeItem("Artist", "A")});
   more[more.size() - 16] = 50;
-  TAPEtag t = loaded(more);
-  EXPECT_EQ(t.Title, "T");
-  EXPECT_EQ(t.Artist, "A");
+  ApeTag t = loaded(more);
+  EXPECT_EQ(t.title, "T");
+  EXPECT_EQ(t.artist, "A");
 
   // A value size far beyond the tag ends the list; earlier items stay.
-  t = loaded(apeFile(2000, {item("Title", "T"), item("Artist", "A", 0xFFFFFFF0u), item("Album", "B")}));
-  EXPECT_EQ(t.Title, "T");
-  EXPECT_EQ(t.Artist, "");
-  EXPECT_EQ(t.Album, "");
+  t = loaded(apeFile(2000, {apeItem("Title", "T"), apeItem("Artist", "A", 0xFFFFFFF0u), apeItem("Album", "B")}));
+  EXPECT_EQ(t.title, "T");
+  EXPECT_EQ(t.artist, "");
+  EXPECT_EQ(t.album, "");
 
   // A key without its terminating zero byte.
   std::string noZero;
   le32(noZero, 1);
   le32(noZero, 0);
   noZero += "Titleeeeeeeeeeeeeeeeeeeeeeeeee";
-  t = loaded(apeFile(2000, {item("Artist", "A"), noZero}));
-  EXPECT_EQ(t.Artist, "A");
-  EXPECT_EQ(t.Title, "");
+  t = loaded(apeFile(2000, {apeItem("Artist", "A"), noZero}));
+  EXPECT_EQ(t.artist, "A");
+  EXPECT_EQ(t.title, "");
 }
 
 TEST(ApeTag, ImpossibleTagSizes) {
   for (const std::uint32_t size : {0u, 31u, 100000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
-    std::string file = apeFile(2000, {item("Title", "T")});
+    std::string file = apeFile(2000, {apeItem("Title", "T")});
     std::string field;
     le32(field, size);
     file.replace(file.size() - 20, 4, field);
     bool ok = false;
-    const TAPEtag t = loaded(file, &ok);
+    const ApeTag t = loaded(file, &ok);
     EXPECT_TRUE(ok) << size;
-    EXPECT_TRUE(t.TagPresent) << size;
-    EXPECT_EQ(t.TagSize, static_cast<std::int32_t>(size)) << size;
-    EXPECT_EQ(t.Title, "") << size;
+    EXPECT_TRUE(t.tagPresent) << size;
+    EXPECT_EQ(t.tagSize, static_cast<std::int32_t>(size)) << size;
+    EXPECT_EQ(t.title, "") << size;
   }
 }
 
 TEST(ApeTag, ReloadForgetsThePreviousTag) {
   test::ScratchDir dir;
-  test::writeFile(dir.file("a.wv"), apeFile(2000, {item("Title", "T"), item("Track", "3")}));
+  test::writeFile(dir.file("a.wv"), apeFile(2000, {apeItem("Title", "T"), apeItem("Track", "3")}));
   test::writeFile(dir.file("b.wv"), std::string(300, '\0'));
-  TAPEtag t;
-  ASSERT_TRUE(t.LoadFile(dir.file("a.wv")));
-  EXPECT_EQ(t.TrackNumber, 3);
-  ASSERT_TRUE(t.LoadFile(dir.file("b.wv")));
-  EXPECT_FALSE(t.TagPresent);
-  EXPECT_EQ(t.TagVersion, 0);
-  EXPECT_EQ(t.TagSize, 0);
-  EXPECT_EQ(t.Title, "");
-  EXPECT_EQ(t.TrackNumber, 0);
+  ApeTag t;
+  ASSERT_TRUE(t.load(dir.file("a.wv")));
+  EXPECT_EQ(t.trackNumber, 3);
+  ASSERT_TRUE(t.load(dir.file("b.wv")));
+  EXPECT_FALSE(t.tagPresent);
+  EXPECT_EQ(t.tagVersion, 0);
+  EXPECT_EQ(t.tagSize, 0);
+  EXPECT_EQ(t.title, "");
+  EXPECT_EQ(t.trackNumber, 0);
 }
 
 TEST(ApeTag, TagWrittenByWavPack) {
@@ -201,20 +179,20 @@ TEST(ApeTag, TagWrittenByWavPack) {
   for (const bool withId3v1 : {false, true}) {
     test::ScratchDir dir;
     const std::string path = dir.file("tagged.wv");
-    test::writeFile(path, withId3v1 ? bytes + id3v1Tag() : bytes);
-    TAPEtag t;
-    ASSERT_TRUE(t.LoadFile(path));
-    EXPECT_TRUE(t.TagPresent) << withId3v1;
-    EXPECT_EQ(t.TagVersion, 2000);
-    EXPECT_EQ(t.TagSize, 210);
-    EXPECT_EQ(t.Title, "Caf\xC3\xA9 \xF0\x9D\x84\x9E") << withId3v1;
-    EXPECT_EQ(t.Artist, "Bj\xC3\xB6rk");
-    EXPECT_EQ(t.Album, "Homogenic");
-    EXPECT_EQ(t.TrackNumber, 5);
-    EXPECT_EQ(t.Year, "1997");
-    EXPECT_EQ(t.Genre, "Pop");
-    EXPECT_EQ(t.Comment, "Made with wavpack");
-    EXPECT_EQ(t.RightsNotice, "(c) 1997");
+    test::writeFile(path, withId3v1 ? bytes + emptyId3v1Tag() : bytes);
+    ApeTag t;
+    ASSERT_TRUE(t.load(path));
+    EXPECT_TRUE(t.tagPresent) << withId3v1;
+    EXPECT_EQ(t.tagVersion, 2000);
+    EXPECT_EQ(t.tagSize, 210);
+    EXPECT_EQ(t.title, "Caf\xC3\xA9 \xF0\x9D\x84\x9E") << withId3v1;
+    EXPECT_EQ(t.artist, "Bj\xC3\xB6rk");
+    EXPECT_EQ(t.album, "Homogenic");
+    EXPECT_EQ(t.trackNumber, 5);
+    EXPECT_EQ(t.year, "1997");
+    EXPECT_EQ(t.genre, "Pop");
+    EXPECT_EQ(t.comment, "Made with wavpack");
+    EXPECT_EQ(t.rightsNotice, "(c) 1997");
   }
 }
 

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
 
+using test::vorbisComments;
 using test::le32;
 
 std::string blockHeader(std::uint8_t type, std::uint32_t length, bool last) {
@@ -29,26 +31,14 @@ std::string streamInfo(std::uint32_t rate, unsigned channels, unsigned bits, std
   return s + std::string(16, '\xAA');  // MD5
 }
 
-std::string commentBody(const std::string& vendor, const std::vector<std::string>& entries) {
-  std::string b;
-  le32(b, static_cast<std::uint32_t>(vendor.size()));
-  b += vendor;
-  le32(b, static_cast<std::uint32_t>(entries.size()));
-  for (const auto& e : entries) {
-    le32(b, static_cast<std::uint32_t>(e.size()));
-    b += e;
-  }
-  return b;
-}
-
 std::string block(std::uint8_t type, const std::string& body, bool last) {
   return blockHeader(type, static_cast<std::uint32_t>(body.size()), last) + body;
 }
 
-TFLACfile loaded(const std::string& bytes, bool* result = nullptr) {
-  TFLACfile flac;
+FlacFile loaded(const std::string& bytes, bool* result = nullptr) {
+  FlacFile flac;
   MemorySource src(bytes);
-  const bool ok = flac.Load(src);
+  const bool ok = flac.load(src);
   if (result) *result = ok;
   return flac;
 }
@@ -69,24 +59,24 @@ TEST(FlacFile, FixturesMadeByFlac) {
   };
   for (const auto& c : cases) {
     const std::string path = test::fixture(c.file);
-    TFLACfile flac;
-    ASSERT_TRUE(flac.LoadFile(path)) << c.file;
-    EXPECT_TRUE(flac.IsValid()) << c.file;
-    EXPECT_EQ(flac.SampleRate, c.rate) << c.file;
-    EXPECT_EQ(flac.ChannelCount, c.channels) << c.file;
-    EXPECT_EQ(flac.BitsPerSample, c.bits) << c.file;
-    EXPECT_EQ(flac.SampleCount, c.samples) << c.file;
-    EXPECT_DOUBLE_EQ(flac.LengthSeconds(), static_cast<double>(c.samples) / c.rate) << c.file;
-    EXPECT_EQ(flac.FileSize, static_cast<std::int64_t>(std::filesystem::file_size(path))) << c.file;
-    EXPECT_EQ(flac.VorbisComments.Vendor, "reference libFLAC 1.4.2 20221022") << c.file;
-    EXPECT_EQ(flac.VorbisComments.ValueOf("Title"), c.title) << c.file;
+    FlacFile flac;
+    ASSERT_TRUE(flac.load(path)) << c.file;
+    EXPECT_TRUE(flac.isValid()) << c.file;
+    EXPECT_EQ(flac.sampleRate, c.rate) << c.file;
+    EXPECT_EQ(flac.channelCount, c.channels) << c.file;
+    EXPECT_EQ(flac.bitsPerSample, c.bits) << c.file;
+    EXPECT_EQ(flac.sampleCount, c.samples) << c.file;
+    EXPECT_DOUBLE_EQ(flac.lengthSeconds(), static_cast<double>(c.samples) / c.rate) << c.file;
+    EXPECT_EQ(flac.fileSize, static_cast<std::int64_t>(std::filesystem::file_size(path))) << c.file;
+    EXPECT_EQ(flac.vorbisComments.vendor, "reference libFLAC 1.4.2 20221022") << c.file;
+    EXPECT_EQ(flac.vorbisComments.valueOf("Title"), c.title) << c.file;
   }
-  TFLACfile flac;
-  ASSERT_TRUE(flac.LoadFile(test::fixture("flacfile/stereo-tagged.flac")));
-  EXPECT_EQ(flac.VorbisComments.CommentCount, 4u);
-  EXPECT_EQ(flac.VorbisComments.ValueOf("artist"), "Test Artist");
-  EXPECT_EQ(flac.VorbisComments.ValueOf("ALBUM"), "Test Album");
-  EXPECT_EQ(flac.VorbisComments.ValueOf("TrackNumber"), "3/12");
+  FlacFile flac;
+  ASSERT_TRUE(flac.load(test::fixture("flacfile/stereo-tagged.flac")));
+  EXPECT_EQ(flac.vorbisComments.commentCount, 4u);
+  EXPECT_EQ(flac.vorbisComments.valueOf("artist"), "Test Artist");
+  EXPECT_EQ(flac.vorbisComments.valueOf("ALBUM"), "Test Album");
+  EXPECT_EQ(flac.vorbisComments.valueOf("TrackNumber"), "3/12");
 }
 
 TEST(FlacFile, StreamInfoValues) {
@@ -111,15 +101,15 @@ TEST(FlacFile, StreamInfoValues) {
   };
   for (const auto& c : cases) {
     bool ok = false;
-    const TFLACfile flac = loaded(streamInfo(c.rate, c.channels, c.bits, c.samples, true), &ok);
+    const FlacFile flac = loaded(streamInfo(c.rate, c.channels, c.bits, c.samples, true), &ok);
     EXPECT_TRUE(ok) << c.what;
-    EXPECT_EQ(flac.SampleRate, static_cast<std::int32_t>(c.rate)) << c.what;
-    EXPECT_EQ(flac.ChannelCount, c.channels) << c.what;
-    EXPECT_EQ(flac.BitsPerSample, c.bits) << c.what;
-    EXPECT_EQ(flac.SampleCount, static_cast<std::int64_t>(c.samples)) << c.what;
-    EXPECT_EQ(flac.FileSize, 42) << c.what;
-    EXPECT_EQ(flac.IsValid(), c.valid) << c.what;
-    EXPECT_DOUBLE_EQ(flac.LengthSeconds(), c.seconds) << c.what;
+    EXPECT_EQ(flac.sampleRate, static_cast<std::int32_t>(c.rate)) << c.what;
+    EXPECT_EQ(flac.channelCount, c.channels) << c.what;
+    EXPECT_EQ(flac.bitsPerSample, c.bits) << c.what;
+    EXPECT_EQ(flac.sampleCount, static_cast<std::int64_t>(c.samples)) << c.what;
+    EXPECT_EQ(flac.fileSize, 42) << c.what;
+    EXPECT_EQ(flac.isValid(), c.valid) << c.what;
+    EXPECT_DOUBLE_EQ(flac.lengthSeconds(), c.seconds) << c.what;
   }
 }
 
@@ -127,14 +117,14 @@ TEST(FlacFile, NotFlac) {
   const std::string good = streamInfo(44100, 2, 16, 441000, true);
   bool ok = true;
   // An ID3v2 tag in front of "fLaC" is not skipped.
-  TFLACfile flac = loaded(std::string("ID3\x03\0\0\0\0\0\x0A", 10) + std::string(10, '\0') + good, &ok);
+  FlacFile flac = loaded(std::string("ID3\x03\0\0\0\0\0\x0A", 10) + std::string(10, '\0') + good, &ok);
   EXPECT_FALSE(ok);
-  EXPECT_FALSE(flac.IsValid());
-  EXPECT_EQ(flac.LengthSeconds(), 0.0);
+  EXPECT_FALSE(flac.isValid());
+  EXPECT_EQ(flac.lengthSeconds(), 0.0);
 
   flac = loaded(good.substr(0, 41), &ok);  // too short
   EXPECT_FALSE(ok);
-  EXPECT_FALSE(flac.IsValid());
+  EXPECT_FALSE(flac.isValid());
   std::string lower = good;
   lower.replace(0, 4, "flac");
   loaded(lower, &ok);
@@ -144,29 +134,29 @@ TEST(FlacFile, NotFlac) {
 }
 
 TEST(FlacFile, WalksTheBlocksToTheComments) {
-  const std::string comments = commentBody("vendor", {"TITLE=Song", "ARTIST=Band"});
+  const std::string comments = vorbisComments("vendor", {"TITLE=Song", "ARTIST=Band"});
   // STREAMINFO, a seek table, 200 000 bytes of padding, an application block, the comments.
   const std::string f = streamInfo(44100, 2, 16, 441000, false) + block(3, std::string(18, '\0'), false) +
                         block(1, std::string(200000, '\0'), false) + block(2, "APPLxxxx", false) +
                         block(4, comments, true) + std::string(1000, '\xFF');
   MemorySource src(f);
-  TFLACfile flac;
-  EXPECT_TRUE(flac.Load(src));
-  EXPECT_EQ(flac.VorbisComments.ValueOf("title"), "Song");
-  EXPECT_EQ(flac.VorbisComments.ValueOf("artist"), "Band");
+  FlacFile flac;
+  EXPECT_TRUE(flac.load(src));
+  EXPECT_EQ(flac.vorbisComments.valueOf("title"), "Song");
+  EXPECT_EQ(flac.vorbisComments.valueOf("artist"), "Band");
   // Blocks are skipped without reading them.
   EXPECT_EQ(src.bytesRead(), 42u + 4 * 4 + comments.size());
 
   // With STREAMINFO flagged as the last block no comment block is looked for.
-  const TFLACfile last = loaded(streamInfo(44100, 2, 16, 441000, true) + block(4, comments, true));
-  EXPECT_EQ(last.VorbisComments.CommentCount, 0u);
-  EXPECT_EQ(last.VorbisComments.ValueOf("title"), "");
+  const FlacFile last = loaded(streamInfo(44100, 2, 16, 441000, true) + block(4, comments, true));
+  EXPECT_EQ(last.vorbisComments.commentCount, 0u);
+  EXPECT_EQ(last.vorbisComments.valueOf("title"), "");
 
   // No comment block before the last block: still loads.
   bool ok = false;
-  const TFLACfile none = loaded(streamInfo(44100, 2, 16, 441000, false) + block(1, std::string(10, '\0'), true), &ok);
+  const FlacFile none = loaded(streamInfo(44100, 2, 16, 441000, false) + block(1, std::string(10, '\0'), true), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(none.IsValid());
+  EXPECT_TRUE(none.isValid());
 }
 
 TEST(FlacFile, DamagedChainFailsButKeepsTheStreamInfo) {
@@ -183,17 +173,17 @@ TEST(FlacFile, DamagedChainFailsButKeepsTheStreamInfo) {
       {"header cut short", std::string("\x01\x00", 2)},
       {"nothing after a non-last STREAMINFO", ""},
       {"comment entry count cannot fit", blockHeader(4, 9, true) + countTooLarge},
-      {"comment entry longer than the file", block(4, commentBody("v", {"A=1"}), true).substr(0, 17)},
+      {"comment entry longer than the file", block(4, vorbisComments("v", {"A=1"}), true).substr(0, 17)},
   };
   for (const auto& c : cases) {
     bool ok = true;
-    const TFLACfile flac = loaded(streamInfo(44100, 2, 16, 441000, false) + c.tail, &ok);
+    const FlacFile flac = loaded(streamInfo(44100, 2, 16, 441000, false) + c.tail, &ok);
     EXPECT_FALSE(ok) << c.what;
-    EXPECT_TRUE(flac.IsValid()) << c.what;
-    EXPECT_DOUBLE_EQ(flac.LengthSeconds(), 10.0) << c.what;
+    EXPECT_TRUE(flac.isValid()) << c.what;
+    EXPECT_DOUBLE_EQ(flac.lengthSeconds(), 10.0) << c.what;
   }
-  const TFLACfile flac = loaded(streamInfo(44100, 2, 16, 441000, false) + blockHeader(4, 9, true) + countTooLarge);
-  EXPECT_EQ(flac.VorbisComments.Vendor, "v");
+  const FlacFile flac = loaded(streamInfo(44100, 2, 16, 441000, false) + blockHeader(4, 9, true) + countTooLarge);
+  EXPECT_EQ(flac.vorbisComments.vendor, "v");
 }
 
 TEST(FlacFile, HostileChainsStayBounded) {
@@ -202,48 +192,48 @@ TEST(FlacFile, HostileChainsStayBounded) {
   std::string f = streamInfo(44100, 2, 16, 441000, false);
   for (int i = 0; i < 100000; ++i) f += blockHeader(1, 0, false);
   MemorySource src(f);
-  TFLACfile flac;
-  EXPECT_TRUE(flac.Load(src));
-  EXPECT_TRUE(flac.IsValid());
-  EXPECT_LE(src.bytesRead(), TFLACfile::kMaxHeadBytes);
+  FlacFile flac;
+  EXPECT_TRUE(flac.load(src));
+  EXPECT_TRUE(flac.isValid());
+  EXPECT_LE(src.bytesRead(), FlacFile::kMaxHeadBytes);
 
   // A comment block of 1 MB: only its first entries are read.
   std::vector<std::string> entries;
   for (int i = 0; i < 5000; ++i) entries.push_back("NAME" + std::to_string(i) + "=" + std::string(200, 'v'));
-  const std::string big = streamInfo(44100, 2, 16, 441000, false) + block(4, commentBody("v", entries), true);
+  const std::string big = streamInfo(44100, 2, 16, 441000, false) + block(4, vorbisComments("v", entries), true);
   MemorySource bigSrc(big);
-  EXPECT_TRUE(flac.Load(bigSrc));
-  EXPECT_LE(bigSrc.bytesRead(), TFLACfile::kMaxHeadBytes);
-  EXPECT_EQ(flac.VorbisComments.CommentCount, 5000u);
-  EXPECT_EQ(flac.VorbisComments.ValueOf("NAME0"), std::string(200, 'v'));
-  EXPECT_EQ(flac.VorbisComments.IndexOf("NAME4999"), -1);
+  EXPECT_TRUE(flac.load(bigSrc));
+  EXPECT_LE(bigSrc.bytesRead(), FlacFile::kMaxHeadBytes);
+  EXPECT_EQ(flac.vorbisComments.commentCount, 5000u);
+  EXPECT_EQ(flac.vorbisComments.valueOf("NAME0"), std::string(200, 'v'));
+  EXPECT_EQ(flac.vorbisComments.indexOf("NAME4999"), -1);
 }
 
 TEST(FlacFile, EveryLoadStartsEmpty) {
-  TFLACfile flac;
-  ASSERT_TRUE(flac.Load(*std::make_unique<MemorySource>(
-      streamInfo(44100, 2, 16, 441000, false) + block(4, commentBody("v", {"TITLE=x"}), true))));
-  ASSERT_EQ(flac.VorbisComments.ValueOf("TITLE"), "x");
-  flac.Id3v1Tag.TagPresent = true;
-  flac.Id3v1Tag.Title = "old";
-  flac.Id3v2Tag.TagPresent = true;
-  flac.Id3v2Tag.TagSize = 100;
+  FlacFile flac;
+  ASSERT_TRUE(flac.load(*std::make_unique<MemorySource>(
+      streamInfo(44100, 2, 16, 441000, false) + block(4, vorbisComments("v", {"TITLE=x"}), true))));
+  ASSERT_EQ(flac.vorbisComments.valueOf("TITLE"), "x");
+  flac.id3v1Tag.tagPresent = true;
+  flac.id3v1Tag.title = "old";
+  flac.id3v2Tag.tagPresent = true;
+  flac.id3v2Tag.tagSize = 100;
   const std::string plain = streamInfo(48000, 1, 16, 48000, true);
   MemorySource src(plain);
-  ASSERT_TRUE(flac.Load(src));
-  EXPECT_EQ(flac.VorbisComments.ValueOf("TITLE"), "");
-  EXPECT_EQ(flac.VorbisComments.Vendor, "");
-  EXPECT_FALSE(flac.Id3v1Tag.TagPresent);
-  EXPECT_EQ(flac.Id3v1Tag.Title, "");
-  EXPECT_FALSE(flac.Id3v2Tag.TagPresent);
-  EXPECT_EQ(flac.Id3v2Tag.TagSize, 0);
-  EXPECT_EQ(flac.ChannelCount, 1);
+  ASSERT_TRUE(flac.load(src));
+  EXPECT_EQ(flac.vorbisComments.valueOf("TITLE"), "");
+  EXPECT_EQ(flac.vorbisComments.vendor, "");
+  EXPECT_FALSE(flac.id3v1Tag.tagPresent);
+  EXPECT_EQ(flac.id3v1Tag.title, "");
+  EXPECT_FALSE(flac.id3v2Tag.tagPresent);
+  EXPECT_EQ(flac.id3v2Tag.tagSize, 0);
+  EXPECT_EQ(flac.channelCount, 1);
 
   test::ScratchDir dir;
-  EXPECT_FALSE(flac.LoadFile(dir.file("missing.flac")));
-  EXPECT_FALSE(flac.IsValid());
-  EXPECT_EQ(flac.SampleRate, 0);
-  EXPECT_FALSE(flac.LoadFile(dir.path()));
+  EXPECT_FALSE(flac.load(dir.file("missing.flac")));
+  EXPECT_FALSE(flac.isValid());
+  EXPECT_EQ(flac.sampleRate, 0);
+  EXPECT_FALSE(flac.load(dir.path()));
 }
 
 }  // namespace

@@ -15,24 +15,12 @@
 namespace scorch {
 namespace {
 
+using test::runUnprivileged;
+
 namespace fs = std::filesystem;
 using test::readFile;
 using test::ScratchDir;
 using test::writeFile;
-
-// Runs `body` as an unprivileged user when the tests run as root (root may write into any
-// folder, so a read-only folder would not stop it). Returns what `body` returned.
-bool runUnprivileged(const std::function<bool()>& body) {
-  if (::geteuid() != 0) return body();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    ::_exit(body() ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<std::string> names;

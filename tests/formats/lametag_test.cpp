@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "readers/mpegaudio.h"
+#include "readers/mpegaudiofile.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -26,9 +26,9 @@ std::string infoFrame(std::size_t label, const std::string& labelText, const std
   return f;
 }
 
-TBasicLameTagReader fromBytes(const std::string& bytes) {
+LameTag fromBytes(const std::string& bytes) {
   MemorySource src(bytes);
-  return TBasicLameTagReader(src);
+  return LameTag(src);
 }
 
 TEST(LameTag, BlockAfterInfoLabel) {
@@ -40,11 +40,11 @@ TEST(LameTag, BlockAfterInfoLabel) {
   f[178] = '\x05';
   f[179] = '\x7C';
   const auto r = fromBytes(f);
-  EXPECT_EQ(r.EncoderVersion(), "3.99r");
-  EXPECT_EQ(r.EncoderDelay(), 0x24 * 16 + 0x05 / 16);     // 576
-  EXPECT_EQ(r.EncoderPadding(), (0x05 % 16) * 256 + 0x7C);  // 1404
-  EXPECT_EQ(r.EncoderDelay(), 576);
-  EXPECT_EQ(r.EncoderPadding(), 1404);
+  EXPECT_EQ(r.encoderVersion(), "3.99r");
+  EXPECT_EQ(r.encoderDelay(), 0x24 * 16 + 0x05 / 16);     // 576
+  EXPECT_EQ(r.encoderPadding(), (0x05 % 16) * 256 + 0x7C);  // 1404
+  EXPECT_EQ(r.encoderDelay(), 576);
+  EXPECT_EQ(r.encoderPadding(), 1404);
 }
 
 TEST(LameTag, LabelPlaces) {
@@ -62,25 +62,25 @@ TEST(LameTag, LabelPlaces) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     const auto r = fromBytes(infoFrame(c.label, c.text, "3.100", 0xABC, 0x123));
-    EXPECT_EQ(r.EncoderVersion(), c.found ? "3.100" : "");
-    EXPECT_EQ(r.EncoderDelay(), c.found ? 0xABC : 0);
-    EXPECT_EQ(r.EncoderPadding(), c.found ? 0x123 : 0);
+    EXPECT_EQ(r.encoderVersion(), c.found ? "3.100" : "");
+    EXPECT_EQ(r.encoderDelay(), c.found ? 0xABC : 0);
+    EXPECT_EQ(r.encoderPadding(), c.found ? 0x123 : 0);
   }
   // Without any label the LAME block is looked for 120 bytes after the frame start.
   std::string bare(417, '\0');
   bare.replace(120, 4, "LAME");
   bare.replace(124, 4, "3.97");
-  EXPECT_EQ(fromBytes(bare).EncoderVersion(), "3.97");
+  EXPECT_EQ(fromBytes(bare).encoderVersion(), "3.97");
 }
 
 TEST(LameTag, FieldWidths) {
   const auto r = fromBytes(infoFrame(36, "Xing", "3.98.4", 0xFFF, 0xFFF));
-  EXPECT_EQ(r.EncoderVersion(), "3.98.");  // five characters at most
-  EXPECT_EQ(r.EncoderDelay(), 0xFFF);
-  EXPECT_EQ(r.EncoderPadding(), 0xFFF);
+  EXPECT_EQ(r.encoderVersion(), "3.98.");  // five characters at most
+  EXPECT_EQ(r.encoderDelay(), 0xFFF);
+  EXPECT_EQ(r.encoderPadding(), 0xFFF);
   // The version stops at a zero byte.
   std::string shortVersion = infoFrame(36, "Xing", "3.9", 1, 2);
-  EXPECT_EQ(fromBytes(shortVersion).EncoderVersion(), "3.9");
+  EXPECT_EQ(fromBytes(shortVersion).encoderVersion(), "3.9");
 }
 
 TEST(LameTag, AfterAnId3v2Tag) {
@@ -101,8 +101,8 @@ TEST(LameTag, AfterAnId3v2Tag) {
     file.resize(c.first, '\0');
     file += infoFrame(36, "Info", "3.100", 576, 1000);
     const auto r = fromBytes(file);
-    EXPECT_EQ(r.EncoderVersion(), "3.100");
-    EXPECT_EQ(r.EncoderPadding(), 1000);
+    EXPECT_EQ(r.encoderVersion(), "3.100");
+    EXPECT_EQ(r.encoderPadding(), 1000);
   }
 }
 
@@ -112,24 +112,24 @@ TEST(LameTag, ShortOrForeignInput) {
     // Cut just before the padding's last byte: it reads as zero.
     const auto r = fromBytes(infoFrame(36, "Info", "3.100", 576, 0x57C).substr(0, size));
     if (size >= 160) {
-      EXPECT_EQ(r.EncoderVersion(), "3.100");
-      EXPECT_EQ(r.EncoderPadding(), 0x500);
+      EXPECT_EQ(r.encoderVersion(), "3.100");
+      EXPECT_EQ(r.encoderPadding(), 0x500);
     } else {
-      EXPECT_EQ(r.EncoderVersion(), "");
-      EXPECT_EQ(r.EncoderDelay(), 0);
+      EXPECT_EQ(r.encoderVersion(), "");
+      EXPECT_EQ(r.encoderDelay(), 0);
     }
   }
   // An ID3v2 size pointing far past the end.
   const auto far = fromBytes(std::string("ID3\x03\x00\x10\xFF\xFF\xFF\xFF", 10));
-  EXPECT_EQ(far.EncoderVersion(), "");
+  EXPECT_EQ(far.encoderVersion(), "");
 }
 
 TEST(LameTag, MissingFileThrows) {
   test::ScratchDir dir;
-  EXPECT_THROW(TBasicLameTagReader(dir.file("missing.mp3")), FileError);
-  EXPECT_THROW(TBasicLameTagReader(dir.path()), FileError);
+  EXPECT_THROW(LameTag(dir.file("missing.mp3")), FileError);
+  EXPECT_THROW(LameTag(dir.path()), FileError);
   try {
-    TBasicLameTagReader r(dir.file("missing.mp3"));
+    LameTag r(dir.file("missing.mp3"));
   } catch (const FileError& e) {
     EXPECT_NE(std::string(e.what()).find("missing.mp3"), std::string::npos);
   }
@@ -150,10 +150,10 @@ TEST(LameTag, RealFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const TBasicLameTagReader r(test::fixture(std::string("mpegaudio/") + c.file));
-    EXPECT_EQ(r.EncoderVersion(), c.version);
-    EXPECT_EQ(r.EncoderDelay(), c.delay);
-    EXPECT_EQ(r.EncoderPadding(), c.padding);
+    const LameTag r(test::fixture(std::string("mpegaudio/") + c.file));
+    EXPECT_EQ(r.encoderVersion(), c.version);
+    EXPECT_EQ(r.encoderDelay(), c.delay);
+    EXPECT_EQ(r.encoderPadding(), c.padding);
   }
 }
 
@@ -189,26 +189,26 @@ TEST(LameTag, AgreesWithFfmpegOnFreshFiles) {
     ASSERT_EQ(test::run({"ffprobe", "-v", "debug", mp3}, &out), 0) << out;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex("\\] pad ([0-9]+) ([0-9]+)"))) << out;
-    const TBasicLameTagReader r(mp3);
-    EXPECT_EQ(r.EncoderVersion(), "3.100");
-    EXPECT_EQ(r.EncoderDelay(), std::stoi(m[1]));
-    EXPECT_EQ(r.EncoderPadding(), std::stoi(m[2]));
+    const LameTag r(mp3);
+    EXPECT_EQ(r.encoderVersion(), "3.100");
+    EXPECT_EQ(r.encoderDelay(), std::stoi(m[1]));
+    EXPECT_EQ(r.encoderPadding(), std::stoi(m[2]));
 
-    TMPEGaudio mpeg;
-    ASSERT_TRUE(mpeg.LoadFile(mp3));
-    EXPECT_TRUE(mpeg.IsValid());
-    EXPECT_EQ(mpeg.VbrHeader.Found, c.vbr);
+    MpegAudioFile mpeg;
+    ASSERT_TRUE(mpeg.load(mp3));
+    EXPECT_TRUE(mpeg.isValid());
+    EXPECT_EQ(mpeg.vbrHeader.found, c.vbr);
     // The samples put in, at the rate lame encoded at: ffmpeg takes delay and padding off.
     ASSERT_EQ(test::run({"ffmpeg", "-v", "error", "-i", mp3, "-f", "s16le", "-ac", "1", "-"}, &out), 0);
     const auto decoded = static_cast<std::int64_t>(out.size() / 2);
-    const std::int64_t frameSamples = TMPEGaudio::Coefficient(mpeg.FirstFrame) * 8;
-    const std::int64_t encoded = decoded + r.EncoderDelay() + r.EncoderPadding();
+    const std::int64_t frameSamples = MpegAudioFile::coefficient(mpeg.firstFrame) * 8;
+    const std::int64_t encoded = decoded + r.encoderDelay() + r.encoderPadding();
     if (c.vbr) {
-      EXPECT_EQ(mpeg.SampleCount() - r.EncoderDelay() - r.EncoderPadding(), decoded);
+      EXPECT_EQ(mpeg.sampleCount() - r.encoderDelay() - r.encoderPadding(), decoded);
     } else {
       // The file size counts the info frame too; padded and unpadded frames average out to
       // within a byte or two.
-      const double samples = mpeg.LengthSeconds() * TMPEGaudio::SampleRateHz(mpeg.FirstFrame);
+      const double samples = mpeg.lengthSeconds() * MpegAudioFile::sampleRateHz(mpeg.firstFrame);
       EXPECT_NEAR(samples, static_cast<double>(encoded + frameSamples), 2.0);
     }
   }

@@ -15,6 +15,8 @@
 namespace scorch {
 namespace {
 
+using test::runUnprivileged;
+
 namespace fs = std::filesystem;
 using test::readFile;
 using test::ScratchDir;
@@ -127,18 +129,6 @@ Settings everythingChanged() {
   s.CaseSensitive = false;
   s.Paths = false;
   return s;
-}
-
-bool runUnprivileged(const std::function<bool()>& body) {
-  if (::geteuid() != 0) return body();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    ::_exit(body() ? 0 : 1);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 TEST(Settings, DefaultsWriteAll43KeysInWritingOrder) {

@@ -3,29 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "readers/lenientutf8.h"
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
 
+using test::vorbisComments;
 using test::le32;
 
-std::string block(const std::string& vendor, const std::vector<std::string>& entries) {
-  std::string b;
-  le32(b, static_cast<std::uint32_t>(vendor.size()));
-  b += vendor;
-  le32(b, static_cast<std::uint32_t>(entries.size()));
-  for (const auto& e : entries) {
-    le32(b, static_cast<std::uint32_t>(e.size()));
-    b += e;
-  }
-  return b;
-}
-
-TVorbisComment read(const std::string& bytes, bool* result = nullptr, std::size_t maxBytes = TVorbisComment::kMaxBlockBytes) {
-  TVorbisComment vc;
+VorbisComment read(const std::string& bytes, bool* result = nullptr, std::size_t maxBytes = VorbisComment::kMaxBlockBytes) {
+  VorbisComment vc;
   MemorySource src(bytes);
-  const bool ok = vc.Read(src, 0, maxBytes);
+  const bool ok = vc.read(src, 0, maxBytes);
   if (result) *result = ok;
   return vc;
 }
@@ -33,32 +23,32 @@ TVorbisComment read(const std::string& bytes, bool* result = nullptr, std::size_
 TEST(VorbisComment, ReadsVendorAndEntriesWhole) {
   const std::string longValue(1000, 'x');
   bool ok = false;
-  const TVorbisComment vc =
-      read(block("reference libFLAC 1.4.2", {"TITLE=  Padded  ", "ARTIST=A", "COMMENT=" + longValue}), &ok);
+  const VorbisComment vc =
+      read(vorbisComments("reference libFLAC 1.4.2", {"TITLE=  Padded  ", "ARTIST=A", "COMMENT=" + longValue}), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(vc.Vendor, "reference libFLAC 1.4.2");
-  EXPECT_EQ(vc.CommentCount, 3u);
-  ASSERT_EQ(vc.Entries.size(), 3u);
-  EXPECT_EQ(vc.Entries[0], "TITLE=  Padded  ");  // kept as stored, not trimmed
-  EXPECT_EQ(vc.ValueOf("TITLE"), "  Padded  ");
-  EXPECT_EQ(vc.ValueOf("Comment"), longValue);  // no length limit
+  EXPECT_EQ(vc.vendor, "reference libFLAC 1.4.2");
+  EXPECT_EQ(vc.commentCount, 3u);
+  ASSERT_EQ(vc.entries.size(), 3u);
+  EXPECT_EQ(vc.entries[0], "TITLE=  Padded  ");  // kept as stored, not trimmed
+  EXPECT_EQ(vc.valueOf("TITLE"), "  Padded  ");
+  EXPECT_EQ(vc.valueOf("Comment"), longValue);  // no length limit
 }
 
 TEST(VorbisComment, LooksUpNamesWithoutRegardToCase) {
-  const TVorbisComment vc =
-      read(block("v", {"NOEQUALS", "title=first", "TITLE=second", "Album=x=y", "=empty name", "ÄRTIST=umlaut"}));
-  EXPECT_EQ(vc.IndexOf("Title"), 1);
-  EXPECT_EQ(vc.ValueOf("TiTlE"), "first");        // the first match wins
-  EXPECT_EQ(vc.ValueOf("ALBUM"), "x=y");          // split at the first "="
-  EXPECT_EQ(vc.IndexOf("NOEQUALS"), -1);          // an entry without "=" has no name
-  EXPECT_EQ(vc.ValueOf("NOEQUALS"), "");
-  EXPECT_EQ(vc.ValueAt(0), "NOEQUALS");           // ...but its value is the whole entry
-  EXPECT_EQ(vc.IndexOf("MISSING"), -1);
-  EXPECT_EQ(vc.ValueOf("MISSING"), "");
-  EXPECT_EQ(vc.IndexOf("ärtist"), -1);            // only a-z are folded
-  EXPECT_EQ(vc.IndexOf("ÄRTIST"), 5);
-  EXPECT_EQ(vc.ValueAt(-1), "");
-  EXPECT_EQ(vc.ValueAt(6), "");
+  const VorbisComment vc =
+      read(vorbisComments("v", {"NOEQUALS", "title=first", "TITLE=second", "Album=x=y", "=empty name", "ÄRTIST=umlaut"}));
+  EXPECT_EQ(vc.indexOf("Title"), 1);
+  EXPECT_EQ(vc.valueOf("TiTlE"), "first");        // the first match wins
+  EXPECT_EQ(vc.valueOf("ALBUM"), "x=y");          // split at the first "="
+  EXPECT_EQ(vc.indexOf("NOEQUALS"), -1);          // an entry without "=" has no name
+  EXPECT_EQ(vc.valueOf("NOEQUALS"), "");
+  EXPECT_EQ(vc.valueAt(0), "NOEQUALS");           // ...but its value is the whole entry
+  EXPECT_EQ(vc.indexOf("MISSING"), -1);
+  EXPECT_EQ(vc.valueOf("MISSING"), "");
+  EXPECT_EQ(vc.indexOf("ärtist"), -1);            // only a-z are folded
+  EXPECT_EQ(vc.indexOf("ÄRTIST"), 5);
+  EXPECT_EQ(vc.valueAt(-1), "");
+  EXPECT_EQ(vc.valueAt(6), "");
 }
 
 TEST(VorbisComment, ValuesAreDecodedFromUtf8) {
@@ -78,15 +68,15 @@ TEST(VorbisComment, ValuesAreDecodedFromUtf8) {
       {"past U+10FFFF", "\xF4\x90\x80\x80|\xF7\xBF\xBF\xBF", "\xEF\xBF\xBD|\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
-    const TVorbisComment vc = read(block("v", {"TITLE=" + c.value}));
-    EXPECT_EQ(vc.ValueOf("title"), c.expected) << c.what;
+    const VorbisComment vc = read(vorbisComments("v", {"TITLE=" + c.value}));
+    EXPECT_EQ(vc.valueOf("title"), c.expected) << c.what;
   }
 }
 
 TEST(VorbisComment, DamagedBlocksFailButKeepWhatWasRead) {
   bool ok = true;
   // Cut inside the vendor string.
-  read(block("vendor", {}).substr(0, 7), &ok);
+  read(vorbisComments("vendor", {}).substr(0, 7), &ok);
   EXPECT_FALSE(ok);
   read("", &ok);
   EXPECT_FALSE(ok);
@@ -98,21 +88,21 @@ TEST(VorbisComment, DamagedBlocksFailButKeepWhatWasRead) {
   le32(huge, 0xFFFFFFFFu);
   le32(huge, 1);
   huge += "A";
-  TVorbisComment vc = read(huge, &ok);
+  VorbisComment vc = read(huge, &ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(vc.Vendor, "v");
-  EXPECT_TRUE(vc.Entries.empty());
+  EXPECT_EQ(vc.vendor, "v");
+  EXPECT_TRUE(vc.entries.empty());
 
   // An entry length past the end: the entries before it stay.
-  std::string cut = block("v", {"A=1", "B=2"});
+  std::string cut = vorbisComments("v", {"A=1", "B=2"});
   cut.replace(cut.size() - 7, 4, std::string("\xFF\xFF\xFF\x7F", 4));
   vc = read(cut, &ok);
   EXPECT_FALSE(ok);
-  ASSERT_EQ(vc.Entries.size(), 1u);
-  EXPECT_EQ(vc.ValueOf("A"), "1");
+  ASSERT_EQ(vc.entries.size(), 1u);
+  EXPECT_EQ(vc.valueOf("A"), "1");
 
   // Fewer entries than counted.
-  std::string few = block("v", {"A=1"});
+  std::string few = vorbisComments("v", {"A=1"});
   few[5] = 2;
   read(few, &ok);
   EXPECT_FALSE(ok);
@@ -122,25 +112,25 @@ TEST(VorbisComment, ReadsOnlyUpToItsLimit) {
   // Entries that lie past the bytes the reader may read are left out without an error.
   std::vector<std::string> entries;
   for (int i = 0; i < 100; ++i) entries.push_back("NAME" + std::to_string(i) + "=" + std::string(200, 'v'));
-  const std::string b = block("v", entries);
+  const std::string b = vorbisComments("v", entries);
   MemorySource src(b);
-  TVorbisComment vc;
-  EXPECT_TRUE(vc.Read(src, 0, 4096));
+  VorbisComment vc;
+  EXPECT_TRUE(vc.read(src, 0, 4096));
   EXPECT_LE(src.bytesRead(), 4096u);
-  EXPECT_EQ(vc.CommentCount, 100u);
-  EXPECT_GT(vc.Entries.size(), 10u);
-  EXPECT_LT(vc.Entries.size(), 100u);
-  EXPECT_EQ(vc.ValueOf("name0"), std::string(200, 'v'));
-  EXPECT_EQ(vc.IndexOf("NAME99"), -1);
+  EXPECT_EQ(vc.commentCount, 100u);
+  EXPECT_GT(vc.entries.size(), 10u);
+  EXPECT_LT(vc.entries.size(), 100u);
+  EXPECT_EQ(vc.valueOf("name0"), std::string(200, 'v'));
+  EXPECT_EQ(vc.indexOf("NAME99"), -1);
 
   // A block at an offset inside a larger source.
-  const std::string shifted = "junk" + block("vend", {"X=y"});
+  const std::string shifted = "junk" + vorbisComments("vend", {"X=y"});
   MemorySource s2(shifted);
-  EXPECT_TRUE(vc.Read(s2, 4));
-  EXPECT_EQ(vc.Vendor, "vend");
-  EXPECT_EQ(vc.ValueOf("x"), "y");
-  EXPECT_FALSE(vc.Read(s2, shifted.size() + 1));
-  EXPECT_TRUE(vc.Entries.empty());  // every read starts empty
+  EXPECT_TRUE(vc.read(s2, 4));
+  EXPECT_EQ(vc.vendor, "vend");
+  EXPECT_EQ(vc.valueOf("x"), "y");
+  EXPECT_FALSE(vc.read(s2, shifted.size() + 1));
+  EXPECT_TRUE(vc.entries.empty());  // every read starts empty
 }
 
 TEST(LenientUtf8, DecodesTheWayTheReadersExpect) {

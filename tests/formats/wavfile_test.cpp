@@ -15,37 +15,37 @@ using test::le16;
 using test::le32;
 using test::wavHeader;
 
-TWAVfile loaded(const std::string& bytes, bool* result = nullptr) {
-  TWAVfile wav;
+WavFile loaded(const std::string& bytes, bool* result = nullptr) {
+  WavFile wav;
   MemorySource src(bytes);
-  const bool ok = wav.Load(src);
+  const bool ok = wav.load(src);
   if (result) *result = ok;
   return wav;
 }
 
 TEST(WavFile, CanonicalStereoHeader) {
   bool ok = false;
-  const TWAVfile wav = loaded(wavHeader(2, 44100, 16, 1764000), &ok);
+  const WavFile wav = loaded(wavHeader(2, 44100, 16, 1764000), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(wav.IsValid());
-  EXPECT_EQ(wav.SampleFrameCount, 441000u);
-  EXPECT_EQ(wav.HeaderSize, 44);
-  EXPECT_EQ(wav.FileSize, 1764044u);
-  EXPECT_EQ(wav.SampleRate, 44100u);
-  EXPECT_EQ(wav.BytesPerSecond, 176400u);
-  EXPECT_EQ(wav.BlockAlign, 4);
-  EXPECT_EQ(wav.BitsPerSample, 16);
-  EXPECT_EQ(wav.FormatTag, 1);
-  EXPECT_DOUBLE_EQ(wav.LengthSeconds(), 10.0);
-  EXPECT_EQ(wav.ChannelModeText(), "Stereo");
+  EXPECT_TRUE(wav.isValid());
+  EXPECT_EQ(wav.sampleFrameCount, 441000u);
+  EXPECT_EQ(wav.headerSize, 44);
+  EXPECT_EQ(wav.fileSize, 1764044u);
+  EXPECT_EQ(wav.sampleRate, 44100u);
+  EXPECT_EQ(wav.bytesPerSecond, 176400u);
+  EXPECT_EQ(wav.blockAlign, 4);
+  EXPECT_EQ(wav.bitsPerSample, 16);
+  EXPECT_EQ(wav.formatTag, 1);
+  EXPECT_DOUBLE_EQ(wav.lengthSeconds(), 10.0);
+  EXPECT_EQ(wav.channelModeText(), "Stereo");
 }
 
 TEST(WavFile, MonoCountsFramesAsFourBytes) {
-  const TWAVfile wav = loaded(wavHeader(1, 44100, 16, 1764000));
-  EXPECT_TRUE(wav.IsValid());
-  EXPECT_EQ(wav.ChannelModeText(), "Mono");
-  EXPECT_EQ(wav.SampleFrameCount, 441000u);
-  EXPECT_DOUBLE_EQ(wav.LengthSeconds(), 10.0);  // half the true playing time
+  const WavFile wav = loaded(wavHeader(1, 44100, 16, 1764000));
+  EXPECT_TRUE(wav.isValid());
+  EXPECT_EQ(wav.channelModeText(), "Mono");
+  EXPECT_EQ(wav.sampleFrameCount, 441000u);
+  EXPECT_DOUBLE_EQ(wav.lengthSeconds(), 10.0);  // half the true playing time
 }
 
 TEST(WavFile, HeaderTestFailuresLoadButAreNotValid) {
@@ -66,19 +66,19 @@ TEST(WavFile, HeaderTestFailuresLoadButAreNotValid) {
                         {"fmt in capitals", noFmt}};
   for (const auto& c : cases) {
     bool ok = false;
-    const TWAVfile wav = loaded(c.bytes, &ok);
+    const WavFile wav = loaded(c.bytes, &ok);
     EXPECT_TRUE(ok) << c.what;
-    EXPECT_FALSE(wav.IsValid()) << c.what;
-    EXPECT_EQ(wav.SampleRate, 0u) << c.what;
-    EXPECT_EQ(wav.LengthSeconds(), 0.0) << c.what;
-    EXPECT_EQ(wav.ChannelModeText(), "Unknown") << c.what;
+    EXPECT_FALSE(wav.isValid()) << c.what;
+    EXPECT_EQ(wav.sampleRate, 0u) << c.what;
+    EXPECT_EQ(wav.lengthSeconds(), 0.0) << c.what;
+    EXPECT_EQ(wav.channelModeText(), "Unknown") << c.what;
   }
 }
 
 TEST(WavFile, FloatFormatIsAcceptedLikePcm) {
-  const TWAVfile wav = loaded(wavHeader(2, 48000, 32, 384000, 3));
-  EXPECT_TRUE(wav.IsValid());
-  EXPECT_EQ(wav.FormatTag, 3);
+  const WavFile wav = loaded(wavHeader(2, 48000, 32, 384000, 3));
+  EXPECT_TRUE(wav.isValid());
+  EXPECT_EQ(wav.formatTag, 3);
 }
 
 TEST(WavFile, ExtendedFmtChunkUsesRiffSize) {
@@ -96,11 +96,11 @@ TEST(WavFile, ExtendedFmtChunkUsesRiffSize) {
   le16(h, 0);  // cbSize
   h += "data";
   le32(h, 176400);
-  const TWAVfile wav = loaded(h);
-  EXPECT_TRUE(wav.IsValid());
-  EXPECT_EQ(wav.SampleFrameCount, 0u);
-  EXPECT_EQ(wav.HeaderSize, 58);
-  EXPECT_DOUBLE_EQ(wav.LengthSeconds(), 1.0);
+  const WavFile wav = loaded(h);
+  EXPECT_TRUE(wav.isValid());
+  EXPECT_EQ(wav.sampleFrameCount, 0u);
+  EXPECT_EQ(wav.headerSize, 58);
+  EXPECT_DOUBLE_EQ(wav.lengthSeconds(), 1.0);
 }
 
 TEST(WavFile, DataSizeFollowsTheFmtChunkSize) {
@@ -108,8 +108,8 @@ TEST(WavFile, DataSizeFollowsTheFmtChunkSize) {
   std::string h = wavHeader(2, 44100, 16, 0);
   h.replace(16, 4, std::string("\x14\0\0\0", 4));
   h += std::string("\x10\xB1\x02\0", 4);  // 176400 at byte 44
-  const TWAVfile wav = loaded(h);
-  EXPECT_EQ(wav.SampleFrameCount, 44100u);
+  const WavFile wav = loaded(h);
+  EXPECT_EQ(wav.sampleFrameCount, 44100u);
   // The same header cut before byte 48 cannot be read.
   bool ok = true;
   loaded(h.substr(0, 46), &ok);
@@ -118,10 +118,10 @@ TEST(WavFile, DataSizeFollowsTheFmtChunkSize) {
 
 TEST(WavFile, ShortAndHostileInput) {
   bool ok = true;
-  const TWAVfile wav = loaded(std::string(39, 'R'), &ok);
+  const WavFile wav = loaded(std::string(39, 'R'), &ok);
   EXPECT_FALSE(ok);
-  EXPECT_FALSE(wav.IsValid());
-  EXPECT_EQ(wav.ChannelModeText(), "Unknown");
+  EXPECT_FALSE(wav.isValid());
+  EXPECT_EQ(wav.channelModeText(), "Unknown");
   loaded("", &ok);
   EXPECT_FALSE(ok);
 
@@ -134,50 +134,50 @@ TEST(WavFile, ShortAndHostileInput) {
   // A RIFF size smaller than the header: HeaderSize shrinks to the claimed file size.
   std::string small = wavHeader(2, 44100, 16, 0);
   small.replace(4, 4, std::string("\x10\0\0\0", 4));
-  const TWAVfile s = loaded(small);
-  EXPECT_TRUE(s.IsValid());
-  EXPECT_EQ(s.FileSize, 24u);
-  EXPECT_EQ(s.HeaderSize, 24);
-  EXPECT_EQ(s.LengthSeconds(), 0.0);
+  const WavFile s = loaded(small);
+  EXPECT_TRUE(s.isValid());
+  EXPECT_EQ(s.fileSize, 24u);
+  EXPECT_EQ(s.headerSize, 24);
+  EXPECT_EQ(s.lengthSeconds(), 0.0);
 
   // A RIFF size of 0xFFFFFFFF wraps the file size to 7; no overflow trap.
   std::string wrap = wavHeader(2, 44100, 16, 0);
   wrap.replace(4, 4, std::string("\xFF\xFF\xFF\xFF", 4));
-  const TWAVfile w = loaded(wrap);
-  EXPECT_EQ(w.FileSize, 7u);
-  EXPECT_EQ(w.HeaderSize, 7);
+  const WavFile w = loaded(wrap);
+  EXPECT_EQ(w.fileSize, 7u);
+  EXPECT_EQ(w.headerSize, 7);
 
   // Zero sample rate and zero byte rate give no length instead of a division by zero.
-  const TWAVfile z = loaded(wavHeader(2, 0, 16, 4000));
-  EXPECT_TRUE(z.IsValid());
-  EXPECT_EQ(z.LengthSeconds(), 0.0);
+  const WavFile z = loaded(wavHeader(2, 0, 16, 4000));
+  EXPECT_TRUE(z.isValid());
+  EXPECT_EQ(z.lengthSeconds(), 0.0);
 }
 
 TEST(WavFile, LoadFileFromDisk) {
   test::ScratchDir dir;
-  TWAVfile wav;
-  EXPECT_FALSE(wav.LoadFile(dir.file("missing.wav")));
-  EXPECT_FALSE(wav.LoadFile(dir.path()));  // a folder
+  WavFile wav;
+  EXPECT_FALSE(wav.load(dir.file("missing.wav")));
+  EXPECT_FALSE(wav.load(dir.path()));  // a folder
   test::writeFile(dir.file("a.wav"), wavHeader(2, 44100, 16, 176400) + std::string(176400, '\0'));
-  EXPECT_TRUE(wav.LoadFile(dir.file("a.wav")));
-  EXPECT_TRUE(wav.IsValid());
-  EXPECT_DOUBLE_EQ(wav.LengthSeconds(), 1.0);
+  EXPECT_TRUE(wav.load(dir.file("a.wav")));
+  EXPECT_TRUE(wav.isValid());
+  EXPECT_DOUBLE_EQ(wav.lengthSeconds(), 1.0);
   // A reload starts from empty values.
   test::writeFile(dir.file("b.wav"), "garbage that is longer than forty bytes for sure....");
-  EXPECT_TRUE(wav.LoadFile(dir.file("b.wav")));
-  EXPECT_FALSE(wav.IsValid());
-  EXPECT_EQ(wav.SampleRate, 0u);
+  EXPECT_TRUE(wav.load(dir.file("b.wav")));
+  EXPECT_FALSE(wav.isValid());
+  EXPECT_EQ(wav.sampleRate, 0u);
 }
 
 TEST(WavFile, SoxMadeFilesMeasureTrueLength) {
   test::ScratchDir dir;
   const std::string path = dir.file("tone.wav");
   test::makeWavWithSox(path, 2.5);
-  TWAVfile wav;
-  ASSERT_TRUE(wav.LoadFile(path));
-  EXPECT_TRUE(wav.IsValid());
-  EXPECT_EQ(wav.ChannelModeText(), "Stereo");
-  EXPECT_DOUBLE_EQ(wav.LengthSeconds(), 2.5);
+  WavFile wav;
+  ASSERT_TRUE(wav.load(path));
+  EXPECT_TRUE(wav.isValid());
+  EXPECT_EQ(wav.channelModeText(), "Stereo");
+  EXPECT_DOUBLE_EQ(wav.lengthSeconds(), 2.5);
 }
 
 TEST(WavFile, PatchDataSizeRewritesOnlyTheTwoSizeFields) {
@@ -186,7 +186,7 @@ TEST(WavFile, PatchDataSizeRewritesOnlyTheTwoSizeFields) {
   std::string original = wavHeader(2, 44100, 16, 12345);
   original += std::string(100, '\x5A');
   test::writeFile(path, original);
-  TWAVfile::PatchDataSize(path, 441000);
+  WavFile::patchDataSize(path, 441000);
   const std::string patched = test::readFile(path);
   ASSERT_EQ(patched.size(), original.size());
   std::string expected = original;
@@ -195,7 +195,7 @@ TEST(WavFile, PatchDataSizeRewritesOnlyTheTwoSizeFields) {
   EXPECT_EQ(patched, expected);
 
   // The arithmetic wraps in 32 bits.
-  TWAVfile::PatchDataSize(path, 0x40000000u);
+  WavFile::patchDataSize(path, 0x40000000u);
   const std::string wrapped = test::readFile(path);
   EXPECT_EQ(wrapped.substr(4, 4), std::string("\x24\0\0\0", 4));
   EXPECT_EQ(wrapped.substr(40, 4), std::string("\0\0\0\0", 4));
@@ -204,13 +204,13 @@ TEST(WavFile, PatchDataSizeRewritesOnlyTheTwoSizeFields) {
 TEST(WavFile, PatchDataSizeIgnoresMissingAndReadOnlyFiles) {
   test::ScratchDir dir;
   const std::string missing = dir.file("none.wav");
-  EXPECT_NO_THROW(TWAVfile::PatchDataSize(missing, 10));
+  EXPECT_NO_THROW(WavFile::patchDataSize(missing, 10));
   EXPECT_FALSE(std::filesystem::exists(missing));
   const std::string ro = dir.file("ro.wav");
   const std::string original = wavHeader(2, 44100, 16, 4);
   test::writeFile(ro, original);
   std::filesystem::permissions(ro, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-  EXPECT_NO_THROW(TWAVfile::PatchDataSize(ro, 10));
+  EXPECT_NO_THROW(WavFile::patchDataSize(ro, 10));
   if (::geteuid() != 0) {
     EXPECT_EQ(test::readFile(ro), original);
   }

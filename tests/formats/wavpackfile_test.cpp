@@ -13,10 +13,10 @@ using test::le16;
 using test::le32;
 using test::wavHeader;
 
-TWAVPackfile loaded(const std::string& bytes, bool* result = nullptr) {
-  TWAVPackfile wv;
+WavPackFile loaded(const std::string& bytes, bool* result = nullptr) {
+  WavPackFile wv;
   MemorySource src(bytes);
-  const bool ok = wv.Load(src);
+  const bool ok = wv.load(src);
   if (result) *result = ok;
   return wv;
 }
@@ -65,37 +65,37 @@ TEST(WavPackFile, OldStyleFileInRiff) {
   const std::string file = riff(chunk("fmt ", fmtBody(2, 44100)) + chunk("data", oldWvpkHeader(441000, 0) +
                                                                                std::string(500, '\x5A')));
   bool ok = false;
-  const TWAVPackfile wv = loaded(file, &ok);
+  const WavPackFile wv = loaded(file, &ok);
   EXPECT_TRUE(ok);
-  ASSERT_TRUE(wv.IsValid());
-  EXPECT_EQ(wv.ChannelCount, 2);
-  EXPECT_EQ(wv.SampleRate, 44100);
-  EXPECT_EQ(wv.BitsPerSample, 16);
-  EXPECT_EQ(wv.SampleCount, 441000u);
-  EXPECT_EQ(wv.Version, 3);
-  EXPECT_EQ(wv.FormatTag, 1);
-  EXPECT_EQ(wv.FileSize, static_cast<std::int64_t>(file.size()));
-  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 10.0);
-  EXPECT_GT(wv.BitRateKbps(), 0.0);
+  ASSERT_TRUE(wv.isValid());
+  EXPECT_EQ(wv.channelCount, 2);
+  EXPECT_EQ(wv.sampleRate, 44100);
+  EXPECT_EQ(wv.bitsPerSample, 16);
+  EXPECT_EQ(wv.sampleCount, 441000u);
+  EXPECT_EQ(wv.version, 3);
+  EXPECT_EQ(wv.formatTag, 1);
+  EXPECT_EQ(wv.fileSize, static_cast<std::int64_t>(file.size()));
+  EXPECT_DOUBLE_EQ(wv.lengthSeconds(), 10.0);
+  EXPECT_GT(wv.bitRateKbps(), 0.0);
 
   // The header's mono flag replaces the format chunk's channel count.
-  const TWAVPackfile mono =
+  const WavPackFile mono =
       loaded(riff(chunk("fmt ", fmtBody(2, 44100)) + chunk("data", oldWvpkHeader(441000, 1) + std::string(64, '\0'))));
-  EXPECT_EQ(mono.ChannelCount, 1);
-  EXPECT_DOUBLE_EQ(mono.LengthSeconds(), 10.0);
+  EXPECT_EQ(mono.channelCount, 1);
+  EXPECT_DOUBLE_EQ(mono.lengthSeconds(), 10.0);
 }
 
 TEST(WavPackFile, PlainWavIsReadAsPcm) {
-  const TWAVPackfile wv = loaded(wavHeader(2, 44100, 16, 176400) + std::string(176400, '\0'));
-  ASSERT_TRUE(wv.IsValid());
-  EXPECT_EQ(wv.ChannelCount, 2);
-  EXPECT_EQ(wv.Version, 0);
-  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 1.0);
+  const WavPackFile wv = loaded(wavHeader(2, 44100, 16, 176400) + std::string(176400, '\0'));
+  ASSERT_TRUE(wv.isValid());
+  EXPECT_EQ(wv.channelCount, 2);
+  EXPECT_EQ(wv.version, 0);
+  EXPECT_DOUBLE_EQ(wv.lengthSeconds(), 1.0);
   // A data chunk claiming more than the file holds counts what is there.
-  const TWAVPackfile cut = loaded(wavHeader(2, 44100, 16, 1764000) + std::string(88200, '\0'));
-  EXPECT_DOUBLE_EQ(cut.LengthSeconds(), 0.5);
+  const WavPackFile cut = loaded(wavHeader(2, 44100, 16, 1764000) + std::string(88200, '\0'));
+  EXPECT_DOUBLE_EQ(cut.lengthSeconds(), 0.5);
   // A six-channel WAV keeps its count (the track list takes only two).
-  EXPECT_EQ(loaded(wavHeader(6, 48000, 16, 576) + std::string(576, '\0')).ChannelCount, 6);
+  EXPECT_EQ(loaded(wavHeader(6, 48000, 16, 576) + std::string(576, '\0')).channelCount, 6);
 }
 
 TEST(WavPackFile, ChunkWalk) {
@@ -119,29 +119,29 @@ TEST(WavPackFile, ChunkWalk) {
   };
   for (const auto& c : cases) {
     bool ok = !c.result;
-    const TWAVPackfile wv = loaded(c.file + std::string(200, '\0'), &ok);
+    const WavPackFile wv = loaded(c.file + std::string(200, '\0'), &ok);
     EXPECT_EQ(ok, c.result) << c.what;
-    EXPECT_EQ(wv.IsValid(), c.result) << c.what;
-    EXPECT_DOUBLE_EQ(wv.LengthSeconds(), c.seconds) << c.what;
+    EXPECT_EQ(wv.isValid(), c.result) << c.what;
+    EXPECT_DOUBLE_EQ(wv.lengthSeconds(), c.seconds) << c.what;
   }
 }
 
 TEST(WavPackFile, NoSampleRateNoLength) {
-  const TWAVPackfile wv =
+  const WavPackFile wv =
       loaded(riff(chunk("fmt ", fmtBody(2, 0)) + chunk("data", oldWvpkHeader(44100, 1) + std::string(200, '\0'))));
-  EXPECT_TRUE(wv.IsValid());
-  EXPECT_EQ(wv.ChannelCount, 1);
-  EXPECT_EQ(wv.LengthSeconds(), 0.0);
-  EXPECT_EQ(wv.BitRateKbps(), 0.0);
+  EXPECT_TRUE(wv.isValid());
+  EXPECT_EQ(wv.channelCount, 1);
+  EXPECT_EQ(wv.lengthSeconds(), 0.0);
+  EXPECT_EQ(wv.bitRateKbps(), 0.0);
 }
 
 TEST(WavPackFile, ChunkWalkIsBounded) {
   std::string junk;
   for (int i = 0; i < 3000; ++i) junk += chunk("JUNK", "ab");
   bool ok = true;
-  const TWAVPackfile wv = loaded(riff(junk + chunk("fmt ", fmtBody(2, 44100))) + std::string(200, '\0'), &ok);
+  const WavPackFile wv = loaded(riff(junk + chunk("fmt ", fmtBody(2, 44100))) + std::string(200, '\0'), &ok);
   EXPECT_FALSE(ok);
-  EXPECT_FALSE(wv.IsValid());
+  EXPECT_FALSE(wv.isValid());
 }
 
 // --- WavPack 4 and later ---
@@ -200,23 +200,23 @@ std::string wvFile(const Block& b) {
 
 TEST(WavPackFile, BlockHeader) {
   bool ok = false;
-  const TWAVPackfile wv = loaded(wvFile({}), &ok);
+  const WavPackFile wv = loaded(wvFile({}), &ok);
   EXPECT_TRUE(ok);
-  ASSERT_TRUE(wv.IsValid());
-  EXPECT_EQ(wv.Version, 0x410);
-  EXPECT_EQ(wv.ChannelCount, 2);
-  EXPECT_EQ(wv.SampleRate, 44100);
-  EXPECT_EQ(wv.BitsPerSample, 16);
-  EXPECT_EQ(wv.SampleCount, 441000u);
-  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 10.0);
+  ASSERT_TRUE(wv.isValid());
+  EXPECT_EQ(wv.version, 0x410);
+  EXPECT_EQ(wv.channelCount, 2);
+  EXPECT_EQ(wv.sampleRate, 44100);
+  EXPECT_EQ(wv.bitsPerSample, 16);
+  EXPECT_EQ(wv.sampleCount, 441000u);
+  EXPECT_DOUBLE_EQ(wv.lengthSeconds(), 10.0);
 
   Block mono;
   mono.flags |= 0x4;
-  EXPECT_EQ(loaded(wvFile(mono)).ChannelCount, 1);
+  EXPECT_EQ(loaded(wvFile(mono)).channelCount, 1);
   // Identical channels stored once ("false stereo") still play as stereo.
   Block falseStereo;
   falseStereo.flags |= 0x40000000u;
-  EXPECT_EQ(loaded(wvFile(falseStereo)).ChannelCount, 2);
+  EXPECT_EQ(loaded(wvFile(falseStereo)).channelCount, 2);
 }
 
 TEST(WavPackFile, BlockMetadata) {
@@ -224,49 +224,49 @@ TEST(WavPackFile, BlockMetadata) {
   Block withRiff;
   withRiff.flags = (13u << 23) | 0x1800u | 2u;
   withRiff.metadata = subBlock(0x28, "wav") + subBlock(0x21, riffHeader) + bitstream();
-  const TWAVPackfile hi = loaded(wvFile(withRiff));
-  EXPECT_TRUE(hi.IsValid());
-  EXPECT_EQ(hi.SampleRate, 96000);
-  EXPECT_EQ(hi.BitsPerSample, 24);
-  EXPECT_EQ(hi.FormatTag, 1);
+  const WavPackFile hi = loaded(wvFile(withRiff));
+  EXPECT_TRUE(hi.isValid());
+  EXPECT_EQ(hi.sampleRate, 96000);
+  EXPECT_EQ(hi.bitsPerSample, 24);
+  EXPECT_EQ(hi.formatTag, 1);
 
   // A rate outside the table comes from its own sub-block, else from the RIFF header.
   Block custom;
   custom.flags = (15u << 23) | 0x1800u | 1u;
   custom.total = 22222;
   custom.metadata = subBlock(0x27, std::string("\xCE\x56\x00", 3)) + bitstream();
-  const TWAVPackfile c = loaded(wvFile(custom));
-  EXPECT_TRUE(c.IsValid());
-  EXPECT_EQ(c.SampleRate, 22222);
-  EXPECT_DOUBLE_EQ(c.LengthSeconds(), 1.0);
+  const WavPackFile c = loaded(wvFile(custom));
+  EXPECT_TRUE(c.isValid());
+  EXPECT_EQ(c.sampleRate, 22222);
+  EXPECT_DOUBLE_EQ(c.lengthSeconds(), 1.0);
   custom.metadata = subBlock(0x21, riff(chunk("fmt ", fmtBody(2, 11111)))) + bitstream();
-  EXPECT_EQ(loaded(wvFile(custom)).SampleRate, 11111);
+  EXPECT_EQ(loaded(wvFile(custom)).sampleRate, 11111);
   custom.metadata = bitstream();
   bool ok = false;
-  const TWAVPackfile none = loaded(wvFile(custom), &ok);
+  const WavPackFile none = loaded(wvFile(custom), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_FALSE(none.IsValid());
-  EXPECT_EQ(none.LengthSeconds(), 0.0);
+  EXPECT_FALSE(none.isValid());
+  EXPECT_EQ(none.lengthSeconds(), 0.0);
 
   // Channel information: a count byte and the channel mask, or the longer form with a
   // 12-bit count stored less one. A large padding sub-block before it is passed over.
   Block six;
   six.metadata = subBlock(0x00, std::string(600, '\0')) + subBlock(0x0D, std::string("\x06\x3F", 2)) + bitstream();
-  EXPECT_EQ(loaded(wvFile(six)).ChannelCount, 6);
+  EXPECT_EQ(loaded(wvFile(six)).channelCount, 6);
   six.metadata = subBlock(0x0D, std::string("\x2B\x2F\x01\x00\x00\x00", 6)) + bitstream();
-  EXPECT_EQ(loaded(wvFile(six)).ChannelCount, 300);
+  EXPECT_EQ(loaded(wvFile(six)).channelCount, 300);
   // What comes after the audio bitstream is not looked at.
   six.metadata = bitstream() + subBlock(0x0D, std::string("\x06\x3F", 2));
-  EXPECT_EQ(loaded(wvFile(six)).ChannelCount, 2);
+  EXPECT_EQ(loaded(wvFile(six)).channelCount, 2);
 }
 
 TEST(WavPackFile, FortyBitSampleCount) {
   Block b;
   b.totalHigh = 1;
   b.total = 0x10;
-  EXPECT_EQ(loaded(wvFile(b)).SampleCount, 0x100000010ull);
+  EXPECT_EQ(loaded(wvFile(b)).sampleCount, 0x100000010ull);
   b.version = 0x407;  // before version 5 those bytes mean nothing
-  EXPECT_EQ(loaded(wvFile(b)).SampleCount, 0x10u);
+  EXPECT_EQ(loaded(wvFile(b)).sampleCount, 0x10u);
 }
 
 TEST(WavPackFile, BlocksThatGiveNoLength) {
@@ -290,16 +290,16 @@ TEST(WavPackFile, BlocksThatGiveNoLength) {
   };
   for (const auto& c : cases) {
     bool ok = !c.result;
-    const TWAVPackfile wv = loaded(wvFile(c.b), &ok);
+    const WavPackFile wv = loaded(wvFile(c.b), &ok);
     EXPECT_EQ(ok, c.result) << c.what;
-    EXPECT_FALSE(wv.IsValid()) << c.what;
-    EXPECT_EQ(wv.LengthSeconds(), 0.0) << c.what;
+    EXPECT_FALSE(wv.isValid()) << c.what;
+    EXPECT_EQ(wv.lengthSeconds(), 0.0) << c.what;
   }
   // A block size too small for the header.
   std::string tiny = block({});
   tiny[4] = 23;
   tiny[5] = 0;
-  EXPECT_FALSE(loaded(tiny + std::string(200, '\0')).IsValid());
+  EXPECT_FALSE(loaded(tiny + std::string(200, '\0')).isValid());
 }
 
 TEST(WavPackFile, BlocksWithoutAudioArePassedOver) {
@@ -307,15 +307,15 @@ TEST(WavPackFile, BlocksWithoutAudioArePassedOver) {
   meta.samples = 0;
   meta.metadata = subBlock(0x21, riff(chunk("fmt ", fmtBody(2, 44100, 20))));
   const std::string file = block(meta) + wvFile({});
-  const TWAVPackfile wv = loaded(file);
-  ASSERT_TRUE(wv.IsValid());
-  EXPECT_EQ(wv.BitsPerSample, 20);
-  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 10.0);
+  const WavPackFile wv = loaded(file);
+  ASSERT_TRUE(wv.isValid());
+  EXPECT_EQ(wv.bitsPerSample, 20);
+  EXPECT_DOUBLE_EQ(wv.lengthSeconds(), 10.0);
   // Sixteen of them and no audio: the search gives up.
   std::string many;
   for (int i = 0; i < 16; ++i) many += block(meta);
   bool ok = true;
-  EXPECT_FALSE(loaded(many + wvFile({}), &ok).IsValid());
+  EXPECT_FALSE(loaded(many + wvFile({}), &ok).isValid());
   EXPECT_FALSE(ok);
 }
 
@@ -323,12 +323,12 @@ TEST(WavPackFile, HeaderBehindId3v2Tag) {
   std::string tag = "ID3";
   tag += std::string("\x03\x00\x00\x00\x00\x00\x20", 7);
   tag += std::string(32, '\0');
-  const TWAVPackfile wv = loaded(tag + wvFile({}));
-  EXPECT_EQ(wv.Id3v2Tag.TagSize, 42);
-  EXPECT_TRUE(wv.IsValid());
-  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 10.0);
-  const TWAVPackfile oldStyle = loaded(tag + wavHeader(2, 44100, 16, 88200) + std::string(88200, '\0'));
-  EXPECT_DOUBLE_EQ(oldStyle.LengthSeconds(), 0.5);
+  const WavPackFile wv = loaded(tag + wvFile({}));
+  EXPECT_EQ(wv.id3v2Tag.tagSize, 42);
+  EXPECT_TRUE(wv.isValid());
+  EXPECT_DOUBLE_EQ(wv.lengthSeconds(), 10.0);
+  const WavPackFile oldStyle = loaded(tag + wavHeader(2, 44100, 16, 88200) + std::string(88200, '\0'));
+  EXPECT_DOUBLE_EQ(oldStyle.lengthSeconds(), 0.5);
 }
 
 // --- files made by wavpack ---
@@ -343,21 +343,21 @@ TEST(WavPackFile, EncoderMadeFixtures) {
                   {"wavpackfile/mono.wv", 1, 22050, 6615},
                   {"wavpackfile/false-stereo.wv", 2, 22050, 6615}};
   for (const auto& f : fixtures) {
-    TWAVPackfile wv;
-    EXPECT_TRUE(wv.LoadFile(test::fixture(f.name))) << f.name;
-    ASSERT_TRUE(wv.IsValid()) << f.name;
-    EXPECT_EQ(wv.ChannelCount, f.channels) << f.name;
-    EXPECT_EQ(wv.SampleRate, f.rate) << f.name;
-    EXPECT_EQ(wv.BitsPerSample, 16) << f.name;
-    EXPECT_EQ(wv.FormatTag, 1) << f.name;
-    EXPECT_EQ(wv.SampleCount, f.samples) << f.name;
-    EXPECT_DOUBLE_EQ(wv.LengthSeconds(), static_cast<double>(f.samples) / f.rate) << f.name;
+    WavPackFile wv;
+    EXPECT_TRUE(wv.load(test::fixture(f.name))) << f.name;
+    ASSERT_TRUE(wv.isValid()) << f.name;
+    EXPECT_EQ(wv.channelCount, f.channels) << f.name;
+    EXPECT_EQ(wv.sampleRate, f.rate) << f.name;
+    EXPECT_EQ(wv.bitsPerSample, 16) << f.name;
+    EXPECT_EQ(wv.formatTag, 1) << f.name;
+    EXPECT_EQ(wv.sampleCount, f.samples) << f.name;
+    EXPECT_DOUBLE_EQ(wv.lengthSeconds(), static_cast<double>(f.samples) / f.rate) << f.name;
   }
-  TWAVPackfile tagged;
-  tagged.LoadFile(test::fixture("wavpackfile/stereo-tagged.wv"));
-  EXPECT_TRUE(tagged.ApeTag.TagPresent);
-  EXPECT_EQ(tagged.ApeTag.Title, "Tone");
-  EXPECT_EQ(tagged.ApeTag.Artist, "Scorch");
+  WavPackFile tagged;
+  tagged.load(test::fixture("wavpackfile/stereo-tagged.wv"));
+  EXPECT_TRUE(tagged.apeTag.tagPresent);
+  EXPECT_EQ(tagged.apeTag.title, "Tone");
+  EXPECT_EQ(tagged.apeTag.artist, "Scorch");
 }
 
 TEST(WavPackFile, EncodedOnTheFly) {
@@ -367,28 +367,28 @@ TEST(WavPackFile, EncodedOnTheFly) {
   test::makeWavWithSox(wav, 1.3, 2, 48000);
   std::string out;
   ASSERT_EQ(test::run({"wavpack", "-q", "-y", "-hh", wav, "-o", wvPath}, &out), 0) << out;
-  TWAVPackfile wv;
-  ASSERT_TRUE(wv.LoadFile(wvPath));
-  EXPECT_TRUE(wv.IsValid());
-  EXPECT_EQ(wv.ChannelCount, 2);
-  EXPECT_EQ(wv.SampleCount, 62400u);
-  EXPECT_DOUBLE_EQ(wv.LengthSeconds(), 1.3);
+  WavPackFile wv;
+  ASSERT_TRUE(wv.load(wvPath));
+  EXPECT_TRUE(wv.isValid());
+  EXPECT_EQ(wv.channelCount, 2);
+  EXPECT_EQ(wv.sampleCount, 62400u);
+  EXPECT_DOUBLE_EQ(wv.lengthSeconds(), 1.3);
 }
 
 TEST(WavPackFile, ReloadStartsEmpty) {
   test::ScratchDir dir;
-  TWAVPackfile wv;
-  EXPECT_FALSE(wv.LoadFile(dir.file("missing.wv")));
-  ASSERT_TRUE(wv.LoadFile(test::fixture("wavpackfile/stereo-tagged.wv")));
-  ASSERT_TRUE(wv.IsValid());
+  WavPackFile wv;
+  EXPECT_FALSE(wv.load(dir.file("missing.wv")));
+  ASSERT_TRUE(wv.load(test::fixture("wavpackfile/stereo-tagged.wv")));
+  ASSERT_TRUE(wv.isValid());
   test::writeFile(dir.file("junk.wv"), std::string(300, 'j'));
-  EXPECT_FALSE(wv.LoadFile(dir.file("junk.wv")));
-  EXPECT_FALSE(wv.IsValid());
-  EXPECT_EQ(wv.ChannelCount, 0);
-  EXPECT_EQ(wv.SampleRate, 0);
-  EXPECT_EQ(wv.FileSize, 0);
-  EXPECT_EQ(wv.LengthSeconds(), 0.0);
-  EXPECT_FALSE(wv.ApeTag.TagPresent);
+  EXPECT_FALSE(wv.load(dir.file("junk.wv")));
+  EXPECT_FALSE(wv.isValid());
+  EXPECT_EQ(wv.channelCount, 0);
+  EXPECT_EQ(wv.sampleRate, 0);
+  EXPECT_EQ(wv.fileSize, 0);
+  EXPECT_EQ(wv.lengthSeconds(), 0.0);
+  EXPECT_FALSE(wv.apeTag.tagPresent);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/model/frames.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ int run(const std::vector<std::string>& argv, std::string* output = nullptr);
 
 // Makes a WAV file of `seconds` of a sine tone with sox.
 void makeWavWithSox(const std::string& path, double seconds, int channels = 2, int rate = 44100);
+
+// Runs `body` as an unprivileged user when the tests run as root (root may write into any
+// folder, so a read-only folder would not stop it). Returns what `body` returned.
+bool runUnprivileged(const std::function<bool()>& body);
 
 // Path of a committed fixture under tests/fixtures.
 std::string fixture(const std::string& name);

@@ -1,4 +1,4 @@
-#include "readers/monkey.h"
+#include "readers/monkeyaudiofile.h"
 
 #include <gtest/gtest.h>
 
@@ -72,43 +72,43 @@ std::string oldLayout(const OldHeader& h) {
 
 struct Loaded {
   bool ok = false;
-  TMonkey monkey;
+  MonkeyAudioFile monkey;
 };
 
 Loaded load(const std::string& bytes) {
   Loaded l;
   MemorySource src(bytes);
-  l.ok = l.monkey.Load(src);
+  l.ok = l.monkey.load(src);
   return l;
 }
 
 TEST(Monkey, NewLayout) {
   const Loaded l = load(newLayout({}));
   EXPECT_TRUE(l.ok);
-  EXPECT_TRUE(l.monkey.IsValid());
-  EXPECT_EQ(l.monkey.ChannelCount, 2);
-  EXPECT_EQ(l.monkey.SampleRate, 44100);
-  EXPECT_EQ(l.monkey.BitsPerSample, 16);
-  EXPECT_EQ(l.monkey.SampleCount, 664552);
-  EXPECT_NEAR(l.monkey.LengthSeconds(), 15.069, 0.0005);
-  EXPECT_DOUBLE_EQ(l.monkey.LengthSeconds(), 664552.0 / 44100);
-  EXPECT_EQ(l.monkey.Version, 3990);
-  EXPECT_EQ(l.monkey.VersionText, "3.99");
-  EXPECT_EQ(l.monkey.CompressionLevel, 2000);
-  EXPECT_EQ(l.monkey.CompressionText, "Normal");
-  EXPECT_EQ(l.monkey.FileSize, static_cast<std::int64_t>(newLayout({}).size()));
+  EXPECT_TRUE(l.monkey.isValid());
+  EXPECT_EQ(l.monkey.channelCount, 2);
+  EXPECT_EQ(l.monkey.sampleRate, 44100);
+  EXPECT_EQ(l.monkey.bitsPerSample, 16);
+  EXPECT_EQ(l.monkey.sampleCount, 664552);
+  EXPECT_NEAR(l.monkey.lengthSeconds(), 15.069, 0.0005);
+  EXPECT_DOUBLE_EQ(l.monkey.lengthSeconds(), 664552.0 / 44100);
+  EXPECT_EQ(l.monkey.version, 3990);
+  EXPECT_EQ(l.monkey.versionText, "3.99");
+  EXPECT_EQ(l.monkey.compressionLevel, 2000);
+  EXPECT_EQ(l.monkey.compressionText, "Normal");
+  EXPECT_EQ(l.monkey.fileSize, static_cast<std::int64_t>(newLayout({}).size()));
 }
 
 TEST(Monkey, OldLayout) {
   const Loaded l = load(oldLayout({}));
   EXPECT_TRUE(l.ok);
-  EXPECT_TRUE(l.monkey.IsValid());
-  EXPECT_EQ(l.monkey.SampleCount, 1179748);  // 4 * 294912 + 100
-  EXPECT_EQ(l.monkey.BitsPerSample, 16);
-  EXPECT_EQ(l.monkey.ChannelCount, 2);
-  EXPECT_EQ(l.monkey.PeakLevel, 32000);
-  EXPECT_EQ(l.monkey.VersionText, "3.97");
-  EXPECT_DOUBLE_EQ(l.monkey.LengthSeconds(), 1179748.0 / 44100);
+  EXPECT_TRUE(l.monkey.isValid());
+  EXPECT_EQ(l.monkey.sampleCount, 1179748);  // 4 * 294912 + 100
+  EXPECT_EQ(l.monkey.bitsPerSample, 16);
+  EXPECT_EQ(l.monkey.channelCount, 2);
+  EXPECT_EQ(l.monkey.peakLevel, 32000);
+  EXPECT_EQ(l.monkey.versionText, "3.97");
+  EXPECT_DOUBLE_EQ(l.monkey.lengthSeconds(), 1179748.0 / 44100);
 }
 
 TEST(Monkey, OldLayoutBlocksPerFrame) {
@@ -130,7 +130,7 @@ TEST(Monkey, OldLayoutBlocksPerFrame) {
     h.finalFrameBlocks = 7;
     const Loaded l = load(oldLayout(h));
     EXPECT_TRUE(l.ok);
-    EXPECT_EQ(l.monkey.SampleCount, 2 * c.blocksPerFrame + 7);
+    EXPECT_EQ(l.monkey.sampleCount, 2 * c.blocksPerFrame + 7);
   }
 }
 
@@ -144,8 +144,8 @@ TEST(Monkey, OldLayoutBitsFromFlags) {
     OldHeader h;
     h.flags = c.flags;
     const Loaded l = load(oldLayout(h));
-    EXPECT_EQ(l.monkey.BitsPerSample, c.bits) << c.flags;
-    EXPECT_EQ(l.monkey.FormatFlags, c.flags);
+    EXPECT_EQ(l.monkey.bitsPerSample, c.bits) << c.flags;
+    EXPECT_EQ(l.monkey.formatFlags, c.flags);
   }
 }
 
@@ -166,7 +166,7 @@ TEST(Monkey, DescriptorAndHeaderSizes) {
   longer.descriptorBytes = 60;  // the header starts 8 bytes later
   const Loaded l = load(newLayout(longer));
   EXPECT_TRUE(l.ok);
-  EXPECT_EQ(l.monkey.SampleCount, 664552);
+  EXPECT_EQ(l.monkey.sampleCount, 664552);
 
   NewHeader bigHeader;
   bigHeader.headerBytes = 1000;  // only the 24 known bytes are read
@@ -176,9 +176,9 @@ TEST(Monkey, DescriptorAndHeaderSizes) {
   shortHeader.headerBytes = 20;  // no sample rate: the rest of the buffer stays zero
   const Loaded s = load(newLayout(shortHeader));
   EXPECT_FALSE(s.ok);
-  EXPECT_EQ(s.monkey.SampleRate, 0);
-  EXPECT_EQ(s.monkey.ChannelCount, 2);
-  EXPECT_EQ(s.monkey.LengthSeconds(), 0.0);
+  EXPECT_EQ(s.monkey.sampleRate, 0);
+  EXPECT_EQ(s.monkey.channelCount, 2);
+  EXPECT_EQ(s.monkey.lengthSeconds(), 0.0);
 
   // A descriptor size that puts the header far past the end.
   std::string bytes = newLayout({});
@@ -229,12 +229,12 @@ TEST(Monkey, Failures) {
     SCOPED_TRACE(c.what);
     const Loaded l = load(c.bytes);
     EXPECT_FALSE(l.ok);
-    EXPECT_FALSE(l.monkey.IsValid());
+    EXPECT_FALSE(l.monkey.isValid());
   }
   // The cut headers parse when whole.
   EXPECT_TRUE(load(newLayout({}).substr(0, 52 + 24)).ok);
   EXPECT_TRUE(load(oldLayout({}).substr(0, 36)).ok);
-  EXPECT_EQ(load(newLayout(zeroFrames)).monkey.SampleCount, 0);
+  EXPECT_EQ(load(newLayout(zeroFrames)).monkey.sampleCount, 0);
 }
 
 TEST(Monkey, HugeFrameCountsStayDefined) {
@@ -245,12 +245,12 @@ TEST(Monkey, HugeFrameCountsStayDefined) {
   // (2^32 - 1)^2 does not fit the signed 64 bits: a negative count, not valid.
   const Loaded l = load(newLayout(h));
   EXPECT_FALSE(l.ok);
-  EXPECT_LT(l.monkey.SampleCount, 0);
+  EXPECT_LT(l.monkey.sampleCount, 0);
 
   h.blocksPerFrame = 0x7FFFFFFF;
   const Loaded big = load(newLayout(h));
   EXPECT_TRUE(big.ok);
-  EXPECT_EQ(big.monkey.SampleCount, std::int64_t{0xFFFFFFFE} * 0x7FFFFFFF + 0xFFFFFFFF);
+  EXPECT_EQ(big.monkey.sampleCount, std::int64_t{0xFFFFFFFE} * 0x7FFFFFFF + 0xFFFFFFFF);
 }
 
 TEST(Monkey, FoundBehindAnId3v2Tag) {
@@ -258,9 +258,9 @@ TEST(Monkey, FoundBehindAnId3v2Tag) {
   tag.resize(267, '\0');
   const Loaded l = load(tag + newLayout({}));
   EXPECT_TRUE(l.ok);
-  EXPECT_TRUE(l.monkey.Id3v2Tag.TagPresent);
-  EXPECT_EQ(l.monkey.Id3v2Tag.TagSize, 267);
-  EXPECT_EQ(l.monkey.SampleCount, 664552);
+  EXPECT_TRUE(l.monkey.id3v2Tag.tagPresent);
+  EXPECT_EQ(l.monkey.id3v2Tag.tagSize, 267);
+  EXPECT_EQ(l.monkey.sampleCount, 664552);
   // The header is looked for only at the tag's end.
   EXPECT_FALSE(load(tag + std::string(1, '\0') + newLayout({})).ok);
   // Without a tag it must be at the very start.
@@ -272,7 +272,7 @@ TEST(Monkey, TagsAtTheEndAreRead) {
   file += std::string("TAG") + std::string(125, '\0');
   const Loaded l = load(file);
   EXPECT_TRUE(l.ok);
-  EXPECT_TRUE(l.monkey.Id3v1Tag.TagPresent);
+  EXPECT_TRUE(l.monkey.id3v1Tag.tagPresent);
 }
 
 TEST(Monkey, CompressionNames) {
@@ -285,24 +285,24 @@ TEST(Monkey, CompressionNames) {
   for (const auto& c : cases) {
     NewHeader h;
     h.level = c.level;
-    EXPECT_EQ(load(newLayout(h)).monkey.CompressionText, c.name);
+    EXPECT_EQ(load(newLayout(h)).monkey.compressionText, c.name);
   }
 }
 
 TEST(Monkey, LoadFileAndReload) {
   test::ScratchDir dir;
-  TMonkey m;
-  EXPECT_FALSE(m.LoadFile(dir.file("missing.ape")));
-  EXPECT_FALSE(m.IsValid());
+  MonkeyAudioFile m;
+  EXPECT_FALSE(m.load(dir.file("missing.ape")));
+  EXPECT_FALSE(m.isValid());
   test::writeFile(dir.file("a.ape"), newLayout({}));
-  EXPECT_TRUE(m.LoadFile(dir.file("a.ape")));
-  EXPECT_EQ(m.SampleCount, 664552);
+  EXPECT_TRUE(m.load(dir.file("a.ape")));
+  EXPECT_EQ(m.sampleCount, 664552);
   test::writeFile(dir.file("b.ape"), "not a Monkey's Audio file at all");
-  EXPECT_FALSE(m.LoadFile(dir.file("b.ape")));
-  EXPECT_EQ(m.SampleCount, 0);
-  EXPECT_EQ(m.SampleRate, 0);
-  EXPECT_EQ(m.LengthSeconds(), 0.0);
-  EXPECT_EQ(m.VersionText, "");
+  EXPECT_FALSE(m.load(dir.file("b.ape")));
+  EXPECT_EQ(m.sampleCount, 0);
+  EXPECT_EQ(m.sampleRate, 0);
+  EXPECT_EQ(m.lengthSeconds(), 0.0);
+  EXPECT_EQ(m.versionText, "");
 }
 
 TEST(Monkey, CommittedHeaders) {
@@ -314,10 +314,10 @@ TEST(Monkey, CommittedHeaders) {
   const Case cases[] = {{"new_3990_stereo16.ape", 664552, 16}, {"old_3970_stereo24.ape", 1179748, 24}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    TMonkey m;
-    EXPECT_TRUE(m.LoadFile(test::fixture(std::string("monkey/") + c.file)));
-    EXPECT_EQ(m.SampleCount, c.samples);
-    EXPECT_EQ(m.BitsPerSample, c.bits);
+    MonkeyAudioFile m;
+    EXPECT_TRUE(m.load(test::fixture(std::string("monkey/") + c.file)));
+    EXPECT_EQ(m.sampleCount, c.samples);
+    EXPECT_EQ(m.bitsPerSample, c.bits);
   }
 }
 

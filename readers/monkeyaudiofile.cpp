@@ -1,4 +1,4 @@
-#include "readers/monkey.h"
+#include "readers/monkeyaudiofile.h"
 
 #include <algorithm>
 
@@ -25,7 +25,7 @@ std::string compressionName(std::int32_t level) {
 }
 
 // 3990 -> "3.99": the version in thousandths, shown with two decimals.
-std::string versionText(std::uint32_t version) {
+std::string versionTextOf(std::uint32_t version) {
   const std::uint32_t hundredths = (version + 5u) / 10u;
   const std::uint32_t fraction = hundredths % 100u;
   return std::to_string(hundredths / 100u) + "." + (fraction < 10 ? "0" : "") + std::to_string(fraction);
@@ -40,58 +40,34 @@ std::uint32_t oldBlocksPerFrame(std::uint32_t version, std::uint32_t level) {
 
 }  // namespace
 
-void TMonkey::Clear() {
-  valid_ = false;
-  lengthSeconds_ = 0.0;
-  ChannelCount = 0;
-  SampleRate = 0;
-  BitsPerSample = 0;
-  SampleCount = 0;
-  FileSize = 0;
-  Version = 0;
-  VersionText.clear();
-  CompressionLevel = 0;
-  CompressionText.clear();
-  FormatFlags = 0;
-  PeakLevel = 0;
-  Id3v1Tag.Clear();
-  Id3v2Tag.Clear();
-  ApeTag.Clear();
-}
+bool MonkeyAudioFile::load(const std::string& path) { return loadFile(*this, path); }
 
-bool TMonkey::LoadFile(const std::string& path) {
-  Clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return Load(*source);
-}
-
-bool TMonkey::Load(ByteSource& source) {
-  Clear();
+bool MonkeyAudioFile::load(ByteSource& source) {
+  clear();
   // Only the tag sizes matter here; a file too short for a tag simply has none.
-  Id3v2Tag.Load(source);
-  Id3v1Tag.Load(source);
-  ApeTag.Load(source);
-  FileSize = static_cast<std::int64_t>(source.size());
+  id3v2Tag.load(source);
+  id3v1Tag.load(source);
+  apeTag.load(source);
+  fileSize = static_cast<std::int64_t>(source.size());
   if (!readHeader(source)) return false;
-  if (SampleRate > 0) lengthSeconds_ = static_cast<double>(SampleCount) / SampleRate;
-  valid_ = BitsPerSample > 0 && SampleRate > 0 && SampleCount > 0 && ChannelCount > 0;
+  if (sampleRate > 0) lengthSeconds_ = static_cast<double>(sampleCount) / sampleRate;
+  valid_ = bitsPerSample > 0 && sampleRate > 0 && sampleCount > 0 && channelCount > 0;
   return valid_;
 }
 
-bool TMonkey::readHeader(ByteSource& source) {
+bool MonkeyAudioFile::readHeader(ByteSource& source) {
   const std::uint64_t start =
-      Id3v2Tag.TagPresent ? static_cast<std::uint64_t>(std::max<std::int32_t>(Id3v2Tag.TagSize, 0)) : 0;
+      id3v2Tag.tagPresent ? static_cast<std::uint64_t>(std::max<std::int32_t>(id3v2Tag.tagSize, 0)) : 0;
   const Bytes magic = source.read(start, 6);
   if (magic.size() < 6 || !magic.matches(0, "MAC ")) return false;
-  const std::uint32_t version = magic.le16(4);
-  Version = static_cast<std::int32_t>(version);
-  VersionText = versionText(version);
+  const std::uint32_t stored = magic.le16(4);
+  version = static_cast<std::int32_t>(stored);
+  versionText = versionTextOf(stored);
 
   std::uint32_t totalFrames = 0;
   std::uint32_t blocksPerFrame = 0;
   std::uint32_t finalFrameBlocks = 0;
-  if (version >= kFirstNewLayoutVersion) {
+  if (stored >= kFirstNewLayoutVersion) {
     const Bytes descriptor = source.read(start + 6, kDescriptorRest);
     if (descriptor.size() < kDescriptorRest) return false;
     // The header follows the descriptor, whose size is stored in it (52 bytes so far;
@@ -102,34 +78,34 @@ bool TMonkey::readHeader(ByteSource& source) {
     // Fewer than 24 header bytes leave the rest of the header zero.
     const Bytes header = source.read(headerAt, headerBytes);
     if (header.size() < headerBytes) return false;
-    CompressionLevel = header.le16(0);
-    FormatFlags = header.le16(2);
+    compressionLevel = header.le16(0);
+    formatFlags = header.le16(2);
     blocksPerFrame = header.le32(4);
     finalFrameBlocks = header.le32(8);
     totalFrames = header.le32(12);
-    BitsPerSample = header.le16(16);
-    ChannelCount = header.le16(18);
-    SampleRate = static_cast<std::int32_t>(header.le32(20));
+    bitsPerSample = header.le16(16);
+    channelCount = header.le16(18);
+    sampleRate = static_cast<std::int32_t>(header.le32(20));
   } else {
     const Bytes header = source.read(start + 6, kOldHeaderRest);
     if (header.size() < kOldHeaderRest) return false;
-    CompressionLevel = header.le16(0);
-    FormatFlags = header.le16(2);
-    ChannelCount = header.le16(4);
-    SampleRate = static_cast<std::int32_t>(header.le32(6));
+    compressionLevel = header.le16(0);
+    formatFlags = header.le16(2);
+    channelCount = header.le16(4);
+    sampleRate = static_cast<std::int32_t>(header.le32(6));
     totalFrames = header.le32(18);
     finalFrameBlocks = header.le32(22);
-    PeakLevel = static_cast<std::int32_t>(header.le32(26));
-    BitsPerSample = (FormatFlags & 0x08) ? 24 : (FormatFlags & 0x01) ? 8 : 16;
-    blocksPerFrame = oldBlocksPerFrame(version, static_cast<std::uint32_t>(CompressionLevel));
+    peakLevel = static_cast<std::int32_t>(header.le32(26));
+    bitsPerSample = (formatFlags & 0x08) ? 24 : (formatFlags & 0x01) ? 8 : 16;
+    blocksPerFrame = oldBlocksPerFrame(stored, static_cast<std::uint32_t>(compressionLevel));
   }
-  CompressionText = compressionName(CompressionLevel);
+  compressionText = compressionName(compressionLevel);
   if (totalFrames > 0) {
     // At most (2^32 - 1)^2, which fits the unsigned 64 bits; a count beyond the signed
     // range reads as negative and leaves the file invalid.
     const std::uint64_t samples =
         std::uint64_t{totalFrames - 1u} * blocksPerFrame + std::uint64_t{finalFrameBlocks};
-    SampleCount = static_cast<std::int64_t>(samples);
+    sampleCount = static_cast<std::int64_t>(samples);
   }
   return true;
 }

@@ -1,9 +1,10 @@
-#include "readers/oggvorbis.h"
+#include "readers/oggvorbisfile.h"
 
 #include <array>
 #include <cmath>
 #include <string_view>
 
+#include "platform/model/integertext.h"
 #include "readers/lenientutf8.h"
 
 namespace scorch {
@@ -40,24 +41,6 @@ std::int64_t roundedThousandths(std::int64_t n) {
   return q;
 }
 
-// A decimal integer with an optional sign that fits in 32 signed bits; false otherwise.
-bool parseInt32(std::string_view s, std::int64_t& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  if (i == s.size()) return false;
-  std::int64_t v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + (s[i] - '0');
-    if (v > 0x80000000LL) return false;
-  }
-  if (negative) v = -v;
-  if (v > 0x7FFFFFFFLL) return false;
-  value = v;
-  return true;
-}
-
 // The comment fields the reader takes, in the order they are compared.
 enum Field { kTitle, kArtist, kAlbum, kTrackNumber, kDate, kGenre, kComment, kPerformer, kDescription, kFieldCount };
 constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
@@ -65,31 +48,10 @@ constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
 
 }  // namespace
 
-void TOggVorbis::Clear() {
-  FileSize = 0;
-  ChannelCount = 0;
-  SampleRate = 0;
-  NominalBitRateKbps = 0;
-  SampleCount = 0;
-  Id3v2Size = 0;
-  Title.clear();
-  Artist.clear();
-  Album.clear();
-  TrackNumber = 0;
-  Date.clear();
-  Genre.clear();
-  Comment.clear();
-  Vendor.clear();
-}
+bool OggVorbisFile::load(const std::string& path) { return loadFile(*this, path, WhenUnopened::Throw); }
 
-bool TOggVorbis::LoadFile(const std::string& path) {
-  Clear();
-  auto source = FileSource::openOrThrow(path);
-  return Load(*source);
-}
-
-bool TOggVorbis::Load(ByteSource& source) {
-  Clear();
+bool OggVorbisFile::load(ByteSource& source) {
+  clear();
   const std::uint64_t size = source.size();
   std::uint64_t headRead = 0;  // bytes read from the start so far
   const auto readHead = [&](std::uint64_t at, std::size_t n) {
@@ -117,7 +79,7 @@ bool TOggVorbis::Load(ByteSource& source) {
 
   // Second page: the comment header.
   std::array<std::string, kFieldCount> fields;
-  std::string vendor;
+  std::string vendorText;
   const std::uint64_t page2Pos = idPos + kIdHeaderBytes;
   const Bytes page2 = readHead(page2Pos, kPageFixedBytes);
   const std::uint64_t commentPos = page2Pos + kPageFixedBytes + page2.at(26);
@@ -135,7 +97,7 @@ bool TOggVorbis::Load(ByteSource& source) {
           std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
       const std::size_t eq = text.find('=');
       if (eq == std::string_view::npos) {
-        if (vendor.empty()) vendor = std::string(text);
+        if (vendorText.empty()) vendorText = std::string(text);
       } else {
         const std::string name = upperAscii(text.substr(0, eq));
         for (std::size_t f = 0; f < kFieldCount; ++f)
@@ -151,7 +113,7 @@ bool TOggVorbis::Load(ByteSource& source) {
   }
 
   // Last page: look for "OggS" in overlapping blocks from the end of the file backwards.
-  std::int32_t sampleCount = 0;
+  std::int32_t lastGranule = 0;
   for (int k = 1; k <= kTailSteps; ++k) {
     const std::int64_t start = static_cast<std::int64_t>(size) - kTailStep * k - 10;
     if (start < 0) continue;
@@ -160,7 +122,7 @@ bool TOggVorbis::Load(ByteSource& source) {
     for (std::size_t off = kTailStep + 1; off-- > 0;) {
       if (block.matches(off, "OggS")) {
         const Bytes header = source.read(static_cast<std::uint64_t>(start) + off, 14);
-        sampleCount = static_cast<std::int32_t>(header.le32(6));
+        lastGranule = static_cast<std::int32_t>(header.le32(6));
         found = true;
         break;
       }
@@ -168,38 +130,37 @@ bool TOggVorbis::Load(ByteSource& source) {
     if (found) break;
   }
 
-  FileSize = static_cast<std::int64_t>(size);
-  Id3v2Size = static_cast<std::int32_t>(id3Size);
-  ChannelCount = ident.at(11);
-  SampleRate = ident.le32(12);
+  fileSize = static_cast<std::int64_t>(size);
+  id3v2Size = static_cast<std::int32_t>(id3Size);
+  channelCount = ident.at(11);
+  sampleRate = ident.le32(12);
   const auto nominal = static_cast<std::int32_t>(ident.le32(20));
-  NominalBitRateKbps = static_cast<std::uint16_t>(static_cast<std::uint64_t>(roundedThousandths(nominal)));
-  SampleCount = sampleCount;
-  Title = fields[kTitle];
-  Artist = fields[kArtist].empty() ? fields[kPerformer] : fields[kArtist];
-  Album = fields[kAlbum];
+  nominalBitRateKbps = static_cast<std::uint16_t>(static_cast<std::uint64_t>(roundedThousandths(nominal)));
+  sampleCount = lastGranule;
+  title = fields[kTitle];
+  artist = fields[kArtist].empty() ? fields[kPerformer] : fields[kArtist];
+  album = fields[kAlbum];
   const std::string& track = fields[kTrackNumber];
-  std::int64_t number = 0;
-  if (!parseInt32(track.substr(0, track.find('/')), number)) number = 0;
-  TrackNumber = static_cast<std::uint16_t>(static_cast<std::uint64_t>(number) & 0xFFu);
-  Date = fields[kDate];
-  Genre = fields[kGenre];
-  Comment = fields[kComment].empty() ? fields[kDescription] : fields[kComment];
-  Vendor = vendor;
+  const std::int64_t number = parseInt32(track.substr(0, track.find('/'))).value_or(0);
+  trackNumber = static_cast<std::uint16_t>(static_cast<std::uint64_t>(number) & 0xFFu);
+  date = fields[kDate];
+  genre = fields[kGenre];
+  comment = fields[kComment].empty() ? fields[kDescription] : fields[kComment];
+  vendor = vendorText;
   return true;
 }
 
-double TOggVorbis::LengthSeconds() const {
-  if (SampleCount > 0) return SampleRate > 0 ? static_cast<double>(SampleCount) / SampleRate : 0.0;
-  if (NominalBitRateKbps > 0 && ChannelCount > 0)
-    return static_cast<double>(FileSize - Id3v2Size) / NominalBitRateKbps / ChannelCount / 125.0 * 2.0;
+double OggVorbisFile::lengthSeconds() const {
+  if (sampleCount > 0) return sampleRate > 0 ? static_cast<double>(sampleCount) / sampleRate : 0.0;
+  if (nominalBitRateKbps > 0 && channelCount > 0)
+    return static_cast<double>(fileSize - id3v2Size) / nominalBitRateKbps / channelCount / 125.0 * 2.0;
   return 0.0;
 }
 
-std::int32_t TOggVorbis::BitRateKbps() const {
-  const double length = LengthSeconds();
+std::int32_t OggVorbisFile::bitRateKbps() const {
+  const double length = lengthSeconds();
   if (!(length > 0.0)) return 0;
-  const double rate = std::nearbyint(static_cast<double>(FileSize - Id3v2Size) / length / 125.0);
+  const double rate = std::nearbyint(static_cast<double>(fileSize - id3v2Size) / length / 125.0);
   if (!std::isfinite(rate)) return 0;
   // Low 32 bits of the rounded value, without converting an out-of-range double.
   double low = std::fmod(rate, 4294967296.0);
@@ -207,13 +168,13 @@ std::int32_t TOggVorbis::BitRateKbps() const {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(low));
 }
 
-bool TOggVorbis::IsValid() const {
-  return (ChannelCount == 1 || ChannelCount == 2) && SampleRate > 0 && LengthSeconds() > 0.1 &&
-         static_cast<std::uint16_t>(static_cast<std::uint32_t>(BitRateKbps())) > 0;
+bool OggVorbisFile::isValid() const {
+  return (channelCount == 1 || channelCount == 2) && sampleRate > 0 && lengthSeconds() > 0.1 &&
+         static_cast<std::uint16_t>(static_cast<std::uint32_t>(bitRateKbps())) > 0;
 }
 
-std::string TOggVorbis::ChannelModeText() const {
-  switch (ChannelCount) {
+std::string OggVorbisFile::channelModeText() const {
+  switch (channelCount) {
     case 1: return "Mono";
     case 2: return "Stereo";
     default: return "Unknown";

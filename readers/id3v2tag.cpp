@@ -1,4 +1,4 @@
-#include "readers/id3v2.h"
+#include "readers/id3v2tag.h"
 
 #include <array>
 #include <cstring>
@@ -177,40 +177,16 @@ void resynchronise(std::string& bytes) {
 
 }  // namespace
 
-void TID3v2::Clear() {
-  TagPresent = false;
-  TagVersion = 0;
-  TagSize = 0;
-  Title.clear();
-  Artist.clear();
-  Album.clear();
-  TrackNumber = 0;
-  TrackText.clear();
-  Year.clear();
-  Genre.clear();
-  Comment.clear();
-  Composer.clear();
-  EncodedBy.clear();
-  RightsNotice.clear();
-  Language.clear();
-  UserUrl.clear();
-}
+bool Id3v2Tag::load(const std::string& path) { return loadFile(*this, path); }
 
-bool TID3v2::LoadFile(const std::string& path) {
-  Clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return Load(*source);
-}
-
-bool TID3v2::Load(ByteSource& source) {
-  Clear();
+bool Id3v2Tag::load(ByteSource& source) {
+  clear();
   std::uint8_t head[10];
   if (!source.readExact(0, head, sizeof head)) return false;
   if (std::memcmp(head, "ID3", 3) != 0) return true;
 
-  TagPresent = true;
-  TagVersion = head[3];
+  tagPresent = true;
+  tagVersion = head[3];
   const std::uint8_t tagFlags = head[5];
   // The size bytes are meant to carry 7 bits each; they are added whole, so a malformed
   // size with high bits set still gives a definite (if odd) value.
@@ -218,31 +194,31 @@ bool TID3v2::Load(ByteSource& source) {
                        (std::uint64_t{head[8]} << 7) + head[9] + 10;
   if (tagFlags & kTagFooter) size += 10;
   const std::uint64_t fileSize = source.size();
-  TagSize = size > fileSize ? 0 : static_cast<std::int32_t>(size);  // at most 2^28 + 20
-  if (TagVersion < 2 || TagVersion > 4 || TagSize <= 0) return true;
-  if (TagVersion == 2 && (tagFlags & kV22TagCompressed)) return true;
+  tagSize = size > fileSize ? 0 : static_cast<std::int32_t>(size);  // at most 2^28 + 20
+  if (tagVersion < 2 || tagVersion > 4 || tagSize <= 0) return true;
+  if (tagVersion == 2 && (tagFlags & kV22TagCompressed)) return true;
 
-  const std::uint64_t tagEnd = static_cast<std::uint64_t>(TagSize);
+  const std::uint64_t tagEnd = static_cast<std::uint64_t>(tagSize);
   std::uint64_t pos = 10;
-  if (TagVersion >= 3 && (tagFlags & kTagExtendedHeader)) {
+  if (tagVersion >= 3 && (tagFlags & kTagExtendedHeader)) {
     std::uint8_t ext[4];
     if (!source.readExact(pos, ext, sizeof ext)) return true;
     // Version 2.4 counts the size field itself (as a synchsafe number), 2.3 does not.
-    pos += TagVersion == 4 ? synchsafe32(ext) : std::uint64_t{4} + be32(ext);
+    pos += tagVersion == 4 ? synchsafe32(ext) : std::uint64_t{4} + be32(ext);
   }
 
   std::array<std::string, kSlotCount> slots;
-  const auto& ids = TagVersion == 2 ? kFrameIdsV22 : kFrameIds;
-  const std::size_t headerSize = TagVersion == 2 ? 6 : 10;
-  const std::size_t idSize = TagVersion == 2 ? 3 : 4;
+  const auto& ids = tagVersion == 2 ? kFrameIdsV22 : kFrameIds;
+  const std::size_t headerSize = tagVersion == 2 ? 6 : 10;
+  const std::size_t idSize = tagVersion == 2 ? 3 : 4;
   for (unsigned frames = 0; pos < tagEnd && pos < fileSize && frames < kMaxFrames; ++frames) {
     std::uint8_t fh[10];
     if (!source.readExact(pos, fh, headerSize)) break;
     if (fh[0] < 'A' || fh[0] > 'Z') break;  // padding
     std::uint32_t frameSize;
-    if (TagVersion == 2) {
+    if (tagVersion == 2) {
       frameSize = std::uint32_t{fh[3]} << 16 | std::uint32_t{fh[4]} << 8 | fh[5];
-    } else if (TagVersion == 4 && ((fh[4] | fh[5] | fh[6] | fh[7]) & 0x80) == 0) {
+    } else if (tagVersion == 4 && ((fh[4] | fh[5] | fh[6] | fh[7]) & 0x80) == 0) {
       frameSize = synchsafe32(fh + 4);
     } else {
       // Version 2.3; also a 2.4 size that cannot be synchsafe, as some writers produce.
@@ -259,10 +235,10 @@ bool TID3v2::Load(ByteSource& source) {
     while (slot < kSlotCount && ids[slot] != id) ++slot;
     if (slot == kSlotCount) continue;
 
-    if (TagVersion >= 3) {
+    if (tagVersion >= 3) {
       const std::uint8_t flags = fh[9];
       std::size_t skip = 0;
-      if (TagVersion == 3) {
+      if (tagVersion == 3) {
         if (flags & (kV23Compressed | kV23Encrypted)) continue;
         if (flags & kV23Grouped) skip += 1;
       } else {
@@ -271,7 +247,7 @@ bool TID3v2::Load(ByteSource& source) {
         if (flags & kV24DataLength) skip += 4;
       }
       content.erase(0, skip < content.size() ? skip : content.size());
-      if (TagVersion == 4 && ((flags & kV24Unsynchronised) || (tagFlags & kTagUnsynchronised)))
+      if (tagVersion == 4 && ((flags & kV24Unsynchronised) || (tagFlags & kTagUnsynchronised)))
         resynchronise(content);
     }
     const auto encoding = content.empty() ? 0 : static_cast<std::uint8_t>(content[0]);
@@ -283,22 +259,22 @@ bool TID3v2::Load(ByteSource& source) {
     std::string text = decodeSlot(slots[first]);
     return text.empty() ? decodeSlot(slots[second]) : text;
   };
-  Title = either(kTitle, kContentGroup);
-  Artist = either(kArtist, kOriginalArtist);
-  Album = either(kAlbum, kOriginalAlbum);
-  TrackText = decodeSlot(slots[kTrack]);
-  TrackNumber = static_cast<std::uint16_t>(trackNumberOf(TrackText));
-  Year = decodeSlot(slots[kYear]);
-  if (Year.empty()) Year = firstChars(decodeSlot(slots[kDate]), 4);
-  Genre = decodeSlot(slots[kGenre]);
-  const std::size_t paren = Genre.rfind(')');
-  if (paren != std::string::npos) Genre.erase(0, paren + 1);
-  Comment = decodeComment(slots[kComment]);
-  Composer = decodeSlot(slots[kComposer]);
-  EncodedBy = decodeSlot(slots[kEncodedBy]);
-  RightsNotice = decodeSlot(slots[kRights]);
-  Language = decodeSlot(slots[kLanguage]);
-  UserUrl = decodeUserUrl(slots[kUserUrl]);
+  title = either(kTitle, kContentGroup);
+  artist = either(kArtist, kOriginalArtist);
+  album = either(kAlbum, kOriginalAlbum);
+  trackText = decodeSlot(slots[kTrack]);
+  trackNumber = static_cast<std::uint16_t>(trackNumberOf(trackText));
+  year = decodeSlot(slots[kYear]);
+  if (year.empty()) year = firstChars(decodeSlot(slots[kDate]), 4);
+  genre = decodeSlot(slots[kGenre]);
+  const std::size_t paren = genre.rfind(')');
+  if (paren != std::string::npos) genre.erase(0, paren + 1);
+  comment = decodeComment(slots[kComment]);
+  composer = decodeSlot(slots[kComposer]);
+  encodedBy = decodeSlot(slots[kEncodedBy]);
+  rightsNotice = decodeSlot(slots[kRights]);
+  language = decodeSlot(slots[kLanguage]);
+  userUrl = decodeUserUrl(slots[kUserUrl]);
   return true;
 }
 

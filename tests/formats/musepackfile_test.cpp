@@ -1,33 +1,25 @@
-#include "readers/mpegplus.h"
+#include "readers/musepackfile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
 
+using test::emptyId3v2Tag;
 using test::le32;
 
-TMPEGplus loaded(const std::string& bytes, bool* result = nullptr) {
-  TMPEGplus mpc;
+MusepackFile loaded(const std::string& bytes, bool* result = nullptr) {
+  MusepackFile mpc;
   MemorySource src(bytes);
-  const bool ok = mpc.Load(src);
+  const bool ok = mpc.load(src);
   if (result) *result = ok;
   return mpc;
-}
-
-// An ID3v2.3 tag of `total` bytes (header included), all padding.
-std::string id3v2Tag(std::uint32_t total) {
-  const std::uint32_t size = total - 10;
-  std::string t = "ID3";
-  t += std::string("\x03\x00\x00", 3);
-  for (int shift = 21; shift >= 0; shift -= 7) t += static_cast<char>((size >> shift) & 0x7F);
-  t += std::string(size, '\0');
-  return t;
 }
 
 // The first 32 bytes of a stream version 7 (or 7.1) stream.
@@ -100,36 +92,36 @@ std::string sv8(const std::string& packets) { return "MPCK" + packets + audioPac
 
 TEST(MpegPlus, Version7Header) {
   bool ok = false;
-  const TMPEGplus mpc = loaded(sv7Header(9000, 0, false) + std::string(2000, '\x11'), &ok);
+  const MusepackFile mpc = loaded(sv7Header(9000, 0, false) + std::string(2000, '\x11'), &ok);
   EXPECT_TRUE(ok);
-  ASSERT_TRUE(mpc.IsValid());
-  EXPECT_EQ(mpc.StreamVersion, 7);
-  EXPECT_EQ(mpc.FrameCount, 9000);
-  EXPECT_EQ(mpc.SampleRate, 44100);
-  EXPECT_EQ(mpc.ChannelCount, 2);
-  EXPECT_EQ(mpc.BitRateKbps, 0);
-  EXPECT_EQ(mpc.FileSize, 2032);
-  EXPECT_EQ(mpc.ChannelModeText(), "Stereo");
-  EXPECT_NEAR(mpc.LengthSeconds(), 235.10, 0.005);
-  EXPECT_DOUBLE_EQ(mpc.LengthSeconds(), 9000.0 * 1152 / 44100);
+  ASSERT_TRUE(mpc.isValid());
+  EXPECT_EQ(mpc.streamVersion, 7);
+  EXPECT_EQ(mpc.frameCount, 9000);
+  EXPECT_EQ(mpc.sampleRate, 44100);
+  EXPECT_EQ(mpc.channelCount, 2);
+  EXPECT_EQ(mpc.bitRateKbps, 0);
+  EXPECT_EQ(mpc.fileSize, 2032);
+  EXPECT_EQ(mpc.channelModeText(), "Stereo");
+  EXPECT_NEAR(mpc.lengthSeconds(), 235.10, 0.005);
+  EXPECT_DOUBLE_EQ(mpc.lengthSeconds(), 9000.0 * 1152 / 44100);
 
-  const TMPEGplus joint = loaded(sv7Header(9000, 0, true));
-  EXPECT_EQ(joint.ChannelModeCode, 2);
-  EXPECT_EQ(joint.ChannelModeText(), "Joint Stereo");
+  const MusepackFile joint = loaded(sv7Header(9000, 0, true));
+  EXPECT_EQ(joint.channelModeCode, 2);
+  EXPECT_EQ(joint.channelModeText(), "Joint Stereo");
 
-  const TMPEGplus v71 = loaded(sv7Header(100, 1, false, 10, 0, true));
-  EXPECT_TRUE(v71.IsValid());
-  EXPECT_EQ(v71.StreamVersion, 71);
-  EXPECT_EQ(v71.SampleRate, 48000);
+  const MusepackFile v71 = loaded(sv7Header(100, 1, false, 10, 0, true));
+  EXPECT_TRUE(v71.isValid());
+  EXPECT_EQ(v71.streamVersion, 71);
+  EXPECT_EQ(v71.sampleRate, 48000);
 }
 
 TEST(MpegPlus, SampleRateIndexInEveryVersion) {
   const std::int32_t rates[] = {44100, 48000, 37800, 32000};
   for (std::uint8_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(loaded(sv7Header(10, i, false)).SampleRate, rates[i]) << int(i);
+    EXPECT_EQ(loaded(sv7Header(10, i, false)).sampleRate, rates[i]) << int(i);
     std::string old = oldHeader(11, 0, 10, false);
     old[10] = static_cast<char>(i);
-    EXPECT_EQ(loaded(old).SampleRate, rates[i]) << int(i);
+    EXPECT_EQ(loaded(old).sampleRate, rates[i]) << int(i);
   }
 }
 
@@ -143,27 +135,27 @@ TEST(MpegPlus, OlderStreamVersions) {
   // Version 4 keeps the frame count in the top half of d1; 4 and 5 carry a bit rate.
   const Case cases[] = {{3, 4, 0x1234, 192}, {7, 5, 0x12345678, 160}, {11, 6, 0x12345678, 0}};
   for (const auto& c : cases) {
-    const TMPEGplus mpc = loaded(oldHeader(c.code, 192 - (c.version == 5 ? 32 : 0), 0x12345678, false));
-    EXPECT_TRUE(mpc.IsValid()) << c.code;
-    EXPECT_EQ(mpc.StreamVersion, c.version) << c.code;
-    EXPECT_EQ(mpc.FrameCount, c.frames) << c.code;
-    EXPECT_EQ(mpc.BitRateKbps, c.kbps) << c.code;
-    EXPECT_EQ(mpc.ChannelModeText(), "Stereo") << c.code;
-    EXPECT_EQ(mpc.EncoderText, "") << c.code;
-    EXPECT_EQ(mpc.ProfileCode, 0) << c.code;
+    const MusepackFile mpc = loaded(oldHeader(c.code, 192 - (c.version == 5 ? 32 : 0), 0x12345678, false));
+    EXPECT_TRUE(mpc.isValid()) << c.code;
+    EXPECT_EQ(mpc.streamVersion, c.version) << c.code;
+    EXPECT_EQ(mpc.frameCount, c.frames) << c.code;
+    EXPECT_EQ(mpc.bitRateKbps, c.kbps) << c.code;
+    EXPECT_EQ(mpc.channelModeText(), "Stereo") << c.code;
+    EXPECT_EQ(mpc.encoderText, "") << c.code;
+    EXPECT_EQ(mpc.profileCode, 0) << c.code;
   }
-  EXPECT_EQ(loaded(oldHeader(11, 0, 10, true)).ChannelModeText(), "Joint Stereo");
+  EXPECT_EQ(loaded(oldHeader(11, 0, 10, true)).channelModeText(), "Joint Stereo");
 }
 
 TEST(MpegPlus, UnknownAndShortHeaders) {
   bool ok = false;
   // (b1 & 0x1F) >> 1 = 5 is no known version.
-  const TMPEGplus unknown = loaded(oldHeader(5, 0, 10, false), &ok);
+  const MusepackFile unknown = loaded(oldHeader(5, 0, 10, false), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_FALSE(unknown.IsValid());
-  EXPECT_EQ(unknown.StreamVersion, 0);
-  EXPECT_EQ(unknown.LengthSeconds(), 0.0);
-  EXPECT_EQ(unknown.ChannelModeText(), "Unknown");
+  EXPECT_FALSE(unknown.isValid());
+  EXPECT_EQ(unknown.streamVersion, 0);
+  EXPECT_EQ(unknown.lengthSeconds(), 0.0);
+  EXPECT_EQ(unknown.channelModeText(), "Unknown");
 
   loaded(sv7Header(9000, 0, false).substr(0, 31), &ok);
   EXPECT_FALSE(ok);
@@ -172,7 +164,7 @@ TEST(MpegPlus, UnknownAndShortHeaders) {
   // "MP+" with version byte 8 is an early draft of version 8, not a known stream.
   std::string draft = sv7Header(10, 0, false);
   draft[3] = 8;
-  EXPECT_FALSE(loaded(draft).IsValid());
+  EXPECT_FALSE(loaded(draft).isValid());
 }
 
 TEST(MpegPlus, EncoderTextAndProfile) {
@@ -181,7 +173,7 @@ TEST(MpegPlus, EncoderTextAndProfile) {
     const char* text;
   } encoders[] = {{0, ""}, {110, "Release 1.1"}, {116, "Beta 1.16"}, {115, "--Alpha-- 1.15"}, {104, "Beta 1.04"},
                   {255, "--Alpha-- 2.55"}};
-  for (const auto& e : encoders) EXPECT_EQ(loaded(sv7Header(10, 0, false, 10, e.byte)).EncoderText, e.text);
+  for (const auto& e : encoders) EXPECT_EQ(loaded(sv7Header(10, 0, false, 10, e.byte)).encoderText, e.text);
 
   const struct {
     std::uint8_t stored;
@@ -191,68 +183,68 @@ TEST(MpegPlus, EncoderTextAndProfile) {
                   {5, 9, "--quality 0"},  {7, 11, "Telephone"},   {1, 12, "Experimental"}, {0, 0, "Unknown"},
                   {2, 0, "Unknown"},      {4, 0, "Unknown"}};
   for (const auto& p : profiles) {
-    const TMPEGplus mpc = loaded(sv7Header(10, 0, false, p.stored));
-    EXPECT_EQ(mpc.ProfileCode, p.code) << int(p.stored);
-    EXPECT_EQ(mpc.ProfileText(), p.name) << int(p.stored);
+    const MusepackFile mpc = loaded(sv7Header(10, 0, false, p.stored));
+    EXPECT_EQ(mpc.profileCode, p.code) << int(p.stored);
+    EXPECT_EQ(mpc.profileText(), p.name) << int(p.stored);
   }
 }
 
 TEST(MpegPlus, HugeFrameCountDoesNotWrap) {
-  const TMPEGplus mpc = loaded(sv7Header(0xFFFFFFFFu, 0, false));
-  EXPECT_TRUE(mpc.IsValid());
-  EXPECT_EQ(mpc.FrameCount, -1);  // the 32-bit pattern, as stored
-  EXPECT_DOUBLE_EQ(mpc.LengthSeconds(), 4294967295.0 * 1152 / 44100);
+  const MusepackFile mpc = loaded(sv7Header(0xFFFFFFFFu, 0, false));
+  EXPECT_TRUE(mpc.isValid());
+  EXPECT_EQ(mpc.frameCount, -1);  // the 32-bit pattern, as stored
+  EXPECT_DOUBLE_EQ(mpc.lengthSeconds(), 4294967295.0 * 1152 / 44100);
 }
 
 TEST(MpegPlus, HeaderBehindId3v2Tag) {
-  const std::string file = id3v2Tag(1000) + sv7Header(9000, 0, true) + std::string(500, '\0');
-  const TMPEGplus mpc = loaded(file);
-  EXPECT_EQ(mpc.Id3v2Tag.TagSize, 1000);
-  ASSERT_TRUE(mpc.IsValid());
-  EXPECT_EQ(mpc.FrameCount, 9000);
-  EXPECT_EQ(mpc.ChannelModeText(), "Joint Stereo");
+  const std::string file = emptyId3v2Tag(1000) + sv7Header(9000, 0, true) + std::string(500, '\0');
+  const MusepackFile mpc = loaded(file);
+  EXPECT_EQ(mpc.id3v2Tag.tagSize, 1000);
+  ASSERT_TRUE(mpc.isValid());
+  EXPECT_EQ(mpc.frameCount, 9000);
+  EXPECT_EQ(mpc.channelModeText(), "Joint Stereo");
   // The same stream one byte further on is not found.
-  EXPECT_FALSE(loaded(id3v2Tag(1000) + std::string(1, '\0') + sv7Header(9000, 0, true) + std::string(500, '\0')).IsValid());
+  EXPECT_FALSE(loaded(emptyId3v2Tag(1000) + std::string(1, '\0') + sv7Header(9000, 0, true) + std::string(500, '\0')).isValid());
 }
 
 // --- stream version 8 ---
 
 TEST(MpegPlus, Version8StreamHeader) {
-  const TMPEGplus mpc = loaded(sv8(streamHeader(441000, 0, 0, 2, true) + replayGain() + encoderInfo()));
-  ASSERT_TRUE(mpc.IsValid());
-  EXPECT_EQ(mpc.StreamVersion, 8);
-  EXPECT_EQ(mpc.SampleRate, 44100);
-  EXPECT_EQ(mpc.SampleCount, 441000u);
-  EXPECT_EQ(mpc.ChannelCount, 2);
-  EXPECT_EQ(mpc.ChannelModeText(), "Joint Stereo");
-  EXPECT_DOUBLE_EQ(mpc.LengthSeconds(), 10.0);
-  EXPECT_EQ(mpc.FrameCount, 0);
+  const MusepackFile mpc = loaded(sv8(streamHeader(441000, 0, 0, 2, true) + replayGain() + encoderInfo()));
+  ASSERT_TRUE(mpc.isValid());
+  EXPECT_EQ(mpc.streamVersion, 8);
+  EXPECT_EQ(mpc.sampleRate, 44100);
+  EXPECT_EQ(mpc.sampleCount, 441000u);
+  EXPECT_EQ(mpc.channelCount, 2);
+  EXPECT_EQ(mpc.channelModeText(), "Joint Stereo");
+  EXPECT_DOUBLE_EQ(mpc.lengthSeconds(), 10.0);
+  EXPECT_EQ(mpc.frameCount, 0);
 
-  EXPECT_EQ(loaded(sv8(streamHeader(441000, 0, 0, 2, false))).ChannelModeText(), "Stereo");
+  EXPECT_EQ(loaded(sv8(streamHeader(441000, 0, 0, 2, false))).channelModeText(), "Stereo");
   // One or more than two channels have no channel mode the track list accepts.
-  const TMPEGplus mono = loaded(sv8(streamHeader(32000, 0, 3, 1, true)));
-  EXPECT_TRUE(mono.IsValid());
-  EXPECT_EQ(mono.ChannelCount, 1);
-  EXPECT_EQ(mono.ChannelModeText(), "Unknown");
-  EXPECT_DOUBLE_EQ(mono.LengthSeconds(), 1.0);
-  EXPECT_EQ(loaded(sv8(streamHeader(32000, 0, 3, 6, true))).ChannelCount, 6);
-  EXPECT_EQ(loaded(sv8(streamHeader(32000, 0, 3, 6, true))).ChannelModeCode, 0);
+  const MusepackFile mono = loaded(sv8(streamHeader(32000, 0, 3, 1, true)));
+  EXPECT_TRUE(mono.isValid());
+  EXPECT_EQ(mono.channelCount, 1);
+  EXPECT_EQ(mono.channelModeText(), "Unknown");
+  EXPECT_DOUBLE_EQ(mono.lengthSeconds(), 1.0);
+  EXPECT_EQ(loaded(sv8(streamHeader(32000, 0, 3, 6, true))).channelCount, 6);
+  EXPECT_EQ(loaded(sv8(streamHeader(32000, 0, 3, 6, true))).channelModeCode, 0);
 }
 
 TEST(MpegPlus, Version8BeginningSilenceIsNotPlayed) {
-  const TMPEGplus mpc = loaded(sv8(streamHeader(48000 + 2112, 2112, 1, 2, true)));
-  ASSERT_TRUE(mpc.IsValid());
-  EXPECT_EQ(mpc.BeginningSilence, 2112u);
-  EXPECT_DOUBLE_EQ(mpc.LengthSeconds(), 1.0);
+  const MusepackFile mpc = loaded(sv8(streamHeader(48000 + 2112, 2112, 1, 2, true)));
+  ASSERT_TRUE(mpc.isValid());
+  EXPECT_EQ(mpc.beginningSilence, 2112u);
+  EXPECT_DOUBLE_EQ(mpc.lengthSeconds(), 1.0);
 }
 
 TEST(MpegPlus, Version8PacketsBeforeTheHeaderArePassedOver) {
   // Encoder information and replay gain first, one with a size field longer than it
   // needs to be (a leading 0x80 group is allowed).
   const std::string paddedSize = std::string("EI") + "\x80\x07" + std::string("\x1e\x01\x1e", 3);
-  const TMPEGplus mpc = loaded(sv8(encoderInfo() + paddedSize + replayGain() + streamHeader(44100, 0, 0, 2, true)));
-  EXPECT_TRUE(mpc.IsValid());
-  EXPECT_DOUBLE_EQ(mpc.LengthSeconds(), 1.0);
+  const MusepackFile mpc = loaded(sv8(encoderInfo() + paddedSize + replayGain() + streamHeader(44100, 0, 0, 2, true)));
+  EXPECT_TRUE(mpc.isValid());
+  EXPECT_DOUBLE_EQ(mpc.lengthSeconds(), 1.0);
 }
 
 TEST(MpegPlus, Version8HeadersThatGiveNoLength) {
@@ -277,11 +269,11 @@ TEST(MpegPlus, Version8HeadersThatGiveNoLength) {
   };
   for (const auto& c : cases) {
     bool ok = false;
-    const TMPEGplus mpc = loaded(c.file + std::string(32, '\0'), &ok);
+    const MusepackFile mpc = loaded(c.file + std::string(32, '\0'), &ok);
     EXPECT_TRUE(ok) << c.what;
-    EXPECT_FALSE(mpc.IsValid()) << c.what;
-    EXPECT_EQ(mpc.StreamVersion, 0) << c.what;
-    EXPECT_EQ(mpc.LengthSeconds(), 0.0) << c.what;
+    EXPECT_FALSE(mpc.isValid()) << c.what;
+    EXPECT_EQ(mpc.streamVersion, 0) << c.what;
+    EXPECT_EQ(mpc.lengthSeconds(), 0.0) << c.what;
   }
 }
 
@@ -289,15 +281,15 @@ TEST(MpegPlus, Version8HeaderSearchIsBounded) {
   // 64 packets before the header are passed over, the 65th is not looked at.
   std::string many;
   for (int i = 0; i < 63; ++i) many += replayGain();
-  EXPECT_TRUE(loaded(sv8(many + streamHeader(44100, 0, 0, 2, true))).IsValid());
-  EXPECT_FALSE(loaded(sv8(many + replayGain() + streamHeader(44100, 0, 0, 2, true))).IsValid());
+  EXPECT_TRUE(loaded(sv8(many + streamHeader(44100, 0, 0, 2, true))).isValid());
+  EXPECT_FALSE(loaded(sv8(many + replayGain() + streamHeader(44100, 0, 0, 2, true))).isValid());
   // Nor is a header more than 16 KiB into the stream.
   const std::string big = packet("EI", std::string(16 * 1024, '\0'));
-  EXPECT_FALSE(loaded(sv8(big + streamHeader(44100, 0, 0, 2, true))).IsValid());
+  EXPECT_FALSE(loaded(sv8(big + streamHeader(44100, 0, 0, 2, true))).isValid());
   // A packet claiming an enormous size ends the search instead of wrapping around.
   EXPECT_FALSE(loaded("MPCK" + std::string("EI") + std::string(8, '\xFF') + '\x7F' +
                       streamHeader(44100, 0, 0, 2, true) + std::string(40, '\0'))
-                   .IsValid());
+                   .isValid());
 }
 
 // --- files made by mpcenc ---
@@ -314,21 +306,21 @@ TEST(MpegPlus, EncoderMadeFixtures) {
   const Sv8Fixture fixtures[] = {{"mpegplus/stereo-sv8.mpc", 22050, 44100, 2, "Joint Stereo"},
                                  {"mpegplus/mono-sv8.mpc", 12000, 48000, 1, "Unknown"}};
   for (const auto& f : fixtures) {
-    TMPEGplus mpc;
-    ASSERT_TRUE(mpc.LoadFile(test::fixture(f.name))) << f.name;
-    EXPECT_TRUE(mpc.IsValid()) << f.name;
-    EXPECT_EQ(mpc.StreamVersion, 8) << f.name;
-    EXPECT_EQ(mpc.SampleRate, f.rate) << f.name;
-    EXPECT_EQ(mpc.ChannelCount, f.channels) << f.name;
-    EXPECT_EQ(mpc.ChannelModeText(), f.mode) << f.name;
-    EXPECT_EQ(mpc.SampleCount - mpc.BeginningSilence, f.samples) << f.name;
-    EXPECT_DOUBLE_EQ(mpc.LengthSeconds(), static_cast<double>(f.samples) / f.rate) << f.name;
+    MusepackFile mpc;
+    ASSERT_TRUE(mpc.load(test::fixture(f.name))) << f.name;
+    EXPECT_TRUE(mpc.isValid()) << f.name;
+    EXPECT_EQ(mpc.streamVersion, 8) << f.name;
+    EXPECT_EQ(mpc.sampleRate, f.rate) << f.name;
+    EXPECT_EQ(mpc.channelCount, f.channels) << f.name;
+    EXPECT_EQ(mpc.channelModeText(), f.mode) << f.name;
+    EXPECT_EQ(mpc.sampleCount - mpc.beginningSilence, f.samples) << f.name;
+    EXPECT_DOUBLE_EQ(mpc.lengthSeconds(), static_cast<double>(f.samples) / f.rate) << f.name;
   }
-  TMPEGplus tagged;
-  ASSERT_TRUE(tagged.LoadFile(test::fixture("mpegplus/stereo-sv8.mpc")));
-  EXPECT_TRUE(tagged.ApeTag.TagPresent);
-  EXPECT_EQ(tagged.ApeTag.Title, "Tone");
-  EXPECT_EQ(tagged.ApeTag.Artist, "Scorch");
+  MusepackFile tagged;
+  ASSERT_TRUE(tagged.load(test::fixture("mpegplus/stereo-sv8.mpc")));
+  EXPECT_TRUE(tagged.apeTag.tagPresent);
+  EXPECT_EQ(tagged.apeTag.title, "Tone");
+  EXPECT_EQ(tagged.apeTag.artist, "Scorch");
 }
 
 TEST(MpegPlus, EncodedOnTheFlyMeasuresTrueLength) {
@@ -338,29 +330,29 @@ TEST(MpegPlus, EncodedOnTheFlyMeasuresTrueLength) {
   test::makeWavWithSox(wav, 1.3, 2, 44100);
   std::string out;
   ASSERT_EQ(test::run({"mpcenc", "--silent", "--thumb", wav, mpc}, &out), 0) << out;
-  TMPEGplus reader;
-  ASSERT_TRUE(reader.LoadFile(mpc));
-  EXPECT_TRUE(reader.IsValid());
-  EXPECT_EQ(reader.SampleCount - reader.BeginningSilence, 57330u);  // 1.3 s at 44100 Hz
-  EXPECT_DOUBLE_EQ(reader.LengthSeconds(), 1.3);
-  EXPECT_EQ(std::lround(reader.LengthSeconds()), 1);
+  MusepackFile reader;
+  ASSERT_TRUE(reader.load(mpc));
+  EXPECT_TRUE(reader.isValid());
+  EXPECT_EQ(reader.sampleCount - reader.beginningSilence, 57330u);  // 1.3 s at 44100 Hz
+  EXPECT_DOUBLE_EQ(reader.lengthSeconds(), 1.3);
+  EXPECT_EQ(std::lround(reader.lengthSeconds()), 1);
 }
 
 TEST(MpegPlus, LoadFileFailuresAndReload) {
   test::ScratchDir dir;
-  TMPEGplus mpc;
-  EXPECT_FALSE(mpc.LoadFile(dir.file("missing.mpc")));
-  EXPECT_FALSE(mpc.LoadFile(dir.path()));
-  ASSERT_TRUE(mpc.LoadFile(test::fixture("mpegplus/stereo-sv8.mpc")));
-  EXPECT_TRUE(mpc.IsValid());
+  MusepackFile mpc;
+  EXPECT_FALSE(mpc.load(dir.file("missing.mpc")));
+  EXPECT_FALSE(mpc.load(dir.path()));
+  ASSERT_TRUE(mpc.load(test::fixture("mpegplus/stereo-sv8.mpc")));
+  EXPECT_TRUE(mpc.isValid());
   // A reload starts from empty values.
   test::writeFile(dir.file("junk.mpc"), std::string(200, 'j'));
-  EXPECT_TRUE(mpc.LoadFile(dir.file("junk.mpc")));
-  EXPECT_FALSE(mpc.IsValid());
-  EXPECT_EQ(mpc.SampleRate, 0);
-  EXPECT_EQ(mpc.SampleCount, 0u);
-  EXPECT_FALSE(mpc.ApeTag.TagPresent);
-  EXPECT_EQ(mpc.ChannelModeText(), "Unknown");
+  EXPECT_TRUE(mpc.load(dir.file("junk.mpc")));
+  EXPECT_FALSE(mpc.isValid());
+  EXPECT_EQ(mpc.sampleRate, 0);
+  EXPECT_EQ(mpc.sampleCount, 0u);
+  EXPECT_FALSE(mpc.apeTag.tagPresent);
+  EXPECT_EQ(mpc.channelModeText(), "Unknown");
 }
 
 }  // namespace

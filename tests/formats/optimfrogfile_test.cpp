@@ -1,4 +1,4 @@
-#include "readers/optimfrog.h"
+#include "readers/optimfrogfile.h"
 
 #include <gtest/gtest.h>
 
@@ -37,38 +37,38 @@ std::string ofrHeader(const Header& h) {
 // A header followed by enough bytes for the tag readers to look at.
 std::string ofrFile(const Header& h) { return ofrHeader(h) + std::string(200, '\x33'); }
 
-TOptimFrog loaded(const std::string& bytes, bool* result = nullptr) {
-  TOptimFrog ofr;
+OptimFrogFile loaded(const std::string& bytes, bool* result = nullptr) {
+  OptimFrogFile ofr;
   MemorySource src(bytes);
-  const bool ok = ofr.Load(src);
+  const bool ok = ofr.load(src);
   if (result) *result = ok;
   return ofr;
 }
 
 TEST(OptimFrog, StereoHeader) {
   bool ok = false;
-  const TOptimFrog ofr = loaded(ofrFile({}), &ok);
+  const OptimFrogFile ofr = loaded(ofrFile({}), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(ofr.IsValid());
-  EXPECT_EQ(ofr.FileSize, 223);
-  EXPECT_EQ(ofr.SampleCount(), 441000u);
-  EXPECT_EQ(ofr.SampleRate, 44100);
-  EXPECT_EQ(ofr.ChannelModeText(), "Stereo");
-  EXPECT_DOUBLE_EQ(ofr.LengthSeconds(), 10.0);
-  EXPECT_EQ(ofr.CompressionCode, 0x2A);
-  EXPECT_EQ(ofr.EncoderCode, 0x4500);
-  EXPECT_EQ(ofr.HeaderSize, 15u);
+  EXPECT_TRUE(ofr.isValid());
+  EXPECT_EQ(ofr.fileSize, 223);
+  EXPECT_EQ(ofr.sampleCount(), 441000u);
+  EXPECT_EQ(ofr.sampleRate, 44100);
+  EXPECT_EQ(ofr.channelModeText(), "Stereo");
+  EXPECT_DOUBLE_EQ(ofr.lengthSeconds(), 10.0);
+  EXPECT_EQ(ofr.compressionCode, 0x2A);
+  EXPECT_EQ(ofr.encoderCode, 0x4500);
+  EXPECT_EQ(ofr.headerSize, 15u);
 }
 
 TEST(OptimFrog, MonoCountsEverySample) {
   Header h;
   h.channelMode = 0;
   h.totalSamples = 441000;
-  const TOptimFrog ofr = loaded(ofrFile(h));
-  EXPECT_TRUE(ofr.IsValid());
-  EXPECT_EQ(ofr.ChannelModeText(), "Mono");
-  EXPECT_EQ(ofr.SampleCount(), 441000u);
-  EXPECT_DOUBLE_EQ(ofr.LengthSeconds(), 10.0);
+  const OptimFrogFile ofr = loaded(ofrFile(h));
+  EXPECT_TRUE(ofr.isValid());
+  EXPECT_EQ(ofr.channelModeText(), "Mono");
+  EXPECT_EQ(ofr.sampleCount(), 441000u);
+  EXPECT_DOUBLE_EQ(ofr.lengthSeconds(), 10.0);
 }
 
 TEST(OptimFrog, FortyEightBitTotalIsHalvedAsOneNumber) {
@@ -76,13 +76,13 @@ TEST(OptimFrog, FortyEightBitTotalIsHalvedAsOneNumber) {
   // the low part.
   Header h;
   h.totalSamples = 0x100000002ull;
-  const TOptimFrog ofr = loaded(ofrFile(h));
-  EXPECT_EQ(ofr.TotalSamplesHigh, 1);
-  EXPECT_EQ(ofr.TotalSamplesLow, 2u);
-  EXPECT_EQ(ofr.SampleCount(), 0x80000001ull);
-  EXPECT_DOUBLE_EQ(ofr.LengthSeconds(), 2147483649.0 / 44100);
+  const OptimFrogFile ofr = loaded(ofrFile(h));
+  EXPECT_EQ(ofr.totalSamplesHigh, 1);
+  EXPECT_EQ(ofr.totalSamplesLow, 2u);
+  EXPECT_EQ(ofr.sampleCount(), 0x80000001ull);
+  EXPECT_DOUBLE_EQ(ofr.lengthSeconds(), 2147483649.0 / 44100);
   h.totalSamples = 0xFFFFFFFFFFFFull;
-  EXPECT_EQ(loaded(ofrFile(h)).SampleCount(), 0x7FFFFFFFFFFFull);
+  EXPECT_EQ(loaded(ofrFile(h)).sampleCount(), 0x7FFFFFFFFFFFull);
 }
 
 TEST(OptimFrog, ValidityLimits) {
@@ -108,59 +108,59 @@ TEST(OptimFrog, ValidityLimits) {
   };
   for (const auto& c : cases) {
     bool ok = false;
-    const TOptimFrog ofr = loaded(ofrFile(c.h), &ok);
+    const OptimFrogFile ofr = loaded(ofrFile(c.h), &ok);
     EXPECT_TRUE(ok) << c.what;
-    EXPECT_EQ(ofr.IsValid(), c.valid) << c.what;
+    EXPECT_EQ(ofr.isValid(), c.valid) << c.what;
     if (!c.valid) {
-      EXPECT_EQ(ofr.LengthSeconds(), 0.0) << c.what;
+      EXPECT_EQ(ofr.lengthSeconds(), 0.0) << c.what;
     }
   }
   Header three;
   three.channelMode = 2;
-  EXPECT_EQ(loaded(ofrFile(three)).ChannelModeText(), "");
+  EXPECT_EQ(loaded(ofrFile(three)).channelModeText(), "");
 }
 
 TEST(OptimFrog, NotOptimFrog) {
   Header lower;
   lower.id = "ofr ";
   bool ok = true;
-  const TOptimFrog ofr = loaded(ofrFile(lower), &ok);
+  const OptimFrogFile ofr = loaded(ofrFile(lower), &ok);
   EXPECT_FALSE(ok);
-  EXPECT_FALSE(ofr.IsValid());
-  EXPECT_EQ(ofr.LengthSeconds(), 0.0);
+  EXPECT_FALSE(ofr.isValid());
+  EXPECT_EQ(ofr.lengthSeconds(), 0.0);
   loaded("", &ok);
   EXPECT_FALSE(ok);
   // A header cut short keeps zeros where the file ended: found, but no sample rate.
-  const TOptimFrog cut = loaded(ofrHeader({}).substr(0, 16), &ok);
+  const OptimFrogFile cut = loaded(ofrHeader({}).substr(0, 16), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_FALSE(cut.IsValid());
-  EXPECT_EQ(cut.SampleRate, 0);
-  EXPECT_EQ(cut.ChannelMode, 1);
+  EXPECT_FALSE(cut.isValid());
+  EXPECT_EQ(cut.sampleRate, 0);
+  EXPECT_EQ(cut.channelMode, 1);
 }
 
 TEST(OptimFrog, HeaderBehindId3v2Tag) {
   std::string tag = "ID3";
   tag += std::string("\x03\x00\x00\x00\x00\x01\x00", 7);  // 128 bytes of tag body
   tag += std::string(128, '\0');
-  const TOptimFrog ofr = loaded(tag + ofrFile({}));
-  EXPECT_EQ(ofr.Id3v2Tag.TagSize, 138);
-  EXPECT_TRUE(ofr.IsValid());
-  EXPECT_DOUBLE_EQ(ofr.LengthSeconds(), 10.0);
+  const OptimFrogFile ofr = loaded(tag + ofrFile({}));
+  EXPECT_EQ(ofr.id3v2Tag.tagSize, 138);
+  EXPECT_TRUE(ofr.isValid());
+  EXPECT_DOUBLE_EQ(ofr.lengthSeconds(), 10.0);
 }
 
 TEST(OptimFrog, MissingFileThrowsAndLeavesTheReaderEmpty) {
   test::ScratchDir dir;
   test::writeFile(dir.file("a.ofr"), ofrFile({}));
-  TOptimFrog ofr;
-  ASSERT_TRUE(ofr.LoadFile(dir.file("a.ofr")));
-  ASSERT_TRUE(ofr.IsValid());
-  EXPECT_THROW(ofr.LoadFile(dir.file("missing.ofr")), FileError);
-  EXPECT_FALSE(ofr.IsValid());
-  EXPECT_EQ(ofr.FileSize, 0);
-  EXPECT_EQ(ofr.SampleCount(), 0u);
-  EXPECT_THROW(ofr.LoadFile(dir.path()), FileError);
+  OptimFrogFile ofr;
+  ASSERT_TRUE(ofr.load(dir.file("a.ofr")));
+  ASSERT_TRUE(ofr.isValid());
+  EXPECT_THROW(ofr.load(dir.file("missing.ofr")), FileError);
+  EXPECT_FALSE(ofr.isValid());
+  EXPECT_EQ(ofr.fileSize, 0);
+  EXPECT_EQ(ofr.sampleCount(), 0u);
+  EXPECT_THROW(ofr.load(dir.path()), FileError);
   try {
-    ofr.LoadFile(dir.file("missing.ofr"));
+    ofr.load(dir.file("missing.ofr"));
   } catch (const FileError& e) {
     EXPECT_NE(std::string(e.what()).find("missing.ofr"), std::string::npos);
   }

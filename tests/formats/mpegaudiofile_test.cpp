@@ -1,14 +1,18 @@
-#include "readers/mpegaudio.h"
+#include "readers/mpegaudiofile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "readers/lametag.h"
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
+
+using test::emptyId3v1Tag;
+using test::emptyId3v2Tag;
 
 // A 4-byte MPEG audio frame header without CRC. version: 0 = 2.5, 2 = MPEG-2, 3 = MPEG-1;
 // layer: 1 = III, 2 = II, 3 = I; mode: 0 stereo .. 3 mono.
@@ -39,62 +43,42 @@ void putBe32(std::string& s, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
 }
 
-// An ID3v2.3 tag of `total` bytes (header included), with no frames.
-std::string id3v2Tag(std::uint32_t total) {
-  const std::uint32_t body = total - 10;
-  std::string t = "ID3";
-  t += '\x03';
-  t += '\0';
-  t += '\0';
-  t += static_cast<char>((body >> 21) & 0x7F);
-  t += static_cast<char>((body >> 14) & 0x7F);
-  t += static_cast<char>((body >> 7) & 0x7F);
-  t += static_cast<char>(body & 0x7F);
-  return t + std::string(body, '\0');
-}
-
-std::string id3v1Tag() {
-  std::string t = "TAG";
-  t += std::string(125, '\0');
-  return t;
-}
-
 struct Loaded {
   bool ok = false;
-  TMPEGaudio mpeg;
+  MpegAudioFile mpeg;
 };
 
 Loaded load(const std::string& bytes) {
   Loaded l;
   MemorySource src(bytes);
-  l.ok = l.mpeg.Load(src);
+  l.ok = l.mpeg.load(src);
   return l;
 }
 
-void expectEmpty(const TMPEGaudio& m) {
-  EXPECT_FALSE(m.FirstFrame.Found);
-  EXPECT_EQ(m.FirstFrame.Position, 0);
-  EXPECT_EQ(m.FirstFrame.FrameLength, 0);
-  EXPECT_EQ(m.FirstFrame.VersionCode, 1);
-  EXPECT_EQ(m.FirstFrame.SampleRateIndex, 3);
-  EXPECT_EQ(m.FirstFrame.Emphasis, 2);
-  EXPECT_EQ(m.FirstFrame.ChannelMode, 4);
-  EXPECT_FALSE(m.VbrHeader.Found);
-  EXPECT_EQ(m.VbrHeader.FrameTotal, 0);
-  EXPECT_EQ(m.FileSize, 0);
-  EXPECT_EQ(m.EncoderText, "");
-  EXPECT_FALSE(m.Id3v1Tag.TagPresent);
-  EXPECT_FALSE(m.Id3v2Tag.TagPresent);
-  EXPECT_FALSE(m.ApeTag.TagPresent);
-  EXPECT_FALSE(m.IsValid());
-  EXPECT_EQ(m.LengthSeconds(), 0.0);
-  EXPECT_EQ(m.SampleCount(), 0);
-  EXPECT_EQ(m.FrameCount(), 0);
-  EXPECT_EQ(m.ChannelModeText(), "Unknown");
+void expectEmpty(const MpegAudioFile& m) {
+  EXPECT_FALSE(m.firstFrame.found);
+  EXPECT_EQ(m.firstFrame.position, 0);
+  EXPECT_EQ(m.firstFrame.frameLength, 0);
+  EXPECT_EQ(m.firstFrame.versionCode, 1);
+  EXPECT_EQ(m.firstFrame.sampleRateIndex, 3);
+  EXPECT_EQ(m.firstFrame.emphasis, 2);
+  EXPECT_EQ(m.firstFrame.channelMode, 4);
+  EXPECT_FALSE(m.vbrHeader.found);
+  EXPECT_EQ(m.vbrHeader.frameTotal, 0);
+  EXPECT_EQ(m.fileSize, 0);
+  EXPECT_EQ(m.encoderText, "");
+  EXPECT_FALSE(m.id3v1Tag.tagPresent);
+  EXPECT_FALSE(m.id3v2Tag.tagPresent);
+  EXPECT_FALSE(m.apeTag.tagPresent);
+  EXPECT_FALSE(m.isValid());
+  EXPECT_EQ(m.lengthSeconds(), 0.0);
+  EXPECT_EQ(m.sampleCount(), 0);
+  EXPECT_EQ(m.frameCount(), 0);
+  EXPECT_EQ(m.channelModeText(), "Unknown");
 }
 
 TEST(MpegAudio, ClearedReaderIsUnknown) {
-  TMPEGaudio m;
+  MpegAudioFile m;
   expectEmpty(m);
 }
 
@@ -133,24 +117,24 @@ TEST(MpegAudio, RealFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    TMPEGaudio m;
-    ASSERT_TRUE(m.LoadFile(test::fixture(std::string("mpegaudio/") + c.file)));
-    EXPECT_TRUE(m.IsValid());
-    EXPECT_EQ(m.FirstFrame.VersionCode, c.version);
-    EXPECT_EQ(m.FirstFrame.LayerCode, c.layer);
-    EXPECT_EQ(TMPEGaudio::SampleRateHz(m.FirstFrame), c.rate);
-    EXPECT_EQ(m.ChannelModeText(), c.mode);
-    EXPECT_EQ(m.FirstFrame.Position, c.position);
-    EXPECT_EQ(m.FirstFrame.FrameLength, c.frameLength);
-    EXPECT_EQ(m.VbrHeader.Found, std::string(c.vbrKind) != "");
-    EXPECT_EQ(m.VbrHeader.Kind, c.vbrKind);
-    EXPECT_EQ(m.VbrHeader.FrameTotal, c.frameTotal);
-    EXPECT_NEAR(m.LengthSeconds(), c.length, 1e-9);
-    EXPECT_EQ(m.SampleCount(), c.samples);
-    EXPECT_EQ(m.BitRateKbps(), c.kbps);
-    EXPECT_EQ(m.EncoderText, c.encoder);
-    EXPECT_EQ(m.Id3v1Tag.TagPresent, c.id3v1);
-    EXPECT_EQ(m.Id3v2Tag.TagSize, c.id3v2Size);
+    MpegAudioFile m;
+    ASSERT_TRUE(m.load(test::fixture(std::string("mpegaudio/") + c.file)));
+    EXPECT_TRUE(m.isValid());
+    EXPECT_EQ(m.firstFrame.versionCode, c.version);
+    EXPECT_EQ(m.firstFrame.layerCode, c.layer);
+    EXPECT_EQ(MpegAudioFile::sampleRateHz(m.firstFrame), c.rate);
+    EXPECT_EQ(m.channelModeText(), c.mode);
+    EXPECT_EQ(m.firstFrame.position, c.position);
+    EXPECT_EQ(m.firstFrame.frameLength, c.frameLength);
+    EXPECT_EQ(m.vbrHeader.found, std::string(c.vbrKind) != "");
+    EXPECT_EQ(m.vbrHeader.kind, c.vbrKind);
+    EXPECT_EQ(m.vbrHeader.frameTotal, c.frameTotal);
+    EXPECT_NEAR(m.lengthSeconds(), c.length, 1e-9);
+    EXPECT_EQ(m.sampleCount(), c.samples);
+    EXPECT_EQ(m.bitRateKbps(), c.kbps);
+    EXPECT_EQ(m.encoderText, c.encoder);
+    EXPECT_EQ(m.id3v1Tag.tagPresent, c.id3v1);
+    EXPECT_EQ(m.id3v2Tag.tagSize, c.id3v2Size);
   }
 }
 
@@ -173,16 +157,16 @@ TEST(MpegAudio, LengthsMatchTheEncodedSamples) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = test::fixture(std::string("mpegaudio/") + c.file);
-    TMPEGaudio m;
-    ASSERT_TRUE(m.LoadFile(path));
-    const int rate = TMPEGaudio::SampleRateHz(m.FirstFrame);
-    const int frameSamples = TMPEGaudio::Coefficient(m.FirstFrame) * 8;
+    MpegAudioFile m;
+    ASSERT_TRUE(m.load(path));
+    const int rate = MpegAudioFile::sampleRateHz(m.firstFrame);
+    const int frameSamples = MpegAudioFile::coefficient(m.firstFrame) * 8;
     const auto trueSamples = static_cast<std::int32_t>(std::lround(c.trueSeconds * rate));
-    const TBasicLameTagReader lame(path);
+    const LameTag lame(path);
     if (c.exact) {
-      EXPECT_EQ(m.SampleCount() - lame.EncoderDelay() - lame.EncoderPadding(), trueSamples);
+      EXPECT_EQ(m.sampleCount() - lame.encoderDelay() - lame.encoderPadding(), trueSamples);
     } else {
-      const double samples = m.LengthSeconds() * rate;
+      const double samples = m.lengthSeconds() * rate;
       EXPECT_GE(samples, trueSamples);
       EXPECT_LE(samples, trueSamples + 3 * frameSamples);
     }
@@ -197,28 +181,28 @@ TEST(MpegAudio, ConstantBitRateFromFileSize) {
     file.resize(4000000, '\0');
     const Loaded l = load(file);
     EXPECT_TRUE(l.ok);
-    EXPECT_TRUE(l.mpeg.IsValid());
-    EXPECT_EQ(l.mpeg.FileSize, 4000000);
-    EXPECT_EQ(l.mpeg.FirstFrame.FrameLength, length);
-    EXPECT_DOUBLE_EQ(l.mpeg.LengthSeconds(), 250.0);
-    EXPECT_EQ(l.mpeg.ChannelModeText(), "Joint Stereo");
-    EXPECT_EQ(l.mpeg.BitRateKbps(), 128);
-    EXPECT_EQ(l.mpeg.FrameCount(), static_cast<std::int32_t>(4000000 / length));
-    EXPECT_EQ(l.mpeg.SampleCount(), padded ? 4000000 / 418 * 1152 : 11049984);
+    EXPECT_TRUE(l.mpeg.isValid());
+    EXPECT_EQ(l.mpeg.fileSize, 4000000);
+    EXPECT_EQ(l.mpeg.firstFrame.frameLength, length);
+    EXPECT_DOUBLE_EQ(l.mpeg.lengthSeconds(), 250.0);
+    EXPECT_EQ(l.mpeg.channelModeText(), "Joint Stereo");
+    EXPECT_EQ(l.mpeg.bitRateKbps(), 128);
+    EXPECT_EQ(l.mpeg.frameCount(), static_cast<std::int32_t>(4000000 / length));
+    EXPECT_EQ(l.mpeg.sampleCount(), padded ? 4000000 / 418 * 1152 : 11049984);
   }
 }
 
 TEST(MpegAudio, TagsAreLeftOutOfTheLength) {
-  std::string file = id3v2Tag(2048) + frames(l3Header(), 417, 2);
+  std::string file = emptyId3v2Tag(2048) + frames(l3Header(), 417, 2);
   file.resize(4000000 - 128, '\0');
-  file += id3v1Tag();
+  file += emptyId3v1Tag();
   const Loaded l = load(file);
   ASSERT_TRUE(l.ok);
-  EXPECT_TRUE(l.mpeg.Id3v1Tag.TagPresent);
-  EXPECT_EQ(l.mpeg.Id3v2Tag.TagSize, 2048);
-  EXPECT_EQ(l.mpeg.FirstFrame.Position, 0);  // counted from the end of the ID3v2 tag
-  EXPECT_DOUBLE_EQ(l.mpeg.LengthSeconds(), (4000000.0 - 128 - 2048) / 128 / 1000 * 8);
-  EXPECT_EQ(l.mpeg.FrameCount(), (4000000 - 128 - 2048) / 417);
+  EXPECT_TRUE(l.mpeg.id3v1Tag.tagPresent);
+  EXPECT_EQ(l.mpeg.id3v2Tag.tagSize, 2048);
+  EXPECT_EQ(l.mpeg.firstFrame.position, 0);  // counted from the end of the ID3v2 tag
+  EXPECT_DOUBLE_EQ(l.mpeg.lengthSeconds(), (4000000.0 - 128 - 2048) / 128 / 1000 * 8);
+  EXPECT_EQ(l.mpeg.frameCount(), (4000000 - 128 - 2048) / 417);
 
   // An APE tag is read but its bytes count as audio.
   std::string ape = frames(l3Header(), 417, 2);
@@ -231,8 +215,8 @@ TEST(MpegAudio, TagsAreLeftOutOfTheLength) {
   ape += footer;
   const Loaded a = load(ape);
   ASSERT_TRUE(a.ok);
-  EXPECT_TRUE(a.mpeg.ApeTag.TagPresent);
-  EXPECT_DOUBLE_EQ(a.mpeg.LengthSeconds(), 100000.0 / 16000.0);
+  EXPECT_TRUE(a.mpeg.apeTag.tagPresent);
+  EXPECT_DOUBLE_EQ(a.mpeg.lengthSeconds(), 100000.0 / 16000.0);
 }
 
 TEST(MpegAudio, XingFrameCountGivesTheLength) {
@@ -242,15 +226,15 @@ TEST(MpegAudio, XingFrameCountGivesTheLength) {
   putBe32(file, 36 + 12, 10000 * 417);
   const Loaded l = load(file);
   EXPECT_TRUE(l.ok);  // short, but with a VBR header the end of the file is not read
-  EXPECT_TRUE(l.mpeg.VbrHeader.Found);
-  EXPECT_EQ(l.mpeg.VbrHeader.Kind, "Xing");
-  EXPECT_EQ(l.mpeg.VbrHeader.FrameTotal, 10000);
-  EXPECT_NEAR(l.mpeg.LengthSeconds(), 144.0 * 10000 * 8 / 44100, 1e-9);
-  EXPECT_NEAR(l.mpeg.LengthSeconds(), 261.22, 0.005);
-  EXPECT_EQ(l.mpeg.SampleCount(), 11520000);
-  EXPECT_EQ(l.mpeg.FrameCount(), 10000);
-  EXPECT_EQ(l.mpeg.BitRateKbps(), 128);  // 417 bytes * 44100 / 144 / 1000 = 127.7
-  EXPECT_TRUE(l.mpeg.IsValid());
+  EXPECT_TRUE(l.mpeg.vbrHeader.found);
+  EXPECT_EQ(l.mpeg.vbrHeader.kind, "Xing");
+  EXPECT_EQ(l.mpeg.vbrHeader.frameTotal, 10000);
+  EXPECT_NEAR(l.mpeg.lengthSeconds(), 144.0 * 10000 * 8 / 44100, 1e-9);
+  EXPECT_NEAR(l.mpeg.lengthSeconds(), 261.22, 0.005);
+  EXPECT_EQ(l.mpeg.sampleCount(), 11520000);
+  EXPECT_EQ(l.mpeg.frameCount(), 10000);
+  EXPECT_EQ(l.mpeg.bitRateKbps(), 128);  // 417 bytes * 44100 / 144 / 1000 = 127.7
+  EXPECT_TRUE(l.mpeg.isValid());
 }
 
 TEST(MpegAudio, XingByteTotalZeroIsNotValid) {
@@ -268,10 +252,10 @@ TEST(MpegAudio, XingByteTotalZeroIsNotValid) {
     putBe32(file, c.label + 8, 10000);
     putBe32(file, c.label + 12, 0);
     const Loaded l = load(file);
-    ASSERT_TRUE(l.mpeg.FirstFrame.Found);
-    EXPECT_LE(l.mpeg.BitRateKbps(), 0);
-    EXPECT_GT(l.mpeg.LengthSeconds(), 0.1);
-    EXPECT_FALSE(l.mpeg.IsValid());
+    ASSERT_TRUE(l.mpeg.firstFrame.found);
+    EXPECT_LE(l.mpeg.bitRateKbps(), 0);
+    EXPECT_GT(l.mpeg.lengthSeconds(), 0.1);
+    EXPECT_FALSE(l.mpeg.isValid());
   }
 }
 
@@ -289,12 +273,12 @@ TEST(MpegAudio, XingTotalsAtTheEdgesOfTheirWidth) {
     putBe32(file, 44, c.frames);
     putBe32(file, 48, c.bytes);
     const Loaded l = load(file);
-    ASSERT_TRUE(l.mpeg.FirstFrame.Found);
+    ASSERT_TRUE(l.mpeg.firstFrame.found);
     // Every getter copes: the 32-bit products wrap, the rounding stays in range.
-    (void)l.mpeg.LengthSeconds();
-    (void)l.mpeg.BitRateKbps();
-    (void)l.mpeg.SampleCount();
-    EXPECT_EQ(l.mpeg.FrameCount(), static_cast<std::int32_t>(c.frames));
+    (void)l.mpeg.lengthSeconds();
+    (void)l.mpeg.bitRateKbps();
+    (void)l.mpeg.sampleCount();
+    EXPECT_EQ(l.mpeg.frameCount(), static_cast<std::int32_t>(c.frames));
   }
   // 0x7FFFFFFF frames * 1152 wraps to -1152 in 32 bits: a negative length, not valid.
   std::string file = frames(l3Header(), 417, 3);
@@ -302,9 +286,9 @@ TEST(MpegAudio, XingTotalsAtTheEdgesOfTheirWidth) {
   putBe32(file, 44, 0x7FFFFFFF);
   putBe32(file, 48, 0x7FFFFFFF);
   const Loaded l = load(file);
-  EXPECT_DOUBLE_EQ(l.mpeg.LengthSeconds(), -1152.0 / 44100);
-  EXPECT_EQ(l.mpeg.SampleCount(), -1152);
-  EXPECT_FALSE(l.mpeg.IsValid());
+  EXPECT_DOUBLE_EQ(l.mpeg.lengthSeconds(), -1152.0 / 44100);
+  EXPECT_EQ(l.mpeg.sampleCount(), -1152);
+  EXPECT_FALSE(l.mpeg.isValid());
 }
 
 TEST(MpegAudio, XingLabelDependsOnVersionAndMode) {
@@ -326,11 +310,11 @@ TEST(MpegAudio, XingLabelDependsOnVersionAndMode) {
     file.replace(c.label, 4, "Xing");
     putBe32(file, c.label + 8, 100);
     putBe32(file, c.label + 12, static_cast<std::uint32_t>(100 * c.length));
-    EXPECT_TRUE(load(file).mpeg.VbrHeader.Found);
+    EXPECT_TRUE(load(file).mpeg.vbrHeader.found);
     // The label one place off is not a VBR header.
     std::string off = frames(c.header, c.length, 3);
     off.replace(c.label + 1, 4, "Xing");
-    EXPECT_FALSE(load(off).mpeg.VbrHeader.Found);
+    EXPECT_FALSE(load(off).mpeg.vbrHeader.found);
   }
 }
 
@@ -355,11 +339,11 @@ TEST(MpegAudio, VbriHeader) {
     putBe32(file, c.label + 10, 123456);
     putBe32(file, c.label + 14, 500);
     const Loaded l = load(file);
-    ASSERT_TRUE(l.mpeg.VbrHeader.Found);
-    EXPECT_EQ(l.mpeg.VbrHeader.Kind, "VBRI");
-    EXPECT_EQ(l.mpeg.VbrHeader.ByteTotal, 123456);
-    EXPECT_EQ(l.mpeg.VbrHeader.FrameTotal, 500);
-    EXPECT_EQ(l.mpeg.SampleCount(), 500 * TMPEGaudio::Coefficient(l.mpeg.FirstFrame) * 8);
+    ASSERT_TRUE(l.mpeg.vbrHeader.found);
+    EXPECT_EQ(l.mpeg.vbrHeader.kind, "VBRI");
+    EXPECT_EQ(l.mpeg.vbrHeader.byteTotal, 123456);
+    EXPECT_EQ(l.mpeg.vbrHeader.frameTotal, 500);
+    EXPECT_EQ(l.mpeg.sampleCount(), 500 * MpegAudioFile::coefficient(l.mpeg.firstFrame) * 8);
   }
 }
 
@@ -392,7 +376,7 @@ TEST(MpegAudio, HeaderTest) {
     const std::string file = frames(c.header, 417, 30);
     const Loaded l = load(file);
     EXPECT_TRUE(l.ok);
-    EXPECT_EQ(l.mpeg.FirstFrame.Found, c.found);
+    EXPECT_EQ(l.mpeg.firstFrame.found, c.found);
     if (!c.found) expectEmpty(l.mpeg);
   }
 }
@@ -400,53 +384,53 @@ TEST(MpegAudio, HeaderTest) {
 TEST(MpegAudio, NeedsASecondHeaderOneFrameLater) {
   // A lone header, or a second one in the wrong place, is not a frame.
   std::string lone = l3Header() + std::string(8000, '\0');
-  EXPECT_FALSE(load(lone).mpeg.FirstFrame.Found);
+  EXPECT_FALSE(load(lone).mpeg.firstFrame.found);
   std::string wrong = frames(l3Header(), 416, 20);
-  EXPECT_FALSE(load(wrong).mpeg.FirstFrame.Found);
+  EXPECT_FALSE(load(wrong).mpeg.firstFrame.found);
   // Garbage before the first frame moves it.
   std::string later = std::string(1000, '\x11') + frames(l3Header(), 417, 20);
   const Loaded l = load(later);
-  EXPECT_TRUE(l.mpeg.FirstFrame.Found);
-  EXPECT_EQ(l.mpeg.FirstFrame.Position, 1000);
-  EXPECT_DOUBLE_EQ(l.mpeg.LengthSeconds(), (later.size() - 1000.0) / 16000.0);
+  EXPECT_TRUE(l.mpeg.firstFrame.found);
+  EXPECT_EQ(l.mpeg.firstFrame.position, 1000);
+  EXPECT_DOUBLE_EQ(l.mpeg.lengthSeconds(), (later.size() - 1000.0) / 16000.0);
 }
 
 TEST(MpegAudio, SearchStopsAtTheLastStartPositionAndTheEndOfTheBlock) {
   // First frame at 1729 (the last position tried); a 417-byte frame then fits the block.
   std::string at1729 = std::string(1729, '\0') + frames(l3Header(), 417, 20);
-  EXPECT_EQ(load(at1729).mpeg.FirstFrame.Position, 1729);
+  EXPECT_EQ(load(at1729).mpeg.firstFrame.position, 1729);
   // First frame at 1730: not found at the start; the middle search takes over.
   std::string at1730 = std::string(1730, '\0') + frames(l3Header(), 417, 20);
   const Loaded l = load(at1730);
-  ASSERT_TRUE(l.mpeg.FirstFrame.Found);
+  ASSERT_TRUE(l.mpeg.firstFrame.found);
   const std::size_t middle = at1730.size() / 2;
-  EXPECT_EQ(static_cast<std::size_t>(l.mpeg.FirstFrame.Position), (1730 + 417 * 20 - middle) % 417);
+  EXPECT_EQ(static_cast<std::size_t>(l.mpeg.firstFrame.position), (1730 + 417 * 20 - middle) % 417);
   // A 1728-byte layer II frame (384 kbit/s, 32000 Hz) at 1729 has its follower at 3457,
   // past the 3458 bytes of the block; from the middle (2592) the same happens one frame on.
   const std::string big = frameHeader(3, 2, 14, 2, false, 0);
   const std::string cut = std::string(1729, '\0') + frames(big, 1728, 2);
   const Loaded c = load(cut);
   EXPECT_TRUE(c.ok);
-  EXPECT_FALSE(c.mpeg.FirstFrame.Found);
+  EXPECT_FALSE(c.mpeg.firstFrame.found);
   // One more frame and the middle block holds a frame and its follower.
-  EXPECT_TRUE(load(cut + frames(big, 1728, 1)).mpeg.FirstFrame.Found);
+  EXPECT_TRUE(load(cut + frames(big, 1728, 1)).mpeg.firstFrame.found);
 }
 
 TEST(MpegAudio, GarbageAfterTheTagIsSkippedFromTheMiddle) {
-  const std::string tag = id3v2Tag(1024);
+  const std::string tag = emptyId3v2Tag(1024);
   std::string file = tag + std::string(3458, '\0');
   const std::size_t audioStart = file.size();
   file += frames(l3Header(), 417, 200);
   const Loaded l = load(file);
   ASSERT_TRUE(l.ok);
-  ASSERT_TRUE(l.mpeg.FirstFrame.Found);
+  ASSERT_TRUE(l.mpeg.firstFrame.found);
   // The middle block starts at (file size - tag size) / 2 from the start of the file.
   const std::size_t middle = (file.size() - tag.size()) / 2;
-  EXPECT_EQ(static_cast<std::size_t>(l.mpeg.FirstFrame.Position), (417 - (middle - audioStart) % 417) % 417);
-  EXPECT_TRUE(l.mpeg.IsValid());
+  EXPECT_EQ(static_cast<std::size_t>(l.mpeg.firstFrame.position), (417 - (middle - audioStart) % 417) % 417);
+  EXPECT_TRUE(l.mpeg.isValid());
   // The length still counts from the end of the tag, less the position in the middle block.
-  EXPECT_DOUBLE_EQ(l.mpeg.LengthSeconds(),
-                   static_cast<double>(file.size() - tag.size() - l.mpeg.FirstFrame.Position) / 16000.0);
+  EXPECT_DOUBLE_EQ(l.mpeg.lengthSeconds(),
+                   static_cast<double>(file.size() - tag.size() - l.mpeg.firstFrame.position) / 16000.0);
 
   // A first block shorter than 3458 bytes is not searched again.
   std::string shortFile = tag + std::string(3000, '\0');
@@ -462,23 +446,23 @@ TEST(MpegAudio, LayerOneFramesAreWholeSlots) {
   const std::string file = frames(header, 416, 40);
   const Loaded l = load(file);
   ASSERT_TRUE(l.ok);
-  ASSERT_TRUE(l.mpeg.FirstFrame.Found);
-  EXPECT_EQ(l.mpeg.FirstFrame.FrameLength, 416);
-  EXPECT_EQ(l.mpeg.FrameCount(), 40);
-  EXPECT_EQ(l.mpeg.SampleCount(), 40 * 384);
-  EXPECT_TRUE(l.mpeg.IsValid());
+  ASSERT_TRUE(l.mpeg.firstFrame.found);
+  EXPECT_EQ(l.mpeg.firstFrame.frameLength, 416);
+  EXPECT_EQ(l.mpeg.frameCount(), 40);
+  EXPECT_EQ(l.mpeg.sampleCount(), 40 * 384);
+  EXPECT_TRUE(l.mpeg.isValid());
 
-  TMPEGaudio::FrameData padded;
-  padded.VersionCode = 3;
-  padded.LayerCode = 3;
-  padded.BitRateIndex = 12;
-  padded.SampleRateIndex = 0;
-  padded.Padded = true;
-  EXPECT_EQ(TMPEGaudio::ComputeFrameLength(padded), 420);
+  MpegAudioFile::FrameData padded;
+  padded.versionCode = 3;
+  padded.layerCode = 3;
+  padded.bitRateIndex = 12;
+  padded.sampleRateIndex = 0;
+  padded.padded = true;
+  EXPECT_EQ(MpegAudioFile::computeFrameLength(padded), 420);
   // At 48000 and 32000 Hz the slots come out whole anyway.
-  padded.SampleRateIndex = 1;
-  padded.Padded = false;
-  EXPECT_EQ(TMPEGaudio::ComputeFrameLength(padded), 384);
+  padded.sampleRateIndex = 1;
+  padded.padded = false;
+  EXPECT_EQ(MpegAudioFile::computeFrameLength(padded), 384);
 }
 
 TEST(MpegAudio, FrameLengths) {
@@ -494,16 +478,16 @@ TEST(MpegAudio, FrameLengths) {
       {0, 2, 14, 2, true, 2881, 160, 8000},  {2, 3, 14, 2, false, 768, 256, 16000},
   };
   for (const auto& c : cases) {
-    TMPEGaudio::FrameData f;
-    f.VersionCode = static_cast<std::uint8_t>(c.version);
-    f.LayerCode = static_cast<std::uint8_t>(c.layer);
-    f.BitRateIndex = static_cast<std::uint8_t>(c.bitRateIndex);
-    f.SampleRateIndex = static_cast<std::uint8_t>(c.sampleRateIndex);
-    f.Padded = c.padded;
+    MpegAudioFile::FrameData f;
+    f.versionCode = static_cast<std::uint8_t>(c.version);
+    f.layerCode = static_cast<std::uint8_t>(c.layer);
+    f.bitRateIndex = static_cast<std::uint8_t>(c.bitRateIndex);
+    f.sampleRateIndex = static_cast<std::uint8_t>(c.sampleRateIndex);
+    f.padded = c.padded;
     SCOPED_TRACE(c.length);
-    EXPECT_EQ(TMPEGaudio::ComputeFrameLength(f), c.length);
-    EXPECT_EQ(TMPEGaudio::TableBitRate(f), c.bitRate);
-    EXPECT_EQ(TMPEGaudio::SampleRateHz(f), c.rate);
+    EXPECT_EQ(MpegAudioFile::computeFrameLength(f), c.length);
+    EXPECT_EQ(MpegAudioFile::tableBitRate(f), c.bitRate);
+    EXPECT_EQ(MpegAudioFile::sampleRateHz(f), c.rate);
   }
 }
 
@@ -513,14 +497,14 @@ TEST(MpegAudio, ShortConstantBitRateFileFailsAtTheEnd) {
   const std::string file = frames(l3Header(), 417, 8);
   const Loaded l = load(file);
   EXPECT_FALSE(l.ok);
-  EXPECT_TRUE(l.mpeg.FirstFrame.Found);
-  EXPECT_EQ(l.mpeg.FileSize, 417 * 8);
+  EXPECT_TRUE(l.mpeg.firstFrame.found);
+  EXPECT_EQ(l.mpeg.fileSize, 417 * 8);
   // 3458 bytes exactly reads fine; with an ID3v1 tag 3586 are needed.
   std::string audio = frames(l3Header(), 417, 9);
   EXPECT_TRUE(load(audio.substr(0, 3458)).ok);
   EXPECT_FALSE(load(audio.substr(0, 3457)).ok);
-  EXPECT_TRUE(load(audio.substr(0, 3458) + id3v1Tag()).ok);
-  EXPECT_FALSE(load(audio.substr(0, 3457) + id3v1Tag()).ok);
+  EXPECT_TRUE(load(audio.substr(0, 3458) + emptyId3v1Tag()).ok);
+  EXPECT_FALSE(load(audio.substr(0, 3457) + emptyId3v1Tag()).ok);
 }
 
 TEST(MpegAudio, TinyAndEmptyFiles) {
@@ -531,8 +515,8 @@ TEST(MpegAudio, TinyAndEmptyFiles) {
     EXPECT_FALSE(l.ok);  // too short for the ID3v1 reader
     expectEmpty(l.mpeg);
   }
-  TMPEGaudio m;
-  EXPECT_FALSE(m.LoadFile(test::fixture("mpegaudio/missing.mp3")));
+  MpegAudioFile m;
+  EXPECT_FALSE(m.load(test::fixture("mpegaudio/missing.mp3")));
   expectEmpty(m);
 }
 
@@ -559,10 +543,10 @@ TEST(MpegAudio, EncoderSignatureNearTheEnd) {
       file.resize(20000, '\0');
       const std::string sig = c.signature;
       file.replace(file.size() - c.fromEnd, std::min(sig.size(), c.fromEnd), sig.substr(0, c.fromEnd));
-      if (withId3v1) file += id3v1Tag();
+      if (withId3v1) file += emptyId3v1Tag();
       const Loaded l = load(file);
       EXPECT_TRUE(l.ok);
-      EXPECT_EQ(l.mpeg.EncoderText, c.expected);
+      EXPECT_EQ(l.mpeg.encoderText, c.expected);
     }
   }
   // The latest signature wins.
@@ -570,41 +554,41 @@ TEST(MpegAudio, EncoderSignatureNearTheEnd) {
   file.resize(20000, '\0');
   file.replace(20000 - 500, 8, "LAME3.90");
   file.replace(20000 - 100, 4, "GOGO");
-  EXPECT_EQ(load(file).mpeg.EncoderText, "GOGO");
+  EXPECT_EQ(load(file).mpeg.encoderText, "GOGO");
 }
 
 TEST(MpegAudio, ReloadStartsEmpty) {
-  TMPEGaudio m;
-  ASSERT_TRUE(m.LoadFile(test::fixture("mpegaudio/cbr64_stereo_tagged.mp3")));
-  ASSERT_TRUE(m.IsValid());
-  ASSERT_TRUE(m.Id3v1Tag.TagPresent);
+  MpegAudioFile m;
+  ASSERT_TRUE(m.load(test::fixture("mpegaudio/cbr64_stereo_tagged.mp3")));
+  ASSERT_TRUE(m.isValid());
+  ASSERT_TRUE(m.id3v1Tag.tagPresent);
   // A file with tags but no frame: everything, tags included, is empty again.
-  std::string noAudio = id3v2Tag(100) + std::string(5000, '\x01') + id3v1Tag();
+  std::string noAudio = emptyId3v2Tag(100) + std::string(5000, '\x01') + emptyId3v1Tag();
   MemorySource src(noAudio);
-  EXPECT_TRUE(m.Load(src));
+  EXPECT_TRUE(m.load(src));
   expectEmpty(m);
   // A VBR load followed by a CBR one leaves no VBR header behind.
-  ASSERT_TRUE(m.LoadFile(test::fixture("mpegaudio/vbr_v4_joint.mp3")));
-  ASSERT_TRUE(m.VbrHeader.Found);
-  ASSERT_TRUE(m.LoadFile(test::fixture("mpegaudio/layer2_48k_192.mp2")));
-  EXPECT_FALSE(m.VbrHeader.Found);
-  EXPECT_EQ(m.VbrHeader.Kind, "");
+  ASSERT_TRUE(m.load(test::fixture("mpegaudio/vbr_v4_joint.mp3")));
+  ASSERT_TRUE(m.vbrHeader.found);
+  ASSERT_TRUE(m.load(test::fixture("mpegaudio/layer2_48k_192.mp2")));
+  EXPECT_FALSE(m.vbrHeader.found);
+  EXPECT_EQ(m.vbrHeader.kind, "");
 }
 
 TEST(MpegAudio, ReadsOnlyThreeBlocksBesideTheTags) {
   // Garbage at the start and no VBR header: start, middle and end blocks are all read.
-  const std::string file = std::string(3458, '\0') + frames(l3Header(), 417, 3000) + id3v1Tag();
+  const std::string file = std::string(3458, '\0') + frames(l3Header(), 417, 3000) + emptyId3v1Tag();
   MemorySource tagsOnly(file);
-  TID3v1 v1;
-  TID3v2 v2;
-  TAPEtag ape;
-  v2.Load(tagsOnly);
-  v1.Load(tagsOnly);
-  ape.Load(tagsOnly);
+  Id3v1Tag v1;
+  Id3v2Tag v2;
+  ApeTag ape;
+  v2.load(tagsOnly);
+  v1.load(tagsOnly);
+  ape.load(tagsOnly);
   MemorySource src(file);
-  TMPEGaudio m;
-  ASSERT_TRUE(m.Load(src));
-  ASSERT_TRUE(m.FirstFrame.Found);
+  MpegAudioFile m;
+  ASSERT_TRUE(m.load(src));
+  ASSERT_TRUE(m.firstFrame.found);
   EXPECT_EQ(src.bytesRead() - tagsOnly.bytesRead(), 3u * 3458u);
 }
 

@@ -1,4 +1,4 @@
-#include "readers/id3v1.h"
+#include "readers/id3v1tag.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 
 namespace scorch {
 
-const std::array<std::string_view, 148> Id3v1GenreNames = {
+const std::array<std::string_view, 148> id3v1GenreNames = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop",
     "Jazz", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap",
     "Reggae", "Rock", "Techno", "Industrial", "Alternative", "Ska", "Death Metal", "Pranks",
@@ -43,47 +43,30 @@ std::string fieldText(const std::uint8_t* field, std::size_t width) {
 
 }  // namespace
 
-void TID3v1::Clear() {
-  TagPresent = false;
-  TagVersion = 1;
-  Title.clear();
-  Artist.clear();
-  Album.clear();
-  Year.clear();
-  Comment.clear();
-  TrackNumber = 0;
-  GenreIndex = 255;
-}
+bool Id3v1Tag::load(const std::string& path) { return loadFile(*this, path); }
 
-bool TID3v1::LoadFile(const std::string& path) {
-  Clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return Load(*source);
-}
-
-bool TID3v1::Load(ByteSource& source) {
-  Clear();
+bool Id3v1Tag::load(ByteSource& source) {
+  clear();
   const std::uint64_t size = source.size();
   if (size < 128) return false;
   std::uint8_t tag[128];
   if (!source.readExact(size - 128, tag, sizeof tag)) return false;
   if (std::memcmp(tag, "TAG", 3) != 0) return true;
 
-  TagPresent = true;
+  tagPresent = true;
   const bool v11 = (tag[125] == 0 && tag[126] != 0) || (tag[125] == 0x20 && tag[126] != 0x20);
-  TagVersion = v11 ? 2 : 1;
-  Title = fieldText(tag + 3, 30);
-  Artist = fieldText(tag + 33, 30);
-  Album = fieldText(tag + 63, 30);
-  Year = fieldText(tag + 93, 4);
+  tagVersion = v11 ? 2 : 1;
+  title = fieldText(tag + 3, 30);
+  artist = fieldText(tag + 33, 30);
+  album = fieldText(tag + 63, 30);
+  year = fieldText(tag + 93, 4);
   if (v11) {
-    Comment = fieldText(tag + 97, 28);
-    TrackNumber = tag[126];
+    comment = fieldText(tag + 97, 28);
+    trackNumber = tag[126];
   } else {
-    Comment = fieldText(tag + 97, 30);
+    comment = fieldText(tag + 97, 30);
   }
-  GenreIndex = tag[127];
+  genreIndex = tag[127];
   return true;
 }
 

@@ -1,21 +1,19 @@
-#include "readers/oggvorbis.h"
+#include "readers/oggvorbisfile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
 namespace {
 
+using test::le64;
+using test::vorbisComments;
 using test::le32;
-
-void le64(std::string& out, std::uint64_t v) {
-  le32(out, static_cast<std::uint32_t>(v));
-  le32(out, static_cast<std::uint32_t>(v >> 32));
-}
 
 std::string page(std::uint64_t granule, const std::string& payload, std::uint8_t headerType = 0) {
   std::string p = "OggS";
@@ -50,14 +48,7 @@ std::string identHeader(std::uint8_t channels, std::uint32_t rate, std::uint32_t
 }
 
 std::string commentHeader(const std::string& vendor, const std::vector<std::string>& entries) {
-  std::string h = "\x03vorbis";
-  le32(h, static_cast<std::uint32_t>(vendor.size()));
-  h += vendor;
-  le32(h, static_cast<std::uint32_t>(entries.size()));
-  for (const auto& e : entries) {
-    le32(h, static_cast<std::uint32_t>(e.size()));
-    h += e;
-  }
+  std::string h = "\x03vorbis" + vorbisComments(vendor, entries);
   return h + '\x01';
 }
 
@@ -84,10 +75,10 @@ std::string file(const Stream& s, std::uint64_t granule, std::size_t total, std:
   return f;
 }
 
-TOggVorbis loaded(const std::string& bytes, bool* result = nullptr) {
-  TOggVorbis ogg;
+OggVorbisFile loaded(const std::string& bytes, bool* result = nullptr) {
+  OggVorbisFile ogg;
   MemorySource src(bytes);
-  const bool ok = ogg.Load(src);
+  const bool ok = ogg.load(src);
   if (result) *result = ok;
   return ogg;
 }
@@ -107,50 +98,50 @@ TEST(OggVorbis, FixturesMadeByOggenc) {
       {"oggvorbis/mono.ogg", 22050, 1, 6615, "Mono", "Only Performer"},
   };
   for (const auto& c : cases) {
-    TOggVorbis ogg;
-    ASSERT_TRUE(ogg.LoadFile(test::fixture(c.file))) << c.file;
-    EXPECT_TRUE(ogg.IsValid()) << c.file;
-    EXPECT_EQ(ogg.SampleRate, c.rate) << c.file;
-    EXPECT_EQ(ogg.ChannelCount, c.channels) << c.file;
-    EXPECT_EQ(ogg.SampleCount, c.samples) << c.file;
-    EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), static_cast<double>(c.samples) / c.rate) << c.file;
-    EXPECT_EQ(ogg.ChannelModeText(), c.mode) << c.file;
-    EXPECT_EQ(ogg.Artist, c.artist) << c.file;
-    EXPECT_EQ(ogg.Id3v2Size, 0) << c.file;
-    EXPECT_EQ(ogg.Vendor, "Xiph.Org libVorbis I 20200704 (Reducing Environment)") << c.file;
-    EXPECT_EQ(ogg.BitRateKbps(), static_cast<std::int32_t>(std::nearbyint(ogg.FileSize / ogg.LengthSeconds() / 125)))
+    OggVorbisFile ogg;
+    ASSERT_TRUE(ogg.load(test::fixture(c.file))) << c.file;
+    EXPECT_TRUE(ogg.isValid()) << c.file;
+    EXPECT_EQ(ogg.sampleRate, c.rate) << c.file;
+    EXPECT_EQ(ogg.channelCount, c.channels) << c.file;
+    EXPECT_EQ(ogg.sampleCount, c.samples) << c.file;
+    EXPECT_DOUBLE_EQ(ogg.lengthSeconds(), static_cast<double>(c.samples) / c.rate) << c.file;
+    EXPECT_EQ(ogg.channelModeText(), c.mode) << c.file;
+    EXPECT_EQ(ogg.artist, c.artist) << c.file;
+    EXPECT_EQ(ogg.id3v2Size, 0) << c.file;
+    EXPECT_EQ(ogg.vendor, "Xiph.Org libVorbis I 20200704 (Reducing Environment)") << c.file;
+    EXPECT_EQ(ogg.bitRateKbps(), static_cast<std::int32_t>(std::nearbyint(ogg.fileSize / ogg.lengthSeconds() / 125)))
         << c.file;
   }
-  TOggVorbis ogg;
-  ASSERT_TRUE(ogg.LoadFile(test::fixture("oggvorbis/stereo-tagged.ogg")));
-  EXPECT_EQ(ogg.FileSize, static_cast<std::int64_t>(std::filesystem::file_size(test::fixture("oggvorbis/stereo-tagged.ogg"))));
-  EXPECT_EQ(ogg.NominalBitRateKbps, 112);
-  EXPECT_EQ(ogg.Title, "Caf\xC3\xA9 au lait");  // lower-case field names from oggenc
-  EXPECT_EQ(ogg.Album, "Test Album");
-  EXPECT_EQ(ogg.TrackNumber, 3);
-  EXPECT_EQ(ogg.Genre, "Jazz");
-  EXPECT_EQ(ogg.Date, "2001");
-  EXPECT_EQ(ogg.Comment, "made for tests");
+  OggVorbisFile ogg;
+  ASSERT_TRUE(ogg.load(test::fixture("oggvorbis/stereo-tagged.ogg")));
+  EXPECT_EQ(ogg.fileSize, static_cast<std::int64_t>(std::filesystem::file_size(test::fixture("oggvorbis/stereo-tagged.ogg"))));
+  EXPECT_EQ(ogg.nominalBitRateKbps, 112);
+  EXPECT_EQ(ogg.title, "Caf\xC3\xA9 au lait");  // lower-case field names from oggenc
+  EXPECT_EQ(ogg.album, "Test Album");
+  EXPECT_EQ(ogg.trackNumber, 3);
+  EXPECT_EQ(ogg.genre, "Jazz");
+  EXPECT_EQ(ogg.date, "2001");
+  EXPECT_EQ(ogg.comment, "made for tests");
 }
 
 TEST(OggVorbis, LengthFromTheLastGranule) {
   Stream s;
-  const TOggVorbis ogg = loaded(file(s, 4410000, 20000, 29));
-  EXPECT_TRUE(ogg.IsValid());
-  EXPECT_EQ(ogg.SampleCount, 4410000);
-  EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), 100.0);
-  EXPECT_EQ(ogg.BitRateKbps(), 2);  // 20000 bytes / 100 s / 125
+  const OggVorbisFile ogg = loaded(file(s, 4410000, 20000, 29));
+  EXPECT_TRUE(ogg.isValid());
+  EXPECT_EQ(ogg.sampleCount, 4410000);
+  EXPECT_DOUBLE_EQ(ogg.lengthSeconds(), 100.0);
+  EXPECT_EQ(ogg.bitRateKbps(), 2);  // 20000 bytes / 100 s / 125
 
   // Only the low 32 bits of the granule position are taken.
-  EXPECT_EQ(loaded(file(s, 0x100000005ULL, 20000, 29)).SampleCount, 5);
+  EXPECT_EQ(loaded(file(s, 0x100000005ULL, 20000, 29)).sampleCount, 5);
 }
 
 TEST(OggVorbis, KeepsSampleRatesAbove16Bits) {
   Stream s;
   s.rate = 96000;
-  const TOggVorbis ogg = loaded(file(s, 9600000, 20000, 29));
-  EXPECT_EQ(ogg.SampleRate, 96000u);
-  EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), 100.0);
+  const OggVorbisFile ogg = loaded(file(s, 9600000, 20000, 29));
+  EXPECT_EQ(ogg.sampleRate, 96000u);
+  EXPECT_DOUBLE_EQ(ogg.lengthSeconds(), 100.0);
 }
 
 TEST(OggVorbis, LastPageIsLookedForInTheLastTwelveKilobytes) {
@@ -162,29 +153,29 @@ TEST(OggVorbis, LastPageIsLookedForInTheLastTwelveKilobytes) {
   };
   const Case cases[] = {{29, 44100}, {12060, 44100}, {12061, 0}, {5000, 44100}};
   for (const auto& c : cases) {
-    const TOggVorbis ogg = loaded(file(s, 44100, 40000, c.fromEnd));
-    EXPECT_EQ(ogg.SampleCount, c.samples) << c.fromEnd;
+    const OggVorbisFile ogg = loaded(file(s, 44100, 40000, c.fromEnd));
+    EXPECT_EQ(ogg.sampleCount, c.samples) << c.fromEnd;
   }
   // "OggS" within the last 10 bytes is not looked at.
   std::string tail = start(s) + std::string(20000, '\0') + page(44100, "x", 4);
   tail += std::string(9, '\0') + "OggS" + std::string(5, '\0');  // "OggS" 9 bytes before the end
-  EXPECT_EQ(loaded(tail).SampleCount, 44100);
+  EXPECT_EQ(loaded(tail).sampleCount, 44100);
 }
 
 TEST(OggVorbis, NoLastPageFallsBackToTheNominalBitRate) {
   Stream s;
   const std::string head = start(s);
   const std::string f = head + std::string(1600000 - head.size(), '\0');
-  const TOggVorbis ogg = loaded(f);
-  EXPECT_EQ(ogg.SampleCount, 0);
-  EXPECT_EQ(ogg.NominalBitRateKbps, 128);
-  EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), 100.0);
-  EXPECT_TRUE(ogg.IsValid());
+  const OggVorbisFile ogg = loaded(f);
+  EXPECT_EQ(ogg.sampleCount, 0);
+  EXPECT_EQ(ogg.nominalBitRateKbps, 128);
+  EXPECT_DOUBLE_EQ(ogg.lengthSeconds(), 100.0);
+  EXPECT_TRUE(ogg.isValid());
 
   s.channels = 1;
   const std::string monoHead = start(s);
   // The fallback divides by the channel count: a mono file counts twice as long.
-  EXPECT_DOUBLE_EQ(loaded(monoHead + std::string(1600000 - monoHead.size(), '\0')).LengthSeconds(), 200.0);
+  EXPECT_DOUBLE_EQ(loaded(monoHead + std::string(1600000 - monoHead.size(), '\0')).lengthSeconds(), 200.0);
 }
 
 TEST(OggVorbis, NominalBitRateRoundsToNearestEven) {
@@ -197,7 +188,7 @@ TEST(OggVorbis, NominalBitRateRoundsToNearestEven) {
   for (const auto& c : cases) {
     Stream s;
     s.nominal = c.nominal;
-    EXPECT_EQ(loaded(file(s, 44100, 20000, 29)).NominalBitRateKbps, c.kbps) << c.nominal;
+    EXPECT_EQ(loaded(file(s, 44100, 20000, 29)).nominalBitRateKbps, c.kbps) << c.nominal;
   }
 }
 
@@ -207,31 +198,31 @@ TEST(OggVorbis, CommentFields) {
   s.comments = {"ARTIST=", "performer=The Performer", "Album=  Spaced  ", "TITLE=first", "TITLE=second",
                 "DESCRIPTION=described", "no equals sign", "second without", "\x01\x02GENRE=Rock\x01",
                 "DATE=Caf\xE9 1999", "TRACKNUMBER=3/12"};
-  const TOggVorbis ogg = loaded(file(s, 44100, 20000, 29));
-  EXPECT_EQ(ogg.Artist, "The Performer");    // ARTIST empty: PERFORMER
-  EXPECT_EQ(ogg.Album, "Spaced");            // value trimmed
-  EXPECT_EQ(ogg.Title, "second");            // a later entry replaces an earlier one
-  EXPECT_EQ(ogg.Comment, "described");       // COMMENT empty: DESCRIPTION
-  EXPECT_EQ(ogg.Vendor, "no equals sign");   // the first entry without "="
-  EXPECT_EQ(ogg.Genre, "Rock");              // control characters trimmed
-  EXPECT_EQ(ogg.Date, "Caf");                // lenient decoding stops at the Latin-1 byte
-  EXPECT_EQ(ogg.TrackNumber, 3);
+  const OggVorbisFile ogg = loaded(file(s, 44100, 20000, 29));
+  EXPECT_EQ(ogg.artist, "The Performer");    // ARTIST empty: PERFORMER
+  EXPECT_EQ(ogg.album, "Spaced");            // value trimmed
+  EXPECT_EQ(ogg.title, "second");            // a later entry replaces an earlier one
+  EXPECT_EQ(ogg.comment, "described");       // COMMENT empty: DESCRIPTION
+  EXPECT_EQ(ogg.vendor, "no equals sign");   // the first entry without "="
+  EXPECT_EQ(ogg.genre, "Rock");              // control characters trimmed
+  EXPECT_EQ(ogg.date, "Caf");                // lenient decoding stops at the Latin-1 byte
+  EXPECT_EQ(ogg.trackNumber, 3);
 
   s.comments = {"ARTIST=Artist", "PERFORMER=Performer", "COMMENT=c", "DESCRIPTION=d", "TITLE=\xF0\x9F\x8E\xB5"};
-  const TOggVorbis both = loaded(file(s, 44100, 20000, 29));
-  EXPECT_EQ(both.Artist, "Artist");
-  EXPECT_EQ(both.Comment, "c");
-  EXPECT_EQ(both.Title, "\xF0\x9F\x8E\xB5");  // a four-byte sequence gives its character
-  EXPECT_EQ(both.Vendor, "");                 // the vendor entry held "="
+  const OggVorbisFile both = loaded(file(s, 44100, 20000, 29));
+  EXPECT_EQ(both.artist, "Artist");
+  EXPECT_EQ(both.comment, "c");
+  EXPECT_EQ(both.title, "\xF0\x9F\x8E\xB5");  // a four-byte sequence gives its character
+  EXPECT_EQ(both.vendor, "");                 // the vendor entry held "="
 }
 
 TEST(OggVorbis, LongEntriesAreCutAt250Bytes) {
   Stream s;
   const std::string value(300, 'v');
   s.comments = {"TITLE=" + value, "ALBUM=after"};
-  const TOggVorbis ogg = loaded(file(s, 44100, 20000, 29));
-  EXPECT_EQ(ogg.Title, value.substr(0, 244));
-  EXPECT_EQ(ogg.Album, "after");  // the next entry is found after the whole long one
+  const OggVorbisFile ogg = loaded(file(s, 44100, 20000, 29));
+  EXPECT_EQ(ogg.title, value.substr(0, 244));
+  EXPECT_EQ(ogg.album, "after");  // the next entry is found after the whole long one
 }
 
 TEST(OggVorbis, TrackNumberKeepsItsLowEightBits) {
@@ -240,7 +231,7 @@ TEST(OggVorbis, TrackNumberKeepsItsLowEightBits) {
   for (const auto& [text, number] : cases) {
     Stream s;
     s.comments = {std::string("TRACKNUMBER=") + text};
-    EXPECT_EQ(loaded(file(s, 44100, 20000, 29)).TrackNumber, number) << text;
+    EXPECT_EQ(loaded(file(s, 44100, 20000, 29)).trackNumber, number) << text;
   }
 }
 
@@ -249,23 +240,23 @@ TEST(OggVorbis, Id3v2TagInFront) {
   s.comments = {"TITLE=t"};
   const std::string stream = file(s, 441000, 20000, 29);
   std::string tag = std::string("ID3\x03\x00\x00\x00\x00\x02\x01", 10) + std::string(257, '\0');
-  TOggVorbis ogg = loaded(tag + stream);
-  EXPECT_EQ(ogg.Id3v2Size, 267);
-  EXPECT_EQ(ogg.Title, "t");
-  EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), 10.0);
-  EXPECT_EQ(ogg.BitRateKbps(), 16);  // (20267 - 267) bytes / 10 s / 125
+  OggVorbisFile ogg = loaded(tag + stream);
+  EXPECT_EQ(ogg.id3v2Size, 267);
+  EXPECT_EQ(ogg.title, "t");
+  EXPECT_DOUBLE_EQ(ogg.lengthSeconds(), 10.0);
+  EXPECT_EQ(ogg.bitRateKbps(), 16);  // (20267 - 267) bytes / 10 s / 125
 
   tag[5] = 0x10;  // footer flag: 10 bytes more
   ogg = loaded(tag + std::string(10, '\0') + stream);
-  EXPECT_EQ(ogg.Id3v2Size, 277);
-  EXPECT_EQ(ogg.Title, "t");
+  EXPECT_EQ(ogg.id3v2Size, 277);
+  EXPECT_EQ(ogg.title, "t");
 
   // A tag size past the end of the file counts as no tag, and then no Ogg page is found.
   bool ok = true;
   std::string big = std::string("ID3\x03\x00\x00\x7F\x7F\x7F\x7F", 10) + stream;
   ogg = loaded(big, &ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(ogg.Id3v2Size, 0);
+  EXPECT_EQ(ogg.id3v2Size, 0);
 }
 
 TEST(OggVorbis, NotOggOrNotVorbis) {
@@ -274,17 +265,17 @@ TEST(OggVorbis, NotOggOrNotVorbis) {
   bool ok = true;
   std::string notOgg = good;
   notOgg[0] = 'o';
-  TOggVorbis ogg = loaded(notOgg, &ok);
+  OggVorbisFile ogg = loaded(notOgg, &ok);
   EXPECT_FALSE(ok);
-  EXPECT_FALSE(ogg.IsValid());
-  EXPECT_EQ(ogg.FileSize, 0);  // values stay empty
-  EXPECT_EQ(ogg.ChannelModeText(), "Unknown");
+  EXPECT_FALSE(ogg.isValid());
+  EXPECT_EQ(ogg.fileSize, 0);  // values stay empty
+  EXPECT_EQ(ogg.channelModeText(), "Unknown");
 
   std::string notVorbis = good;
   notVorbis.replace(28, 7, "\x01" "theora");
   ogg = loaded(notVorbis, &ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(ogg.SampleRate, 0u);
+  EXPECT_EQ(ogg.sampleRate, 0u);
 
   loaded("", &ok);
   EXPECT_FALSE(ok);
@@ -297,17 +288,17 @@ TEST(OggVorbis, NoCommentHeaderStillLoads) {
   const std::string f = page(0, identHeader(2, 44100, 128000), 2) + page(0, "\x05vorbis setup") +
                         std::string(20000, '\0') + page(44100, "x", 4);
   bool ok = false;
-  const TOggVorbis ogg = loaded(f, &ok);
+  const OggVorbisFile ogg = loaded(f, &ok);
   EXPECT_TRUE(ok);
-  EXPECT_TRUE(ogg.IsValid());
-  EXPECT_EQ(ogg.Title, "");
-  EXPECT_EQ(ogg.Vendor, "");
+  EXPECT_TRUE(ogg.isValid());
+  EXPECT_EQ(ogg.title, "");
+  EXPECT_EQ(ogg.vendor, "");
 
   // A file that ends right after the identification header.
-  const TOggVorbis cut = loaded(page(0, identHeader(2, 44100, 128000), 2), &ok);
+  const OggVorbisFile cut = loaded(page(0, identHeader(2, 44100, 128000), 2), &ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(cut.SampleCount, 0);
-  EXPECT_FALSE(cut.IsValid());  // 58 bytes at 128 kbit/s last far less than 0.1 s
+  EXPECT_EQ(cut.sampleCount, 0);
+  EXPECT_FALSE(cut.isValid());  // 58 bytes at 128 kbit/s last far less than 0.1 s
 }
 
 TEST(OggVorbis, Validity) {
@@ -329,9 +320,9 @@ TEST(OggVorbis, Validity) {
     Stream s;
     s.channels = c.channels;
     s.rate = c.rate;
-    const TOggVorbis ogg = loaded(file(s, c.granule, 20000, 29));
-    EXPECT_EQ(ogg.IsValid(), c.valid) << c.what;
-    EXPECT_EQ(ogg.ChannelModeText(), c.mode) << c.what;
+    const OggVorbisFile ogg = loaded(file(s, c.granule, 20000, 29));
+    EXPECT_EQ(ogg.isValid(), c.valid) << c.what;
+    EXPECT_EQ(ogg.channelModeText(), c.mode) << c.what;
   }
 }
 
@@ -345,34 +336,34 @@ TEST(OggVorbis, HostileCommentCountsStayBounded) {
   head += page(0, comment);
   const std::string f = head + std::string(4 * 1024 * 1024, '\0') + page(441000, "x", 4);
   MemorySource src(f);
-  TOggVorbis ogg;
-  EXPECT_TRUE(ogg.Load(src));
-  EXPECT_DOUBLE_EQ(ogg.LengthSeconds(), 10.0);
-  EXPECT_LE(src.bytesRead(), TOggVorbis::kMaxHeadBytes + 50 * 251 + 14);
+  OggVorbisFile ogg;
+  EXPECT_TRUE(ogg.load(src));
+  EXPECT_DOUBLE_EQ(ogg.lengthSeconds(), 10.0);
+  EXPECT_LE(src.bytesRead(), OggVorbisFile::kMaxHeadBytes + 50 * 251 + 14);
 
   // Entry lengths that jump past the end stop the walk.
   std::string jump = "\x03vorbis";
   le32(jump, 0xFFFFFFF0u);
   const std::string g = page(0, identHeader(2, 44100, 128000), 2) + page(0, jump) + std::string(1000, '\0') +
                         page(44100, "x", 4);
-  EXPECT_TRUE(loaded(g).IsValid());
+  EXPECT_TRUE(loaded(g).isValid());
 }
 
 TEST(OggVorbis, LoadFileReportsFilesThatCannotBeOpened) {
   test::ScratchDir dir;
-  TOggVorbis ogg;
-  EXPECT_THROW(ogg.LoadFile(dir.file("missing.ogg")), FileError);
-  EXPECT_THROW(ogg.LoadFile(dir.path()), FileError);
+  OggVorbisFile ogg;
+  EXPECT_THROW(ogg.load(dir.file("missing.ogg")), FileError);
+  EXPECT_THROW(ogg.load(dir.path()), FileError);
   try {
-    ogg.LoadFile(dir.file("missing.ogg"));
+    ogg.load(dir.file("missing.ogg"));
   } catch (const FileError& e) {
     EXPECT_NE(std::string(e.what()).find("missing.ogg"), std::string::npos);
   }
   // A failed open leaves no values of an earlier file behind.
-  ASSERT_TRUE(ogg.LoadFile(test::fixture("oggvorbis/stereo-tagged.ogg")));
-  EXPECT_THROW(ogg.LoadFile(dir.file("missing.ogg")), FileError);
-  EXPECT_EQ(ogg.Title, "");
-  EXPECT_EQ(ogg.SampleCount, 0);
+  ASSERT_TRUE(ogg.load(test::fixture("oggvorbis/stereo-tagged.ogg")));
+  EXPECT_THROW(ogg.load(dir.file("missing.ogg")), FileError);
+  EXPECT_EQ(ogg.title, "");
+  EXPECT_EQ(ogg.sampleCount, 0);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "readers/mpegplus.h"
+#include "readers/musepackfile.h"
 
 #include <algorithm>
 #include <array>
@@ -68,7 +68,7 @@ std::uint8_t olderStreamVersion(std::uint8_t b1) {
 
 // Encoder release from its version byte: 110 -> "Release 1.1", 116 -> "Beta 1.16",
 // 115 -> "--Alpha-- 1.15".
-std::string encoderText(unsigned v) {
+std::string encoderTextOf(unsigned v) {
   if (v == 0) return "";
   char buf[32];
   if (v % 10 == 0)
@@ -80,7 +80,7 @@ std::string encoderText(unsigned v) {
   return buf;
 }
 
-std::uint8_t profileCode(unsigned stored) {
+std::uint8_t profileCodeOf(unsigned stored) {
   if (stored >= 8 && stored <= 15) return static_cast<std::uint8_t>(stored - 7);
   switch (stored) {
     case 5: return 9;
@@ -93,38 +93,15 @@ std::uint8_t profileCode(unsigned stored) {
 
 }  // namespace
 
-void TMPEGplus::Clear() {
-  valid_ = false;
-  StreamVersion = 0;
-  ChannelModeCode = 0;
-  ChannelCount = 0;
-  FileSize = 0;
-  FrameCount = 0;
-  SampleRate = 0;
-  BitRateKbps = 0;
-  ProfileCode = 0;
-  EncoderText.clear();
-  SampleCount = 0;
-  BeginningSilence = 0;
-  Id3v1Tag.Clear();
-  Id3v2Tag.Clear();
-  ApeTag.Clear();
-}
+bool MusepackFile::load(const std::string& path) { return loadFile(*this, path); }
 
-bool TMPEGplus::LoadFile(const std::string& path) {
-  Clear();
-  auto source = FileSource::open(path);
-  if (!source) return false;
-  return Load(*source);
-}
-
-bool TMPEGplus::Load(ByteSource& source) {
-  Clear();
+bool MusepackFile::load(ByteSource& source) {
+  clear();
   const std::uint64_t start =
-      Id3v2Tag.Load(source) ? static_cast<std::uint64_t>(std::max<std::int32_t>(Id3v2Tag.TagSize, 0)) : 0;
+      id3v2Tag.load(source) ? static_cast<std::uint64_t>(std::max<std::int32_t>(id3v2Tag.tagSize, 0)) : 0;
   const Bytes h = source.read(start, kHeaderBytes);
   if (h.size() < kHeaderBytes) return false;
-  FileSize = static_cast<std::int64_t>(source.size());
+  fileSize = static_cast<std::int64_t>(source.size());
 
   const std::uint32_t d0 = h.le32(0);
   const std::uint32_t d1 = h.le32(4);
@@ -140,32 +117,32 @@ bool TMPEGplus::Load(ByteSource& source) {
       version = olderStreamVersion(h.at(1));
     if (version != 0) {
       valid_ = true;
-      StreamVersion = version;
-      ChannelCount = 2;
+      streamVersion = version;
+      channelCount = 2;
       // The frame count is kept as its 32-bit pattern; the length reads it unsigned.
-      FrameCount = static_cast<std::int32_t>(version == 4 ? d1 >> 16 : d1);
-      if (version == 4 || version == 5) BitRateKbps = static_cast<std::uint16_t>(d0 >> 23);
-      SampleRate = kSampleRates[h.at(10) & 3u];
+      frameCount = static_cast<std::int32_t>(version == 4 ? d1 >> 16 : d1);
+      if (version == 4 || version == 5) bitRateKbps = static_cast<std::uint16_t>(d0 >> 23);
+      sampleRate = kSampleRates[h.at(10) & 3u];
       if (version >= 7) {
-        ChannelModeCode = (h.at(11) & 0x40u) ? 2 : 1;
-        ProfileCode = profileCode(h.at(10) >> 4);
-        EncoderText = encoderText(h.at(27));
+        channelModeCode = (h.at(11) & 0x40u) ? 2 : 1;
+        profileCode = profileCodeOf(h.at(10) >> 4);
+        encoderText = encoderTextOf(h.at(27));
       } else {
-        ChannelModeCode = (h.at(2) & 0x7Fu) ? 2 : 1;
+        channelModeCode = (h.at(2) & 0x7Fu) ? 2 : 1;
       }
     }
   }
 
   if (!valid_) return true;
-  Id3v1Tag.Load(source);
-  ApeTag.Load(source);
+  id3v1Tag.load(source);
+  apeTag.load(source);
   return true;
 }
 
 // Walks the packets after "MPCK" (two capital letters, the packet size as a variable-
 // length number counting key and size, then the payload) up to the stream header
 // packet "SH" and takes the stream's values from it.
-void TMPEGplus::readVersion8(ByteSource& source, std::uint64_t start) {
+void MusepackFile::readVersion8(ByteSource& source, std::uint64_t start) {
   std::uint64_t pos = start + 4;
   for (int packet = 0; packet < kMaxPacketsBeforeHeader && pos - start < kPacketSearchBytes; ++packet) {
     const Bytes head = source.read(pos, 2 + kMaxVarBytes);
@@ -195,37 +172,37 @@ void TMPEGplus::readVersion8(ByteSource& source, std::uint64_t start) {
     // An unknown sample count (0) or a rate outside the table leave no usable length.
     if (rateIndex >= 4 || samples == 0 || silence >= samples) return;
     valid_ = true;
-    StreamVersion = 8;
-    SampleRate = kSampleRates[rateIndex];
-    SampleCount = samples;
-    BeginningSilence = silence;
-    ChannelCount = static_cast<std::uint8_t>(channels);
-    ChannelModeCode = channels == 2 ? (midSide ? 2 : 1) : 0;
+    streamVersion = 8;
+    sampleRate = kSampleRates[rateIndex];
+    sampleCount = samples;
+    beginningSilence = silence;
+    channelCount = static_cast<std::uint8_t>(channels);
+    channelModeCode = channels == 2 ? (midSide ? 2 : 1) : 0;
     return;
   }
 }
 
-std::string TMPEGplus::ChannelModeText() const {
-  switch (ChannelModeCode) {
+std::string MusepackFile::channelModeText() const {
+  switch (channelModeCode) {
     case 1: return "Stereo";
     case 2: return "Joint Stereo";
     default: return "Unknown";
   }
 }
 
-double TMPEGplus::LengthSeconds() const {
-  if (!valid_ || SampleRate <= 0) return 0.0;
-  if (StreamVersion == 8) return static_cast<double>(SampleCount - BeginningSilence) / SampleRate;
+double MusepackFile::lengthSeconds() const {
+  if (!valid_ || sampleRate <= 0) return 0.0;
+  if (streamVersion == 8) return static_cast<double>(sampleCount - beginningSilence) / sampleRate;
   // In 64 bits: a 32-bit product would wrap for streams longer than about 27 hours.
-  const std::uint64_t samples = std::uint64_t{static_cast<std::uint32_t>(FrameCount)} * kSamplesPerFrame;
-  return static_cast<double>(samples) / SampleRate;
+  const std::uint64_t samples = std::uint64_t{static_cast<std::uint32_t>(frameCount)} * kSamplesPerFrame;
+  return static_cast<double>(samples) / sampleRate;
 }
 
-std::string TMPEGplus::ProfileText() const {
+std::string MusepackFile::profileText() const {
   static constexpr const char* kNames[] = {"Unknown",     "Thumb",        "Radio",       "Standard",  "Xtreme",
                                            "Insane",      "BrainDead",    "--quality 9", "--quality 10",
                                            "--quality 0", "--quality 1",  "Telephone",   "Experimental"};
-  return ProfileCode < std::size(kNames) ? kNames[ProfileCode] : "Unknown";
+  return profileCode < std::size(kNames) ? kNames[profileCode] : "Unknown";
 }
 
 }  // namespace scorch

@@ -1,0 +1,43 @@
+// ID3v2 tag reader (versions 2.2, 2.3 and 2.4) for the tag at the start of a file: its
+// size, so that audio readers can skip it, and the texts of a fixed set of frames.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "readers/bytesource.h"
+
+namespace scorch {
+
+class Id3v2Tag final {
+ public:
+  Id3v2Tag() = default;
+
+  void clear() { *this = Id3v2Tag(); }
+  // True when the first 10 bytes of the file could be read; whether a tag was there is
+  // tagPresent.
+  bool load(const std::string& path);
+  bool load(ByteSource& source);
+
+  bool tagPresent = false;
+  std::uint8_t tagVersion = 0;  // major version from the header; frames are read for 2, 3, 4
+  // Bytes from the start of the file to the end of the tag (header, frames, padding and
+  // footer); 0 when that would be more than the file holds.
+  std::int32_t tagSize = 0;
+  // Texts are UTF-8.
+  std::string title;
+  std::string artist;
+  std::string album;
+  std::uint16_t trackNumber = 0;
+  std::string trackText;
+  std::string year;
+  std::string genre;
+  std::string comment;
+  std::string composer;
+  std::string encodedBy;
+  std::string rightsNotice;
+  std::string language;
+  std::string userUrl;
+};
+
+}  // namespace scorch
