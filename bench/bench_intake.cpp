@@ -7,6 +7,7 @@
 
 #include "app/core/intake.h"
 #include "app/core/listing.h"
+#include "app/core/session.h"
 
 namespace {
 
@@ -45,12 +46,12 @@ void BM_Intake99Wav(benchmark::State& st) {
     paths.push_back(path);
   }
   for (auto _ : st) {
-    scorch::AppState state;
+    scorch::Session session;
     std::ostringstream errors;
-    scorch::PlainTrackList list(errors);
-    scorch::Intake intake(state, list);
+    scorch::StreamMessages messages(errors);
+    scorch::Intake intake(session.disc, session.strings, messages);
     intake.drop(paths);
-    if (state.TrackCount() != 99) st.SkipWithError("not every file was admitted");
+    if (session.disc.trackCount() != 99) st.SkipWithError("not every file was admitted");
   }
   st.SetItemsProcessed(st.iterations() * 99);
   st.counters["time_per_file"] =

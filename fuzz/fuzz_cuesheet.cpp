@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/model/tracktable.h"
+#include "app/model/disc.h"
 #include "import/model/cuesheet.h"
 #include "import/model/textlines.h"
 
@@ -30,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const int first = size > 0 ? 1 + data[0] % 4 : 1;
   const scorch::CueImportPlan plan =
-      scorch::PlanCueImport(sheet, first, scorch::TrackTable::kMaxTracks, first > 1 ? "/cues/a.wav" : "", files);
-  n = n + static_cast<std::size_t>(plan.failure) + plan.file.size() + plan.detail.size() + plan.seconds.size();
-  for (const auto& e : plan.entries)
-    n = n + e.SourceFile.size() + e.FileType.size() + static_cast<std::size_t>(e.LengthFrames) +
-        static_cast<std::size_t>(e.LengthSecs) + static_cast<std::size_t>(e.PregapFrames) +
-        static_cast<std::size_t>(e.LastCueTrack);
+      scorch::PlanCueImport(sheet, first, scorch::Disc::kMaxTracks, first > 1 ? "/cues/a.wav" : "", files);
+  n = n + static_cast<std::size_t>(plan.failure) + plan.file.size() + plan.detail.size() + plan.tracks.size();
+  for (const auto& t : plan.tracks)
+    n = n + t.sourceFile.size() + t.fileType.size() + static_cast<std::size_t>(t.length.count()) +
+        static_cast<std::size_t>(t.seconds) + static_cast<std::size_t>(t.pregapLength.count()) +
+        static_cast<std::size_t>(t.cueLengthSeconds()) + (t.lastOfCueSheet ? 1u : 0u);
   (void)n;
   return 0;
 }
