@@ -26,15 +26,9 @@ struct Choice {
   std::optional<std::string> discTitle;
 };
 
-// A tag counts only when its reader loaded and found it.
-template <typename Tag>
-bool tagPresent(Tag& tag, const std::string& path) {
-  return tag.load(path) && tag.tagPresent;
-}
-
-// The APE tag's texts when the file has one, else the file name as title.
-Choice apeChoice(ApeTag& ape, const std::string& path) {
-  if (tagPresent(ape, path)) return {ape.title, ape.artist, ape.artist, ape.album};
+// The APE tag the reader found, from the same file.
+Choice apeChoice(const ApeTag& ape, const std::string& path) {
+  if (ape.tagPresent) return {ape.title, ape.artist, ape.artist, ape.album};
   return {baseNameOf(path), "", std::nullopt, std::nullopt};
 }
 
@@ -111,21 +105,24 @@ void Intake::admitMonkeysAudio(const std::string& path, const std::string& ext) 
   MonkeyAudioFile& monkey = readers_.monkey;
   if (!monkey.load(path) || !monkey.isValid() || monkey.channelCount != 2) return;
   const std::int32_t seconds = roundSeconds(monkey.lengthSeconds());
-  admitTrack(disc_, path, ext, apeChoice(readers_.apeTag, path), seconds);
+  admitTrack(disc_, path, ext, apeChoice(monkey.apeTag, path), seconds);
 }
 
 void Intake::admitOptimFrog(const std::string& path, const std::string& ext) {
   OptimFrogFile& ofr = readers_.optimFrog;
   if (!ofr.load(path) || !ofr.isValid() || ofr.channelModeText() != "Stereo") return;
   const std::int32_t seconds = roundSeconds(ofr.lengthSeconds());
-  admitTrack(disc_, path, ext, apeChoice(readers_.apeTag, path), seconds);
+  admitTrack(disc_, path, ext, apeChoice(ofr.apeTag, path), seconds);
 }
 
 void Intake::admitShorten(const std::string& path, const std::string& ext) {
   // A Shorten file is not examined and always counts 59 seconds; only a path that is no
   // readable file at all (a playlist may name anything) is left out.
-  if (!FileSource::open(path)) return;
-  admitTrack(disc_, path, ext, apeChoice(readers_.apeTag, path), kShortenSeconds);
+  const auto source = FileSource::open(path);
+  if (!source) return;
+  ApeTag& ape = readers_.apeTag;
+  ape.load(*source);
+  admitTrack(disc_, path, ext, apeChoice(ape, path), kShortenSeconds);
 }
 
 void Intake::admitWavPack(const std::string& path, const std::string& ext) {
@@ -133,16 +130,16 @@ void Intake::admitWavPack(const std::string& path, const std::string& ext) {
   wv.load(path);  // its result says nothing the checks below do not
   if (!wv.isValid() || wv.channelCount != 2) return;
   const std::int32_t seconds = roundSeconds(wv.lengthSeconds());
-  admitTrack(disc_, path, ext, apeChoice(readers_.apeTag, path), seconds);
+  admitTrack(disc_, path, ext, apeChoice(wv.apeTag, path), seconds);
 }
 
 void Intake::admitAac(const std::string& path, const std::string& ext) {
   AacFile& aac = readers_.aac;
   if (!aac.load(path) || !aac.isValid() || aac.channelCount != 2) return;
   const std::int32_t seconds = roundSeconds(aac.lengthSeconds());
-  Id3v2Tag& id3v2 = readers_.id3v2;
+  const Id3v2Tag& id3v2 = aac.id3v2Tag;
   Choice choice{baseNameOf(path), "", std::nullopt, std::nullopt};
-  if (tagPresent(id3v2, path)) choice = {id3v2.title, id3v2.artist, id3v2.artist, id3v2.album};
+  if (id3v2.tagPresent) choice = {id3v2.title, id3v2.artist, id3v2.artist, id3v2.album};
   admitTrack(disc_, path, ext, choice, seconds);
 }
 
@@ -163,19 +160,22 @@ void Intake::admitMusepack(const std::string& path, const std::string& ext) {
   const std::string mode = mpc.channelModeText();
   if (mode != "Stereo" && mode != "Joint Stereo") return;
   const std::int32_t seconds = roundSeconds(mpc.lengthSeconds());
-  ApeTag& ape = readers_.apeTag;
-  Id3v1Tag& id3v1 = readers_.id3v1;
+  const ApeTag& ape = mpc.apeTag;
+  const Id3v1Tag& id3v1 = mpc.id3v1Tag;
   Choice choice{baseNameOf(path), "", std::nullopt, std::nullopt};
-  if (tagPresent(ape, path))
+  if (ape.tagPresent)
     choice = {ape.title, ape.artist, ape.artist, ape.album};
-  else if (tagPresent(id3v1, path))
+  else if (id3v1.tagPresent)
     choice = {id3v1.title, id3v1.artist, id3v1.artist, id3v1.album};
   admitTrack(disc_, path, ext, choice, seconds);
 }
 
 void Intake::admitMpeg(const std::string& path, const std::string& ext) {
+  // One open file serves the stream, its LAME block and its three tags.
+  const auto source = FileSource::open(path);
+  if (!source) return;
   MpegAudioFile& mpeg = readers_.mpegAudio;
-  if (!mpeg.load(path) || !mpeg.isValid()) return;
+  if (!mpeg.load(*source) || !mpeg.isValid()) return;
   const std::string mode = mpeg.channelModeText();
   if (mode != "Stereo" && mode != "Joint Stereo" && mode != "Dual Channel") return;
   const std::int32_t seconds = roundSeconds(mpeg.lengthSeconds());
@@ -184,7 +184,7 @@ void Intake::admitMpeg(const std::string& path, const std::string& ext) {
   // stage's trimming.
   std::int32_t lameDelay = 0, lamePadding = 0, streamSamples = 0;
   {
-    const LameTag lame(path);
+    const LameTag lame(*source);
     if (lameVersionQualifies(lame.encoderVersion())) {
       lameDelay = lame.encoderDelay();
       lamePadding = lame.encoderPadding();
@@ -192,20 +192,20 @@ void Intake::admitMpeg(const std::string& path, const std::string& ext) {
     }
   }
 
-  ApeTag& ape = readers_.apeTag;
-  Id3v2Tag& id3v2 = readers_.id3v2;
-  Id3v1Tag& id3v1 = readers_.id3v1;
+  const ApeTag& ape = mpeg.apeTag;
+  const Id3v2Tag& id3v2 = mpeg.id3v2Tag;
+  const Id3v1Tag& id3v1 = mpeg.id3v1Tag;
   Choice choice{baseNameOf(path), "", std::nullopt, std::nullopt};
-  if (tagPresent(ape, path)) {
+  if (ape.tagPresent) {
     TVozadZFilename name;
     name.Split(path);
     choice = {ape.title.empty() ? name.TitlePart : ape.title, ape.artist.empty() ? name.ArtistPart : ape.artist,
               ape.artist, ape.album};
-  } else if (tagPresent(id3v2, path)) {
+  } else if (id3v2.tagPresent) {
     std::string title = id3v2.title;
-    if (title.empty() && tagPresent(id3v1, path)) title = id3v1.title;
+    if (title.empty() && id3v1.tagPresent) title = id3v1.title;
     choice = {title, id3v2.artist, id3v2.artist, id3v2.album};
-  } else if (tagPresent(id3v1, path)) {
+  } else if (id3v1.tagPresent) {
     choice = {id3v1.title, id3v1.artist, id3v1.artist, id3v1.album};
   }
 

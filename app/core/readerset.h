@@ -6,8 +6,6 @@
 #include "readers/aacfile.h"
 #include "readers/apetag.h"
 #include "readers/flacfile.h"
-#include "readers/id3v1tag.h"
-#include "readers/id3v2tag.h"
 #include "readers/monkeyaudiofile.h"
 #include "readers/mpegaudiofile.h"
 #include "readers/musepackfile.h"
@@ -20,10 +18,8 @@ namespace scorch {
 
 struct ReaderSet {
   AacFile aac;
-  ApeTag apeTag;
+  ApeTag apeTag;  // Shorten files have no reader of their own, only their tag
   FlacFile flac;
-  Id3v1Tag id3v1;
-  Id3v2Tag id3v2;
   MonkeyAudioFile monkey;
   MpegAudioFile mpegAudio;
   MusepackFile musepack;
