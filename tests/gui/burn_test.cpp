@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -224,6 +225,10 @@ TEST_F(BurnGuiTest, FailedWriteSaysSoAndKeepsTheOutput) {
   EXPECT_TRUE(memo().contains("ERROR: Unable to open SCSI device /dev/sr0")) << memo().toStdString();
   EXPECT_TRUE(memo().contains("Cannot setup device /dev/sr0."));
   EXPECT_FALSE(memo().contains("Cdrdao version"));
+  // cdrdao's long error lines are read in full: they wrap instead of running out of sight.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(progress().memoProgress->horizontalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(progress().memoProgress->horizontalScrollBar()->isVisible());
   // No speed line: no count.
   EXPECT_FALSE(progress().TimerScorching->isActive());
   EXPECT_TRUE(progress().lblElapsedTime2->text().isEmpty());
@@ -331,7 +336,8 @@ TEST_F(BurnGuiTest, DISABLED_ProgressWindowScreenshots) {
   const QString folder = qEnvironmentVariable("SCORCH_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "SCORCH_SCREENSHOT_DIR names no folder";
   fs::create_directories(folder.toStdString());
-  fs::copy(std::string(SCORCH_SOURCE_DIR) + "/Language", home.file("Language"), fs::copy_options::overwrite_existing);
+  fs::copy(std::string(SCORCH_SOURCE_DIR) + "/Language", home.file("Language"),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   // What the screen shows of the window.
   auto shot = [this] {
     const QRect frame = progress().frameGeometry();
@@ -345,7 +351,7 @@ TEST_F(BurnGuiTest, DISABLED_ProgressWindowScreenshots) {
     start();
     ASSERT_TRUE(dropFiles(mixedList()));
     pressBurn();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return memo().contains("#3."); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return progress().memoProgress->blockCount() >= 3; }, kWait));
     QTest::qWait(100);
     EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-decoding.png"));
     ASSERT_TRUE(waitForOk());
@@ -353,6 +359,25 @@ TEST_F(BurnGuiTest, DISABLED_ProgressWindowScreenshots) {
     QTest::qWait(100);
     EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + ".png"));
     QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+
+    // A writer that fails: cdrdao's long error lines.
+    qputenv("FAKE_CDRDAO_FAIL", "1");
+    pressBurn();
+    ASSERT_TRUE(waitForOk());
+    QTest::qWait(100);
+    EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-failed.png"));
+    QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+    qunsetenv("FAKE_CDRDAO_FAIL");
+
+    // A decoder that fails: the message names a long path.
+    program->settingsDialog().lbldtFlac->setText(q(script("failing-flac", "echo boom\nexit 3\n") + " -d -o %d %s"));
+    window().clearButton->click();
+    ASSERT_TRUE(dropFiles(mixedList()));
+    pressBurn();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Dialogs::shownMessages().isEmpty(); }, kWait));
+    QTest::qWait(100);
+    EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-decoder-failed.png"));
+    progress().close();
   }
 }
 
