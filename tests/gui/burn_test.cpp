@@ -23,6 +23,7 @@
 #include "app/gui/program.h"
 #include "app/gui/tracklistview.h"
 #include "app/model/timetext.h"
+#include "burn/model/cdaudio.h"
 #include "burn/gui/progresswindow.h"
 #include "platform/gui/dialogs.h"
 #include "settings/gui/settingsdialog.h"
@@ -168,7 +169,10 @@ TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   EXPECT_EQ(window().disc().track(0).wavFile, sources->file("A.wav"));
   for (const char* name : {"02_B.wav", "03_C.wav", "04_D.wav"}) {
     EXPECT_TRUE(fs::is_regular_file(jobFolder() + name)) << name;
-    EXPECT_GT(fs::file_size(jobFolder() + name), 4u * 176400u) << name;
+    // CD audio, every sample of the 4.5 s tone and nothing more.
+    const PcmFormat format = inspectWav(jobFolder() + name);
+    EXPECT_TRUE(format.isCdAudio()) << name;
+    EXPECT_EQ(format.frameCount, 198450u) << name;
   }
   EXPECT_EQ(window().disc().track(1).wavFile, jobFolder() + "02_B.wav");
   EXPECT_EQ(window().disc().track(3).wavFile, jobFolder() + "04_D.wav");
