@@ -56,10 +56,14 @@ TfrmProgress::TfrmProgress(const StringTable& texts, QWidget* mainWindow)
   memoProgress = new QPlainTextEdit(this);
   memoProgress->setObjectName(QStringLiteral("memoProgress"));
   memoProgress->setReadOnly(true);
-  memoProgress->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Long lines (cdrdao's errors, a decoder's message naming a path) wrap within the memo,
+  // paths without blanks too: centred lines that ran past both edges could not be read.
+  memoProgress->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   memoProgress->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memoProgress->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QTextOption centred = memoProgress->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
+  centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   memoProgress->document()->setDefaultTextOption(centred);
   memoProgress->setFixedSize(400, 180);
 

@@ -1,0 +1,389 @@
+// A burn through the real windows of the whole program, from the burn button to OK: real
+// decoders (flac, lame, oggdec) on files made at test time, the stand-in cdrdao in the
+// program folder, and the real `cdrdao toc-info` reading the TOC file back.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QScreen>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "app/gui/mainwindow.h"
+#include "app/gui/program.h"
+#include "app/gui/tracklistview.h"
+#include "app/model/timetext.h"
+#include "burn/model/cdaudio.h"
+#include "burn/gui/progresswindow.h"
+#include "platform/gui/dialogs.h"
+#include "settings/gui/settingsdialog.h"
+#include "tests/gui/guisupport.h"
+#include "tests/support/fakecdrdao.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/tocreadback.h"
+
+namespace scorch {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Decoders and the conversion run under the sanitizers: waits are generous, and only for
+// events that must come.
+constexpr int kWait = 60000;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+class BurnGuiTest : public ::testing::Test {
+ protected:
+  // One source of each kind, 4.5 seconds of tone, made once for all tests; a drop lists
+  // files by name, so the names give the order.
+  static void SetUpTestSuite() {
+    sources = new test::ScratchDir;
+    const std::string tone = sources->file("tone.wav");
+    ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "4.5", "sine",
+                         "440"}),
+              0);
+    fs::copy_file(tone, sources->file("A.wav"));
+    ASSERT_EQ(test::run({"flac", "--silent", "-o", sources->file("B.flac"), tone}), 0);
+    ASSERT_EQ(test::run({"lame", "--silent", tone, sources->file("C.mp3")}), 0);
+    ASSERT_EQ(test::run({"oggenc", "-Q", "-o", sources->file("D.ogg"), tone}), 0);
+  }
+  static void TearDownTestSuite() {
+    delete sources;
+    sources = nullptr;
+  }
+
+  BurnGuiTest() {
+    qputenv("SCORCH_HOME", QByteArray::fromStdString(home.path()));
+    qputenv("FAKE_CDRDAO_LOG", QByteArray::fromStdString(cdrdaoLog()));
+    qunsetenv("FAKE_CDRDAO_FAIL");
+    // The job folder inside this test's scratch folder, away from other runs.
+    fs::create_directories(home.file("temp"));
+    test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nTemp=" + home.file("temp") + "/\n");
+    test::installFakeCdrdao(home.path());
+    Dialogs::resetForTest();
+  }
+  ~BurnGuiTest() override {
+    program.reset();
+    qunsetenv("SCORCH_HOME");
+    qunsetenv("FAKE_CDRDAO_LOG");
+    qunsetenv("FAKE_CDRDAO_FAIL");
+  }
+
+  void start() {
+    program = std::make_unique<ScorchProgram>(std::vector<std::string>{"scorch"});
+    program->session().writerId = "/dev/sr0";
+    program->main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->main()));
+  }
+
+  MainWindow& window() { return program->main(); }
+  TfrmProgress& progress() { return program->progressWindow(); }
+  std::string cdrdaoLog() const { return home.file("cdrdao.log"); }
+  std::string jobFolder() const { return home.file("temp") + "/scorch_temp/"; }
+  std::string tocPath() const { return home.path() + "/scorch.toc"; }
+
+  bool dropFiles(const std::vector<std::string>& paths) {
+    return test::dropLocalFiles(window().trackList->viewport(), paths);
+  }
+  std::vector<std::string> mixedList() const {
+    return {sources->file("A.wav"), sources->file("B.flac"), sources->file("C.mp3"),
+            sources->file("D.ogg")};
+  }
+
+  // A decoder stand-in: a shell script in the scratch folder.
+  std::string script(const std::string& name, const std::string& body) const {
+    const std::string path = home.file(name);
+    test::writeFile(path, "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
+    return path;
+  }
+
+  void pressBurn() { QTest::mouseClick(window().burnButton, Qt::LeftButton); }
+  bool waitForOk() {
+    return QTest::qWaitFor([this] { return progress().btnOK->isEnabled(); }, kWait);
+  }
+  // Waits until no tool or conversion runs any more.
+  bool waitUntilCloseable() {
+    return QTest::qWaitFor([this] { return progress().canClose(); }, kWait);
+  }
+  QStringList memoLines() const {
+    return program->progressWindow().memoProgress->toPlainText().split(QLatin1Char('\n'));
+  }
+  QString memo() const { return program->progressWindow().memoProgress->toPlainText(); }
+  QString text(int n) const { return q(program->session().strings.GetLangText(n)); }
+
+  static test::ScratchDir* sources;
+  test::ScratchDir home;
+  std::unique_ptr<ScorchProgram> program;
+};
+
+test::ScratchDir* BurnGuiTest::sources = nullptr;
+
+TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
+  start();
+  ASSERT_TRUE(dropFiles(mixedList()));
+  ASSERT_EQ(window().disc().trackCount(), 4);
+  ASSERT_TRUE(window().burnButton->isEnabled());
+
+  pressBurn();
+  EXPECT_FALSE(window().isVisible());
+  EXPECT_TRUE(progress().isVisible());
+  EXPECT_FALSE(progress().btnOK->isEnabled());
+  EXPECT_EQ(progress().lbl1->text(), text(35));  // "Processing files, please wait."
+  EXPECT_TRUE(progress().lbl2->text().startsWith(text(41)));
+
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  EXPECT_EQ(progress().lbl1->text(), text(44));
+  EXPECT_EQ(progress().lbl2->text(), "Finished!");
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << Dialogs::shownMessages().join("|").toStdString();
+
+  // The log: each track's end in order, then what cdrdao printed without its banner.
+  const QStringList lines = memoLines();
+  const QStringList finishedLines = lines.mid(0, 4);
+  EXPECT_EQ(finishedLines, (QStringList{"Finished processing file #1.", "Finished processing file #2.",
+                                        "Finished processing file #3.", "Finished processing file #4."}));
+  EXPECT_FALSE(memo().contains("Cdrdao version"));
+  EXPECT_FALSE(memo().contains("Using driver:"));
+  EXPECT_FALSE(memo().contains("Process can be aborted"));
+  EXPECT_TRUE(lines.contains("Starting write at speed 16...")) << memo().toStdString();
+  EXPECT_TRUE(memo().contains("Writing track 04 (mode AUDIO/AUDIO )..."));
+  EXPECT_TRUE(memo().contains("Writing finished successfully."));
+  EXPECT_LT(lines.indexOf("Finished processing file #4."), lines.indexOf("Starting write at speed 16..."));
+
+  // The TOC file beside the program, as the real cdrdao reads it.
+  const test::TocReading toc = test::readBackToc(tocPath());
+  EXPECT_EQ(toc.exitCode, 0) << toc.messages;
+  EXPECT_EQ(toc.tracks.size(), 4u);
+  // The WAV source is used where it is; the three others were decoded into the job folder.
+  EXPECT_EQ(window().disc().track(0).wavFile, sources->file("A.wav"));
+  for (const char* name : {"02_B.wav", "03_C.wav", "04_D.wav"}) {
+    EXPECT_TRUE(fs::is_regular_file(jobFolder() + name)) << name;
+    // CD audio, every sample of the 4.5 s tone and nothing more.
+    const PcmFormat format = inspectWav(jobFolder() + name);
+    EXPECT_TRUE(format.isCdAudio()) << name;
+    EXPECT_EQ(format.frameCount, 198450u) << name;
+  }
+  EXPECT_EQ(window().disc().track(1).wavFile, jobFolder() + "02_B.wav");
+  EXPECT_EQ(window().disc().track(3).wavFile, jobFolder() + "04_D.wav");
+
+  // cdrdao was asked to write that TOC file on the chosen writer.
+  const auto calls = test::fakeCdrdaoCalls(cdrdaoLog());
+  ASSERT_EQ(calls.size(), 1u);
+  const std::vector<std::string>& write = calls[0];
+  ASSERT_FALSE(write.empty());
+  EXPECT_EQ(write.front(), "write");
+  EXPECT_EQ(write.back(), tocPath());
+  const auto device = std::find(write.begin(), write.end(), "--device");
+  ASSERT_NE(device, write.end());
+  ASSERT_NE(device + 1, write.end());
+  EXPECT_EQ(*(device + 1), "/dev/sr0");
+  EXPECT_TRUE(window().disc().reburnReady());
+
+  // The count: the speed line started the timer; its ticks fill in the three times.
+  ASSERT_TRUE(progress().TimerScorching->isActive());
+  const int estimate = progress().GaugeScorching->maximum();
+  EXPECT_EQ(estimate, (window().disc().seconds() + 180) / 16 + 16);
+  // One tick, with no event in between: it shows the seconds counted so far.
+  const int counted = progress().elapsedSeconds();
+  ASSERT_LT(counted, estimate);
+  progress().tick();
+  EXPECT_EQ(progress().elapsedSeconds(), counted + 1);
+  EXPECT_EQ(progress().lblEstimatedTime2->text(), q(SecsToTime(estimate)));
+  EXPECT_EQ(progress().lblElapsedTime2->text(), q(SecsToTime(counted)));
+  EXPECT_EQ(progress().lblRemainingTime2->text(), q(SecsToTime(estimate - counted)));
+  EXPECT_EQ(progress().GaugeScorching->value(), counted);
+  EXPECT_EQ(progress().windowTitle(), QString("Progress - %1%").arg(counted * 100 / estimate));
+  // And the timer itself counts on.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return progress().elapsedSeconds() >= counted + 3; }, kWait));
+  EXPECT_EQ(progress().lblElapsedTime2->text(), q(SecsToTime(progress().elapsedSeconds() - 1)));
+
+  QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+  EXPECT_FALSE(progress().isVisible());
+  EXPECT_TRUE(window().isVisible());
+  EXPECT_FALSE(progress().TimerScorching->isActive());
+  EXPECT_TRUE(progress().memoProgress->toPlainText().isEmpty());
+  EXPECT_TRUE(progress().lblElapsedTime2->text().isEmpty());
+}
+
+TEST_F(BurnGuiTest, FailedWriteSaysSoAndKeepsTheOutput) {
+  qputenv("FAKE_CDRDAO_FAIL", "1");
+  start();
+  ASSERT_TRUE(dropFiles(mixedList()));
+
+  pressBurn();
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  EXPECT_EQ(progress().lbl1->text(), text(44));
+  EXPECT_EQ(progress().lbl2->text(), "Writing failed!");
+  EXPECT_TRUE(memo().contains("Finished processing file #4."));
+  EXPECT_TRUE(memo().contains("ERROR: Unable to open SCSI device /dev/sr0")) << memo().toStdString();
+  EXPECT_TRUE(memo().contains("Cannot setup device /dev/sr0."));
+  EXPECT_FALSE(memo().contains("Cdrdao version"));
+  // cdrdao's long error lines are read in full: they wrap instead of running out of sight.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(progress().memoProgress->horizontalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(progress().memoProgress->horizontalScrollBar()->isVisible());
+  // No speed line: no count.
+  EXPECT_FALSE(progress().TimerScorching->isActive());
+  EXPECT_TRUE(progress().lblElapsedTime2->text().isEmpty());
+  EXPECT_EQ(test::fakeCdrdaoCalls(cdrdaoLog()).size(), 1u);
+
+  QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+  EXPECT_FALSE(progress().isVisible());
+  EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(BurnGuiTest, SecondPressWritesAgainWithoutDecoding) {
+  start();
+  ASSERT_TRUE(dropFiles(mixedList()));
+  pressBurn();
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  ASSERT_EQ(progress().lbl2->text(), "Finished!");
+  QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+  ASSERT_TRUE(window().isVisible());
+  const auto tocTime = fs::last_write_time(tocPath());
+  const auto decodedTime = fs::last_write_time(jobFolder() + "02_B.wav");
+
+  pressBurn();
+  EXPECT_FALSE(window().isVisible());
+  EXPECT_TRUE(progress().isVisible());
+  EXPECT_FALSE(progress().btnOK->isEnabled());
+  EXPECT_EQ(progress().lbl1->text(), text(33));  // "Scorching..."
+  EXPECT_EQ(progress().lbl2->text(), text(34));  // "Please wait."
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  EXPECT_EQ(progress().lbl2->text(), "Finished!");
+  EXPECT_FALSE(memo().contains("Finished processing")) << memo().toStdString();
+  EXPECT_TRUE(memo().contains("Starting write at speed 16..."));
+
+  const auto calls = test::fakeCdrdaoCalls(cdrdaoLog());
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1], calls[0]);
+  EXPECT_EQ(fs::last_write_time(tocPath()), tocTime);
+  EXPECT_EQ(fs::last_write_time(jobFolder() + "02_B.wav"), decodedTime);
+  QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+  EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(BurnGuiTest, CloseBoxWaitsForTheRunningTool) {
+  start();
+  // A flac decoder that takes its time.
+  const std::string slow = script("slow-flac", "sleep 2\nexec flac \"$@\"\n");
+  program->settingsDialog().lbldtFlac->setText(q(slow + " --silent -d -o %d %s"));
+  ASSERT_TRUE(dropFiles({sources->file("B.flac")}));
+
+  pressBurn();
+  ASSERT_TRUE(program->runner().isRunning());
+  EXPECT_FALSE(progress().close());
+  EXPECT_TRUE(progress().isVisible());
+  EXPECT_FALSE(window().isVisible());
+
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  EXPECT_EQ(progress().lbl2->text(), "Finished!");
+  EXPECT_TRUE(fs::is_regular_file(jobFolder() + "01_B.wav"));
+  ASSERT_TRUE(waitUntilCloseable());
+  EXPECT_TRUE(progress().close());
+  EXPECT_FALSE(progress().isVisible());
+  EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(BurnGuiTest, FailingDecoderStopsWithItsWords) {
+  start();
+  const std::string failing = script("failing-flac", "echo boom\nexit 3\n");
+  program->settingsDialog().lbldtFlac->setText(q(failing + " -d -o %d %s"));
+  ASSERT_TRUE(dropFiles({sources->file("A.wav"), sources->file("B.flac"), sources->file("C.mp3")}));
+
+  pressBurn();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !Dialogs::shownMessages().isEmpty(); }, kWait)) << memo().toStdString();
+  ASSERT_TRUE(waitUntilCloseable());
+  const QStringList shown = Dialogs::shownMessages();
+  ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+  EXPECT_TRUE(shown[0].contains("track 2")) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(q(sources->file("B.flac")))) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains("boom")) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains("3")) << shown[0].toStdString();
+  // The chain stopped there: track 1 finished, no write, OK stays disabled.
+  EXPECT_TRUE(memo().contains("Finished processing file #1."));
+  EXPECT_FALSE(memo().contains("Finished processing file #2."));
+  EXPECT_FALSE(progress().btnOK->isEnabled());
+  EXPECT_TRUE(test::fakeCdrdaoCalls(cdrdaoLog()).empty());
+  EXPECT_FALSE(fs::exists(tocPath()));
+  EXPECT_FALSE(window().disc().reburnReady());
+
+  EXPECT_TRUE(progress().close());
+  EXPECT_FALSE(progress().isVisible());
+  EXPECT_TRUE(window().isVisible());
+
+  // With a working decoder the next burn picks up at the failed track.
+  program->settingsDialog().lbldtFlac->setText("flac --silent -d -o %d %s");
+  pressBurn();
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  EXPECT_EQ(progress().lbl2->text(), "Finished!");
+  EXPECT_TRUE(memo().startsWith("Finished processing file #1.\nFinished processing file #2.")) << memo().toStdString();
+  EXPECT_EQ(test::readBackToc(tocPath()).exitCode, 0);
+}
+
+// Not part of the suite: pictures of the progress window after a burn, in English and in
+// German, for a person to look at. Run on a real display, for instance:
+//   SCORCH_SCREENSHOT_DIR=/tmp/shots xvfb-run -a env QT_QPA_PLATFORM=xcb
+//     tests/scorch_gui_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshots'
+TEST_F(BurnGuiTest, DISABLED_ProgressWindowScreenshots) {
+  const QString folder = qEnvironmentVariable("SCORCH_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "SCORCH_SCREENSHOT_DIR names no folder";
+  fs::create_directories(folder.toStdString());
+  fs::copy(std::string(SCORCH_SOURCE_DIR) + "/Language", home.file("Language"),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  // What the screen shows of the window.
+  auto shot = [this] {
+    const QRect frame = progress().frameGeometry();
+    return progress().screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+  };
+  for (const auto& [language, suffix] : {std::pair{"English", "en"}, std::pair{"German", "de"}}) {
+    program.reset();
+    Dialogs::resetForTest();
+    test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nTemp=" + home.file("temp") +
+                                                 "/\nLanguage=" + language + "\n");
+    start();
+    ASSERT_TRUE(dropFiles(mixedList()));
+    pressBurn();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return progress().memoProgress->blockCount() >= 3; }, kWait));
+    QTest::qWait(100);
+    EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-decoding.png"));
+    ASSERT_TRUE(waitForOk());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return progress().elapsedSeconds() >= 3; }, kWait));
+    QTest::qWait(100);
+    EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + ".png"));
+    QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+
+    // A writer that fails: cdrdao's long error lines.
+    qputenv("FAKE_CDRDAO_FAIL", "1");
+    pressBurn();
+    ASSERT_TRUE(waitForOk());
+    QTest::qWait(100);
+    EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-failed.png"));
+    QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+    qunsetenv("FAKE_CDRDAO_FAIL");
+
+    // A decoder that fails: the message names a long path.
+    program->settingsDialog().lbldtFlac->setText(q(script("failing-flac", "echo boom\nexit 3\n") + " -d -o %d %s"));
+    window().clearButton->click();
+    ASSERT_TRUE(dropFiles(mixedList()));
+    pressBurn();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !Dialogs::shownMessages().isEmpty(); }, kWait));
+    QTest::qWait(100);
+    EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-decoder-failed.png"));
+    progress().close();
+  }
+}
+
+}  // namespace
+}  // namespace scorch
