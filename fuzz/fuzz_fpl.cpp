@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  scorch::TFPLfile fpl;
+  scorch::FplFile fpl;
   if (fpl.Load(source, "/lists/list.fpl")) {
     volatile std::size_t n = fpl.FileName.size();
     for (std::uint32_t i = 0; i <= fpl.EntryCount + 1; ++i) n = n + fpl.Entry(i).size();

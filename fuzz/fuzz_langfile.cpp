@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (i > 0 && scorch::StringTable::CompareCaseless(table.LoadedTexts[i - 1], line) > 0) std::abort();
   }
   for (int n = -1; n <= scorch::StringTable::Count + 5; ++n) {
-    const std::string text = table.GetLangText(n);
+    const std::string text = table.text(n);
     if (!scorch::isValidUtf8(text)) std::abort();
     if ((n == 72 || n == 107) && text.find('|') != std::string::npos) std::abort();
   }

@@ -79,9 +79,9 @@ void admitTrack(Disc& disc, const std::string& path, const std::string& ext, con
 void Intake::admitWav(const std::string& path, const std::string& ext) {
   WavFile& wav = readers_.wav;
   if (!wav.load(path) || !wav.isValid() || wav.channelModeText() != "Stereo") return;
-  TVozadZFilename name;
-  name.Split(path);
-  admitTrack(disc_, path, ext, {name.TitlePart, name.ArtistPart, name.ArtistPart, std::nullopt},
+  FileNameParts name;
+  name.split(path);
+  admitTrack(disc_, path, ext, {name.title, name.artist, name.artist, std::nullopt},
              roundSeconds(wav.lengthSeconds()));
 }
 
@@ -197,9 +197,9 @@ void Intake::admitMpeg(const std::string& path, const std::string& ext) {
   const Id3v1Tag& id3v1 = mpeg.id3v1Tag;
   Choice choice{baseNameOf(path), "", std::nullopt, std::nullopt};
   if (ape.tagPresent) {
-    TVozadZFilename name;
-    name.Split(path);
-    choice = {ape.title.empty() ? name.TitlePart : ape.title, ape.artist.empty() ? name.ArtistPart : ape.artist,
+    FileNameParts name;
+    name.split(path);
+    choice = {ape.title.empty() ? name.title : ape.title, ape.artist.empty() ? name.artist : ape.artist,
               ape.artist, ape.album};
   } else if (id3v2.tagPresent) {
     std::string title = id3v2.title;

@@ -26,84 +26,84 @@ QLabel* linkLabel(const char* name, const QString& url, const QString& text, QWi
 }
 }  // namespace
 
-TfrmAbout::TfrmAbout(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
-  setObjectName(QStringLiteral("frmAbout"));
+AboutDialog::AboutDialog(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
+  setObjectName(QStringLiteral("aboutDialog"));
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  lblName = new QLabel(QStringLiteral("Scorch"), this);
-  lblName->setObjectName(QStringLiteral("lblName"));
-  lblName->setAlignment(Qt::AlignCenter);
-  QFont big = lblName->font();
+  nameLabel = new QLabel(QStringLiteral("Scorch"), this);
+  nameLabel->setObjectName(QStringLiteral("nameLabel"));
+  nameLabel->setAlignment(Qt::AlignCenter);
+  QFont big = nameLabel->font();
   big.setBold(true);
   big.setPointSize(big.pointSize() > 0 ? big.pointSize() * 2 : 18);
-  lblName->setFont(big);
+  nameLabel->setFont(big);
 
-  lblVersion = new QLabel(versionText(), this);
-  lblVersion->setObjectName(QStringLiteral("lblVersion"));
-  lblVersion->setAlignment(Qt::AlignCenter);
+  versionLabel = new QLabel(versionText(), this);
+  versionLabel->setObjectName(QStringLiteral("versionLabel"));
+  versionLabel->setAlignment(Qt::AlignCenter);
 
-  lblLine1 = new QLabel(this);
-  lblLine1->setObjectName(QStringLiteral("lblLine1"));
-  lblLine1->setAlignment(Qt::AlignCenter);
-  lblLine1->setWordWrap(true);
-  lblLine2 = new QLabel(this);
-  lblLine2->setObjectName(QStringLiteral("lblLine2"));
-  lblLine2->setAlignment(Qt::AlignCenter);
-  lblLine2->setWordWrap(true);
+  licenceLabel = new QLabel(this);
+  licenceLabel->setObjectName(QStringLiteral("licenceLabel"));
+  licenceLabel->setAlignment(Qt::AlignCenter);
+  licenceLabel->setWordWrap(true);
+  readmeLabel = new QLabel(this);
+  readmeLabel->setObjectName(QStringLiteral("readmeLabel"));
+  readmeLabel->setAlignment(Qt::AlignCenter);
+  readmeLabel->setWordWrap(true);
 
   // Pointers to the toolkit and to the writing tool the program drives.
-  lblLink1 = linkLabel("lblLink1", QStringLiteral("https://www.qt.io/"), QStringLiteral("Qt"), this);
-  lblLink2 = linkLabel("lblLink2", QStringLiteral("https://cdrdao.sourceforge.net/"), QStringLiteral("cdrdao"), this);
+  qtLinkLabel = linkLabel("qtLinkLabel", QStringLiteral("https://www.qt.io/"), QStringLiteral("Qt"), this);
+  cdrdaoLinkLabel = linkLabel("cdrdaoLinkLabel", QStringLiteral("https://cdrdao.sourceforge.net/"), QStringLiteral("cdrdao"), this);
 
-  btnOK = new QPushButton(this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setDefault(true);
-  connect(btnOK, &QPushButton::clicked, this, &TfrmAbout::btnOKClick);
+  okButton = new QPushButton(this);
+  okButton->setObjectName(QStringLiteral("okButton"));
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &AboutDialog::onOkClicked);
 
   auto* links = new QHBoxLayout;
   links->addStretch(1);
-  links->addWidget(lblLink1);
+  links->addWidget(qtLinkLabel);
   links->addSpacing(24);
-  links->addWidget(lblLink2);
+  links->addWidget(cdrdaoLinkLabel);
   links->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(btnOK);
+  buttons->addWidget(okButton);
   buttons->addStretch(1);
 
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->setContentsMargins(16, 16, 16, 12);
-  layout->addWidget(lblName);
-  layout->addWidget(lblVersion);
+  layout->addWidget(nameLabel);
+  layout->addWidget(versionLabel);
   layout->addSpacing(12);
-  layout->addWidget(lblLine1);
-  layout->addWidget(lblLine2);
+  layout->addWidget(licenceLabel);
+  layout->addWidget(readmeLabel);
   layout->addSpacing(8);
   layout->addLayout(links);
   layout->addSpacing(12);
   layout->addLayout(buttons);
-  lblLine1->setMinimumWidth(280);
+  licenceLabel->setMinimumWidth(280);
 }
 
-TfrmAbout::~TfrmAbout() = default;
+AboutDialog::~AboutDialog() = default;
 
-QString TfrmAbout::versionText() { return QStringLiteral(SCORCH_VERSION); }
+QString AboutDialog::versionText() { return QStringLiteral(SCORCH_VERSION); }
 
-void TfrmAbout::FormShow() {
-  auto text = [this](int n) { return QString::fromStdString(texts_.GetLangText(n)); };
-  setWindowTitle(text(61));
-  lblLine1->setText(text(62));
-  lblLine2->setText(text(63));
-  btnOK->setText(text(64));
+void AboutDialog::applyShownTexts() {
+  auto text = [this](TextId id) { return QString::fromStdString(texts_.text(id)); };
+  setWindowTitle(text(TextId::AboutTitle));
+  licenceLabel->setText(text(TextId::AboutLicence));
+  readmeLabel->setText(text(TextId::AboutReadme));
+  okButton->setText(text(TextId::AboutOkButton));
 }
 
-void TfrmAbout::btnOKClick() { accept(); }
+void AboutDialog::onOkClicked() { accept(); }
 
-void TfrmAbout::showEvent(QShowEvent* event) {
-  FormShow();
+void AboutDialog::showEvent(QShowEvent* event) {
+  applyShownTexts();
   QDialog::showEvent(event);
 }
 

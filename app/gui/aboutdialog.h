@@ -11,29 +11,29 @@ namespace scorch {
 
 class StringTable;
 
-class TfrmAbout final : public QDialog {
+class AboutDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TfrmAbout(const StringTable& texts, QWidget* parent = nullptr);
-  ~TfrmAbout() override;
+  explicit AboutDialog(const StringTable& texts, QWidget* parent = nullptr);
+  ~AboutDialog() override;
 
   // The program version, as the build names it.
   static QString versionText();
 
   // Caption (string 61), the two lines (62, 63) and the button (64).
-  void FormShow();
+  void applyShownTexts();
 
-  QLabel* lblName = nullptr;
-  QLabel* lblVersion = nullptr;
-  QLabel* lblLine1 = nullptr;
-  QLabel* lblLine2 = nullptr;
-  QLabel* lblLink1 = nullptr;
-  QLabel* lblLink2 = nullptr;
-  QPushButton* btnOK = nullptr;
+  QLabel* nameLabel = nullptr;
+  QLabel* versionLabel = nullptr;
+  QLabel* licenceLabel = nullptr;
+  QLabel* readmeLabel = nullptr;
+  QLabel* qtLinkLabel = nullptr;
+  QLabel* cdrdaoLinkLabel = nullptr;
+  QPushButton* okButton = nullptr;
 
  public slots:
-  void btnOKClick();
+  void onOkClicked();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -34,6 +34,7 @@
 #include "platform/core/folders.h"
 #include "platform/gui/dialogs.h"
 #include "platform/model/atomicfile.h"
+#include "settings/model/textid.h"
 
 namespace scorch {
 
@@ -301,54 +302,54 @@ void MainWindow::buildMenus() {
 
 void MainWindow::applyTexts() {
   const StringTable& t = session_.strings;
-  const auto text = [&](int n) { return qs(t.GetLangText(n)); };
-  const auto multiLine = [&](int n) { return text(n).replace(QLatin1Char('|'), QLatin1Char('\n')); };
-  artistLabel->setText(text(2));
-  titleLabel->setText(text(3));
-  burnButton->setText(text(4));
-  burnButton->setToolTip(text(21));
-  speedLabel->setText(text(5));
-  speedLabel->setToolTip(text(22));
-  speedBox->setToolTip(text(22));
-  ejectBox->setText(text(6));
-  ejectBox->setToolTip(text(23));
-  closeDiscBox->setText(text(106));
-  closeDiscBox->setToolTip(multiLine(107));
-  lengthGroup->setTitle(text(7));
-  lengthGroup->setToolTip(text(24));
-  clearButton->setText(text(8));
-  clearButton->setToolTip(text(25));
-  discInfoButton->setText(text(11));
-  discInfoButton->setToolTip(text(26));
-  eraseButton->setText(text(12));
-  unlockButton->setText(text(13));
-  unlockButton->setToolTip(text(27));
-  settingsButton->setText(text(14));
-  settingsButton->setToolTip(text(28));
-  onTopButton->setText(text(15));
-  onTopButton->setToolTip(text(29));
-  aboutButton->setText(text(16));
-  aboutButton->setToolTip(text(30));
-  quitButton->setText(text(17));
-  quitButton->setToolTip(text(31));
-  model_->setHeaderTexts({text(18), text(19), text(20)});
-  trackList->setToolTip(text(32));
-  preProcessingGroup->setTitle(text(69));
-  preProcessingGroup->setToolTip(text(70));
-  replayGainBox->setText(text(71));
-  replayGainBox->setToolTip(multiLine(72));
+  const auto text = [&](TextId id) { return qs(t.text(id)); };
+  const auto multiLine = [&](TextId id) { return text(id).replace(QLatin1Char('|'), QLatin1Char('\n')); };
+  artistLabel->setText(text(TextId::ArtistLabel));
+  titleLabel->setText(text(TextId::TitleLabel));
+  burnButton->setText(text(TextId::BurnButton));
+  burnButton->setToolTip(text(TextId::BurnButtonHint));
+  speedLabel->setText(text(TextId::SpeedLabel));
+  speedLabel->setToolTip(text(TextId::SpeedHint));
+  speedBox->setToolTip(text(TextId::SpeedHint));
+  ejectBox->setText(text(TextId::EjectBox));
+  ejectBox->setToolTip(text(TextId::EjectHint));
+  closeDiscBox->setText(text(TextId::CloseDiscBox));
+  closeDiscBox->setToolTip(multiLine(TextId::CloseDiscHint));
+  lengthGroup->setTitle(text(TextId::LengthGroup));
+  lengthGroup->setToolTip(text(TextId::LengthHint));
+  clearButton->setText(text(TextId::ClearButton));
+  clearButton->setToolTip(text(TextId::ClearHint));
+  discInfoButton->setText(text(TextId::DiscInfoButton));
+  discInfoButton->setToolTip(text(TextId::DiscInfoHint));
+  eraseButton->setText(text(TextId::EraseButton));
+  unlockButton->setText(text(TextId::UnlockButton));
+  unlockButton->setToolTip(text(TextId::UnlockHint));
+  settingsButton->setText(text(TextId::SettingsButton));
+  settingsButton->setToolTip(text(TextId::SettingsHint));
+  onTopButton->setText(text(TextId::OnTopButton));
+  onTopButton->setToolTip(text(TextId::OnTopHint));
+  aboutButton->setText(text(TextId::AboutButton));
+  aboutButton->setToolTip(text(TextId::AboutHint));
+  quitButton->setText(text(TextId::QuitButton));
+  quitButton->setToolTip(text(TextId::QuitHint));
+  model_->setHeaderTexts({text(TextId::TrackColumn), text(TextId::NameColumn), text(TextId::LengthColumn)});
+  trackList->setToolTip(text(TextId::TrackListHint));
+  preProcessingGroup->setTitle(text(TextId::PreProcessingGroup));
+  preProcessingGroup->setToolTip(text(TextId::PreProcessingHint));
+  replayGainBox->setText(text(TextId::ReplayGain));
+  replayGainBox->setToolTip(multiLine(TextId::ReplayGainHint));
   const int gainType = replayGainTypeBox->currentIndex();
-  replayGainTypeBox->setItemText(0, text(73));
-  replayGainTypeBox->setItemText(1, text(74));
+  replayGainTypeBox->setItemText(0, text(TextId::AlbumGain));
+  replayGainTypeBox->setItemText(1, text(TextId::TrackGain));
   replayGainTypeBox->setCurrentIndex(gainType);
-  replayGainTypeBox->setToolTip(text(75));
-  extrasGroup->setTitle(text(76));
-  extrasButton->setToolTip(text(77));
-  playAction->setText(text(103));
-  deleteAction->setText(text(105));
-  selectAllAction->setText(text(104));
-  copyListAction->setText(text(92));
-  crlfAction->setText(text(109));
+  replayGainTypeBox->setToolTip(text(TextId::ReplayGainTypeHint));
+  extrasGroup->setTitle(text(TextId::ExtrasGroup));
+  extrasButton->setToolTip(text(TextId::ExtrasHint));
+  playAction->setText(text(TextId::PlayAction));
+  deleteAction->setText(text(TextId::DeleteAction));
+  selectAllAction->setText(text(TextId::SelectAllAction));
+  copyListAction->setText(text(TextId::CopyListAction));
+  crlfAction->setText(text(TextId::CrLfAction));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -371,7 +372,7 @@ void MainWindow::shown() {
   QTimer::singleShot(0, this, [this] {
     if (!session_.writerId.empty() || !isVisible()) return;
     // There is no SCSI layer to choose here; the choice stays as the settings gave it.
-    Dialogs::information(this, QStringLiteral("Scorch"), qs(session_.strings.GetLangText(65)));
+    Dialogs::information(this, QStringLiteral("Scorch"), qs(session_.strings.text(TextId::SelectWriterFirst)));
     if (onSettings) onSettings();
   });
 }
@@ -476,7 +477,7 @@ void MainWindow::selectAll() { trackList->selectAll(); }
 
 void MainWindow::copyList() {
   const std::string text =
-      copyListText(disc(), session_.strings.GetLangText(2), session_.strings.GetLangText(3));
+      copyListText(disc(), session_.strings.text(TextId::ArtistLabel), session_.strings.text(TextId::TitleLabel));
   QApplication::clipboard()->setText(qs(text));
 }
 

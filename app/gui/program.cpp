@@ -31,30 +31,30 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string ss(const QString& s) { return s.toStdString(); }
 }  // namespace
 
-void ScorchProgram::setGainPosition(TUpDown* upDown, const std::string& text) {
+void ScorchProgram::setGainPosition(GainSpinner* upDown, const std::string& text) {
   // The arrows follow a gain text the program puts into its edit.
   try {
     upDown->setValue(GainTenths(text));
   } catch (const ConversionError& e) {
-    Dialogs::critical(frmMain.get(), QStringLiteral("Scorch"), qs(e.what()));
+    Dialogs::critical(mainWindow_.get(), QStringLiteral("Scorch"), qs(e.what()));
   }
 }
 
 ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
-  frmMain = std::make_unique<MainWindow>(session_);
+  mainWindow_ = std::make_unique<MainWindow>(session_);
   const StringTable& texts = session_.strings;
-  frmSettings = std::make_unique<TfrmSettings>(texts, frmMain.get());
-  frmErase = std::make_unique<TfrmErase>(texts, frmMain.get());
-  frmVIDuzuri = std::make_unique<TfrmVIDuzuri>(texts);
-  frmAbout = std::make_unique<TfrmAbout>(texts, frmMain.get());
+  settingsDialog_ = std::make_unique<SettingsDialog>(texts, mainWindow_.get());
+  eraseDialog_ = std::make_unique<EraseDialog>(texts, mainWindow_.get());
+  cueEditor_ = std::make_unique<CueEditorWindow>(texts);
+  aboutDialog_ = std::make_unique<AboutDialog>(texts, mainWindow_.get());
   // The About window's creation is the moment the settings are loaded: the four windows
   // that hold them exist, the last three do not yet.
-  LoadSettings();
-  frmDiscInfo = std::make_unique<TfrmDiscInfo>(texts, frmMain.get());
-  frmProgress = std::make_unique<TfrmProgress>(texts, frmMain.get());
-  frmWait = std::make_unique<TfrmWait>(texts, frmMain.get());
-  frmMain->addOnTopWindow(frmVIDuzuri.get());
-  frmMain->addOnTopWindow(frmProgress.get());
+  loadSettings();
+  discInfoDialog_ = std::make_unique<DiscInfoDialog>(texts, mainWindow_.get());
+  progressWindow_ = std::make_unique<ProgressWindow>(texts, mainWindow_.get());
+  waitWindow_ = std::make_unique<WaitWindow>(texts, mainWindow_.get());
+  mainWindow_->addOnTopWindow(cueEditor_.get());
+  mainWindow_->addOnTopWindow(progressWindow_.get());
   wireMainWindow();
   quitSignals_ = std::make_unique<QuitSignals>([this] { quit(); });
 }
@@ -62,51 +62,51 @@ ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(st
 ScorchProgram::~ScorchProgram() {
   quitSignals_.reset();
   burnJob_.reset();
-  frmWait.reset();
-  frmProgress.reset();
-  frmDiscInfo.reset();
+  waitWindow_.reset();
+  progressWindow_.reset();
+  discInfoDialog_.reset();
   // The About window's destruction is the moment the settings are saved.
-  SaveSettings();
-  frmAbout.reset();
-  frmVIDuzuri.reset();
-  frmErase.reset();
-  frmSettings.reset();
-  frmMain.reset();  // removes the job directory last
+  saveSettings();
+  aboutDialog_.reset();
+  cueEditor_.reset();
+  eraseDialog_.reset();
+  settingsDialog_.reset();
+  mainWindow_.reset();  // removes the job directory last
 }
 
 void ScorchProgram::wireMainWindow() {
-  MainWindow* main = frmMain.get();
-  main->onAbout = [this] { frmAbout->exec(); };
+  MainWindow* main = mainWindow_.get();
+  main->onAbout = [this] { aboutDialog_->exec(); };
   main->onSettings = [this] {
     // The writer scan arrives with the drive functions; the dialog opens modal without
     // blocking the caller.
     ListLanguages();
-    frmSettings->open();
+    settingsDialog_->open();
   };
   // Choosing a language changes the main window at once; the other windows follow the next
   // time they are shown.
-  QObject::connect(frmSettings->cmbxLanguage, &QComboBox::activated, frmSettings.get(), [this](int index) {
-    session_.languageName = ss(frmSettings->cmbxLanguage->itemText(index));
+  QObject::connect(settingsDialog_->languageBox, &QComboBox::activated, settingsDialog_.get(), [this](int index) {
+    session_.languageName = ss(settingsDialog_->languageBox->itemText(index));
     session_.strings.LoadLanguageFile(programFolder() + "Language/", session_.languageName);
-    frmMain->applyTexts();
+    mainWindow_->applyTexts();
   });
-  main->onToggleEditor = [this] { frmVIDuzuri->setVisible(!frmVIDuzuri->isVisible()); };
-  main->onApplyEditorTexts = [this] { frmVIDuzuri->ApplyTexts(); };
+  main->onToggleEditor = [this] { cueEditor_->setVisible(!cueEditor_->isVisible()); };
+  main->onApplyEditorTexts = [this] { cueEditor_->applyTexts(); };
   main->onClosed = [] { QApplication::quit(); };
   QObject::connect(main->burnButton, &QPushButton::clicked, main, [this] { startBurn(); });
-  frmProgress->canClose = [this] { return !burnJob_ || !burnJob_->isBusy(); };
-  frmProgress->onClosed = [this] {
-    frmMain->show();
-    if (editorHiddenByBurn_) frmVIDuzuri->show();
+  progressWindow_->canClose = [this] { return !burnJob_ || !burnJob_->isBusy(); };
+  progressWindow_->onClosed = [this] {
+    mainWindow_->show();
+    if (editorHiddenByBurn_) cueEditor_->show();
     editorHiddenByBurn_ = false;
   };
-  main->onLongOperationStarted = [this] { frmWait->begin(); };
-  main->onLongOperationFinished = [this] { frmWait->end(); };
+  main->onLongOperationStarted = [this] { waitWindow_->begin(); };
+  main->onLongOperationFinished = [this] { waitWindow_->end(); };
 }
 
 void ScorchProgram::ListLanguages() {
   const auto choices = StringTable::LanguageList(programFolder() + "Language/", session_.languageName);
-  QComboBox* list = frmSettings->cmbxLanguage;
+  QComboBox* list = settingsDialog_->languageBox;
   const QSignalBlocker quiet(list);
   list->clear();
   for (const auto& name : choices.entries) list->addItem(qs(name));
@@ -115,7 +115,7 @@ void ScorchProgram::ListLanguages() {
 }
 
 int ScorchProgram::exec() {
-  frmMain->show();
+  mainWindow_->show();
   return QApplication::exec();
 }
 
@@ -127,8 +127,8 @@ void ScorchProgram::quit() {
     if (QApplication::activeModalWidget() == modal) break;
   }
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w != frmMain.get() && w->isVisible()) w->hide();
-  frmMain->close();
+    if (w != mainWindow_.get() && w->isVisible()) w->hide();
+  mainWindow_->close();
   QApplication::quit();
 }
 
@@ -157,9 +157,9 @@ SettingBinding bind(QComboBox* list, std::int32_t Settings::*field) {
 }  // namespace
 
 std::vector<SettingBinding> ScorchProgram::bindings() const {
-  MainWindow& m = *frmMain;
-  TfrmSettings& d = *frmSettings;
-  TfrmVIDuzuri& e = *frmVIDuzuri;
+  MainWindow& m = *mainWindow_;
+  SettingsDialog& d = *settingsDialog_;
+  CueEditorWindow& e = *cueEditor_;
   return {
       // The main window.
       {[&m](Settings& s) { s.Speed = ss(m.speedBox->currentText()); },
@@ -175,29 +175,29 @@ std::vector<SettingBinding> ScorchProgram::bindings() const {
        },
        [&m](const Settings& s) { m.move(s.Left, s.Top); }},
       // The settings dialog.
-      bind(d.lbldtAac, &Settings::Aac),
-      bind(d.lbldtApe, &Settings::Ape),
-      bind(d.lbldtFlac, &Settings::Flac),
-      bind(d.lbldtMp3, &Settings::Mp3),
-      bind(d.lbldtMpc, &Settings::Mpc),
-      bind(d.lbldtOfr, &Settings::Ofr),
-      bind(d.lbldtOgg, &Settings::Ogg),
-      bind(d.lbldtShn, &Settings::Shn),
-      bind(d.lbldtWv, &Settings::Wv),
-      bind(d.edtTemp, &Settings::Temp),
-      bind(d.chckbxCDTEXT, &Settings::CDTEXT),
-      bind(d.chckbxAlbumAG, &Settings::AlbumAdditionalGain),
-      bind(d.edtAlbumAG, &Settings::AlbumAdditionalGainValue),
-      bind(d.chckbxAlbumHL, &Settings::AlbumHardLimiter),
-      bind(d.chckbxAlbumDither, &Settings::AlbumDither),
-      bind(d.cmbxAlbumDither, &Settings::AlbumDitherType),
-      bind(d.chckbxTrackAG, &Settings::TrackAdditionalGain),
-      bind(d.edtTrackAG, &Settings::TrackAdditionalGainValue),
-      bind(d.chckbxTrackHL, &Settings::TrackHardLimiter),
-      bind(d.chckbxTrackDither, &Settings::TrackDither),
-      bind(d.cmbxTrackDither, &Settings::TrackDitherType),
+      bind(d.aacDecoderEdit, &Settings::Aac),
+      bind(d.apeDecoderEdit, &Settings::Ape),
+      bind(d.flacDecoderEdit, &Settings::Flac),
+      bind(d.mp3DecoderEdit, &Settings::Mp3),
+      bind(d.mpcDecoderEdit, &Settings::Mpc),
+      bind(d.ofrDecoderEdit, &Settings::Ofr),
+      bind(d.oggDecoderEdit, &Settings::Ogg),
+      bind(d.shnDecoderEdit, &Settings::Shn),
+      bind(d.wvDecoderEdit, &Settings::Wv),
+      bind(d.tempFolderEdit, &Settings::Temp),
+      bind(d.cdTextBox, &Settings::CDTEXT),
+      bind(d.albumGainBox, &Settings::AlbumAdditionalGain),
+      bind(d.albumGainEdit, &Settings::AlbumAdditionalGainValue),
+      bind(d.albumLimiterBox, &Settings::AlbumHardLimiter),
+      bind(d.albumDitherBox, &Settings::AlbumDither),
+      bind(d.albumDitherTypeBox, &Settings::AlbumDitherType),
+      bind(d.trackGainBox, &Settings::TrackAdditionalGain),
+      bind(d.trackGainEdit, &Settings::TrackAdditionalGainValue),
+      bind(d.trackLimiterBox, &Settings::TrackHardLimiter),
+      bind(d.trackDitherBox, &Settings::TrackDither),
+      bind(d.trackDitherTypeBox, &Settings::TrackDitherType),
       // The erase dialog.
-      bind(frmErase->chckbxQuickErase, &Settings::QuickErase),
+      bind(eraseDialog_->quickEraseBox, &Settings::QuickErase),
       // The cue sheet editor.
       {[&e](Settings& s) {
          s.Visible = e.isVisible();
@@ -210,11 +210,11 @@ std::vector<SettingBinding> ScorchProgram::bindings() const {
          e.move(s.VIDuzuriLeft, s.VIDuzuriTop);
          e.resize(std::max(s.Width, EditorMinWidth), std::max(s.Height, EditorMinHeight));
        }},
-      bind(e.chckbx1Replace, &Settings::Replace),
-      bind(e.edt1From, &Settings::ReplaceFrom),
-      bind(e.edt1To, &Settings::ReplaceTo),
-      bind(e.chckbx1Case, &Settings::CaseSensitive),
-      bind(e.chckbx2Paths, &Settings::Paths),
+      bind(e.replaceBox, &Settings::Replace),
+      bind(e.replaceFromEdit, &Settings::ReplaceFrom),
+      bind(e.replaceToEdit, &Settings::ReplaceTo),
+      bind(e.caseSensitiveBox, &Settings::CaseSensitive),
+      bind(e.fileNamesOnlyBox, &Settings::Paths),
   };
 }
 
@@ -235,47 +235,47 @@ void ScorchProgram::applySettings(const Settings& s) {
   session_.useSpti = s.SPTI;
   for (const SettingBinding& b : bindings()) b.apply(s);
   // What follows from the values: the on-top state, the gain arrows, the editor's visibility.
-  frmMain->applyOnTop();
-  setGainPosition(frmSettings->UpDownAlbumAG, s.AlbumAdditionalGainValue);
-  setGainPosition(frmSettings->UpDownTrackAG, s.TrackAdditionalGainValue);
-  if (s.Visible) frmVIDuzuri->show();
+  mainWindow_->applyOnTop();
+  setGainPosition(settingsDialog_->albumGainSpinner, s.AlbumAdditionalGainValue);
+  setGainPosition(settingsDialog_->trackGainSpinner, s.TrackAdditionalGainValue);
+  if (s.Visible) cueEditor_->show();
 }
 
 BurnSettings ScorchProgram::burnSettings() {
   BurnSettings b = burnSettingsFor(collectSettings(), session_);
-  b.gainMode = frmMain->gainMode();
+  b.gainMode = mainWindow_->gainMode();
   // The settings show the temporary folder the burn uses.
-  frmSettings->edtTemp->setText(qs(session_.tempFolder));
+  settingsDialog_->tempFolderEdit->setText(qs(session_.tempFolder));
   return b;
 }
 
 void ScorchProgram::startBurn() {
   if (burnJob_ && burnJob_->isBusy()) return;
-  if (frmVIDuzuri->isVisible()) {
-    frmVIDuzuri->hide();
+  if (cueEditor_->isVisible()) {
+    cueEditor_->hide();
     editorHiddenByBurn_ = true;
   }
-  frmProgress->beginBurn();
-  frmMain->hide();
+  progressWindow_->beginBurn();
+  mainWindow_->hide();
   burnJob_.reset();
-  burnJob_ = std::make_unique<BurnJob>(session_.disc, session_.strings, runner_, burnSettings(), *frmProgress);
+  burnJob_ = std::make_unique<BurnJob>(session_.disc, session_.strings, runner_, burnSettings(), *progressWindow_);
   burnJob_->start();
 }
 
-void ScorchProgram::LoadSettings() {
+void ScorchProgram::loadSettings() {
   const std::string temp = session_.systemTempPath;
   Settings settings = startSettings(temp);
   const SettingsLoadResult result =
       loadSettingsFile(settingsFilePath(programFolder()), settings, temp);
   applySettings(settings);
   if (!result.complete) {
-    Dialogs::critical(frmMain.get(), QStringLiteral("Scorch"), qs(result.message));
+    Dialogs::critical(mainWindow_.get(), QStringLiteral("Scorch"), qs(result.message));
     return;
   }
-  if (const auto cue = cueSheetFromCommandLine(arguments_)) frmMain->intake().importCueSheet(*cue);
+  if (const auto cue = cueSheetFromCommandLine(arguments_)) mainWindow_->intake().importCueSheet(*cue);
 }
 
-void ScorchProgram::SaveSettings() {
+void ScorchProgram::saveSettings() {
   std::string error;
   if (!saveSettingsFile(collectSettings(), settingsFilePath(programFolder()), &error))
     Dialogs::critical(nullptr, QStringLiteral("Scorch"), qs(error));

@@ -16,15 +16,15 @@ namespace scorch {
 
 class QuitSignals;
 struct SettingBinding;
-class TfrmAbout;
-class TfrmDiscInfo;
-class TfrmErase;
+class AboutDialog;
+class CueEditorWindow;
+class DiscInfoDialog;
+class EraseDialog;
+class GainSpinner;
 class MainWindow;
-class TfrmProgress;
-class TfrmSettings;
-class TfrmVIDuzuri;
-class TfrmWait;
-class TUpDown;
+class ProgressWindow;
+class SettingsDialog;
+class WaitWindow;
 
 class ScorchProgram final {
  public:
@@ -42,14 +42,14 @@ class ScorchProgram final {
   void quit();
 
   Session& session() { return session_; }
-  MainWindow& main() { return *frmMain; }
-  TfrmSettings& settingsDialog() { return *frmSettings; }
-  TfrmErase& eraseDialog() { return *frmErase; }
-  TfrmVIDuzuri& editor() { return *frmVIDuzuri; }
-  TfrmProgress& progressWindow() { return *frmProgress; }
+  MainWindow& main() { return *mainWindow_; }
+  SettingsDialog& settingsDialog() { return *settingsDialog_; }
+  EraseDialog& eraseDialog() { return *eraseDialog_; }
+  CueEditorWindow& editor() { return *cueEditor_; }
+  ProgressWindow& progressWindow() { return *progressWindow_; }
   ToolRunner& runner() { return runner_; }
-  TfrmAbout& about() { return *frmAbout; }
-  TfrmWait& waitWindow() { return *frmWait; }
+  AboutDialog& about() { return *aboutDialog_; }
+  WaitWindow& waitWindow() { return *waitWindow_; }
 
   // The values the windows hold now, and putting values into them.
   Settings collectSettings() const;
@@ -64,25 +64,25 @@ class ScorchProgram final {
   BurnSettings burnSettings();
 
   // Reading and writing scorch.ini in the program's folder.
-  void LoadSettings();
-  void SaveSettings();
+  void loadSettings();
+  void saveSettings();
 
  private:
   void wireMainWindow();
-  void setGainPosition(TUpDown* upDown, const std::string& text);
+  void setGainPosition(GainSpinner* upDown, const std::string& text);
   // Every setting held by a control, in one table.
   std::vector<SettingBinding> bindings() const;
 
   std::vector<std::string> arguments_;
   Session session_;
-  std::unique_ptr<MainWindow> frmMain;
-  std::unique_ptr<TfrmSettings> frmSettings;
-  std::unique_ptr<TfrmErase> frmErase;
-  std::unique_ptr<TfrmVIDuzuri> frmVIDuzuri;
-  std::unique_ptr<TfrmAbout> frmAbout;
-  std::unique_ptr<TfrmDiscInfo> frmDiscInfo;
-  std::unique_ptr<TfrmProgress> frmProgress;
-  std::unique_ptr<TfrmWait> frmWait;
+  std::unique_ptr<MainWindow> mainWindow_;
+  std::unique_ptr<SettingsDialog> settingsDialog_;
+  std::unique_ptr<EraseDialog> eraseDialog_;
+  std::unique_ptr<CueEditorWindow> cueEditor_;
+  std::unique_ptr<AboutDialog> aboutDialog_;
+  std::unique_ptr<DiscInfoDialog> discInfoDialog_;
+  std::unique_ptr<ProgressWindow> progressWindow_;
+  std::unique_ptr<WaitWindow> waitWindow_;
   std::unique_ptr<QuitSignals> quitSignals_;
   ToolRunner runner_;
   std::unique_ptr<BurnJob> burnJob_;

@@ -8,29 +8,29 @@
 
 namespace scorch {
 
-TfrmWait::TfrmWait(const StringTable& texts, QWidget* mainWindow) : QWidget(nullptr), texts_(texts), mainWindow_(mainWindow) {
-  setObjectName(QStringLiteral("frmWait"));
+WaitWindow::WaitWindow(const StringTable& texts, QWidget* mainWindow) : QWidget(nullptr), texts_(texts), mainWindow_(mainWindow) {
+  setObjectName(QStringLiteral("waitWindow"));
   // Not a child of the main window: disabling the main window must not disable this one.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setFixedSize(kWidth, kHeight);
 
-  Panel1 = new QLabel(this);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  Panel1->setLineWidth(1);
-  Panel1->setAlignment(Qt::AlignCenter);
+  messageLabel = new QLabel(this);
+  messageLabel->setObjectName(QStringLiteral("messageLabel"));
+  messageLabel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  messageLabel->setLineWidth(1);
+  messageLabel->setAlignment(Qt::AlignCenter);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Panel1);
+  layout->addWidget(messageLabel);
 }
 
-TfrmWait::~TfrmWait() = default;
+WaitWindow::~WaitWindow() = default;
 
-void TfrmWait::setMessage(const QString& text) { Panel1->setText(text); }
+void WaitWindow::setMessage(const QString& text) { messageLabel->setText(text); }
 
-QString TfrmWait::message() const { return Panel1->text(); }
+QString WaitWindow::message() const { return messageLabel->text(); }
 
-void TfrmWait::centreOnMainWindow() {
+void WaitWindow::centreOnMainWindow() {
   if (!mainWindow_) return;
   const QRect frame = mainWindow_->frameGeometry();
   QRect mine(QPoint(0, 0), size());
@@ -38,29 +38,29 @@ void TfrmWait::centreOnMainWindow() {
   move(mine.topLeft());
 }
 
-void TfrmWait::showEvent(QShowEvent* event) {
+void WaitWindow::showEvent(QShowEvent* event) {
   centreOnMainWindow();
   QWidget::showEvent(event);
 }
 
-void TfrmWait::begin() {
-  setMessage(QString::fromStdString(texts_.GetLangText(35)));
+void WaitWindow::begin() {
+  setMessage(QString::fromStdString(texts_.text(TextId::ProcessingFiles)));
   if (mainWindow_) mainWindow_->setEnabled(false);
   show();
   raise();
   QApplication::processEvents();
 }
 
-void TfrmWait::end() {
+void WaitWindow::end() {
   hide();
   if (mainWindow_) mainWindow_->setEnabled(true);
 }
 
-void TfrmWait::RunWithWait(const std::function<void()>& work) {
+void WaitWindow::runWithWait(const std::function<void()>& work) {
   // Restores the windows however `work` ends, so a failure never leaves the main window
   // disabled behind a wait window that nobody hides.
   struct Restore {
-    TfrmWait* self;
+    WaitWindow* self;
     ~Restore() { self->end(); }
   };
   begin();

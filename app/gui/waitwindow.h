@@ -13,20 +13,20 @@ namespace scorch {
 
 class StringTable;
 
-class TfrmWait final : public QWidget {
+class WaitWindow final : public QWidget {
   Q_OBJECT
 
  public:
   // `mainWindow` is the window the wait window centres on and disables while it shows.
-  explicit TfrmWait(const StringTable& texts, QWidget* mainWindow = nullptr);
-  ~TfrmWait() override;
+  explicit WaitWindow(const StringTable& texts, QWidget* mainWindow = nullptr);
+  ~WaitWindow() override;
 
   // Runs `work` with the wait window up: the message becomes string 35, the main window is
   // disabled, the wait window is shown and drawn (pending events handled once), then
   // `work` runs; afterwards the wait window is hidden and the main window enabled again.
   // The clean-up also happens when `work` throws; the exception then goes on to the caller.
-  void RunWithWait(const std::function<void()>& work);
-  // The two halves of RunWithWait, for work that reports its own start and end.
+  void runWithWait(const std::function<void()>& work);
+  // The two halves of runWithWait, for work that reports its own start and end.
   void begin();
   void end();
 
@@ -37,7 +37,7 @@ class TfrmWait final : public QWidget {
   static constexpr int kHeight = 44;
 
   // The one raised panel; its caption is the message.
-  QLabel* Panel1 = nullptr;
+  QLabel* messageLabel = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -4,20 +4,20 @@
 
 namespace scorch {
 
-void TVozadZFilename::Split(std::string_view path) {
+void FileNameParts::split(std::string_view path) {
   const std::string name = baseNameOf(path);
   static constexpr std::string_view kSep = " - ";
   const std::size_t a = name.find(kSep);
   const std::size_t b = a == std::string::npos ? std::string::npos : name.find(kSep, a + kSep.size());
   if (a != std::string::npos && b != std::string::npos) {
-    ArtistPart = name.substr(a + kSep.size(), b - a - kSep.size());
-    TitlePart = name.substr(b + kSep.size());
+    artist = name.substr(a + kSep.size(), b - a - kSep.size());
+    title = name.substr(b + kSep.size());
   } else if (a != std::string::npos) {
-    ArtistPart = name.substr(0, a);
-    TitlePart = name.substr(a + kSep.size());
+    artist = name.substr(0, a);
+    title = name.substr(a + kSep.size());
   } else {
-    ArtistPart.clear();
-    TitlePart = name;
+    artist.clear();
+    title = name;
   }
 }
 

@@ -7,12 +7,12 @@
 
 namespace scorch {
 
-class TVozadZFilename final {
+class FileNameParts final {
  public:
-  void Split(std::string_view path);
+  void split(std::string_view path);
 
-  std::string ArtistPart;
-  std::string TitlePart;
+  std::string artist;
+  std::string title;
 };
 
 }  // namespace scorch

@@ -76,7 +76,7 @@ BurnJob::~BurnJob() {
   if (conversion_) conversion_->wait();
 }
 
-std::string BurnJob::text(int n) const { return strings_.GetLangText(n); }
+std::string BurnJob::text(TextId id) const { return strings_.text(id); }
 
 bool BurnJob::isBusy() const { return runner_.isRunning() || conversion_; }
 
@@ -92,7 +92,7 @@ void BurnJob::start() {
     disc_.setDecodePosition(0);
   }
   if (disc_.reburnReady() && settings_.writeDisc && regularFile(settings_.tocPath)) {
-    observer_.statusChanged(text(33), text(34));
+    observer_.statusChanged(text(TextId::WritingStage), text(TextId::PleaseWait));
     const ToolCommand command = [&] {
       CdrdaoWriteOptions o{settings_.writerId, settings_.speed, settings_.eject, settings_.closeDisc, settings_.cdText,
                            settings_.tocPath};
@@ -114,7 +114,7 @@ void BurnJob::start() {
          (ec ? " " + ec.message() : std::string()));
     return;
   }
-  observer_.statusChanged(text(35), std::string());
+  observer_.statusChanged(text(TextId::ProcessingFiles), std::string());
   // Tracks of one image file share its decoded file; worked out anew for every burn, so a
   // track never keeps the mark after the list changed.
   sharesPrevious_.assign(static_cast<std::size_t>(disc_.trackCount()), false);
@@ -134,15 +134,15 @@ std::string BurnJob::jobWavPath(int position, const std::string& source) const {
 
 void BurnJob::decodeStep() {
   const int finishedTrack = disc_.decodePosition();
-  if (finishedTrack > 0) observer_.lineAdded(text(40) + std::to_string(finishedTrack) + ".");
+  if (finishedTrack > 0) observer_.lineAdded(text(TextId::FinishedProcessingFile) + std::to_string(finishedTrack) + ".");
   if (finishedTrack >= disc_.trackCount()) {
     writeTocAndBurn();
     return;
   }
   const int p = finishedTrack + 1;
   disc_.setDecodePosition(p);
-  observer_.statusChanged(text(35), text(41) + std::to_string(p) + text(42) + std::to_string(disc_.trackCount()) +
-                                        text(43));
+  observer_.statusChanged(text(TextId::ProcessingFiles), text(TextId::DecodingFile) + std::to_string(p) + text(TextId::CountOf) + std::to_string(disc_.trackCount()) +
+                                        text(TextId::CountTotal));
   const Track& track = disc_.track(p - 1);
 
   if (sharesPrevious_.at(static_cast<std::size_t>(p - 1))) {
@@ -287,7 +287,7 @@ void BurnJob::writeTocAndBurn() {
     observer_.finished(true, 0);
     return;
   }
-  observer_.statusChanged(text(33), text(34));
+  observer_.statusChanged(text(TextId::WritingStage), text(TextId::PleaseWait));
   CdrdaoWriteOptions o{settings_.writerId, settings_.speed, settings_.eject, settings_.closeDisc, settings_.cdText,
                        settings_.tocPath};
   ToolCommand command = cdrdaoWriteCommand(o);
@@ -316,9 +316,9 @@ void BurnJob::writeLine(const std::string& line) {
 
 void BurnJob::writeEnded(const ToolExit& exit) {
   if (exit.succeeded()) {
-    observer_.statusChanged(text(44), text(45));
+    observer_.statusChanged(text(TextId::EndStage), text(TextId::Finished));
   } else {
-    observer_.statusChanged(text(44), text(110));
+    observer_.statusChanged(text(TextId::EndStage), text(TextId::WritingFailed));
   }
   observer_.finished(exit.succeeded(), exit.crashed ? 1 : exit.exitCode);
 }

@@ -16,6 +16,7 @@
 
 #include "app/model/disc.h"
 #include "burn/core/toolrunner.h"
+#include "settings/model/textid.h"
 
 namespace scorch {
 
@@ -92,7 +93,7 @@ class BurnJob final : public QObject {
   void writeLine(const std::string& line);
   void writeEnded(const ToolExit& exit);
   void fail(const std::string& message);
-  std::string text(int n) const;
+  std::string text(TextId id) const;
   std::string jobWavPath(int position, const std::string& source) const;
 
   Disc& disc_;

@@ -30,100 +30,100 @@ QLabel* label(QWidget* parent, const char* name, Qt::Alignment alignment) {
 }
 }  // namespace
 
-TfrmProgress::TfrmProgress(const StringTable& texts, QWidget* mainWindow)
+ProgressWindow::ProgressWindow(const StringTable& texts, QWidget* mainWindow)
     : QWidget(nullptr), texts_(texts), mainWindow_(mainWindow) {
-  setObjectName(QStringLiteral("frmProgress"));
+  setObjectName(QStringLiteral("progressWindow"));
   // A window of its own: the burn hides the main window while this one stays up.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
 
-  pnlStage = new QFrame(this);
-  pnlStage->setObjectName(QStringLiteral("pnlStage"));
-  pnlStage->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  lbl1 = label(pnlStage, "lbl1", Qt::AlignHCenter);
-  lbl2 = label(pnlStage, "lbl2", Qt::AlignHCenter);
-  auto* stage = new QVBoxLayout(pnlStage);
-  stage->addWidget(lbl1);
-  stage->addWidget(lbl2);
+  stagePanel = new QFrame(this);
+  stagePanel->setObjectName(QStringLiteral("stagePanel"));
+  stagePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  stageLabel = label(stagePanel, "stageLabel", Qt::AlignHCenter);
+  stepLabel = label(stagePanel, "stepLabel", Qt::AlignHCenter);
+  auto* stage = new QVBoxLayout(stagePanel);
+  stage->addWidget(stageLabel);
+  stage->addWidget(stepLabel);
 
-  lblEstimatedTime = label(this, "lblEstimatedTime", Qt::AlignLeft);
-  lblElapsedTime = label(this, "lblElapsedTime", Qt::AlignLeft);
-  lblRemainingTime = label(this, "lblRemainingTime", Qt::AlignLeft);
-  lblEstimatedTime2 = label(this, "lblEstimatedTime2", Qt::AlignRight);
-  lblElapsedTime2 = label(this, "lblElapsedTime2", Qt::AlignRight);
-  lblRemainingTime2 = label(this, "lblRemainingTime2", Qt::AlignRight);
+  estimatedCaption = label(this, "estimatedCaption", Qt::AlignLeft);
+  elapsedCaption = label(this, "elapsedCaption", Qt::AlignLeft);
+  remainingCaption = label(this, "remainingCaption", Qt::AlignLeft);
+  estimatedLabel = label(this, "estimatedLabel", Qt::AlignRight);
+  elapsedLabel = label(this, "elapsedLabel", Qt::AlignRight);
+  remainingLabel = label(this, "remainingLabel", Qt::AlignRight);
 
-  memoProgress = new QPlainTextEdit(this);
-  memoProgress->setObjectName(QStringLiteral("memoProgress"));
-  memoProgress->setReadOnly(true);
+  log = new QPlainTextEdit(this);
+  log->setObjectName(QStringLiteral("log"));
+  log->setReadOnly(true);
   // Long lines (cdrdao's errors, a decoder's message naming a path) wrap within the memo,
   // paths without blanks too: centred lines that ran past both edges could not be read.
-  memoProgress->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  memoProgress->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memoProgress->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QTextOption centred = memoProgress->document()->defaultTextOption();
+  log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QTextOption centred = log->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
   centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  memoProgress->document()->setDefaultTextOption(centred);
-  memoProgress->setFixedSize(400, 180);
+  log->document()->setDefaultTextOption(centred);
+  log->setFixedSize(400, 180);
 
-  GaugeScorching = new QProgressBar(this);
-  GaugeScorching->setObjectName(QStringLiteral("GaugeScorching"));
-  GaugeScorching->setRange(0, 100);
-  GaugeScorching->setValue(0);
-  QPalette bar = GaugeScorching->palette();
+  progressBar = new QProgressBar(this);
+  progressBar->setObjectName(QStringLiteral("progressBar"));
+  progressBar->setRange(0, 100);
+  progressBar->setValue(0);
+  QPalette bar = progressBar->palette();
   bar.setColor(QPalette::Highlight, QColor::fromRgb(kSkyBlue));
-  GaugeScorching->setPalette(bar);
+  progressBar->setPalette(bar);
 
-  btnOK = new QPushButton(this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setDefault(true);
-  connect(btnOK, &QPushButton::clicked, this, &TfrmProgress::btnOKClick);
-  btnOK->setEnabled(false);
+  okButton = new QPushButton(this);
+  okButton->setObjectName(QStringLiteral("okButton"));
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &ProgressWindow::onOkClicked);
+  okButton->setEnabled(false);
 
-  TimerScorching = new QTimer(this);
-  TimerScorching->setObjectName(QStringLiteral("TimerScorching"));
-  TimerScorching->setInterval(1000);
-  TimerScorching->setSingleShot(false);
-  connect(TimerScorching, &QTimer::timeout, this, &TfrmProgress::tick);
+  secondsTimer = new QTimer(this);
+  secondsTimer->setObjectName(QStringLiteral("secondsTimer"));
+  secondsTimer->setInterval(1000);
+  secondsTimer->setSingleShot(false);
+  connect(secondsTimer, &QTimer::timeout, this, &ProgressWindow::tick);
 
   auto* times = new QGridLayout;
-  times->addWidget(lblEstimatedTime, 0, 0);
-  times->addWidget(lblEstimatedTime2, 0, 1);
-  times->addWidget(lblElapsedTime, 1, 0);
-  times->addWidget(lblElapsedTime2, 1, 1);
-  times->addWidget(lblRemainingTime, 2, 0);
-  times->addWidget(lblRemainingTime2, 2, 1);
+  times->addWidget(estimatedCaption, 0, 0);
+  times->addWidget(estimatedLabel, 0, 1);
+  times->addWidget(elapsedCaption, 1, 0);
+  times->addWidget(elapsedLabel, 1, 1);
+  times->addWidget(remainingCaption, 2, 0);
+  times->addWidget(remainingLabel, 2, 1);
   times->setColumnStretch(0, 1);
   times->setColumnMinimumWidth(1, 60);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(btnOK);
+  buttons->addWidget(okButton);
   buttons->addStretch(1);
 
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(pnlStage);
+  layout->addWidget(stagePanel);
   layout->addLayout(times);
-  layout->addWidget(memoProgress);
-  layout->addWidget(GaugeScorching);
+  layout->addWidget(log);
+  layout->addWidget(progressBar);
   layout->addLayout(buttons);
 }
 
-TfrmProgress::~TfrmProgress() = default;
+ProgressWindow::~ProgressWindow() = default;
 
-void TfrmProgress::FormShow() {
-  auto text = [this](int n) { return QString::fromStdString(texts_.GetLangText(n)); };
-  setWindowTitle(text(53));
-  btnOK->setText(text(47));
-  lblEstimatedTime->setText(text(66));
-  lblElapsedTime->setText(text(67));
-  lblRemainingTime->setText(text(68));
+void ProgressWindow::applyShownTexts() {
+  auto text = [this](TextId id) { return QString::fromStdString(texts_.text(id)); };
+  setWindowTitle(text(TextId::ProgressTitle));
+  okButton->setText(text(TextId::OkButton));
+  estimatedCaption->setText(text(TextId::EstimatedTime));
+  elapsedCaption->setText(text(TextId::ElapsedTime));
+  remainingCaption->setText(text(TextId::RemainingTime));
 }
 
-void TfrmProgress::btnOKClick() { close(); }
+void ProgressWindow::onOkClicked() { close(); }
 
-void TfrmProgress::centreOnMainWindow() {
+void ProgressWindow::centreOnMainWindow() {
   if (!mainWindow_) return;
   adjustSize();
   QRect mine(QPoint(0, 0), frameGeometry().size());
@@ -131,77 +131,77 @@ void TfrmProgress::centreOnMainWindow() {
   move(mine.topLeft());
 }
 
-void TfrmProgress::showEvent(QShowEvent* event) {
-  FormShow();
+void ProgressWindow::showEvent(QShowEvent* event) {
+  applyShownTexts();
   centreOnMainWindow();
   QWidget::showEvent(event);
 }
 
-void TfrmProgress::beginBurn() {
-  btnOK->setEnabled(false);
-  memoProgress->clear();
-  lbl1->clear();
-  lbl2->clear();
+void ProgressWindow::beginBurn() {
+  okButton->setEnabled(false);
+  log->clear();
+  stageLabel->clear();
+  stepLabel->clear();
   elapsed_ = 0;
-  GaugeScorching->setRange(0, 100);
-  GaugeScorching->setValue(0);
+  progressBar->setRange(0, 100);
+  progressBar->setValue(0);
   setWindowFlag(Qt::WindowStaysOnTopHint, false);
   show();
 }
 
-void TfrmProgress::statusChanged(const std::string& stage, const std::string& step) {
-  lbl1->setText(QString::fromStdString(stage));
-  lbl2->setText(QString::fromStdString(step));
+void ProgressWindow::statusChanged(const std::string& stage, const std::string& step) {
+  stageLabel->setText(QString::fromStdString(stage));
+  stepLabel->setText(QString::fromStdString(step));
 }
 
-void TfrmProgress::lineAdded(const std::string& line) { memoProgress->appendPlainText(QString::fromStdString(line)); }
+void ProgressWindow::lineAdded(const std::string& line) { log->appendPlainText(QString::fromStdString(line)); }
 
-void TfrmProgress::writeStarted(int estimateSeconds) {
+void ProgressWindow::writeStarted(int estimateSeconds) {
   elapsed_ = 0;
-  GaugeScorching->setRange(0, std::max(estimateSeconds, 1));
-  GaugeScorching->setValue(0);
-  TimerScorching->start();
+  progressBar->setRange(0, std::max(estimateSeconds, 1));
+  progressBar->setValue(0);
+  secondsTimer->start();
 }
 
-void TfrmProgress::tick() {
-  const int estimate = GaugeScorching->maximum();
+void ProgressWindow::tick() {
+  const int estimate = progressBar->maximum();
   const ProgressTick t = progressTick(elapsed_, estimate);
-  if (t.stopTimer) TimerScorching->stop();
-  GaugeScorching->setValue(t.position);
-  setWindowTitle(QString::fromStdString(texts_.GetLangText(53) + t.captionSuffix));
-  lblEstimatedTime2->setText(QString::fromStdString(t.estimated));
-  lblElapsedTime2->setText(QString::fromStdString(t.elapsed));
-  lblRemainingTime2->setText(QString::fromStdString(t.remaining));
+  if (t.stopTimer) secondsTimer->stop();
+  progressBar->setValue(t.position);
+  setWindowTitle(QString::fromStdString(texts_.text(TextId::ProgressTitle) + t.captionSuffix));
+  estimatedLabel->setText(QString::fromStdString(t.estimated));
+  elapsedLabel->setText(QString::fromStdString(t.elapsed));
+  remainingLabel->setText(QString::fromStdString(t.remaining));
   ++elapsed_;
 }
 
-void TfrmProgress::failed(const std::string& message) {
+void ProgressWindow::failed(const std::string& message) {
   // The chain stopped: the log keeps what happened, OK stays disabled, and the close box
   // brings the main window back.
   lineAdded(message);
   Dialogs::critical(this, QStringLiteral("Scorch"), QString::fromStdString(message));
 }
 
-void TfrmProgress::finished(bool, int) {
-  btnOK->setEnabled(true);
+void ProgressWindow::finished(bool, int) {
+  okButton->setEnabled(true);
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   show();
   raise();
   activateWindow();
-  btnOK->setFocus();
+  okButton->setFocus();
 }
 
-void TfrmProgress::closeEvent(QCloseEvent* event) {
+void ProgressWindow::closeEvent(QCloseEvent* event) {
   if (canClose && !canClose()) {
     event->ignore();
     return;
   }
-  TimerScorching->stop();
-  memoProgress->clear();
-  GaugeScorching->setValue(0);
-  lblEstimatedTime2->clear();
-  lblElapsedTime2->clear();
-  lblRemainingTime2->clear();
+  secondsTimer->stop();
+  log->clear();
+  progressBar->setValue(0);
+  estimatedLabel->clear();
+  elapsedLabel->clear();
+  remainingLabel->clear();
   QWidget::closeEvent(event);
   if (onClosed) onClosed();
 }

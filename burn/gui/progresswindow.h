@@ -21,19 +21,19 @@ namespace scorch {
 
 class StringTable;
 
-class TfrmProgress final : public QWidget, public BurnObserver {
+class ProgressWindow final : public QWidget, public BurnObserver {
   Q_OBJECT
 
  public:
   // `mainWindow` is the window this one centres on when shown.
-  explicit TfrmProgress(const StringTable& texts, QWidget* mainWindow = nullptr);
-  ~TfrmProgress() override;
+  explicit ProgressWindow(const StringTable& texts, QWidget* mainWindow = nullptr);
+  ~ProgressWindow() override;
 
   // The gauge's bar colour.
   static constexpr QRgb kSkyBlue = 0xFFA6CAF0;
 
   // Caption (string 53), OK (47) and the three time captions (66, 67, 68).
-  void FormShow();
+  void applyShownTexts();
 
   // A burn begins: OK disabled, the log empty, the window shown.
   void beginBurn();
@@ -51,22 +51,22 @@ class TfrmProgress final : public QWidget, public BurnObserver {
   void failed(const std::string& message) override;
   void finished(bool succeeded, int exitCode) override;
 
-  QFrame* pnlStage = nullptr;
-  QLabel* lbl1 = nullptr;
-  QLabel* lbl2 = nullptr;
-  QLabel* lblEstimatedTime = nullptr;
-  QLabel* lblElapsedTime = nullptr;
-  QLabel* lblRemainingTime = nullptr;
-  QLabel* lblEstimatedTime2 = nullptr;
-  QLabel* lblElapsedTime2 = nullptr;
-  QLabel* lblRemainingTime2 = nullptr;
-  QPlainTextEdit* memoProgress = nullptr;
-  QProgressBar* GaugeScorching = nullptr;
-  QPushButton* btnOK = nullptr;
-  QTimer* TimerScorching = nullptr;
+  QFrame* stagePanel = nullptr;
+  QLabel* stageLabel = nullptr;
+  QLabel* stepLabel = nullptr;
+  QLabel* estimatedCaption = nullptr;
+  QLabel* elapsedCaption = nullptr;
+  QLabel* remainingCaption = nullptr;
+  QLabel* estimatedLabel = nullptr;
+  QLabel* elapsedLabel = nullptr;
+  QLabel* remainingLabel = nullptr;
+  QPlainTextEdit* log = nullptr;
+  QProgressBar* progressBar = nullptr;
+  QPushButton* okButton = nullptr;
+  QTimer* secondsTimer = nullptr;
 
  public slots:
-  void btnOKClick();
+  void onOkClicked();
   void tick();
 
  protected:

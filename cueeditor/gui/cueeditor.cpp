@@ -39,127 +39,127 @@ QLabel* panel(QStatusBar* bar, const char* name, int width, Qt::Alignment alignm
 }
 }  // namespace
 
-TfrmVIDuzuri::TfrmVIDuzuri(const StringTable& texts, QWidget* parent) : QWidget(parent), texts_(texts) {
-  setObjectName(QStringLiteral("frmVIDuzuri"));
+CueEditorWindow::CueEditorWindow(const StringTable& texts, QWidget* parent) : QWidget(parent), texts_(texts) {
+  setObjectName(QStringLiteral("cueEditor"));
   setWindowFlags(Qt::Window);
   setWindowTitle(QStringLiteral("VIDuzuri"));
   setMinimumSize(EditorMinWidth, EditorMinHeight);
   resize(EditorMinWidth, EditorMinHeight);
 
-  ToolBar1 = new QToolBar(this);
-  ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-  ToolBar1->setMovable(false);
-  tlbtn1Open = toolButton(ToolBar1, "tlbtn1Open", QStyle::SP_DialogOpenButton);
-  tlbtn2Save = toolButton(ToolBar1, "tlbtn2Save", QStyle::SP_DialogSaveButton);
-  tlbtn2Split = toolButton(ToolBar1, "tlbtn2Split", QStyle::SP_FileDialogDetailedView);
-  ToolBar1->addSeparator();
-  tlbtn3Undo = toolButton(ToolBar1, "tlbtn3Undo", QStyle::SP_ArrowBack);
-  tlbtn2Save->setEnabled(false);
-  tlbtn2Split->setEnabled(false);
-  tlbtn3Undo->setEnabled(false);
+  toolBar = new QToolBar(this);
+  toolBar->setObjectName(QStringLiteral("toolBar"));
+  toolBar->setMovable(false);
+  openButton = toolButton(toolBar, "openButton", QStyle::SP_DialogOpenButton);
+  saveButton = toolButton(toolBar, "saveButton", QStyle::SP_DialogSaveButton);
+  splitButton = toolButton(toolBar, "splitButton", QStyle::SP_FileDialogDetailedView);
+  toolBar->addSeparator();
+  undoButton = toolButton(toolBar, "undoButton", QStyle::SP_ArrowBack);
+  saveButton->setEnabled(false);
+  splitButton->setEnabled(false);
+  undoButton->setEnabled(false);
 
-  lblCUEFile = new QLabel(this);
-  lblCUEFile->setObjectName(QStringLiteral("lblCUEFile"));
-  lbldtCUEFile = new QLineEdit(this);
-  lbldtCUEFile->setObjectName(QStringLiteral("lbldtCUEFile"));
-  lbldtCUEFile->setReadOnly(true);
-  lblCUEFile->setBuddy(lbldtCUEFile);
+  fileLabel = new QLabel(this);
+  fileLabel->setObjectName(QStringLiteral("fileLabel"));
+  fileEdit = new QLineEdit(this);
+  fileEdit->setObjectName(QStringLiteral("fileEdit"));
+  fileEdit->setReadOnly(true);
+  fileLabel->setBuddy(fileEdit);
 
-  grpbxVIDuzuri = new QGroupBox(this);
-  grpbxVIDuzuri->setObjectName(QStringLiteral("grpbxVIDuzuri"));
-  chckbx1Replace = new QCheckBox(grpbxVIDuzuri);
-  chckbx1Replace->setObjectName(QStringLiteral("chckbx1Replace"));
-  edt1From = new QLineEdit(grpbxVIDuzuri);
-  edt1From->setObjectName(QStringLiteral("edt1From"));
-  lbl1Arrow = new QLabel(QStringLiteral("->"), grpbxVIDuzuri);
-  lbl1Arrow->setObjectName(QStringLiteral("lbl1Arrow"));
-  edt1To = new QLineEdit(grpbxVIDuzuri);
-  edt1To->setObjectName(QStringLiteral("edt1To"));
-  chckbx1Case = new QCheckBox(grpbxVIDuzuri);
-  chckbx1Case->setObjectName(QStringLiteral("chckbx1Case"));
-  chckbx2Paths = new QCheckBox(grpbxVIDuzuri);
-  chckbx2Paths->setObjectName(QStringLiteral("chckbx2Paths"));
-  btbtnGo = new QPushButton(grpbxVIDuzuri);
-  btbtnGo->setObjectName(QStringLiteral("btbtnGo"));
-  btbtnGo->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+  changesGroup = new QGroupBox(this);
+  changesGroup->setObjectName(QStringLiteral("changesGroup"));
+  replaceBox = new QCheckBox(changesGroup);
+  replaceBox->setObjectName(QStringLiteral("replaceBox"));
+  replaceFromEdit = new QLineEdit(changesGroup);
+  replaceFromEdit->setObjectName(QStringLiteral("replaceFromEdit"));
+  arrowLabel = new QLabel(QStringLiteral("->"), changesGroup);
+  arrowLabel->setObjectName(QStringLiteral("arrowLabel"));
+  replaceToEdit = new QLineEdit(changesGroup);
+  replaceToEdit->setObjectName(QStringLiteral("replaceToEdit"));
+  caseSensitiveBox = new QCheckBox(changesGroup);
+  caseSensitiveBox->setObjectName(QStringLiteral("caseSensitiveBox"));
+  fileNamesOnlyBox = new QCheckBox(changesGroup);
+  fileNamesOnlyBox->setObjectName(QStringLiteral("fileNamesOnlyBox"));
+  applyButton = new QPushButton(changesGroup);
+  applyButton->setObjectName(QStringLiteral("applyButton"));
+  applyButton->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
 
   // The long caption of the paths box may be cut at the narrowest window width rather than
   // force the window wider than its minimum.
-  chckbx2Paths->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  chckbx2Paths->setMinimumWidth(200);
+  fileNamesOnlyBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  fileNamesOnlyBox->setMinimumWidth(200);
 
-  auto* group = new QGridLayout(grpbxVIDuzuri);
+  auto* group = new QGridLayout(changesGroup);
   auto* replace = new QHBoxLayout;
-  replace->addWidget(chckbx1Replace);
-  replace->addWidget(edt1From, 1);
-  replace->addWidget(lbl1Arrow);
-  replace->addWidget(edt1To, 1);
-  replace->addWidget(chckbx1Case);
+  replace->addWidget(replaceBox);
+  replace->addWidget(replaceFromEdit, 1);
+  replace->addWidget(arrowLabel);
+  replace->addWidget(replaceToEdit, 1);
+  replace->addWidget(caseSensitiveBox);
   group->addLayout(replace, 0, 0);
-  group->addWidget(btbtnGo, 0, 1);
-  group->addWidget(chckbx2Paths, 1, 0, 1, 2);
+  group->addWidget(applyButton, 0, 1);
+  group->addWidget(fileNamesOnlyBox, 1, 0, 1, 2);
   group->setColumnStretch(0, 1);
 
-  memoVIDuzuri = new QPlainTextEdit(this);
-  memoVIDuzuri->setObjectName(QStringLiteral("memoVIDuzuri"));
-  memoVIDuzuri->setLineWrapMode(QPlainTextEdit::NoWrap);
-  memoVIDuzuri->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memoVIDuzuri->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memoVIDuzuri->setEnabled(false);
+  sheetEdit = new QPlainTextEdit(this);
+  sheetEdit->setObjectName(QStringLiteral("sheetEdit"));
+  sheetEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  sheetEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  sheetEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  sheetEdit->setEnabled(false);
 
   // The bulk-change options before the settings file is read: the keys' defaults.
   const Settings start;
-  chckbx1Replace->setChecked(start.Replace);
-  edt1From->setText(QString::fromStdString(start.ReplaceFrom));
-  edt1To->setText(QString::fromStdString(start.ReplaceTo));
-  chckbx1Case->setChecked(start.CaseSensitive);
-  chckbx2Paths->setChecked(start.Paths);
+  replaceBox->setChecked(start.Replace);
+  replaceFromEdit->setText(QString::fromStdString(start.ReplaceFrom));
+  replaceToEdit->setText(QString::fromStdString(start.ReplaceTo));
+  caseSensitiveBox->setChecked(start.CaseSensitive);
+  fileNamesOnlyBox->setChecked(start.Paths);
 
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBarPanel1 = panel(StatusBar, "StatusBarPanel1", 120, Qt::AlignLeft);
-  StatusBarPanel2 = panel(StatusBar, "StatusBarPanel2", 80, Qt::AlignHCenter);
-  StatusBarPanel3 = panel(StatusBar, "StatusBarPanel3", 50, Qt::AlignLeft);
+  statusBar = new QStatusBar(this);
+  statusBar->setObjectName(QStringLiteral("statusBar"));
+  caretLabel = panel(statusBar, "caretLabel", 120, Qt::AlignLeft);
+  modifiedLabel = panel(statusBar, "modifiedLabel", 80, Qt::AlignHCenter);
+  messageLabel = panel(statusBar, "messageLabel", 50, Qt::AlignLeft);
 
   auto* file = new QHBoxLayout;
-  file->addWidget(lblCUEFile);
-  file->addWidget(lbldtCUEFile, 1);
+  file->addWidget(fileLabel);
+  file->addWidget(fileEdit, 1);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  layout->addWidget(ToolBar1);
+  layout->addWidget(toolBar);
   auto* body = new QVBoxLayout;
   body->setContentsMargins(6, 0, 6, 0);
   body->addLayout(file);
-  body->addWidget(grpbxVIDuzuri);
-  body->addWidget(memoVIDuzuri, 1);
+  body->addWidget(changesGroup);
+  body->addWidget(sheetEdit, 1);
   layout->addLayout(body, 1);
-  layout->addWidget(StatusBar);
+  layout->addWidget(statusBar);
 }
 
-TfrmVIDuzuri::~TfrmVIDuzuri() = default;
+CueEditorWindow::~CueEditorWindow() = default;
 
-QString TfrmVIDuzuri::text(int n) const { return QString::fromStdString(texts_.GetLangText(n)); }
+QString CueEditorWindow::text(TextId id) const { return QString::fromStdString(texts_.text(id)); }
 
-void TfrmVIDuzuri::ApplyTexts() {
-  tlbtn1Open->setToolTip(text(78));
-  tlbtn2Save->setToolTip(text(79));
-  tlbtn2Split->setToolTip(text(102));
-  tlbtn3Undo->setToolTip(text(80));
-  lblCUEFile->setText(text(81));
-  if (!sheetOpen_) lbldtCUEFile->setText(text(82));
-  grpbxVIDuzuri->setTitle(text(83));
-  chckbx1Replace->setText(text(84));
-  chckbx1Case->setText(text(85));
-  chckbx2Paths->setText(text(86));
-  btbtnGo->setToolTip(text(87));
+void CueEditorWindow::applyTexts() {
+  openButton->setToolTip(text(TextId::OpenFileHint));
+  saveButton->setToolTip(text(TextId::SaveFileHint));
+  splitButton->setToolTip(text(TextId::SplitIntoTracksHint));
+  undoButton->setToolTip(text(TextId::UndoHint));
+  fileLabel->setText(text(TextId::FileLabel));
+  if (!sheetOpen_) fileEdit->setText(text(TextId::NoFile));
+  changesGroup->setTitle(text(TextId::SheetChangesGroup));
+  replaceBox->setText(text(TextId::ReplaceBox));
+  caseSensitiveBox->setText(text(TextId::CaseSensitiveBox));
+  fileNamesOnlyBox->setText(text(TextId::FileNamesOnlyBox));
+  applyButton->setToolTip(text(TextId::ApplyChangesHint));
 }
 
-void TfrmVIDuzuri::FormShow() { ApplyTexts(); }
+void CueEditorWindow::applyShownTexts() { applyTexts(); }
 
-void TfrmVIDuzuri::showEvent(QShowEvent* event) {
-  FormShow();
+void CueEditorWindow::showEvent(QShowEvent* event) {
+  applyShownTexts();
   QWidget::showEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include "settings/model/textid.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -19,49 +20,49 @@ namespace scorch {
 
 class StringTable;
 
-class TfrmVIDuzuri final : public QWidget {
+class CueEditorWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TfrmVIDuzuri(const StringTable& texts, QWidget* parent = nullptr);
-  ~TfrmVIDuzuri() override;
+  explicit CueEditorWindow(const StringTable& texts, QWidget* parent = nullptr);
+  ~CueEditorWindow() override;
 
   static constexpr const char* kOpenFilter = "CUE Sheet Files (*.cue);;All Files (*)";
 
   // Hints, captions and labels of the current language. The file field shows string 82
   // only while no cue sheet is open.
-  void ApplyTexts();
+  void applyTexts();
   // Runs on every showing.
-  void FormShow();
+  void applyShownTexts();
 
   bool sheetOpen() const { return sheetOpen_; }
 
-  QToolBar* ToolBar1 = nullptr;
-  QToolButton* tlbtn1Open = nullptr;
-  QToolButton* tlbtn2Save = nullptr;
-  QToolButton* tlbtn2Split = nullptr;
-  QToolButton* tlbtn3Undo = nullptr;
-  QLabel* lblCUEFile = nullptr;
-  QLineEdit* lbldtCUEFile = nullptr;
-  QGroupBox* grpbxVIDuzuri = nullptr;
-  QCheckBox* chckbx1Replace = nullptr;  // setting Replace
-  QLineEdit* edt1From = nullptr;        // setting ReplaceFrom
-  QLabel* lbl1Arrow = nullptr;
-  QLineEdit* edt1To = nullptr;          // setting ReplaceTo
-  QCheckBox* chckbx1Case = nullptr;     // setting CaseSensitive
-  QCheckBox* chckbx2Paths = nullptr;    // setting Paths
-  QPushButton* btbtnGo = nullptr;
-  QPlainTextEdit* memoVIDuzuri = nullptr;
-  QStatusBar* StatusBar = nullptr;
-  QLabel* StatusBarPanel1 = nullptr;  // caret position
-  QLabel* StatusBarPanel2 = nullptr;  // modified mark
-  QLabel* StatusBarPanel3 = nullptr;
+  QToolBar* toolBar = nullptr;
+  QToolButton* openButton = nullptr;
+  QToolButton* saveButton = nullptr;
+  QToolButton* splitButton = nullptr;
+  QToolButton* undoButton = nullptr;
+  QLabel* fileLabel = nullptr;
+  QLineEdit* fileEdit = nullptr;
+  QGroupBox* changesGroup = nullptr;
+  QCheckBox* replaceBox = nullptr;  // setting Replace
+  QLineEdit* replaceFromEdit = nullptr;        // setting ReplaceFrom
+  QLabel* arrowLabel = nullptr;
+  QLineEdit* replaceToEdit = nullptr;          // setting ReplaceTo
+  QCheckBox* caseSensitiveBox = nullptr;     // setting CaseSensitive
+  QCheckBox* fileNamesOnlyBox = nullptr;    // setting Paths
+  QPushButton* applyButton = nullptr;
+  QPlainTextEdit* sheetEdit = nullptr;
+  QStatusBar* statusBar = nullptr;
+  QLabel* caretLabel = nullptr;  // caret position
+  QLabel* modifiedLabel = nullptr;  // modified mark
+  QLabel* messageLabel = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  QString text(int n) const;
+  QString text(TextId id) const;
 
   const StringTable& texts_;
   bool sheetOpen_ = false;

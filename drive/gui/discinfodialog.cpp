@@ -10,46 +10,46 @@
 
 namespace scorch {
 
-TfrmDiscInfo::TfrmDiscInfo(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
-  setObjectName(QStringLiteral("frmDiscInfo"));
+DiscInfoDialog::DiscInfoDialog(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
+  setObjectName(QStringLiteral("discInfoDialog"));
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  memoDiscInfo = new QPlainTextEdit(this);
-  memoDiscInfo->setObjectName(QStringLiteral("memoDiscInfo"));
-  memoDiscInfo->setReadOnly(true);
-  memoDiscInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QTextOption centred = memoDiscInfo->document()->defaultTextOption();
+  infoView = new QPlainTextEdit(this);
+  infoView->setObjectName(QStringLiteral("infoView"));
+  infoView->setReadOnly(true);
+  infoView->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QTextOption centred = infoView->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
-  memoDiscInfo->document()->setDefaultTextOption(centred);
-  memoDiscInfo->setFixedSize(400, 260);
+  infoView->document()->setDefaultTextOption(centred);
+  infoView->setFixedSize(400, 260);
 
-  btnOK = new QPushButton(this);
-  btnOK->setObjectName(QStringLiteral("btnOK"));
-  btnOK->setDefault(true);
-  connect(btnOK, &QPushButton::clicked, this, &TfrmDiscInfo::btnOKClick);
+  okButton = new QPushButton(this);
+  okButton->setObjectName(QStringLiteral("okButton"));
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &DiscInfoDialog::onOkClicked);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(btnOK);
+  buttons->addWidget(okButton);
   buttons->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(memoDiscInfo);
+  layout->addWidget(infoView);
   layout->addLayout(buttons);
 }
 
-TfrmDiscInfo::~TfrmDiscInfo() = default;
+DiscInfoDialog::~DiscInfoDialog() = default;
 
-void TfrmDiscInfo::FormShow() {
-  setWindowTitle(QString::fromStdString(texts_.GetLangText(54)));
-  btnOK->setText(QString::fromStdString(texts_.GetLangText(47)));
+void DiscInfoDialog::applyShownTexts() {
+  setWindowTitle(QString::fromStdString(texts_.text(TextId::DiscInfoTitle)));
+  okButton->setText(QString::fromStdString(texts_.text(TextId::OkButton)));
 }
 
-void TfrmDiscInfo::btnOKClick() { close(); }
+void DiscInfoDialog::onOkClicked() { close(); }
 
-void TfrmDiscInfo::showEvent(QShowEvent* event) {
-  FormShow();
+void DiscInfoDialog::showEvent(QShowEvent* event) {
+  applyShownTexts();
   QDialog::showEvent(event);
 }
 

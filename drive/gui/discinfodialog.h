@@ -10,21 +10,21 @@ namespace scorch {
 
 class StringTable;
 
-class TfrmDiscInfo final : public QDialog {
+class DiscInfoDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TfrmDiscInfo(const StringTable& texts, QWidget* parent = nullptr);
-  ~TfrmDiscInfo() override;
+  explicit DiscInfoDialog(const StringTable& texts, QWidget* parent = nullptr);
+  ~DiscInfoDialog() override;
 
   // Caption (string 54) and button (string 47).
-  void FormShow();
+  void applyShownTexts();
 
-  QPlainTextEdit* memoDiscInfo = nullptr;
-  QPushButton* btnOK = nullptr;
+  QPlainTextEdit* infoView = nullptr;
+  QPushButton* okButton = nullptr;
 
  public slots:
-  void btnOKClick();
+  void onOkClicked();
 
  protected:
   void showEvent(QShowEvent* event) override;

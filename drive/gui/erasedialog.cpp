@@ -13,66 +13,66 @@
 
 namespace scorch {
 
-TfrmErase::TfrmErase(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
-  setObjectName(QStringLiteral("frmErase"));
+EraseDialog::EraseDialog(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
+  setObjectName(QStringLiteral("eraseDialog"));
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  lblErase = new QLabel(this);
-  lblErase->setObjectName(QStringLiteral("lblErase"));
-  lblErase->setAlignment(Qt::AlignCenter);
-  chckbxQuickErase = new QCheckBox(this);
-  chckbxQuickErase->setObjectName(QStringLiteral("chckbxQuickErase"));
-  chckbxQuickErase->setChecked(Settings{}.QuickErase);  // before the settings are read
-  btnErase = new QPushButton(this);
-  btnErase->setObjectName(QStringLiteral("btnErase"));
-  btnNoErase = new QPushButton(this);
-  btnNoErase->setObjectName(QStringLiteral("btnNoErase"));
-  connect(btnNoErase, &QPushButton::clicked, this, &TfrmErase::btnNoEraseClick);
+  questionLabel = new QLabel(this);
+  questionLabel->setObjectName(QStringLiteral("questionLabel"));
+  questionLabel->setAlignment(Qt::AlignCenter);
+  quickEraseBox = new QCheckBox(this);
+  quickEraseBox->setObjectName(QStringLiteral("quickEraseBox"));
+  quickEraseBox->setChecked(Settings{}.QuickErase);  // before the settings are read
+  eraseButton = new QPushButton(this);
+  eraseButton->setObjectName(QStringLiteral("eraseButton"));
+  cancelButton = new QPushButton(this);
+  cancelButton->setObjectName(QStringLiteral("cancelButton"));
+  connect(cancelButton, &QPushButton::clicked, this, &EraseDialog::onCancelClicked);
 
-  memoErase = new QPlainTextEdit(this);
-  memoErase->setObjectName(QStringLiteral("memoErase"));
-  memoErase->setReadOnly(true);
-  memoErase->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QTextOption centred = memoErase->document()->defaultTextOption();
+  log = new QPlainTextEdit(this);
+  log->setObjectName(QStringLiteral("log"));
+  log->setReadOnly(true);
+  log->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QTextOption centred = log->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
-  memoErase->document()->setDefaultTextOption(centred);
-  memoErase->setFixedSize(360, 140);
+  log->document()->setDefaultTextOption(centred);
+  log->setFixedSize(360, 140);
 
   auto* quick = new QHBoxLayout;
   quick->addStretch(1);
-  quick->addWidget(chckbxQuickErase);
+  quick->addWidget(quickEraseBox);
   quick->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(btnErase);
+  buttons->addWidget(eraseButton);
   buttons->addSpacing(16);
-  buttons->addWidget(btnNoErase);
+  buttons->addWidget(cancelButton);
   buttons->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(lblErase);
+  layout->addWidget(questionLabel);
   layout->addLayout(quick);
   layout->addLayout(buttons);
-  layout->addWidget(memoErase);
+  layout->addWidget(log);
 }
 
-TfrmErase::~TfrmErase() = default;
+EraseDialog::~EraseDialog() = default;
 
-void TfrmErase::FormShow() {
-  auto text = [this](int n) { return QString::fromStdString(texts_.GetLangText(n)); };
-  setWindowTitle(text(55));
-  lblErase->setText(text(56));
-  chckbxQuickErase->setText(text(57));
-  btnErase->setText(text(58));
-  btnNoErase->setText(text(59));
-  btnErase->setFocus();
+void EraseDialog::applyShownTexts() {
+  auto text = [this](TextId id) { return QString::fromStdString(texts_.text(id)); };
+  setWindowTitle(text(TextId::EraseTitle));
+  questionLabel->setText(text(TextId::EraseQuestion));
+  quickEraseBox->setText(text(TextId::QuickEraseBox));
+  eraseButton->setText(text(TextId::EraseConfirmButton));
+  cancelButton->setText(text(TextId::EraseCancelButton));
+  eraseButton->setFocus();
 }
 
-void TfrmErase::btnNoEraseClick() { close(); }
+void EraseDialog::onCancelClicked() { close(); }
 
-void TfrmErase::showEvent(QShowEvent* event) {
-  FormShow();
+void EraseDialog::showEvent(QShowEvent* event) {
+  applyShownTexts();
   QDialog::showEvent(event);
 }
 

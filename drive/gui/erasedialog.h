@@ -13,24 +13,24 @@ namespace scorch {
 
 class StringTable;
 
-class TfrmErase final : public QDialog {
+class EraseDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TfrmErase(const StringTable& texts, QWidget* parent = nullptr);
-  ~TfrmErase() override;
+  explicit EraseDialog(const StringTable& texts, QWidget* parent = nullptr);
+  ~EraseDialog() override;
 
   // Texts of the current language; the confirm button takes the focus.
-  void FormShow();
+  void applyShownTexts();
 
-  QLabel* lblErase = nullptr;
-  QCheckBox* chckbxQuickErase = nullptr;  // setting QuickErase
-  QPushButton* btnErase = nullptr;
-  QPushButton* btnNoErase = nullptr;
-  QPlainTextEdit* memoErase = nullptr;
+  QLabel* questionLabel = nullptr;
+  QCheckBox* quickEraseBox = nullptr;  // setting QuickErase
+  QPushButton* eraseButton = nullptr;
+  QPushButton* cancelButton = nullptr;
+  QPlainTextEdit* log = nullptr;
 
  public slots:
-  void btnNoEraseClick();
+  void onCancelClicked();
 
  protected:
   void showEvent(QShowEvent* event) override;

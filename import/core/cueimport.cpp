@@ -68,13 +68,13 @@ CueImport ImportCueSheet(const std::string& path, const std::string& previousSou
     case ReadResult::Ok:
       break;
     case ReadResult::NotFound:
-      result.message = strings.GetLangText(36);
+      result.message = strings.text(TextId::CannotFindFile);
       return result;
     case ReadResult::CannotOpen:
-      result.message = strings.GetLangText(37);
+      result.message = strings.text(TextId::CannotOpenFile);
       return result;
     case ReadResult::ReadError:
-      result.message = strings.GetLangText(38) + error;
+      result.message = strings.text(TextId::FileReadError) + error;
       return result;
   }
 

@@ -43,7 +43,7 @@ std::vector<std::string> PlaylistEntries(const std::string& path, PlaylistType t
     }
     case PlaylistType::Fpl: {
       std::vector<std::string> entries;
-      TFPLfile fpl;
+      FplFile fpl;
       if (!fpl.LoadFile(path)) return entries;
       for (std::uint32_t i = 1; i <= fpl.EntryCount; ++i) {
         std::string entry = fpl.Entry(i);

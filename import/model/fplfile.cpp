@@ -12,20 +12,20 @@ constexpr std::uint64_t kHeaderSize = 28;
 constexpr std::string_view kFilePrefix = "file://";
 }  // namespace
 
-void TFPLfile::Clear() {
+void FplFile::Clear() {
   EntryCount = 0;
   FileName.clear();
   entries_.clear();
 }
 
-bool TFPLfile::LoadFile(const std::string& path) {
+bool FplFile::LoadFile(const std::string& path) {
   Clear();
   auto source = FileSource::open(path);
   if (!source) return false;
   return Load(*source, path);
 }
 
-bool TFPLfile::Load(ByteSource& source, const std::string& path) {
+bool FplFile::Load(ByteSource& source, const std::string& path) {
   Clear();
   std::uint8_t raw[kHeaderSize];
   if (!source.readExact(0, raw, sizeof raw)) return false;
@@ -38,7 +38,7 @@ bool TFPLfile::Load(ByteSource& source, const std::string& path) {
   return true;
 }
 
-void TFPLfile::ReadEntries(ByteSource& source) {
+void FplFile::ReadEntries(ByteSource& source) {
   entries_.clear();
   const std::string folder = FolderOfPath(FileName);
   const std::uint64_t size = source.size();
@@ -92,7 +92,7 @@ void TFPLfile::ReadEntries(ByteSource& source) {
   EntryCount = static_cast<std::uint32_t>(entries_.size());
 }
 
-std::string TFPLfile::Entry(std::uint32_t i) const {
+std::string FplFile::Entry(std::uint32_t i) const {
   if (i < 1 || i > entries_.size()) return {};
   return entries_[i - 1];
 }

@@ -16,7 +16,7 @@
 
 namespace scorch {
 
-class TFPLfile final {
+class FplFile final {
  public:
   // The most bytes of one string that are read; the rest of a longer string is passed
   // over unread and its entry path is cut there.

@@ -43,14 +43,14 @@ void retextList(QComboBox* list, const QStringList& entries) {
 }
 }  // namespace
 
-// --- TUpDown ---------------------------------------------------------------------------
+// --- GainSpinner ---------------------------------------------------------------------------
 
-TUpDown::TUpDown(QWidget* parent) : QWidget(parent) {
-  up_ = named(new QToolButton(this), "btnUp");
+GainSpinner::GainSpinner(QWidget* parent) : QWidget(parent) {
+  up_ = named(new QToolButton(this), "upButton");
   up_->setArrowType(Qt::UpArrow);
   up_->setAutoRepeat(true);
   up_->setFocusPolicy(Qt::NoFocus);
-  down_ = named(new QToolButton(this), "btnDown");
+  down_ = named(new QToolButton(this), "downButton");
   down_->setArrowType(Qt::DownArrow);
   down_->setAutoRepeat(true);
   down_->setFocusPolicy(Qt::NoFocus);
@@ -72,53 +72,53 @@ TUpDown::TUpDown(QWidget* parent) : QWidget(parent) {
   });
 }
 
-void TUpDown::setRange(int minimum, int maximum) {
+void GainSpinner::setRange(int minimum, int maximum) {
   minimum_ = minimum;
   maximum_ = maximum < minimum ? minimum : maximum;
   setValue(value_);
 }
 
-void TUpDown::setValue(int value) {
+void GainSpinner::setValue(int value) {
   const int limited = value < minimum_ ? minimum_ : (value > maximum_ ? maximum_ : value);
   if (limited == value_) return;
   value_ = limited;
   emit valueChanged(value_);
 }
 
-void TUpDown::stepUp() { setValue(value_ > maximum_ - step_ ? maximum_ : value_ + step_); }
+void GainSpinner::stepUp() { setValue(value_ > maximum_ - step_ ? maximum_ : value_ + step_); }
 
-void TUpDown::stepDown() { setValue(value_ < minimum_ + step_ ? minimum_ : value_ - step_); }
+void GainSpinner::stepDown() { setValue(value_ < minimum_ + step_ ? minimum_ : value_ - step_); }
 
-// --- TfrmSettings ----------------------------------------------------------------------
+// --- SettingsDialog ----------------------------------------------------------------------
 
-std::array<QLineEdit*, 9> TfrmSettings::decoderEdits() const {
-  return {lbldtAac, lbldtApe, lbldtFlac, lbldtMp3, lbldtMpc, lbldtOfr, lbldtOgg, lbldtShn, lbldtWv};
+std::array<QLineEdit*, 9> SettingsDialog::decoderEdits() const {
+  return {aacDecoderEdit, apeDecoderEdit, flacDecoderEdit, mp3DecoderEdit, mpcDecoderEdit, ofrDecoderEdit, oggDecoderEdit, shnDecoderEdit, wvDecoderEdit};
 }
 
-TfrmSettings::TfrmSettings(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
-  setObjectName(QStringLiteral("frmSettings"));
+SettingsDialog::SettingsDialog(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
+  setObjectName(QStringLiteral("settingsDialog"));
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  PageControl1 = named(new QTabWidget(this), "PageControl1");
-  TabSheet1General = buildGeneralPage();
-  TabSheet2Decoders = buildDecodersPage();
-  TabSheet3ReplayGain = buildReplayGainPage();
-  PageControl1->addTab(TabSheet1General, QString());
-  PageControl1->addTab(TabSheet2Decoders, QString());
-  PageControl1->addTab(TabSheet3ReplayGain, QString());
-  PageControl1->setCurrentIndex(0);
+  pages = named(new QTabWidget(this), "pages");
+  generalPage = buildGeneralPage();
+  decodersPage = buildDecodersPage();
+  replayGainPage = buildReplayGainPage();
+  pages->addTab(generalPage, QString());
+  pages->addTab(decodersPage, QString());
+  pages->addTab(replayGainPage, QString());
+  pages->setCurrentIndex(0);
 
-  btnOK = named(new QPushButton(this), "btnOK");
-  btnOK->setDefault(true);
-  connect(btnOK, &QPushButton::clicked, this, &TfrmSettings::btnOKClick);
+  okButton = named(new QPushButton(this), "okButton");
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &SettingsDialog::onOkClicked);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(btnOK);
+  buttons->addWidget(okButton);
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(PageControl1);
+  layout->addWidget(pages);
   layout->addLayout(buttons);
 
   setStartValues();
@@ -127,89 +127,89 @@ TfrmSettings::TfrmSettings(const StringTable& texts, QWidget* parent) : QDialog(
 // The values the controls hold before the settings file is read: the keys' defaults. They
 // survive only where loading stops early. The temp folder starts as the system's temporary
 // folder, a place every user can write to.
-void TfrmSettings::setStartValues() {
+void SettingsDialog::setStartValues() {
   const Settings start = startSettings(systemTempFolder());
   auto qs = [](const std::string& s) { return QString::fromStdString(s); };
   const std::string* templates[] = {&start.Aac, &start.Ape, &start.Flac, &start.Mp3, &start.Mpc,
                                     &start.Ofr, &start.Ogg, &start.Shn,  &start.Wv};
   const std::array<QLineEdit*, 9> edits = decoderEdits();
   for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(qs(*templates[i]));
-  edtTemp->setText(qs(start.Temp));
-  chckbxCDTEXT->setChecked(start.CDTEXT);
-  chckbxAlbumAG->setChecked(start.AlbumAdditionalGain);
-  edtAlbumAG->setText(qs(start.AlbumAdditionalGainValue));
-  chckbxAlbumHL->setChecked(start.AlbumHardLimiter);
-  chckbxAlbumDither->setChecked(start.AlbumDither);
-  cmbxAlbumDither->setCurrentIndex(start.AlbumDitherType);
-  chckbxTrackAG->setChecked(start.TrackAdditionalGain);
-  edtTrackAG->setText(qs(start.TrackAdditionalGainValue));
-  chckbxTrackHL->setChecked(start.TrackHardLimiter);
-  chckbxTrackDither->setChecked(start.TrackDither);
-  cmbxTrackDither->setCurrentIndex(start.TrackDitherType);
+  tempFolderEdit->setText(qs(start.Temp));
+  cdTextBox->setChecked(start.CDTEXT);
+  albumGainBox->setChecked(start.AlbumAdditionalGain);
+  albumGainEdit->setText(qs(start.AlbumAdditionalGainValue));
+  albumLimiterBox->setChecked(start.AlbumHardLimiter);
+  albumDitherBox->setChecked(start.AlbumDither);
+  albumDitherTypeBox->setCurrentIndex(start.AlbumDitherType);
+  trackGainBox->setChecked(start.TrackAdditionalGain);
+  trackGainEdit->setText(qs(start.TrackAdditionalGainValue));
+  trackLimiterBox->setChecked(start.TrackHardLimiter);
+  trackDitherBox->setChecked(start.TrackDither);
+  trackDitherTypeBox->setCurrentIndex(start.TrackDitherType);
 }
 
-TfrmSettings::~TfrmSettings() = default;
+SettingsDialog::~SettingsDialog() = default;
 
-QString TfrmSettings::text(int n) const { return QString::fromStdString(texts_.GetLangText(n)); }
+QString SettingsDialog::text(TextId id) const { return QString::fromStdString(texts_.text(id)); }
 
-QWidget* TfrmSettings::buildGeneralPage() {
-  auto* page = named(new QWidget, "TabSheet1General");
+QWidget* SettingsDialog::buildGeneralPage() {
+  auto* page = named(new QWidget, "generalPage");
 
-  grpbxWriter = named(new QGroupBox(page), "grpbxWriter");
-  cmbxWriter = named(new QComboBox(grpbxWriter), "cmbxWriter");
-  cmbxWriter->setEditable(false);
-  cmbxWriter->setMinimumWidth(300);
-  chckbxCDTEXT = named(new QCheckBox(grpbxWriter), "chckbxCDTEXT");
-  auto* writer = new QVBoxLayout(grpbxWriter);
-  writer->addWidget(cmbxWriter);
-  writer->addWidget(chckbxCDTEXT);
+  writerGroup = named(new QGroupBox(page), "writerGroup");
+  writerBox = named(new QComboBox(writerGroup), "writerBox");
+  writerBox->setEditable(false);
+  writerBox->setMinimumWidth(300);
+  cdTextBox = named(new QCheckBox(writerGroup), "cdTextBox");
+  auto* writer = new QVBoxLayout(writerGroup);
+  writer->addWidget(writerBox);
+  writer->addWidget(cdTextBox);
 
-  grpbxTemp = named(new QGroupBox(page), "grpbxTemp");
-  edtTemp = named(new QLineEdit(grpbxTemp), "edtTemp");
-  spdbtnSelect = named(new QToolButton(grpbxTemp), "spdbtnSelect");
-  spdbtnSelect->setText(QStringLiteral("..."));
-  auto* temp = new QHBoxLayout(grpbxTemp);
-  temp->addWidget(edtTemp, 1);
-  temp->addWidget(spdbtnSelect);
+  tempFolderGroup = named(new QGroupBox(page), "tempFolderGroup");
+  tempFolderEdit = named(new QLineEdit(tempFolderGroup), "tempFolderEdit");
+  tempFolderButton = named(new QToolButton(tempFolderGroup), "tempFolderButton");
+  tempFolderButton->setText(QStringLiteral("..."));
+  auto* temp = new QHBoxLayout(tempFolderGroup);
+  temp->addWidget(tempFolderEdit, 1);
+  temp->addWidget(tempFolderButton);
 
-  grpbxLanguage = named(new QGroupBox(page), "grpbxLanguage");
-  cmbxLanguage = named(new QComboBox(grpbxLanguage), "cmbxLanguage");
-  cmbxLanguage->setEditable(false);
-  cmbxLanguage->setMaxVisibleItems(14);
-  cmbxLanguage->addItem(QStringLiteral("English"));
-  cmbxLanguage->setEnabled(false);
-  auto* language = new QVBoxLayout(grpbxLanguage);
-  language->addWidget(cmbxLanguage);
+  languageGroup = named(new QGroupBox(page), "languageGroup");
+  languageBox = named(new QComboBox(languageGroup), "languageBox");
+  languageBox->setEditable(false);
+  languageBox->setMaxVisibleItems(14);
+  languageBox->addItem(QStringLiteral("English"));
+  languageBox->setEnabled(false);
+  auto* language = new QVBoxLayout(languageGroup);
+  language->addWidget(languageBox);
 
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(grpbxWriter);
-  layout->addWidget(grpbxTemp);
-  layout->addWidget(grpbxLanguage);
+  layout->addWidget(writerGroup);
+  layout->addWidget(tempFolderGroup);
+  layout->addWidget(languageGroup);
   layout->addStretch(1);
   return page;
 }
 
-QWidget* TfrmSettings::buildDecodersPage() {
-  auto* page = named(new QWidget, "TabSheet2Decoders");
-  QLineEdit** edits[] = {&lbldtAac, &lbldtApe, &lbldtFlac, &lbldtMp3, &lbldtMpc,
-                         &lbldtOfr, &lbldtOgg, &lbldtShn, &lbldtWv};
-  static const char* const names[] = {"lbldtAac", "lbldtApe", "lbldtFlac", "lbldtMp3", "lbldtMpc",
-                                      "lbldtOfr", "lbldtOgg", "lbldtShn",  "lbldtWv"};
+QWidget* SettingsDialog::buildDecodersPage() {
+  auto* page = named(new QWidget, "decodersPage");
+  QLineEdit** edits[] = {&aacDecoderEdit, &apeDecoderEdit, &flacDecoderEdit, &mp3DecoderEdit, &mpcDecoderEdit,
+                         &ofrDecoderEdit, &oggDecoderEdit, &shnDecoderEdit, &wvDecoderEdit};
+  static const char* const names[] = {"aacDecoderEdit", "apeDecoderEdit", "flacDecoderEdit", "mp3DecoderEdit", "mpcDecoderEdit",
+                                      "ofrDecoderEdit", "oggDecoderEdit", "shnDecoderEdit",  "wvDecoderEdit"};
   // Fixed labels: the file types, not translated.
   static const char* const labels[] = {".aac", ".ape", ".flac", ".mp3", ".mpc", ".ofr", ".ogg", ".shn", ".wv"};
   auto* form = new QFormLayout;
   for (std::size_t i = 0; i < std::size(names); ++i) {
     QLineEdit* edit = named(new QLineEdit(page), names[i]);
     auto* label = new QLabel(QLatin1String(labels[i]), page);
-    label->setObjectName(QLatin1String("lbl") + QLatin1String(names[i] + 5));
+    label->setObjectName(QString::fromLatin1(names[i]).replace(QLatin1String("Edit"), QLatin1String("Label")));
     label->setBuddy(edit);
     form->addRow(label, edit);
     *edits[i] = edit;
   }
-  btnDefault = named(new QPushButton(page), "btnDefault");
+  defaultDecodersButton = named(new QPushButton(page), "defaultDecodersButton");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(btnDefault);
+  buttons->addWidget(defaultDecodersButton);
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(form);
   layout->addStretch(1);
@@ -217,32 +217,32 @@ QWidget* TfrmSettings::buildDecodersPage() {
   return page;
 }
 
-QGroupBox* TfrmSettings::buildGainGroup(const char* prefix, QCheckBox*& ag, QLineEdit*& edit, TUpDown*& upDown,
+QGroupBox* SettingsDialog::buildGainGroup(const char* prefix, QCheckBox*& ag, QLineEdit*& edit, GainSpinner*& upDown,
                                         QCheckBox*& hl, QCheckBox*& dither, QComboBox*& ditherList) {
   const QString p = QLatin1String(prefix);
   auto* group = new QGroupBox;
-  group->setObjectName(QStringLiteral("grpbxRG") + p);
+  group->setObjectName(p + QStringLiteral("GainGroup"));
   ag = new QCheckBox(group);
-  ag->setObjectName(QStringLiteral("chckbx%1AG").arg(p));
+  ag->setObjectName(QStringLiteral("%1GainBox").arg(p));
   edit = new QLineEdit(group);
-  edit->setObjectName(QStringLiteral("edt%1AG").arg(p));
+  edit->setObjectName(QStringLiteral("%1GainEdit").arg(p));
   edit->setFixedWidth(48);
-  upDown = new TUpDown(group);
-  upDown->setObjectName(QStringLiteral("UpDown%1AG").arg(p));
+  upDown = new GainSpinner(group);
+  upDown->setObjectName(QStringLiteral("%1GainSpinner").arg(p));
   upDown->setRange(-120, 120);
   upDown->setSingleStep(1);
   upDown->setValue(0);
   auto* dB = new QLabel(QStringLiteral("dB"), group);
   hl = new QCheckBox(group);
-  hl->setObjectName(QStringLiteral("chckbx%1HL").arg(p));
+  hl->setObjectName(QStringLiteral("%1LimiterBox").arg(p));
   dither = new QCheckBox(group);
-  dither->setObjectName(QStringLiteral("chckbx%1Dither").arg(p));
+  dither->setObjectName(QStringLiteral("%1DitherBox").arg(p));
   ditherList = new QComboBox(group);
-  ditherList->setObjectName(QStringLiteral("cmbx%1Dither").arg(p));
+  ditherList->setObjectName(QStringLiteral("%1DitherTypeBox").arg(p));
   ditherList->setEditable(false);
   // The four entries exist from the start so that the stored choice can be selected
   // before the dialog is first shown; showing re-texts them.
-  for (int n = 98; n <= 101; ++n) ditherList->addItem(text(n));
+  for (TextId id : {TextId::DitherWithoutShaping, TextId::DitherLightShaping, TextId::DitherMediumShaping, TextId::DitherHeavyShaping}) ditherList->addItem(text(id));
 
   auto* gain = new QHBoxLayout;
   gain->addWidget(ag);
@@ -260,61 +260,61 @@ QGroupBox* TfrmSettings::buildGainGroup(const char* prefix, QCheckBox*& ag, QLin
   return group;
 }
 
-QWidget* TfrmSettings::buildReplayGainPage() {
-  auto* page = named(new QWidget, "TabSheet3ReplayGain");
-  grpbxRGAlbum = buildGainGroup("Album", chckbxAlbumAG, edtAlbumAG, UpDownAlbumAG, chckbxAlbumHL, chckbxAlbumDither,
-                                cmbxAlbumDither);
-  grpbxRGTrack = buildGainGroup("Track", chckbxTrackAG, edtTrackAG, UpDownTrackAG, chckbxTrackHL, chckbxTrackDither,
-                                cmbxTrackDither);
-  grpbxRGAlbum->setParent(page);
-  grpbxRGTrack->setParent(page);
+QWidget* SettingsDialog::buildReplayGainPage() {
+  auto* page = named(new QWidget, "replayGainPage");
+  albumGainGroup = buildGainGroup("album", albumGainBox, albumGainEdit, albumGainSpinner, albumLimiterBox, albumDitherBox,
+                                albumDitherTypeBox);
+  trackGainGroup = buildGainGroup("track", trackGainBox, trackGainEdit, trackGainSpinner, trackLimiterBox, trackDitherBox,
+                                trackDitherTypeBox);
+  albumGainGroup->setParent(page);
+  trackGainGroup->setParent(page);
   // Five characters hold the widest gain, "-12.0"; the track edit has no limit.
-  edtAlbumAG->setMaxLength(5);
-  btnDefaultRG = named(new QPushButton(page), "btnDefaultRG");
+  albumGainEdit->setMaxLength(5);
+  defaultGainButton = named(new QPushButton(page), "defaultGainButton");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(btnDefaultRG);
+  buttons->addWidget(defaultGainButton);
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(grpbxRGAlbum);
-  layout->addWidget(grpbxRGTrack);
+  layout->addWidget(albumGainGroup);
+  layout->addWidget(trackGainGroup);
   layout->addStretch(1);
   layout->addLayout(buttons);
   return page;
 }
 
-void TfrmSettings::FormShow() {
-  setWindowTitle(text(46));
-  btnOK->setText(text(47));
-  PageControl1->setTabText(0, text(93));
-  PageControl1->setTabText(1, text(94));
-  PageControl1->setTabText(2, text(71));
-  grpbxWriter->setTitle(text(50));
-  chckbxCDTEXT->setText(text(108));
-  grpbxTemp->setTitle(text(51));
-  grpbxLanguage->setTitle(text(52));
-  btnDefault->setText(text(49));
-  btnDefaultRG->setText(text(49));
-  grpbxRGAlbum->setTitle(text(73));
-  grpbxRGTrack->setTitle(text(74));
-  const QStringList dither{text(98), text(99), text(100), text(101)};
-  for (QCheckBox* ag : {chckbxAlbumAG, chckbxTrackAG}) ag->setText(text(95));
-  for (QCheckBox* hl : {chckbxAlbumHL, chckbxTrackHL}) hl->setText(text(96));
-  for (QCheckBox* d : {chckbxAlbumDither, chckbxTrackDither}) d->setText(text(97));
-  retextList(cmbxAlbumDither, dither);
-  retextList(cmbxTrackDither, dither);
+void SettingsDialog::applyShownTexts() {
+  setWindowTitle(text(TextId::SettingsTitle));
+  okButton->setText(text(TextId::OkButton));
+  pages->setTabText(0, text(TextId::GeneralPage));
+  pages->setTabText(1, text(TextId::DecodersPage));
+  pages->setTabText(2, text(TextId::ReplayGain));
+  writerGroup->setTitle(text(TextId::WriterGroup));
+  cdTextBox->setText(text(TextId::CdTextBox));
+  tempFolderGroup->setTitle(text(TextId::TempFolderGroup));
+  languageGroup->setTitle(text(TextId::LanguageGroup));
+  defaultDecodersButton->setText(text(TextId::DefaultButton));
+  defaultGainButton->setText(text(TextId::DefaultButton));
+  albumGainGroup->setTitle(text(TextId::AlbumGain));
+  trackGainGroup->setTitle(text(TextId::TrackGain));
+  const QStringList dither{text(TextId::DitherWithoutShaping), text(TextId::DitherLightShaping), text(TextId::DitherMediumShaping), text(TextId::DitherHeavyShaping)};
+  for (QCheckBox* ag : {albumGainBox, trackGainBox}) ag->setText(text(TextId::AdditionalGainBox));
+  for (QCheckBox* hl : {albumLimiterBox, trackLimiterBox}) hl->setText(text(TextId::HardLimiterBox));
+  for (QCheckBox* d : {albumDitherBox, trackDitherBox}) d->setText(text(TextId::DitherBox));
+  retextList(albumDitherTypeBox, dither);
+  retextList(trackDitherTypeBox, dither);
 }
 
-void TfrmSettings::btnOKClick() { close(); }
+void SettingsDialog::onOkClicked() { close(); }
 
-void TfrmSettings::showEvent(QShowEvent* event) {
-  FormShow();
+void SettingsDialog::showEvent(QShowEvent* event) {
+  applyShownTexts();
   QDialog::showEvent(event);
 }
 
-// --- TfrmTemp --------------------------------------------------------------------------
+// --- TempFolderDialog --------------------------------------------------------------------------
 
-TfrmTemp::TfrmTemp(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
-  setObjectName(QStringLiteral("frmTemp"));
+TempFolderDialog::TempFolderDialog(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
+  setObjectName(QStringLiteral("tempFolderDialog"));
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(320, 400);
@@ -325,33 +325,33 @@ TfrmTemp::TfrmTemp(const StringTable& texts, QWidget* parent) : QDialog(parent),
   folderModel->setReadOnly(true);
   folderModel->setRootPath(QString());
 
-  shltrvwTemp = named(new QTreeView(this), "shltrvwTemp");
-  shltrvwTemp->setModel(folderModel);
-  shltrvwTemp->setHeaderHidden(true);
-  for (int column = 1; column < folderModel->columnCount(); ++column) shltrvwTemp->hideColumn(column);
-  shltrvwTemp->setSelectionMode(QAbstractItemView::SingleSelection);
-  shltrvwTemp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  folderTree = named(new QTreeView(this), "folderTree");
+  folderTree->setModel(folderModel);
+  folderTree->setHeaderHidden(true);
+  for (int column = 1; column < folderModel->columnCount(); ++column) folderTree->hideColumn(column);
+  folderTree->setSelectionMode(QAbstractItemView::SingleSelection);
+  folderTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-  btnOK = named(new QPushButton(this), "btnOK");
-  btnOK->setDefault(true);
+  okButton = named(new QPushButton(this), "okButton");
+  okButton->setDefault(true);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(btnOK);
+  buttons->addWidget(okButton);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(shltrvwTemp, 1);
+  layout->addWidget(folderTree, 1);
   layout->addLayout(buttons);
 }
 
-TfrmTemp::~TfrmTemp() = default;
+TempFolderDialog::~TempFolderDialog() = default;
 
-void TfrmTemp::FormShow() {
-  setWindowTitle(QString::fromStdString(texts_.GetLangText(60)));
-  btnOK->setText(QString::fromStdString(texts_.GetLangText(47)));
+void TempFolderDialog::applyShownTexts() {
+  setWindowTitle(QString::fromStdString(texts_.text(TextId::TempFolderTitle)));
+  okButton->setText(QString::fromStdString(texts_.text(TextId::OkButton)));
 }
 
-void TfrmTemp::showEvent(QShowEvent* event) {
-  FormShow();
+void TempFolderDialog::showEvent(QShowEvent* event) {
+  applyShownTexts();
   QDialog::showEvent(event);
 }
 

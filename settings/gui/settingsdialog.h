@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QWidget>
 #include <array>
+#include "settings/model/textid.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,11 +27,11 @@ class StringTable;
 
 // A pair of arrows that steps a position within a range. It has no text of its own: the
 // dialog keeps it in step with the edit beside it. The interface follows QSpinBox.
-class TUpDown final : public QWidget {
+class GainSpinner final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TUpDown(QWidget* parent = nullptr);
+  explicit GainSpinner(QWidget* parent = nullptr);
 
   int value() const { return value_; }
   int minimum() const { return minimum_; }
@@ -62,66 +63,66 @@ class TUpDown final : public QWidget {
   int step_ = 1;
 };
 
-class TfrmSettings final : public QDialog {
+class SettingsDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TfrmSettings(const StringTable& texts, QWidget* parent = nullptr);
-  ~TfrmSettings() override;
+  explicit SettingsDialog(const StringTable& texts, QWidget* parent = nullptr);
+  ~SettingsDialog() override;
 
   // The decoder template edits in page order: Aac, Ape, Flac, Mp3, Mpc, Ofr, Ogg, Shn, Wv.
   std::array<QLineEdit*, 9> decoderEdits() const;
 
   // Puts the texts of the current language in place.
-  void FormShow();
+  void applyShownTexts();
 
-  QPushButton* btnOK = nullptr;
-  QTabWidget* PageControl1 = nullptr;
+  QPushButton* okButton = nullptr;
+  QTabWidget* pages = nullptr;
 
   // General
-  QWidget* TabSheet1General = nullptr;
-  QGroupBox* grpbxWriter = nullptr;
-  QComboBox* cmbxWriter = nullptr;
-  QCheckBox* chckbxCDTEXT = nullptr;  // setting CD-TEXT
-  QGroupBox* grpbxTemp = nullptr;
-  QLineEdit* edtTemp = nullptr;  // setting Temp
-  QToolButton* spdbtnSelect = nullptr;
-  QGroupBox* grpbxLanguage = nullptr;
-  QComboBox* cmbxLanguage = nullptr;
+  QWidget* generalPage = nullptr;
+  QGroupBox* writerGroup = nullptr;
+  QComboBox* writerBox = nullptr;
+  QCheckBox* cdTextBox = nullptr;  // setting CD-TEXT
+  QGroupBox* tempFolderGroup = nullptr;
+  QLineEdit* tempFolderEdit = nullptr;  // setting Temp
+  QToolButton* tempFolderButton = nullptr;
+  QGroupBox* languageGroup = nullptr;
+  QComboBox* languageBox = nullptr;
 
   // Decoders: settings Aac ... Wv
-  QWidget* TabSheet2Decoders = nullptr;
-  QLineEdit* lbldtAac = nullptr;
-  QLineEdit* lbldtApe = nullptr;
-  QLineEdit* lbldtFlac = nullptr;
-  QLineEdit* lbldtMp3 = nullptr;
-  QLineEdit* lbldtMpc = nullptr;
-  QLineEdit* lbldtOfr = nullptr;
-  QLineEdit* lbldtOgg = nullptr;
-  QLineEdit* lbldtShn = nullptr;
-  QLineEdit* lbldtWv = nullptr;
-  QPushButton* btnDefault = nullptr;
+  QWidget* decodersPage = nullptr;
+  QLineEdit* aacDecoderEdit = nullptr;
+  QLineEdit* apeDecoderEdit = nullptr;
+  QLineEdit* flacDecoderEdit = nullptr;
+  QLineEdit* mp3DecoderEdit = nullptr;
+  QLineEdit* mpcDecoderEdit = nullptr;
+  QLineEdit* ofrDecoderEdit = nullptr;
+  QLineEdit* oggDecoderEdit = nullptr;
+  QLineEdit* shnDecoderEdit = nullptr;
+  QLineEdit* wvDecoderEdit = nullptr;
+  QPushButton* defaultDecodersButton = nullptr;
 
   // ReplayGain
-  QWidget* TabSheet3ReplayGain = nullptr;
-  QGroupBox* grpbxRGAlbum = nullptr;
-  QCheckBox* chckbxAlbumAG = nullptr;      // AlbumAdditionalGain
-  QLineEdit* edtAlbumAG = nullptr;         // AlbumAdditionalGainValue
-  TUpDown* UpDownAlbumAG = nullptr;        // tenths of a decibel, not stored
-  QCheckBox* chckbxAlbumHL = nullptr;      // AlbumHardLimiter
-  QCheckBox* chckbxAlbumDither = nullptr;  // AlbumDither
-  QComboBox* cmbxAlbumDither = nullptr;    // AlbumDitherType (entry index)
-  QGroupBox* grpbxRGTrack = nullptr;
-  QCheckBox* chckbxTrackAG = nullptr;      // TrackAdditionalGain
-  QLineEdit* edtTrackAG = nullptr;         // TrackAdditionalGainValue
-  TUpDown* UpDownTrackAG = nullptr;
-  QCheckBox* chckbxTrackHL = nullptr;      // TrackHardLimiter
-  QCheckBox* chckbxTrackDither = nullptr;  // TrackDither
-  QComboBox* cmbxTrackDither = nullptr;    // TrackDitherType (entry index)
-  QPushButton* btnDefaultRG = nullptr;
+  QWidget* replayGainPage = nullptr;
+  QGroupBox* albumGainGroup = nullptr;
+  QCheckBox* albumGainBox = nullptr;      // AlbumAdditionalGain
+  QLineEdit* albumGainEdit = nullptr;         // AlbumAdditionalGainValue
+  GainSpinner* albumGainSpinner = nullptr;        // tenths of a decibel, not stored
+  QCheckBox* albumLimiterBox = nullptr;      // AlbumHardLimiter
+  QCheckBox* albumDitherBox = nullptr;  // AlbumDither
+  QComboBox* albumDitherTypeBox = nullptr;    // AlbumDitherType (entry index)
+  QGroupBox* trackGainGroup = nullptr;
+  QCheckBox* trackGainBox = nullptr;      // TrackAdditionalGain
+  QLineEdit* trackGainEdit = nullptr;         // TrackAdditionalGainValue
+  GainSpinner* trackGainSpinner = nullptr;
+  QCheckBox* trackLimiterBox = nullptr;      // TrackHardLimiter
+  QCheckBox* trackDitherBox = nullptr;  // TrackDither
+  QComboBox* trackDitherTypeBox = nullptr;    // TrackDitherType (entry index)
+  QPushButton* defaultGainButton = nullptr;
 
  public slots:
-  void btnOKClick();
+  void onOkClicked();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -130,28 +131,28 @@ class TfrmSettings final : public QDialog {
   QWidget* buildGeneralPage();
   QWidget* buildDecodersPage();
   QWidget* buildReplayGainPage();
-  QGroupBox* buildGainGroup(const char* prefix, QCheckBox*& ag, QLineEdit*& edit, TUpDown*& upDown, QCheckBox*& hl,
+  QGroupBox* buildGainGroup(const char* prefix, QCheckBox*& ag, QLineEdit*& edit, GainSpinner*& upDown, QCheckBox*& hl,
                             QCheckBox*& dither, QComboBox*& ditherList);
   void setStartValues();
-  QString text(int n) const;
+  QString text(TextId id) const;
 
   const StringTable& texts_;
 };
 
 // The temp folder chooser: a tree of folders from the top of the file system, and OK.
-class TfrmTemp final : public QDialog {
+class TempFolderDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TfrmTemp(const StringTable& texts, QWidget* parent = nullptr);
-  ~TfrmTemp() override;
+  explicit TempFolderDialog(const StringTable& texts, QWidget* parent = nullptr);
+  ~TempFolderDialog() override;
 
   // Caption (string 60) and button (string 47).
-  void FormShow();
+  void applyShownTexts();
 
-  QTreeView* shltrvwTemp = nullptr;
+  QTreeView* folderTree = nullptr;
   QFileSystemModel* folderModel = nullptr;
-  QPushButton* btnOK = nullptr;
+  QPushButton* okButton = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;

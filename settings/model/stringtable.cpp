@@ -154,7 +154,7 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
 
 StringTable::StringTable() : DefaultTexts(BuiltInTexts().begin(), BuiltInTexts().end()) {}
 
-std::string StringTable::GetLangText(int n) const {
+std::string StringTable::text(int n) const {
   if (n < 0) return {};
   const auto index = static_cast<std::size_t>(n);
   std::string text;

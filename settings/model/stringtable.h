@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/model/textid.h"
+
 namespace scorch {
 
 class StringTable {
@@ -38,7 +40,9 @@ class StringTable {
   // characters when the file has that many entries, else the built-in text. In strings
   // 72 and 107 every "|" becomes a line break. An index outside 0..109 that no loaded
   // line covers gives an empty text.
-  std::string GetLangText(int n) const;
+  std::string text(int n) const;
+  // The same by name; what the program uses.
+  std::string text(TextId id) const { return text(static_cast<int>(id)); }
 
   // Refills LoadedTexts from languageFolder/languageName.lng. A missing or unreadable
   // file empties LoadedTexts (the built-in texts rule) and gives false.

@@ -27,10 +27,10 @@ TEST(FilenameSplit, Cases) {
       {"/m/Čertík - Pieseň.wav", "Čertík", "Pieseň"},
   };
   for (const auto& c : cases) {
-    TVozadZFilename split;
-    split.Split(c.path);
-    EXPECT_EQ(split.ArtistPart, c.artist) << c.path;
-    EXPECT_EQ(split.TitlePart, c.title) << c.path;
+    FileNameParts split;
+    split.split(c.path);
+    EXPECT_EQ(split.artist, c.artist) << c.path;
+    EXPECT_EQ(split.title, c.title) << c.path;
   }
 }
 

@@ -45,15 +45,15 @@ struct FplBuilder {
   }
 };
 
-TFPLfile load(const std::string& bytes, const std::string& path = "/lists/my.fpl", bool* ok = nullptr) {
-  TFPLfile fpl;
+FplFile load(const std::string& bytes, const std::string& path = "/lists/my.fpl", bool* ok = nullptr) {
+  FplFile fpl;
   MemorySource source(bytes);
   const bool result = fpl.Load(source, path);
   if (ok) *ok = result;
   return fpl;
 }
 
-std::vector<std::string> entries(const TFPLfile& fpl) {
+std::vector<std::string> entries(const FplFile& fpl) {
   std::vector<std::string> out;
   for (std::uint32_t i = 1; i <= fpl.EntryCount; ++i) out.push_back(fpl.Entry(i));
   return out;
@@ -66,7 +66,7 @@ TEST(Fpl, EntriesWithAbsoluteRelativeAndDrivePaths) {
       .entry("sub\\b.mp3", {}, true)
       .entry("B\xC3\xA9.wav", {{"k", "v"}, {"k2", "v2"}});
   bool ok = false;
-  const TFPLfile fpl = load(b.bytes, "/lists/my.fpl", &ok);
+  const FplFile fpl = load(b.bytes, "/lists/my.fpl", &ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(fpl.FileName, "/lists/my.fpl");
   EXPECT_EQ(entries(fpl), (std::vector<std::string>{"/music/a.flac", "C:\\Music\\x.flac", "/lists/sub/b.mp3",
@@ -85,7 +85,7 @@ TEST(Fpl, FileEndingEarlyKeepsTheEntriesFound) {
   FplBuilder b(3);
   b.entry("/a.wav").entry("/b.wav");
   bool ok = false;
-  const TFPLfile fpl = load(b.bytes, "/l.fpl", &ok);
+  const FplFile fpl = load(b.bytes, "/l.fpl", &ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(fpl.EntryCount, 2u);
   EXPECT_EQ(entries(fpl), (std::vector<std::string>{"/a.wav", "/b.wav"}));
@@ -93,7 +93,7 @@ TEST(Fpl, FileEndingEarlyKeepsTheEntriesFound) {
   // Cut inside the second entry's path: only the first is kept.
   FplBuilder c(2);
   c.entry("/a.wav").entry("/second.wav");
-  const TFPLfile cut = load(c.bytes.substr(0, c.bytes.size() - 45));
+  const FplFile cut = load(c.bytes.substr(0, c.bytes.size() - 45));
   EXPECT_EQ(entries(cut), (std::vector<std::string>{"/a.wav"}));
   // A string length that runs past the end of the file.
   FplBuilder d(2);
@@ -112,7 +112,7 @@ TEST(Fpl, WalkStopsAtTheHeadersEntryCount) {
   EXPECT_EQ(entries(load(b.bytes)), (std::vector<std::string>{"/a.wav"}));
   FplBuilder none(0);
   none.entry("/a.wav");
-  const TFPLfile empty = load(none.bytes);
+  const FplFile empty = load(none.bytes);
   EXPECT_EQ(empty.EntryCount, 0u);
 }
 
@@ -121,10 +121,10 @@ TEST(Fpl, LongStringsAreCutAndTheWalkGoesOn) {
   const std::string longValue(5000, 'v');
   FplBuilder b(3);
   b.entry(longPath).entry("/b.wav", {{"comment", longValue}}).entry("/c.wav");
-  const TFPLfile fpl = load(b.bytes);
+  const FplFile fpl = load(b.bytes);
   ASSERT_EQ(fpl.EntryCount, 3u);
   // Only the first 999 bytes of the string are read: "file://" and 992 bytes of the path.
-  EXPECT_EQ(fpl.Entry(1), longPath.substr(0, TFPLfile::MaxStringBytes - 7));
+  EXPECT_EQ(fpl.Entry(1), longPath.substr(0, FplFile::MaxStringBytes - 7));
   EXPECT_EQ(fpl.Entry(2), "/b.wav");
   EXPECT_EQ(fpl.Entry(3), "/c.wav");
 }
@@ -139,7 +139,7 @@ TEST(Fpl, SignatureAndShortFiles) {
   bool ok = true;
   FplBuilder wrong(1, 1);
   wrong.entry("/a.wav");
-  const TFPLfile w = load(wrong.bytes, "/l.fpl", &ok);
+  const FplFile w = load(wrong.bytes, "/l.fpl", &ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(w.EntryCount, 0u);
   EXPECT_EQ(w.FileName, "");
@@ -163,7 +163,7 @@ TEST(Fpl, LoadFileReadsFromDisk) {
   FplBuilder b(1);
   b.entry("song.flac");
   test::writeFile(dir.file("list.fpl"), b.bytes);
-  TFPLfile fpl;
+  FplFile fpl;
   ASSERT_TRUE(fpl.LoadFile(dir.file("list.fpl")));
   EXPECT_EQ(fpl.Entry(1), dir.file("song.flac"));
   EXPECT_FALSE(fpl.LoadFile(dir.file("missing.fpl")));

@@ -39,39 +39,39 @@ TEST(StringTable, BuiltInTexts) {
   const StringTable table;
   ASSERT_EQ(table.DefaultTexts.size(), static_cast<std::size_t>(StringTable::Count));
   EXPECT_TRUE(table.LoadedTexts.empty());
-  EXPECT_EQ(table.GetLangText(0), "English");
-  EXPECT_EQ(table.GetLangText(4), "Scorch");
-  EXPECT_EQ(table.GetLangText(28), "\"Set Me Up, Before You Go-Go...\"");
-  EXPECT_EQ(table.GetLangText(38), "Error reading from file: ");
-  EXPECT_EQ(table.GetLangText(42), " of ");
-  EXPECT_EQ(table.GetLangText(77), "Some extras for yuo, for now only teh VIDuzuri");
-  EXPECT_EQ(table.GetLangText(86), "Change file paths to file name only (e.g. \"C:\\track.wav\" to \"track.wav\")");
-  EXPECT_EQ(table.GetLangText(107),
+  EXPECT_EQ(table.text(0), "English");
+  EXPECT_EQ(table.text(4), "Scorch");
+  EXPECT_EQ(table.text(28), "\"Set Me Up, Before You Go-Go...\"");
+  EXPECT_EQ(table.text(38), "Error reading from file: ");
+  EXPECT_EQ(table.text(42), " of ");
+  EXPECT_EQ(table.text(77), "Some extras for yuo, for now only teh VIDuzuri");
+  EXPECT_EQ(table.text(86), "Change file paths to file name only (e.g. \"C:\\track.wav\" to \"track.wav\")");
+  EXPECT_EQ(table.text(107),
             "If you uncheck this, the CD will not be closed.\r\nThat means a multisession CD will be created.\r\n"
             "It is possible to append another session to such a disk,\r\ne.g. to add some data files.");
-  const std::string hint72 = table.GetLangText(72);
+  const std::string hint72 = table.text(72);
   EXPECT_EQ(hint72.rfind("Check this if you want to apply ReplayGain on the tracks.\r\nThis is done", 0), 0u);
   EXPECT_NE(hint72.find("regardless of the format.\r\n\r\nPlease remember"), std::string::npos);
-  EXPECT_EQ(table.GetLangText(109), "Convert Files To Windows Format (CR/LF Line Endings)");
+  EXPECT_EQ(table.text(109), "Convert Files To Windows Format (CR/LF Line Endings)");
   for (int n = 0; n < StringTable::Count; ++n) {
-    EXPECT_FALSE(table.GetLangText(n).empty()) << n;
-    EXPECT_EQ(table.GetLangText(n), table.DefaultTexts[static_cast<std::size_t>(n)]) << n;
+    EXPECT_FALSE(table.text(n).empty()) << n;
+    EXPECT_EQ(table.text(n), table.DefaultTexts[static_cast<std::size_t>(n)]) << n;
   }
-  EXPECT_EQ(table.GetLangText(-1), "");
-  EXPECT_EQ(table.GetLangText(StringTable::Count), "");
+  EXPECT_EQ(table.text(-1), "");
+  EXPECT_EQ(table.text(StringTable::Count), "");
 }
 
 TEST(StringTable, FullFileWithCommentsAndBlankLines) {
   const StringTable table = withText("Language: test\n\n" + entries(0, 54) + "\n  \n; note\n" + entries(55, 109));
   ASSERT_EQ(table.LoadedTexts.size(), 110u);
-  for (int n = 0; n < 110; ++n) EXPECT_EQ(table.GetLangText(n), "T" + std::to_string(n)) << n;
+  for (int n = 0; n < 110; ++n) EXPECT_EQ(table.text(n), "T" + std::to_string(n)) << n;
 }
 
 TEST(StringTable, MissingEntryShiftsTheRest) {
   const StringTable table = withText(entries(0, 109, 50));
-  EXPECT_EQ(table.GetLangText(49), "T49");
-  for (int n = 50; n <= 108; ++n) EXPECT_EQ(table.GetLangText(n), "T" + std::to_string(n + 1)) << n;
-  EXPECT_EQ(table.GetLangText(109), table.DefaultTexts[109]);
+  EXPECT_EQ(table.text(49), "T49");
+  for (int n = 50; n <= 108; ++n) EXPECT_EQ(table.text(n), "T" + std::to_string(n + 1)) << n;
+  EXPECT_EQ(table.text(109), table.DefaultTexts[109]);
 }
 
 TEST(StringTable, UnpaddedNumbersSortAsText) {
@@ -84,21 +84,21 @@ TEST(StringTable, UnpaddedNumbersSortAsText) {
   EXPECT_EQ(table.LoadedTexts[3], "100 Text100");
   EXPECT_EQ(table.LoadedTexts[13], "11 Text11");
   // Four characters are always dropped, so shorter numbers lose the start of the text.
-  EXPECT_EQ(table.GetLangText(0), "xt0");
-  EXPECT_EQ(table.GetLangText(2), "ext10");
-  EXPECT_EQ(table.GetLangText(3), "Text100");
-  EXPECT_EQ(table.GetLangText(109), "ext99");
+  EXPECT_EQ(table.text(0), "xt0");
+  EXPECT_EQ(table.text(2), "ext10");
+  EXPECT_EQ(table.text(3), "Text100");
+  EXPECT_EQ(table.text(109), "ext99");
 }
 
 TEST(StringTable, FewerExtraAndOddEntries) {
   // Five entries: the rest stays English.
   StringTable few = withText(entries(0, 4));
-  EXPECT_EQ(few.GetLangText(4), "T4");
-  EXPECT_EQ(few.GetLangText(5), few.DefaultTexts[5]);
+  EXPECT_EQ(few.text(4), "T4");
+  EXPECT_EQ(few.text(5), few.DefaultTexts[5]);
 
   // More than 110: the extra ones are never asked for.
   StringTable many = withText(entries(0, 119));
-  EXPECT_EQ(many.GetLangText(109), "T109");
+  EXPECT_EQ(many.text(109), "T109");
   EXPECT_EQ(many.LoadedTexts.size(), 120u);
 
   // Odd lines: an entry shorter than four characters, a four-digit number, a long text,
@@ -106,10 +106,10 @@ TEST(StringTable, FewerExtraAndOddEntries) {
   const std::string longText(50000, 'L');
   StringTable odd = withText("000\n 001 not an entry\nx002 nor this\n0010abc\n002 " + longText + "\n");
   ASSERT_EQ(odd.LoadedTexts.size(), 3u);
-  EXPECT_EQ(odd.GetLangText(0), "");
-  EXPECT_EQ(odd.GetLangText(1), "abc");
-  EXPECT_EQ(odd.GetLangText(2), longText);
-  EXPECT_EQ(odd.GetLangText(3), odd.DefaultTexts[3]);
+  EXPECT_EQ(odd.text(0), "");
+  EXPECT_EQ(odd.text(1), "abc");
+  EXPECT_EQ(odd.text(2), longText);
+  EXPECT_EQ(odd.text(3), odd.DefaultTexts[3]);
 }
 
 TEST(StringTable, PipeBreaksLinesOnlyInTheTwoHints) {
@@ -118,9 +118,9 @@ TEST(StringTable, PipeBreaksLinesOnlyInTheTwoHints) {
   text.replace(text.find("107 T107"), 8, "107 one|two|three");
   text.replace(text.find("072 T72"), 7, "072 a||b");
   const StringTable table = withText(text);
-  EXPECT_EQ(table.GetLangText(4), "Bu|rn");
-  EXPECT_EQ(table.GetLangText(107), "one\r\ntwo\r\nthree");
-  EXPECT_EQ(table.GetLangText(72), "a\r\n\r\nb");
+  EXPECT_EQ(table.text(4), "Bu|rn");
+  EXPECT_EQ(table.text(107), "one\r\ntwo\r\nthree");
+  EXPECT_EQ(table.text(72), "a\r\n\r\nb");
 }
 
 TEST(StringTable, LineEndsEncodingsAndOrder) {
@@ -129,20 +129,20 @@ TEST(StringTable, LineEndsEncodingsAndOrder) {
   const StringTable table = withText(
       "\xEF\xBB\xBF" "001 one\r\n000 zero\r002 Gr\xFC\xDF" "e\n003 \xC4\x8C" "ert\r\n00b second\n00A first\n");
   ASSERT_EQ(table.LoadedTexts.size(), 6u);
-  EXPECT_EQ(table.GetLangText(0), "zero");
-  EXPECT_EQ(table.GetLangText(1), "one");
-  EXPECT_EQ(table.GetLangText(2), "Gr\xC3\xBC\xC3\x9F" "e");
-  EXPECT_EQ(table.GetLangText(3), "\xC4\x8C" "ert");
+  EXPECT_EQ(table.text(0), "zero");
+  EXPECT_EQ(table.text(1), "one");
+  EXPECT_EQ(table.text(2), "Gr\xC3\xBC\xC3\x9F" "e");
+  EXPECT_EQ(table.text(3), "\xC4\x8C" "ert");
   EXPECT_EQ(table.LoadedTexts[4], "00A first");
   EXPECT_EQ(table.LoadedTexts[5], "00b second");
-  EXPECT_EQ(table.GetLangText(4), "first");
+  EXPECT_EQ(table.text(4), "first");
 }
 
 TEST(StringTable, ACollationCanBeInstalled) {
   StringTable table;
   table.setCompare([](std::string_view a, std::string_view b) { return b.compare(a); });  // reversed
   table.LoadLanguageText(entries(0, 2));
-  EXPECT_EQ(table.GetLangText(0), "T2");
+  EXPECT_EQ(table.text(0), "T2");
 }
 
 TEST(StringTable, LoadLanguageFile) {
@@ -156,20 +156,20 @@ TEST(StringTable, LoadLanguageFile) {
   writeFile(folder + "/Test.lng", entries(0, 109));
   EXPECT_EQ(StringTable::LanguageFilePath(folder, "Test"), folder + "/Test.lng");
   EXPECT_TRUE(table.LoadLanguageFile(folder, "Test"));
-  EXPECT_EQ(table.GetLangText(46), "T46");
+  EXPECT_EQ(table.text(46), "T46");
 
   // A later load that fails empties the table: the built-in texts rule again.
   EXPECT_FALSE(table.LoadLanguageFile(folder, "Missing"));
   EXPECT_TRUE(table.LoadedTexts.empty());
-  EXPECT_EQ(table.GetLangText(46), "Settings");
+  EXPECT_EQ(table.text(46), "Settings");
 
   fs::create_directory(folder + "/Folder.lng");
   EXPECT_FALSE(table.LoadLanguageFile(folder, "Folder"));
-  EXPECT_EQ(table.GetLangText(46), "Settings");
+  EXPECT_EQ(table.text(46), "Settings");
 
   writeFile(folder + "/Empty.lng", "");
   EXPECT_TRUE(table.LoadLanguageFile(folder, "Empty"));
-  EXPECT_EQ(table.GetLangText(46), "Settings");
+  EXPECT_EQ(table.text(46), "Settings");
 }
 
 TEST(StringTable, LanguageList) {
@@ -217,7 +217,7 @@ TEST(StringTable, ShippedLanguageFiles) {
     for (int n = 0; n < StringTable::Count; ++n) {
       const std::string& line = table.LoadedTexts[static_cast<std::size_t>(n)];
       EXPECT_EQ(line.substr(0, 4), number(n) + " ") << name << " " << n;
-      EXPECT_FALSE(table.GetLangText(n).empty()) << name << " " << n;
+      EXPECT_FALSE(table.text(n).empty()) << name << " " << n;
       if (n != 72 && n != 107) {
         EXPECT_EQ(line.find('|'), std::string::npos) << name << " " << n;
       }
@@ -226,16 +226,16 @@ TEST(StringTable, ShippedLanguageFiles) {
   StringTable english;
   ASSERT_TRUE(english.LoadLanguageFile(folder, "English"));
   for (int n = 0; n < StringTable::Count; ++n)
-    EXPECT_EQ(english.GetLangText(n), english.DefaultTexts[static_cast<std::size_t>(n)]) << n;
+    EXPECT_EQ(english.text(n), english.DefaultTexts[static_cast<std::size_t>(n)]) << n;
 
   StringTable german;
   ASSERT_TRUE(german.LoadLanguageFile(folder, "German"));
-  EXPECT_EQ(german.GetLangText(0), "Deutsch");
-  EXPECT_EQ(german.GetLangText(46), "Einstellungen");
+  EXPECT_EQ(german.text(0), "Deutsch");
+  EXPECT_EQ(german.text(46), "Einstellungen");
   // Texts that are glued to numbers keep their blanks.
-  EXPECT_EQ(german.GetLangText(41) + "03" + german.GetLangText(42) + "12" + german.GetLangText(43),
+  EXPECT_EQ(german.text(41) + "03" + german.text(42) + "12" + german.text(43),
             "Dekodiere Datei Nr. 03 von 12 insgesamt.");
-  const std::string closeHint = german.GetLangText(107);
+  const std::string closeHint = german.text(107);
   EXPECT_EQ(std::count(closeHint.begin(), closeHint.end(), '\n'), 3);
 }
 

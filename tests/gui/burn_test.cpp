@@ -88,7 +88,7 @@ class BurnGuiTest : public ::testing::Test {
   }
 
   MainWindow& window() { return program->main(); }
-  TfrmProgress& progress() { return program->progressWindow(); }
+  ProgressWindow& progress() { return program->progressWindow(); }
   std::string cdrdaoLog() const { return home.file("cdrdao.log"); }
   std::string jobFolder() const { return home.file("temp") + "/scorch_temp/"; }
   std::string tocPath() const { return home.path() + "/scorch.toc"; }
@@ -111,17 +111,17 @@ class BurnGuiTest : public ::testing::Test {
 
   void pressBurn() { QTest::mouseClick(window().burnButton, Qt::LeftButton); }
   bool waitForOk() {
-    return QTest::qWaitFor([this] { return progress().btnOK->isEnabled(); }, kWait);
+    return QTest::qWaitFor([this] { return progress().okButton->isEnabled(); }, kWait);
   }
   // Waits until no tool or conversion runs any more.
   bool waitUntilCloseable() {
     return QTest::qWaitFor([this] { return progress().canClose(); }, kWait);
   }
   QStringList memoLines() const {
-    return program->progressWindow().memoProgress->toPlainText().split(QLatin1Char('\n'));
+    return program->progressWindow().log->toPlainText().split(QLatin1Char('\n'));
   }
-  QString memo() const { return program->progressWindow().memoProgress->toPlainText(); }
-  QString text(int n) const { return q(program->session().strings.GetLangText(n)); }
+  QString memo() const { return program->progressWindow().log->toPlainText(); }
+  QString text(int n) const { return q(program->session().strings.text(n)); }
 
   static test::ScratchDir* sources;
   test::ScratchDir home;
@@ -139,13 +139,13 @@ TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   pressBurn();
   EXPECT_FALSE(window().isVisible());
   EXPECT_TRUE(progress().isVisible());
-  EXPECT_FALSE(progress().btnOK->isEnabled());
-  EXPECT_EQ(progress().lbl1->text(), text(35));  // "Processing files, please wait."
-  EXPECT_TRUE(progress().lbl2->text().startsWith(text(41)));
+  EXPECT_FALSE(progress().okButton->isEnabled());
+  EXPECT_EQ(progress().stageLabel->text(), text(35));  // "Processing files, please wait."
+  EXPECT_TRUE(progress().stepLabel->text().startsWith(text(41)));
 
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  EXPECT_EQ(progress().lbl1->text(), text(44));
-  EXPECT_EQ(progress().lbl2->text(), "Finished!");
+  EXPECT_EQ(progress().stageLabel->text(), text(44));
+  EXPECT_EQ(progress().stepLabel->text(), "Finished!");
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << Dialogs::shownMessages().join("|").toStdString();
 
   // The log: each track's end in order, then what cdrdao printed without its banner.
@@ -191,29 +191,29 @@ TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   EXPECT_TRUE(window().disc().reburnReady());
 
   // The count: the speed line started the timer; its ticks fill in the three times.
-  ASSERT_TRUE(progress().TimerScorching->isActive());
-  const int estimate = progress().GaugeScorching->maximum();
+  ASSERT_TRUE(progress().secondsTimer->isActive());
+  const int estimate = progress().progressBar->maximum();
   EXPECT_EQ(estimate, (window().disc().seconds() + 180) / 16 + 16);
   // One tick, with no event in between: it shows the seconds counted so far.
   const int counted = progress().elapsedSeconds();
   ASSERT_LT(counted, estimate);
   progress().tick();
   EXPECT_EQ(progress().elapsedSeconds(), counted + 1);
-  EXPECT_EQ(progress().lblEstimatedTime2->text(), q(SecsToTime(estimate)));
-  EXPECT_EQ(progress().lblElapsedTime2->text(), q(SecsToTime(counted)));
-  EXPECT_EQ(progress().lblRemainingTime2->text(), q(SecsToTime(estimate - counted)));
-  EXPECT_EQ(progress().GaugeScorching->value(), counted);
+  EXPECT_EQ(progress().estimatedLabel->text(), q(SecsToTime(estimate)));
+  EXPECT_EQ(progress().elapsedLabel->text(), q(SecsToTime(counted)));
+  EXPECT_EQ(progress().remainingLabel->text(), q(SecsToTime(estimate - counted)));
+  EXPECT_EQ(progress().progressBar->value(), counted);
   EXPECT_EQ(progress().windowTitle(), QString("Progress - %1%").arg(counted * 100 / estimate));
   // And the timer itself counts on.
   EXPECT_TRUE(QTest::qWaitFor([&] { return progress().elapsedSeconds() >= counted + 3; }, kWait));
-  EXPECT_EQ(progress().lblElapsedTime2->text(), q(SecsToTime(progress().elapsedSeconds() - 1)));
+  EXPECT_EQ(progress().elapsedLabel->text(), q(SecsToTime(progress().elapsedSeconds() - 1)));
 
-  QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+  QTest::mouseClick(progress().okButton, Qt::LeftButton);
   EXPECT_FALSE(progress().isVisible());
   EXPECT_TRUE(window().isVisible());
-  EXPECT_FALSE(progress().TimerScorching->isActive());
-  EXPECT_TRUE(progress().memoProgress->toPlainText().isEmpty());
-  EXPECT_TRUE(progress().lblElapsedTime2->text().isEmpty());
+  EXPECT_FALSE(progress().secondsTimer->isActive());
+  EXPECT_TRUE(progress().log->toPlainText().isEmpty());
+  EXPECT_TRUE(progress().elapsedLabel->text().isEmpty());
 }
 
 TEST_F(BurnGuiTest, FailedWriteSaysSoAndKeepsTheOutput) {
@@ -223,22 +223,22 @@ TEST_F(BurnGuiTest, FailedWriteSaysSoAndKeepsTheOutput) {
 
   pressBurn();
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  EXPECT_EQ(progress().lbl1->text(), text(44));
-  EXPECT_EQ(progress().lbl2->text(), "Writing failed!");
+  EXPECT_EQ(progress().stageLabel->text(), text(44));
+  EXPECT_EQ(progress().stepLabel->text(), "Writing failed!");
   EXPECT_TRUE(memo().contains("Finished processing file #4."));
   EXPECT_TRUE(memo().contains("ERROR: Unable to open SCSI device /dev/sr0")) << memo().toStdString();
   EXPECT_TRUE(memo().contains("Cannot setup device /dev/sr0."));
   EXPECT_FALSE(memo().contains("Cdrdao version"));
   // cdrdao's long error lines are read in full: they wrap instead of running out of sight.
   QCoreApplication::processEvents();
-  EXPECT_EQ(progress().memoProgress->horizontalScrollBar()->maximum(), 0);
-  EXPECT_FALSE(progress().memoProgress->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(progress().log->horizontalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(progress().log->horizontalScrollBar()->isVisible());
   // No speed line: no count.
-  EXPECT_FALSE(progress().TimerScorching->isActive());
-  EXPECT_TRUE(progress().lblElapsedTime2->text().isEmpty());
+  EXPECT_FALSE(progress().secondsTimer->isActive());
+  EXPECT_TRUE(progress().elapsedLabel->text().isEmpty());
   EXPECT_EQ(test::fakeCdrdaoCalls(cdrdaoLog()).size(), 1u);
 
-  QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+  QTest::mouseClick(progress().okButton, Qt::LeftButton);
   EXPECT_FALSE(progress().isVisible());
   EXPECT_TRUE(window().isVisible());
 }
@@ -248,8 +248,8 @@ TEST_F(BurnGuiTest, SecondPressWritesAgainWithoutDecoding) {
   ASSERT_TRUE(dropFiles(mixedList()));
   pressBurn();
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  ASSERT_EQ(progress().lbl2->text(), "Finished!");
-  QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+  ASSERT_EQ(progress().stepLabel->text(), "Finished!");
+  QTest::mouseClick(progress().okButton, Qt::LeftButton);
   ASSERT_TRUE(window().isVisible());
   const auto tocTime = fs::last_write_time(tocPath());
   const auto decodedTime = fs::last_write_time(jobFolder() + "02_B.wav");
@@ -257,11 +257,11 @@ TEST_F(BurnGuiTest, SecondPressWritesAgainWithoutDecoding) {
   pressBurn();
   EXPECT_FALSE(window().isVisible());
   EXPECT_TRUE(progress().isVisible());
-  EXPECT_FALSE(progress().btnOK->isEnabled());
-  EXPECT_EQ(progress().lbl1->text(), text(33));  // "Scorching..."
-  EXPECT_EQ(progress().lbl2->text(), text(34));  // "Please wait."
+  EXPECT_FALSE(progress().okButton->isEnabled());
+  EXPECT_EQ(progress().stageLabel->text(), text(33));  // "Scorching..."
+  EXPECT_EQ(progress().stepLabel->text(), text(34));  // "Please wait."
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  EXPECT_EQ(progress().lbl2->text(), "Finished!");
+  EXPECT_EQ(progress().stepLabel->text(), "Finished!");
   EXPECT_FALSE(memo().contains("Finished processing")) << memo().toStdString();
   EXPECT_TRUE(memo().contains("Starting write at speed 16..."));
 
@@ -270,7 +270,7 @@ TEST_F(BurnGuiTest, SecondPressWritesAgainWithoutDecoding) {
   EXPECT_EQ(calls[1], calls[0]);
   EXPECT_EQ(fs::last_write_time(tocPath()), tocTime);
   EXPECT_EQ(fs::last_write_time(jobFolder() + "02_B.wav"), decodedTime);
-  QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+  QTest::mouseClick(progress().okButton, Qt::LeftButton);
   EXPECT_TRUE(window().isVisible());
 }
 
@@ -278,7 +278,7 @@ TEST_F(BurnGuiTest, CloseBoxWaitsForTheRunningTool) {
   start();
   // A flac decoder that takes its time.
   const std::string slow = script("slow-flac", "sleep 2\nexec flac \"$@\"\n");
-  program->settingsDialog().lbldtFlac->setText(q(slow + " --silent -d -o %d %s"));
+  program->settingsDialog().flacDecoderEdit->setText(q(slow + " --silent -d -o %d %s"));
   ASSERT_TRUE(dropFiles({sources->file("B.flac")}));
 
   pressBurn();
@@ -288,7 +288,7 @@ TEST_F(BurnGuiTest, CloseBoxWaitsForTheRunningTool) {
   EXPECT_FALSE(window().isVisible());
 
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  EXPECT_EQ(progress().lbl2->text(), "Finished!");
+  EXPECT_EQ(progress().stepLabel->text(), "Finished!");
   EXPECT_TRUE(fs::is_regular_file(jobFolder() + "01_B.wav"));
   ASSERT_TRUE(waitUntilCloseable());
   EXPECT_TRUE(progress().close());
@@ -299,7 +299,7 @@ TEST_F(BurnGuiTest, CloseBoxWaitsForTheRunningTool) {
 TEST_F(BurnGuiTest, FailingDecoderStopsWithItsWords) {
   start();
   const std::string failing = script("failing-flac", "echo boom\nexit 3\n");
-  program->settingsDialog().lbldtFlac->setText(q(failing + " -d -o %d %s"));
+  program->settingsDialog().flacDecoderEdit->setText(q(failing + " -d -o %d %s"));
   ASSERT_TRUE(dropFiles({sources->file("A.wav"), sources->file("B.flac"), sources->file("C.mp3")}));
 
   pressBurn();
@@ -314,7 +314,7 @@ TEST_F(BurnGuiTest, FailingDecoderStopsWithItsWords) {
   // The chain stopped there: track 1 finished, no write, OK stays disabled.
   EXPECT_TRUE(memo().contains("Finished processing file #1."));
   EXPECT_FALSE(memo().contains("Finished processing file #2."));
-  EXPECT_FALSE(progress().btnOK->isEnabled());
+  EXPECT_FALSE(progress().okButton->isEnabled());
   EXPECT_TRUE(test::fakeCdrdaoCalls(cdrdaoLog()).empty());
   EXPECT_FALSE(fs::exists(tocPath()));
   EXPECT_FALSE(window().disc().reburnReady());
@@ -324,10 +324,10 @@ TEST_F(BurnGuiTest, FailingDecoderStopsWithItsWords) {
   EXPECT_TRUE(window().isVisible());
 
   // With a working decoder the next burn picks up at the failed track.
-  program->settingsDialog().lbldtFlac->setText("flac --silent -d -o %d %s");
+  program->settingsDialog().flacDecoderEdit->setText("flac --silent -d -o %d %s");
   pressBurn();
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  EXPECT_EQ(progress().lbl2->text(), "Finished!");
+  EXPECT_EQ(progress().stepLabel->text(), "Finished!");
   EXPECT_TRUE(memo().startsWith("Finished processing file #1.\nFinished processing file #2.")) << memo().toStdString();
   EXPECT_EQ(test::readBackToc(tocPath()).exitCode, 0);
 }
@@ -355,14 +355,14 @@ TEST_F(BurnGuiTest, DISABLED_ProgressWindowScreenshots) {
     start();
     ASSERT_TRUE(dropFiles(mixedList()));
     pressBurn();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return progress().memoProgress->blockCount() >= 3; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return progress().log->blockCount() >= 3; }, kWait));
     QTest::qWait(100);
     EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-decoding.png"));
     ASSERT_TRUE(waitForOk());
     ASSERT_TRUE(QTest::qWaitFor([this] { return progress().elapsedSeconds() >= 3; }, kWait));
     QTest::qWait(100);
     EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + ".png"));
-    QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+    QTest::mouseClick(progress().okButton, Qt::LeftButton);
 
     // A writer that fails: cdrdao's long error lines.
     qputenv("FAKE_CDRDAO_FAIL", "1");
@@ -370,11 +370,11 @@ TEST_F(BurnGuiTest, DISABLED_ProgressWindowScreenshots) {
     ASSERT_TRUE(waitForOk());
     QTest::qWait(100);
     EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-failed.png"));
-    QTest::mouseClick(progress().btnOK, Qt::LeftButton);
+    QTest::mouseClick(progress().okButton, Qt::LeftButton);
     qunsetenv("FAKE_CDRDAO_FAIL");
 
     // A decoder that fails: the message names a long path.
-    program->settingsDialog().lbldtFlac->setText(q(script("failing-flac", "echo boom\nexit 3\n") + " -d -o %d %s"));
+    program->settingsDialog().flacDecoderEdit->setText(q(script("failing-flac", "echo boom\nexit 3\n") + " -d -o %d %s"));
     window().clearButton->click();
     ASSERT_TRUE(dropFiles(mixedList()));
     pressBurn();

@@ -91,14 +91,14 @@ TEST_F(ProgramTest, SettingsSurviveARestart) {
     QTest::mouseClick(m.onTopButton, Qt::LeftButton);
     EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     m.move(300, 200);
-    TfrmSettings& d = program->settingsDialog();
-    d.lbldtFlac->setText("flac -d -f -o %d %s");
-    d.edtTemp->setText(QString::fromStdString(dir.path() + "/tmp/"));
-    d.chckbxCDTEXT->setChecked(false);
-    d.edtTrackAG->setText("-2.5");
-    d.cmbxAlbumDither->setCurrentIndex(3);
-    program->eraseDialog().chckbxQuickErase->setChecked(false);
-    program->editor().edt1To->setText(".flac");
+    SettingsDialog& d = program->settingsDialog();
+    d.flacDecoderEdit->setText("flac -d -f -o %d %s");
+    d.tempFolderEdit->setText(QString::fromStdString(dir.path() + "/tmp/"));
+    d.cdTextBox->setChecked(false);
+    d.trackGainEdit->setText("-2.5");
+    d.albumDitherTypeBox->setCurrentIndex(3);
+    program->eraseDialog().quickEraseBox->setChecked(false);
+    program->editor().replaceToEdit->setText(".flac");
     m.session().writerId = "/dev/sr1";
   }
   Dialogs::resetForTest();
@@ -114,15 +114,15 @@ TEST_F(ProgramTest, SettingsSurviveARestart) {
   EXPECT_TRUE(m.onTopButton->isChecked());
   EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(m.pos(), QPoint(300, 200));
-  TfrmSettings& d = program->settingsDialog();
-  EXPECT_EQ(d.lbldtFlac->text(), "flac -d -f -o %d %s");
-  EXPECT_EQ(d.edtTemp->text().toStdString(), dir.path() + "/tmp/");
-  EXPECT_FALSE(d.chckbxCDTEXT->isChecked());
-  EXPECT_EQ(d.edtTrackAG->text(), "-2.5");
-  EXPECT_EQ(d.UpDownTrackAG->value(), -25);
-  EXPECT_EQ(d.cmbxAlbumDither->currentIndex(), 3);
-  EXPECT_FALSE(program->eraseDialog().chckbxQuickErase->isChecked());
-  EXPECT_EQ(program->editor().edt1To->text(), ".flac");
+  SettingsDialog& d = program->settingsDialog();
+  EXPECT_EQ(d.flacDecoderEdit->text(), "flac -d -f -o %d %s");
+  EXPECT_EQ(d.tempFolderEdit->text().toStdString(), dir.path() + "/tmp/");
+  EXPECT_FALSE(d.cdTextBox->isChecked());
+  EXPECT_EQ(d.trackGainEdit->text(), "-2.5");
+  EXPECT_EQ(d.trackGainSpinner->value(), -25);
+  EXPECT_EQ(d.albumDitherTypeBox->currentIndex(), 3);
+  EXPECT_FALSE(program->eraseDialog().quickEraseBox->isChecked());
+  EXPECT_EQ(program->editor().replaceToEdit->text(), ".flac");
   EXPECT_EQ(m.session().writerId, "/dev/sr1");
 }
 
@@ -136,9 +136,9 @@ TEST_F(ProgramTest, AnEmptyBooleanStopsTheLoad) {
   EXPECT_EQ(m.speedBox->currentText(), "1");  // 7 is not in the list
   EXPECT_EQ(m.pos(), QPoint(10, 20));
   EXPECT_TRUE(m.ejectBox->isChecked());  // start values from here on
-  EXPECT_TRUE(program->eraseDialog().chckbxQuickErase->isChecked());
+  EXPECT_TRUE(program->eraseDialog().quickEraseBox->isChecked());
   EXPECT_FALSE(m.onTopButton->isChecked());
-  EXPECT_EQ(program->editor().edt1To->text(), ".mpc");
+  EXPECT_EQ(program->editor().replaceToEdit->text(), ".mpc");
   EXPECT_EQ(program->editor().pos().x(), 678);
 }
 
@@ -207,7 +207,7 @@ TEST_F(ProgramTest, UnpaddedNumbersShuffleTheTexts) {
   auto program = start();
   // Sorted as text, "10 Text10" is the third line; four characters are dropped.
   EXPECT_EQ(program->main().artistEdit->parentWidget()->findChildren<QLabel*>().isEmpty(), false);
-  EXPECT_EQ(program->main().session().strings.GetLangText(2), "ext10");
+  EXPECT_EQ(program->main().session().strings.text(2), "ext10");
 }
 
 TEST_F(ProgramTest, QuitSignalEndsTheProgramLikeQuitEvenWithADialogOpen) {
@@ -262,7 +262,7 @@ TEST_F(ProgramTest, LanguageListAndChoosingALanguage) {
   {
     // No Language folder: only "English", disabled.
     auto program = start();
-    QComboBox* list = program->settingsDialog().cmbxLanguage;
+    QComboBox* list = program->settingsDialog().languageBox;
     EXPECT_EQ(list->count(), 1);
     EXPECT_EQ(list->itemText(0), "English");
     EXPECT_FALSE(list->isEnabled());
@@ -275,7 +275,7 @@ TEST_F(ProgramTest, LanguageListAndChoosingALanguage) {
   Dialogs::resetForTest();
   auto program = start();
   QTest::mouseClick(program->main().settingsButton, Qt::LeftButton);
-  QComboBox* list = program->settingsDialog().cmbxLanguage;
+  QComboBox* list = program->settingsDialog().languageBox;
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(list->itemText(0), "Alpha");
   EXPECT_EQ(list->itemText(1), "zulu");

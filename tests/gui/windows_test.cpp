@@ -76,28 +76,28 @@ class WindowsTest : public ::testing::Test {
 };
 
 TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
-  TfrmSettings dialog(texts, &mainWindow);
+  SettingsDialog dialog(texts, &mainWindow);
   // The holders the settings are bound to, reachable by name as well as by member.
-  EXPECT_EQ(child<QComboBox>(dialog, "cmbxWriter"), dialog.cmbxWriter);
-  EXPECT_EQ(child<QCheckBox>(dialog, "chckbxCDTEXT"), dialog.chckbxCDTEXT);
-  EXPECT_EQ(child<QLineEdit>(dialog, "edtTemp"), dialog.edtTemp);
-  EXPECT_EQ(child<QComboBox>(dialog, "cmbxLanguage"), dialog.cmbxLanguage);
-  EXPECT_EQ(child<QCheckBox>(dialog, "chckbxAlbumAG"), dialog.chckbxAlbumAG);
-  EXPECT_EQ(child<QLineEdit>(dialog, "edtTrackAG"), dialog.edtTrackAG);
-  EXPECT_EQ(child<TUpDown>(dialog, "UpDownAlbumAG"), dialog.UpDownAlbumAG);
-  EXPECT_EQ(child<QComboBox>(dialog, "cmbxTrackDither"), dialog.cmbxTrackDither);
-  for (const char* name : {"btnOK", "btnDefault", "btnDefaultRG"}) child<QPushButton>(dialog, name);
-  child<QToolButton>(dialog, "spdbtnSelect");
+  EXPECT_EQ(child<QComboBox>(dialog, "writerBox"), dialog.writerBox);
+  EXPECT_EQ(child<QCheckBox>(dialog, "cdTextBox"), dialog.cdTextBox);
+  EXPECT_EQ(child<QLineEdit>(dialog, "tempFolderEdit"), dialog.tempFolderEdit);
+  EXPECT_EQ(child<QComboBox>(dialog, "languageBox"), dialog.languageBox);
+  EXPECT_EQ(child<QCheckBox>(dialog, "albumGainBox"), dialog.albumGainBox);
+  EXPECT_EQ(child<QLineEdit>(dialog, "trackGainEdit"), dialog.trackGainEdit);
+  EXPECT_EQ(child<GainSpinner>(dialog, "albumGainSpinner"), dialog.albumGainSpinner);
+  EXPECT_EQ(child<QComboBox>(dialog, "trackDitherTypeBox"), dialog.trackDitherTypeBox);
+  for (const char* name : {"okButton", "defaultDecodersButton", "defaultGainButton"}) child<QPushButton>(dialog, name);
+  child<QToolButton>(dialog, "tempFolderButton");
 
-  EXPECT_TRUE(dialog.chckbxCDTEXT->isChecked());
-  EXPECT_EQ(dialog.edtTemp->text().toStdString(), systemTempFolder());
-  EXPECT_EQ(dialog.cmbxLanguage->count(), 1);
-  EXPECT_EQ(dialog.cmbxLanguage->itemText(0), "English");
-  EXPECT_EQ(dialog.cmbxLanguage->maxVisibleItems(), 14);
-  EXPECT_FALSE(dialog.cmbxWriter->isEditable());
+  EXPECT_TRUE(dialog.cdTextBox->isChecked());
+  EXPECT_EQ(dialog.tempFolderEdit->text().toStdString(), systemTempFolder());
+  EXPECT_EQ(dialog.languageBox->count(), 1);
+  EXPECT_EQ(dialog.languageBox->itemText(0), "English");
+  EXPECT_EQ(dialog.languageBox->maxVisibleItems(), 14);
+  EXPECT_FALSE(dialog.writerBox->isEditable());
 
-  const std::array<const char*, 9> names = {"lbldtAac", "lbldtApe", "lbldtFlac", "lbldtMp3", "lbldtMpc",
-                                            "lbldtOfr", "lbldtOgg", "lbldtShn",  "lbldtWv"};
+  const std::array<const char*, 9> names = {"aacDecoderEdit", "apeDecoderEdit", "flacDecoderEdit", "mp3DecoderEdit", "mpcDecoderEdit",
+                                            "ofrDecoderEdit", "oggDecoderEdit", "shnDecoderEdit",  "wvDecoderEdit"};
   const std::array<const char*, 9> defaults = {"faad -o %d %s",    "mac %s %d -d",     "flac -d -f -o %d %s",
                                                "lame --decode %s %d", "mpcdec %s %d", "ofr --decode %s --output %d",
                                                "oggdec -o %d %s",  "shorten -x %s %d", "wvunpack -y %s -o %d"};
@@ -112,15 +112,15 @@ TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
   struct Group {
     QCheckBox* ag;
     QLineEdit* gain;
-    TUpDown* upDown;
+    GainSpinner* upDown;
     QCheckBox* hl;
     QCheckBox* dither;
     QComboBox* ditherList;
   };
-  for (const Group& g : {Group{dialog.chckbxAlbumAG, dialog.edtAlbumAG, dialog.UpDownAlbumAG, dialog.chckbxAlbumHL,
-                               dialog.chckbxAlbumDither, dialog.cmbxAlbumDither},
-                         Group{dialog.chckbxTrackAG, dialog.edtTrackAG, dialog.UpDownTrackAG, dialog.chckbxTrackHL,
-                               dialog.chckbxTrackDither, dialog.cmbxTrackDither}}) {
+  for (const Group& g : {Group{dialog.albumGainBox, dialog.albumGainEdit, dialog.albumGainSpinner, dialog.albumLimiterBox,
+                               dialog.albumDitherBox, dialog.albumDitherTypeBox},
+                         Group{dialog.trackGainBox, dialog.trackGainEdit, dialog.trackGainSpinner, dialog.trackLimiterBox,
+                               dialog.trackDitherBox, dialog.trackDitherTypeBox}}) {
     EXPECT_FALSE(g.ag->isChecked());
     EXPECT_EQ(g.gain->text(), "0.0");
     EXPECT_EQ(g.upDown->value(), 0);
@@ -131,49 +131,49 @@ TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
     EXPECT_EQ(g.ditherList->count(), 4);
     EXPECT_EQ(g.ditherList->currentIndex(), 2);
   }
-  EXPECT_EQ(dialog.edtAlbumAG->maxLength(), 5);
-  EXPECT_EQ(dialog.edtTrackAG->maxLength(), QLineEdit().maxLength());  // no limit of its own
+  EXPECT_EQ(dialog.albumGainEdit->maxLength(), 5);
+  EXPECT_EQ(dialog.trackGainEdit->maxLength(), QLineEdit().maxLength());  // no limit of its own
 }
 
 TEST_F(WindowsTest, SettingsDialogTakesItsTextsWhenShownAndKeepsTheDitherChoice) {
-  TfrmSettings dialog(texts, &mainWindow);
-  dialog.cmbxAlbumDither->setCurrentIndex(3);  // as loaded from the settings file
-  dialog.cmbxTrackDither->setCurrentIndex(0);
+  SettingsDialog dialog(texts, &mainWindow);
+  dialog.albumDitherTypeBox->setCurrentIndex(3);  // as loaded from the settings file
+  dialog.trackDitherTypeBox->setCurrentIndex(0);
   showAndWait(dialog);
   EXPECT_EQ(dialog.windowTitle(), L(46));
-  EXPECT_EQ(dialog.btnOK->text(), L(47));
-  EXPECT_EQ(dialog.PageControl1->count(), 3);
-  EXPECT_EQ(dialog.PageControl1->tabText(0), L(93));
-  EXPECT_EQ(dialog.PageControl1->tabText(1), L(94));
-  EXPECT_EQ(dialog.PageControl1->tabText(2), L(71));
-  EXPECT_EQ(dialog.grpbxWriter->title(), L(50));
-  EXPECT_EQ(dialog.grpbxTemp->title(), L(51));
-  EXPECT_EQ(dialog.grpbxLanguage->title(), L(52));
-  EXPECT_EQ(dialog.chckbxCDTEXT->text(), L(108));
-  EXPECT_EQ(dialog.btnDefault->text(), L(49));
-  EXPECT_EQ(dialog.btnDefaultRG->text(), L(49));
-  EXPECT_EQ(dialog.grpbxRGAlbum->title(), L(73));
-  EXPECT_EQ(dialog.grpbxRGTrack->title(), L(74));
-  for (QCheckBox* box : {dialog.chckbxAlbumAG, dialog.chckbxTrackAG}) EXPECT_EQ(box->text(), L(95));
-  for (QCheckBox* box : {dialog.chckbxAlbumHL, dialog.chckbxTrackHL}) EXPECT_EQ(box->text(), L(96));
-  for (QCheckBox* box : {dialog.chckbxAlbumDither, dialog.chckbxTrackDither}) EXPECT_EQ(box->text(), L(97));
-  for (QComboBox* list : {dialog.cmbxAlbumDither, dialog.cmbxTrackDither}) {
+  EXPECT_EQ(dialog.okButton->text(), L(47));
+  EXPECT_EQ(dialog.pages->count(), 3);
+  EXPECT_EQ(dialog.pages->tabText(0), L(93));
+  EXPECT_EQ(dialog.pages->tabText(1), L(94));
+  EXPECT_EQ(dialog.pages->tabText(2), L(71));
+  EXPECT_EQ(dialog.writerGroup->title(), L(50));
+  EXPECT_EQ(dialog.tempFolderGroup->title(), L(51));
+  EXPECT_EQ(dialog.languageGroup->title(), L(52));
+  EXPECT_EQ(dialog.cdTextBox->text(), L(108));
+  EXPECT_EQ(dialog.defaultDecodersButton->text(), L(49));
+  EXPECT_EQ(dialog.defaultGainButton->text(), L(49));
+  EXPECT_EQ(dialog.albumGainGroup->title(), L(73));
+  EXPECT_EQ(dialog.trackGainGroup->title(), L(74));
+  for (QCheckBox* box : {dialog.albumGainBox, dialog.trackGainBox}) EXPECT_EQ(box->text(), L(95));
+  for (QCheckBox* box : {dialog.albumLimiterBox, dialog.trackLimiterBox}) EXPECT_EQ(box->text(), L(96));
+  for (QCheckBox* box : {dialog.albumDitherBox, dialog.trackDitherBox}) EXPECT_EQ(box->text(), L(97));
+  for (QComboBox* list : {dialog.albumDitherTypeBox, dialog.trackDitherTypeBox}) {
     ASSERT_EQ(list->count(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(list->itemText(i), L(98 + i));
   }
-  EXPECT_EQ(dialog.cmbxAlbumDither->currentIndex(), 3);
-  EXPECT_EQ(dialog.cmbxTrackDither->currentIndex(), 0);
+  EXPECT_EQ(dialog.albumDitherTypeBox->currentIndex(), 3);
+  EXPECT_EQ(dialog.trackDitherTypeBox->currentIndex(), 0);
   // The fixed decoder labels are not translated.
-  EXPECT_EQ(child<QLabel>(dialog, "lblWv")->text(), ".wv");
+  EXPECT_EQ(child<QLabel>(dialog, "wvDecoderLabel")->text(), ".wv");
   // OK only closes.
-  QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  QTest::mouseClick(dialog.okButton, Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(WindowsTest, UpDownStepsWithinItsRange) {
-  TfrmSettings dialog(texts);
-  TUpDown* upDown = dialog.UpDownAlbumAG;
-  QSignalSpy clicks(upDown, &TUpDown::clicked);
+  SettingsDialog dialog(texts);
+  GainSpinner* upDown = dialog.albumGainSpinner;
+  QSignalSpy clicks(upDown, &GainSpinner::clicked);
   upDown->setValue(119);
   QTest::mouseClick(upDown->upButton(), Qt::LeftButton);
   QTest::mouseClick(upDown->upButton(), Qt::LeftButton);
@@ -188,12 +188,12 @@ TEST_F(WindowsTest, UpDownStepsWithinItsRange) {
 }
 
 TEST_F(WindowsTest, TempChooserShowsFoldersOnly) {
-  TfrmTemp chooser(texts, &mainWindow);
+  TempFolderDialog chooser(texts, &mainWindow);
   showAndWait(chooser);
   EXPECT_EQ(chooser.windowTitle(), L(60));
-  EXPECT_EQ(chooser.btnOK->text(), L(47));
-  ASSERT_EQ(child<QTreeView>(chooser, "shltrvwTemp"), chooser.shltrvwTemp);
-  EXPECT_EQ(chooser.shltrvwTemp->model(), chooser.folderModel);
+  EXPECT_EQ(chooser.okButton->text(), L(47));
+  ASSERT_EQ(child<QTreeView>(chooser, "folderTree"), chooser.folderTree);
+  EXPECT_EQ(chooser.folderTree->model(), chooser.folderModel);
   const QDir::Filters filter = chooser.folderModel->filter();
   EXPECT_TRUE(filter.testFlag(QDir::AllDirs));
   EXPECT_FALSE(filter.testFlag(QDir::Files));
@@ -201,74 +201,74 @@ TEST_F(WindowsTest, TempChooserShowsFoldersOnly) {
 }
 
 TEST_F(WindowsTest, EraseDialogQuickEraseStartsCheckedAndTextsComeFromTheTable) {
-  TfrmErase dialog(texts, &mainWindow);
-  EXPECT_EQ(child<QCheckBox>(dialog, "chckbxQuickErase"), dialog.chckbxQuickErase);
-  EXPECT_TRUE(dialog.chckbxQuickErase->isChecked());
-  EXPECT_EQ(child<QPlainTextEdit>(dialog, "memoErase"), dialog.memoErase);
-  EXPECT_TRUE(dialog.memoErase->isReadOnly());
-  child<QLabel>(dialog, "lblErase");
+  EraseDialog dialog(texts, &mainWindow);
+  EXPECT_EQ(child<QCheckBox>(dialog, "quickEraseBox"), dialog.quickEraseBox);
+  EXPECT_TRUE(dialog.quickEraseBox->isChecked());
+  EXPECT_EQ(child<QPlainTextEdit>(dialog, "log"), dialog.log);
+  EXPECT_TRUE(dialog.log->isReadOnly());
+  child<QLabel>(dialog, "questionLabel");
   showAndWait(dialog);
   EXPECT_EQ(dialog.windowTitle(), L(55));
-  EXPECT_EQ(dialog.lblErase->text(), L(56));
-  EXPECT_EQ(dialog.chckbxQuickErase->text(), L(57));
-  EXPECT_EQ(child<QPushButton>(dialog, "btnErase")->text(), L(58));
-  EXPECT_EQ(child<QPushButton>(dialog, "btnNoErase")->text(), L(59));
-  QTest::mouseClick(dialog.btnNoErase, Qt::LeftButton);
+  EXPECT_EQ(dialog.questionLabel->text(), L(56));
+  EXPECT_EQ(dialog.quickEraseBox->text(), L(57));
+  EXPECT_EQ(child<QPushButton>(dialog, "eraseButton")->text(), L(58));
+  EXPECT_EQ(child<QPushButton>(dialog, "cancelButton")->text(), L(59));
+  QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(WindowsTest, DiscInfoDialogTextsAndReadOnlyReport) {
-  TfrmDiscInfo dialog(texts, &mainWindow);
-  EXPECT_EQ(child<QPlainTextEdit>(dialog, "memoDiscInfo"), dialog.memoDiscInfo);
-  EXPECT_TRUE(dialog.memoDiscInfo->isReadOnly());
-  EXPECT_TRUE(dialog.memoDiscInfo->toPlainText().isEmpty());
+  DiscInfoDialog dialog(texts, &mainWindow);
+  EXPECT_EQ(child<QPlainTextEdit>(dialog, "infoView"), dialog.infoView);
+  EXPECT_TRUE(dialog.infoView->isReadOnly());
+  EXPECT_TRUE(dialog.infoView->toPlainText().isEmpty());
   showAndWait(dialog);
   EXPECT_EQ(dialog.windowTitle(), L(54));
-  EXPECT_EQ(child<QPushButton>(dialog, "btnOK")->text(), L(47));
-  QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+  EXPECT_EQ(child<QPushButton>(dialog, "okButton")->text(), L(47));
+  QTest::mouseClick(dialog.okButton, Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(WindowsTest, CueEditorStartsWithNoSheetAndItsStoredOptions) {
-  TfrmVIDuzuri editor(texts);
+  CueEditorWindow editor(texts);
   EXPECT_EQ(editor.minimumSize(), QSize(460, 539));
   EXPECT_EQ(editor.size(), QSize(460, 539));
   EXPECT_EQ(editor.windowTitle(), "VIDuzuri");
-  EXPECT_EQ(child<QCheckBox>(editor, "chckbx1Replace"), editor.chckbx1Replace);
-  EXPECT_EQ(child<QLineEdit>(editor, "edt1From"), editor.edt1From);
-  EXPECT_EQ(child<QLineEdit>(editor, "edt1To"), editor.edt1To);
-  EXPECT_EQ(child<QCheckBox>(editor, "chckbx1Case"), editor.chckbx1Case);
-  EXPECT_EQ(child<QCheckBox>(editor, "chckbx2Paths"), editor.chckbx2Paths);
-  for (QCheckBox* box : {editor.chckbx1Replace, editor.chckbx1Case, editor.chckbx2Paths}) EXPECT_TRUE(box->isChecked());
-  EXPECT_EQ(editor.edt1From->text(), ".wav");
-  EXPECT_EQ(editor.edt1To->text(), ".mpc");
-  EXPECT_TRUE(child<QToolButton>(editor, "tlbtn1Open")->isEnabled());
-  for (const char* name : {"tlbtn2Save", "tlbtn2Split", "tlbtn3Undo"}) {
+  EXPECT_EQ(child<QCheckBox>(editor, "replaceBox"), editor.replaceBox);
+  EXPECT_EQ(child<QLineEdit>(editor, "replaceFromEdit"), editor.replaceFromEdit);
+  EXPECT_EQ(child<QLineEdit>(editor, "replaceToEdit"), editor.replaceToEdit);
+  EXPECT_EQ(child<QCheckBox>(editor, "caseSensitiveBox"), editor.caseSensitiveBox);
+  EXPECT_EQ(child<QCheckBox>(editor, "fileNamesOnlyBox"), editor.fileNamesOnlyBox);
+  for (QCheckBox* box : {editor.replaceBox, editor.caseSensitiveBox, editor.fileNamesOnlyBox}) EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(editor.replaceFromEdit->text(), ".wav");
+  EXPECT_EQ(editor.replaceToEdit->text(), ".mpc");
+  EXPECT_TRUE(child<QToolButton>(editor, "openButton")->isEnabled());
+  for (const char* name : {"saveButton", "splitButton", "undoButton"}) {
     QToolButton* button = child<QToolButton>(editor, name);
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isEnabled()) << name;
   }
-  QPlainTextEdit* memo = child<QPlainTextEdit>(editor, "memoVIDuzuri");
+  QPlainTextEdit* memo = child<QPlainTextEdit>(editor, "sheetEdit");
   ASSERT_NE(memo, nullptr);
   EXPECT_FALSE(memo->isEnabled());
   EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-  EXPECT_TRUE(child<QLineEdit>(editor, "lbldtCUEFile")->isReadOnly());
-  EXPECT_EQ(editor.StatusBarPanel1->width(), 120);
+  EXPECT_TRUE(child<QLineEdit>(editor, "fileEdit")->isReadOnly());
+  EXPECT_EQ(editor.caretLabel->width(), 120);
 
   showAndWait(editor);
   EXPECT_EQ(editor.windowTitle(), "VIDuzuri");  // a design caption, not translated
-  EXPECT_EQ(editor.lblCUEFile->text(), L(81));
-  EXPECT_EQ(editor.lbldtCUEFile->text(), L(82));
-  EXPECT_EQ(editor.grpbxVIDuzuri->title(), L(83));
-  EXPECT_EQ(editor.chckbx1Replace->text(), L(84));
-  EXPECT_EQ(editor.chckbx1Case->text(), L(85));
-  EXPECT_EQ(editor.chckbx2Paths->text(), L(86));
-  EXPECT_EQ(editor.tlbtn1Open->toolTip(), L(78));
-  EXPECT_EQ(editor.tlbtn2Save->toolTip(), L(79));
-  EXPECT_EQ(editor.tlbtn2Split->toolTip(), L(102));
-  EXPECT_EQ(editor.tlbtn3Undo->toolTip(), L(80));
-  EXPECT_EQ(child<QPushButton>(editor, "btbtnGo")->toolTip(), L(87));
-  EXPECT_EQ(child<QLabel>(editor, "lbl1Arrow")->text(), "->");
+  EXPECT_EQ(editor.fileLabel->text(), L(81));
+  EXPECT_EQ(editor.fileEdit->text(), L(82));
+  EXPECT_EQ(editor.changesGroup->title(), L(83));
+  EXPECT_EQ(editor.replaceBox->text(), L(84));
+  EXPECT_EQ(editor.caseSensitiveBox->text(), L(85));
+  EXPECT_EQ(editor.fileNamesOnlyBox->text(), L(86));
+  EXPECT_EQ(editor.openButton->toolTip(), L(78));
+  EXPECT_EQ(editor.saveButton->toolTip(), L(79));
+  EXPECT_EQ(editor.splitButton->toolTip(), L(102));
+  EXPECT_EQ(editor.undoButton->toolTip(), L(80));
+  EXPECT_EQ(child<QPushButton>(editor, "applyButton")->toolTip(), L(87));
+  EXPECT_EQ(child<QLabel>(editor, "arrowLabel")->text(), "->");
   // The window can be made larger but not smaller.
   editor.resize(300, 300);
   EXPECT_EQ(editor.size(), QSize(460, 539));
@@ -278,23 +278,23 @@ TEST_F(WindowsTest, CueEditorStartsWithNoSheetAndItsStoredOptions) {
 
 TEST_F(WindowsTest, ProgressWindowStartsIdle) {
   mainWindow.setGeometry(100, 100, 452, 514);
-  TfrmProgress progress(texts, &mainWindow);
-  for (const char* name : {"lbl1", "lbl2", "lblEstimatedTime2", "lblElapsedTime2", "lblRemainingTime2"})
+  ProgressWindow progress(texts, &mainWindow);
+  for (const char* name : {"stageLabel", "stepLabel", "estimatedLabel", "elapsedLabel", "remainingLabel"})
     child<QLabel>(progress, name);
-  EXPECT_EQ(child<QTimer>(progress, "TimerScorching"), progress.TimerScorching);
-  EXPECT_FALSE(progress.TimerScorching->isActive());
-  EXPECT_EQ(progress.TimerScorching->interval(), 1000);
-  EXPECT_EQ(child<QProgressBar>(progress, "GaugeScorching")->value(), 0);
-  EXPECT_TRUE(child<QPlainTextEdit>(progress, "memoProgress")->isReadOnly());
-  EXPECT_TRUE(progress.lblElapsedTime2->alignment().testFlag(Qt::AlignRight));
+  EXPECT_EQ(child<QTimer>(progress, "secondsTimer"), progress.secondsTimer);
+  EXPECT_FALSE(progress.secondsTimer->isActive());
+  EXPECT_EQ(progress.secondsTimer->interval(), 1000);
+  EXPECT_EQ(child<QProgressBar>(progress, "progressBar")->value(), 0);
+  EXPECT_TRUE(child<QPlainTextEdit>(progress, "log")->isReadOnly());
+  EXPECT_TRUE(progress.elapsedLabel->alignment().testFlag(Qt::AlignRight));
   EXPECT_TRUE(progress.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 
   showAndWait(progress);
   EXPECT_EQ(progress.windowTitle(), L(53));
-  EXPECT_EQ(child<QPushButton>(progress, "btnOK")->text(), L(47));
-  EXPECT_EQ(progress.lblEstimatedTime->text(), L(66));
-  EXPECT_EQ(progress.lblElapsedTime->text(), L(67));
-  EXPECT_EQ(progress.lblRemainingTime->text(), L(68));
+  EXPECT_EQ(child<QPushButton>(progress, "okButton")->text(), L(47));
+  EXPECT_EQ(progress.estimatedCaption->text(), L(66));
+  EXPECT_EQ(progress.elapsedCaption->text(), L(67));
+  EXPECT_EQ(progress.remainingCaption->text(), L(68));
   EXPECT_LE((progress.frameGeometry().center() - mainWindow.frameGeometry().center()).manhattanLength(), 2);
   // Fixed size.
   EXPECT_EQ(progress.minimumSize(), progress.maximumSize());
@@ -303,19 +303,19 @@ TEST_F(WindowsTest, ProgressWindowStartsIdle) {
 TEST_F(WindowsTest, WaitWindowCoversALongOperation) {
   mainWindow.setGeometry(200, 150, 452, 514);
   showAndWait(mainWindow);
-  TfrmWait wait(texts, &mainWindow);
+  WaitWindow wait(texts, &mainWindow);
   EXPECT_EQ(wait.size(), QSize(280, 44));
   EXPECT_TRUE(wait.windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(wait.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_FALSE(wait.isVisible());
 
   bool ran = false;
-  wait.RunWithWait([&] {
+  wait.runWithWait([&] {
     ran = true;
     EXPECT_TRUE(wait.isVisible());
     EXPECT_FALSE(mainWindow.isEnabled());
     EXPECT_EQ(wait.message(), L(35));
-    EXPECT_EQ(child<QLabel>(wait, "Panel1")->text(), L(35));
+    EXPECT_EQ(child<QLabel>(wait, "messageLabel")->text(), L(35));
     EXPECT_LE((wait.geometry().center() - mainWindow.frameGeometry().center()).manhattanLength(), 1);
   });
   EXPECT_TRUE(ran);
@@ -325,29 +325,29 @@ TEST_F(WindowsTest, WaitWindowCoversALongOperation) {
 
 TEST_F(WindowsTest, WaitWindowRestoresTheMainWindowWhenTheOperationFails) {
   showAndWait(mainWindow);
-  TfrmWait wait(texts, &mainWindow);
-  EXPECT_THROW(wait.RunWithWait([] { throw std::runtime_error("disk gone"); }), std::runtime_error);
+  WaitWindow wait(texts, &mainWindow);
+  EXPECT_THROW(wait.runWithWait([] { throw std::runtime_error("disk gone"); }), std::runtime_error);
   EXPECT_FALSE(wait.isVisible());
   EXPECT_TRUE(mainWindow.isEnabled());
 }
 
 TEST_F(WindowsTest, AboutWindowShowsNameVersionTextsAndClosesOnItsButton) {
-  TfrmAbout about(texts, &mainWindow);
+  AboutDialog about(texts, &mainWindow);
   EXPECT_TRUE(about.isModal());
   about.open();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
   EXPECT_EQ(about.windowTitle(), L(61));
-  EXPECT_EQ(about.lblLine1->text(), L(62));
-  EXPECT_EQ(about.lblLine2->text(), L(63));
-  EXPECT_EQ(about.btnOK->text(), L(64));
-  EXPECT_EQ(about.lblName->text(), "Scorch");
-  EXPECT_FALSE(TfrmAbout::versionText().isEmpty());
-  EXPECT_TRUE(about.lblVersion->text().contains(TfrmAbout::versionText()));
-  for (QLabel* link : {about.lblLink1, about.lblLink2}) {
+  EXPECT_EQ(about.licenceLabel->text(), L(62));
+  EXPECT_EQ(about.readmeLabel->text(), L(63));
+  EXPECT_EQ(about.okButton->text(), L(64));
+  EXPECT_EQ(about.nameLabel->text(), "Scorch");
+  EXPECT_FALSE(AboutDialog::versionText().isEmpty());
+  EXPECT_TRUE(about.versionLabel->text().contains(AboutDialog::versionText()));
+  for (QLabel* link : {about.qtLinkLabel, about.cdrdaoLinkLabel}) {
     EXPECT_TRUE(link->text().contains("href=\"https://")) << link->text().toStdString();
     EXPECT_TRUE(link->openExternalLinks());
   }
-  QTest::mouseClick(about.btnOK, Qt::LeftButton);
+  QTest::mouseClick(about.okButton, Qt::LeftButton);
   EXPECT_FALSE(about.isVisible());
   EXPECT_EQ(about.result(), QDialog::Accepted);
 }
