@@ -18,8 +18,10 @@
 #   SECONDS_MIN=180 SECONDS_MAX=240   track lengths, spread evenly between the two
 #   WORK=DIR        scratch folder (default build-bench/decode-stage); the encoded sources are
 #                   kept there and reused while TRACKS and the lengths stay the same
-#   TARGET=3        overhead limit in percent; the exit status is 1 when the median wall-clock
-#                   overhead is above it
+#   TARGET=3        overhead limit in percent; the exit status is 1 when the overhead is above
+#                   it: the scorch process's own CPU time (counted by perf, without the tools it
+#                   runs) against the decoders' CPU time, or without perf the median wall-clock
+#                   overhead
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -165,6 +167,19 @@ for ((r = 1; r <= RUNS; r++)); do
   echo "run $r: scorch ${s% *} s wall, ${s#* } s CPU; plain ${p% *} s wall, ${p#* } s CPU" >&2
 done
 
+# The program's own CPU time, without the decoders it runs: perf counts the scorch process
+# alone. Separate runs, so that perf costs the timed runs nothing.
+own=()
+if perf stat --no-inherit -x, -e task-clock true >/dev/null 2>&1; then
+  for ((r = 1; r <= 3; r++)); do
+    rm -rf "$temp/scorch_temp"
+    SCORCH_HOME=$home perf stat --no-inherit -x, -e task-clock,context-switches -o "$WORK/perf.$r" \
+      "$scorch" --toc "${list[@]}" >/dev/null 2>&1
+    own+=("$(awk -F, '$3 == "task-clock" { printf "%.4f", $1 / 1000 }' "$WORK/perf.$r") \
+$(awk -F, '$3 == "context-switches" { print $1 }' "$WORK/perf.$r")")
+  done
+fi
+
 # --- Figures -------------------------------------------------------------------------------
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 minimum() { sort -g | head -n1; }
@@ -198,10 +213,22 @@ printf '  overhead wall  %9s%% %9s%%\n' "$(pct "$sw_med" "$pw_med")" "$(pct "$sw
 printf '  plain CPU      %9.3fs %9.3fs\n' "$pc_med" "$pc_min"
 printf '  scorch CPU     %9.3fs %9.3fs\n' "$sc_med" "$sc_min"
 printf '  overhead CPU   %9s%% %9s%%\n' "$(pct "$sc_med" "$pc_med")" "$(pct "$sc_min" "$pc_min")"
+verdict=$(pct "$sw_med" "$pw_med")
+what="median wall-clock overhead"
+if ((${#own[@]})); then
+  own_med=$(printf '%s\n' "${own[@]}" | awk '{ print $1 }' | median)
+  switches=$(printf '%s\n' "${own[@]}" | awk '{ print $2 }' | median)
+  share=$(awk -v a="$own_med" -v b="$pc_med" 'BEGIN { printf "%.2f", a / b * 100 }')
+  printf '  scorch alone   %9.3fs CPU (median of %d), %.0f context switches = %s%% of the decoders'"'"' CPU\n' \
+    "$own_med" "${#own[@]}" "$switches" "$share"
+  # The figure that a busy machine does not blur.
+  verdict=$share
+  what="program's own CPU time"
+fi
 echo
-over=$(pct "$sw_med" "$pw_med")
+over=$verdict
 if awk -v o="$over" -v t="$TARGET" 'BEGIN { exit !(o > t) }'; then
-  echo "The stage's own overhead ($over %) is above the $TARGET % target."
+  echo "The stage's own overhead ($what: $over %) is above the $TARGET % target."
   exit 1
 fi
-echo "The stage's own overhead ($over %) is within the $TARGET % target."
+echo "The stage's own overhead ($what: $over %) is within the $TARGET % target."
