@@ -128,8 +128,11 @@ plain=$WORK/plain-decode.sh
 chmod +x "$plain"
 
 TIMEFORMAT='%R %U %S'
+# Each run starts with its output folder gone and the disk written back, so that neither pays
+# for the other's 300 MB of WAV files.
 runScorch() {  # -> "wall cpu"
   rm -rf "$temp/scorch_temp"
+  sync
   local t
   t=$({ time SCORCH_HOME=$home "$scorch" --toc "${list[@]}" >"$WORK/scorch.out" 2>"$WORK/scorch.err"; } 2>&1) || {
     echo "scorch --toc failed:" >&2; cat "$WORK/scorch.err" >&2; exit 2; }
@@ -137,6 +140,7 @@ runScorch() {  # -> "wall cpu"
 }
 runPlain() {  # run-number -> "wall cpu"
   rm -rf "$plainOut"
+  sync
   local t
   t=$({ time "$plain" "$plainOut" "$WORK/times.$1" >/dev/null 2>&1; } 2>&1) || {
     echo "the plain script failed:" >&2; cat "$plainOut/log" >&2; exit 2; }
