@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 10
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test bench fuzz fuzz-smoke install clean
+.PHONY: all deps build run test bench bench-decode fuzz fuzz-smoke install clean
 
 all: build
 
@@ -39,6 +39,12 @@ bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCORCH_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/scorch_bench
+
+# The decode stage of a burn (scorch --toc) against the same decoders run by a shell script.
+bench-decode: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCORCH_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target scorch
+	bench/decode-stage.sh build-bench/scorch
 
 # The program, its language files, a launcher, the menu entry and the icon.
 install: build

@@ -2,8 +2,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStringList>
+#include <cerrno>
 #include <exception>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/core/folders.h"
 
@@ -15,11 +20,29 @@ QString fromBytes(const std::string& s) { return QString::fromUtf8(s.data(), sta
 
 QString fileName(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 
+// Decoders print their progress thousands of times a track, a few bytes each time. Waking
+// for every print costs the program more than a tenth of the decoder's own time, so after a
+// read the output rests this long and the next read takes all that came meanwhile. Lines
+// still arrive in order and before the end; they are at most this late.
+constexpr int kReadPauseMs = 20;
+// One read call's share; a wake-up that finds at least this much reads on without resting,
+// so a tool that prints a lot never waits on a full pipe.
+constexpr std::size_t kReadChunk = 64 * 1024;
+// More than a pipe holds: what a tool wrote before it ended is read whole at its end.
+constexpr std::size_t kFinalReadLimit = 16 * 1024 * 1024;
+
 }  // namespace
 
-ToolRunner::ToolRunner(QObject* parent) : QObject(parent) {}
+ToolRunner::ToolRunner(QObject* parent) : QObject(parent) {
+  readPause_.setSingleShot(true);
+  readPause_.setInterval(kReadPauseMs);
+  connect(&readPause_, &QTimer::timeout, this, [this] {
+    if (outputNotifier_) outputNotifier_->setEnabled(true);
+  });
+}
 
 ToolRunner::~ToolRunner() {
+  closeOutput();
   if (!process_) return;
   process_->disconnect(this);
   process_->kill();
@@ -48,14 +71,29 @@ bool ToolRunner::run(const ToolCommand& command, OnTerminate onTerminate, OnOutp
   QStringList arguments;
   for (std::size_t i = 1; i < command.words.size(); ++i) arguments << fileName(command.words[i]);
 
+  // Standard output and standard error go into one pipe of the runner's own, so that the
+  // runner decides when to read it (QProcess reads its pipes at every single write).
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    fail(tr("Cannot start %1: %2").arg(fromBytes(name), qt_error_string(errno)));
+    return false;
+  }
+  const int writeEnd = pipeEnds[1];
   auto* process = new QProcess(this);
-  process->setProcessChannelMode(QProcess::MergedChannels);
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->setChildProcessModifier([writeEnd] {
+    ::dup2(writeEnd, STDOUT_FILENO);
+    ::dup2(writeEnd, STDERR_FILENO);
+  });
   process->setProgram(fileName(path));
   process->setArguments(arguments);
   process->start(QIODevice::ReadWrite);
-  if (!process->waitForStarted(-1)) {
+  const bool started = process->waitForStarted(-1);
+  ::close(writeEnd);  // the tool holds the only write end now: its exit ends the output
+  if (!started) {
     const QString reason = process->errorString();
     delete process;
+    ::close(pipeEnds[0]);
     fail(tr("Cannot start %1: %2").arg(fromBytes(name), reason));
     return false;
   }
@@ -71,7 +109,11 @@ bool ToolRunner::run(const ToolCommand& command, OnTerminate onTerminate, OnOutp
   ended_ = false;
   exit_ = ToolExit();
   stopRequested_ = false;
-  connect(process, &QProcess::readyRead, this, &ToolRunner::readOutput);
+  outputFd_ = pipeEnds[0];
+  ::fcntl(outputFd_, F_SETFL, ::fcntl(outputFd_, F_GETFL) | O_NONBLOCK);
+  readPause_.stop();
+  outputNotifier_ = new QSocketNotifier(outputFd_, QSocketNotifier::Read, this);
+  connect(outputNotifier_, &QSocketNotifier::activated, this, &ToolRunner::outputWaiting);
   connect(process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
     processFinished(exitCode, status == QProcess::CrashExit);
   });
@@ -86,19 +128,61 @@ void ToolRunner::stop() {
 
 void ToolRunner::clearOutputHandler() { onOutput_ = nullptr; }
 
-void ToolRunner::readOutput() {
-  if (!process_) return;
-  const QByteArray bytes = process_->readAll();
-  for (std::string& line : splitter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
-    pending_.push_back(std::move(line));
+ToolRunner::ReadEnd ToolRunner::readOutput(std::size_t limit) {
+  if (outputFd_ < 0) return ReadEnd::EndOfFile;
+  char buffer[kReadChunk];
+  std::size_t total = 0;
+  while (total < limit) {
+    const ssize_t n = ::read(outputFd_, buffer, sizeof buffer);
+    if (n > 0) {
+      total += static_cast<std::size_t>(n);
+      for (std::string& line : splitter_.feed(std::string_view(buffer, static_cast<std::size_t>(n))))
+        pending_.push_back(std::move(line));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadEnd::Drained;
+    return ReadEnd::EndOfFile;  // end of file, or a pipe that cannot be read any more
+  }
+  return ReadEnd::MoreWaiting;
+}
+
+void ToolRunner::outputWaiting() {
+  if (!outputNotifier_) return;
+  switch (readOutput(kReadChunk)) {
+    case ReadEnd::EndOfFile:
+      // Nothing more can come; the end arrives through processFinished.
+      outputNotifier_->setEnabled(false);
+      break;
+    case ReadEnd::Drained:
+      outputNotifier_->setEnabled(false);
+      readPause_.start();
+      break;
+    case ReadEnd::MoreWaiting:
+      break;
+  }
   pump();
+}
+
+void ToolRunner::closeOutput() {
+  readPause_.stop();
+  if (outputNotifier_) {
+    outputNotifier_->setEnabled(false);
+    outputNotifier_->disconnect(this);
+    // Later: this may run from within the notifier's own signal (a handler's nested loop).
+    outputNotifier_->deleteLater();
+    outputNotifier_ = nullptr;
+  }
+  if (outputFd_ >= 0) ::close(outputFd_);
+  outputFd_ = -1;
 }
 
 void ToolRunner::processFinished(int exitCode, bool crashed) {
   if (!process_ || ended_) return;
-  const QByteArray bytes = process_->readAll();
-  for (std::string& line : splitter_.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
-    pending_.push_back(std::move(line));
+  // All the tool wrote before it ended is in the pipe now. A process it left behind may
+  // still hold the pipe open; its later output is not waited for.
+  readOutput(kFinalReadLimit);
+  closeOutput();
   if (std::optional<std::string> rest = splitter_.finish()) pending_.push_back(std::move(*rest));
   exit_ = ToolExit{exitCode, crashed, stopRequested_};
   ended_ = true;

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "burn/model/toolcommand.h"
 
 class QProcess;
+class QSocketNotifier;
 
 namespace scorch {
 
@@ -66,7 +68,11 @@ class ToolRunner final : public QObject {
   void errorOccurred(const QString& message);
 
  private:
-  void readOutput();
+  // What a read of the output pipe found at its end.
+  enum class ReadEnd { Drained, MoreWaiting, EndOfFile };
+  void outputWaiting();
+  ReadEnd readOutput(std::size_t limit);
+  void closeOutput();
   void processFinished(int exitCode, bool crashed);
   void pump();
   void complete();
@@ -74,6 +80,11 @@ class ToolRunner final : public QObject {
   void fail(const QString& message);
 
   QProcess* process_ = nullptr;
+  // The read end of the pipe that the tool's standard output and standard error share, and
+  // its notifier, which rests between reads (see readPause_).
+  int outputFd_ = -1;
+  QSocketNotifier* outputNotifier_ = nullptr;
+  QTimer readPause_;
   ToolCommand command_;
   OnOutput onOutput_;
   OnTerminate onTerminate_;

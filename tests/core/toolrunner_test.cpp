@@ -96,6 +96,25 @@ TEST_F(ToolRunnerTest, ManyLinesArriveComplete) {
   EXPECT_EQ(events[5001], "end:0");
 }
 
+TEST_F(ToolRunnerTest, MoreOutputThanThePipeHoldsArrivesWholeAndInOrder) {
+  // About 1.3 MB of short lines in bursts, then one line of 300000 characters.
+  Events events = runToEnd(shell("seq 1 200000; head -c 300000 /dev/zero | tr '\\0' x; echo; echo last"));
+  ASSERT_EQ(events.size(), 200003u);
+  for (int i = 0; i < 200000; ++i) ASSERT_EQ(events[static_cast<std::size_t>(i)], "line:" + std::to_string(i + 1));
+  EXPECT_EQ(events[200000], "line:" + std::string(300000, 'x'));
+  EXPECT_EQ(events[200001], "line:last");
+  EXPECT_EQ(events[200002], "end:0");
+}
+
+TEST_F(ToolRunnerTest, AProcessLeftBehindDoesNotHoldUpTheEnd) {
+  // The tool's child keeps the output open long after the tool itself has ended.
+  const std::string pidFile = home.path() + "/sleeper.pid";
+  Events events = runToEnd(shell("sleep 300 & echo $! > '" + pidFile + "'; echo started"));
+  EXPECT_EQ(events, (Events{"line:started", "end:0"}));
+  const std::string pid = test::readFile(pidFile);
+  if (!pid.empty()) test::run({"kill", pid.substr(0, pid.find('\n'))});
+}
+
 TEST_F(ToolRunnerTest, StandardInputIsAtEndOfFile) {
   EXPECT_EQ(runToEnd(ToolCommand{{"cat"}, "cat"}), (Events{"end:0"}));
   EXPECT_EQ(runToEnd(shell("read answer || echo no answer")), (Events{"line:no answer", "end:0"}));
