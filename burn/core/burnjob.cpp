@@ -43,8 +43,7 @@ std::string lowerAsciiText(std::string text) {
 
 BurnSettings burnSettingsFor(const Settings& s, Session& session) {
   BurnSettings b;
-  b.decoders = {{"Aac", s.Aac}, {"Ape", s.Ape}, {"Flac", s.Flac}, {"Mp3", s.Mp3}, {"Mpc", s.Mpc},
-                {"Ofr", s.Ofr}, {"Ogg", s.Ogg}, {"Shn", s.Shn}, {"Wv", s.Wv}};
+  b.decoders = decoderTemplates(s);
   b.writerId = s.Writer;
   b.speed = s.Speed;
   b.eject = s.Eject;

@@ -162,6 +162,11 @@ Settings startSettings(const std::string& systemTempPath) {
   return s;
 }
 
+std::map<std::string, std::string> decoderTemplates(const Settings& s) {
+  return {{"Aac", s.Aac}, {"Ape", s.Ape}, {"Flac", s.Flac}, {"Mp3", s.Mp3}, {"Mpc", s.Mpc},
+          {"Ofr", s.Ofr}, {"Ogg", s.Ogg}, {"Shn", s.Shn}, {"Wv", s.Wv}};
+}
+
 void applyDefaultDecoders(Settings& settings) {
   const Settings defaults;
   settings.Aac = defaults.Aac;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -92,6 +93,9 @@ Settings defaultSettings(const std::string& systemTempPath);
 // window's left edge is 218 and the editor's 678. These values survive only where a load
 // stops early. The temp folder starts as the system's temporary folder.
 Settings startSettings(const std::string& systemTempPath);
+
+// The nine decoder templates by their keys ("Aac", "Ape", "Flac", ...).
+std::map<std::string, std::string> decoderTemplates(const Settings& settings);
 
 // Puts the nine default decoder templates back (the Decoders page's Default button).
 void applyDefaultDecoders(Settings& settings);

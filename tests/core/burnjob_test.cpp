@@ -95,10 +95,7 @@ class BurnJobTest : public ::testing::Test, public test::IntakeHarness {
     qputenv("SCORCH_HOME", QByteArray::fromStdString(home.path()));
     session.systemTempPath = home.path() + "/";
     session.tempFolder = home.file("tmp") + "/";
-    const Settings defaults;
-    settings.decoders = {{"Aac", defaults.Aac}, {"Ape", defaults.Ape}, {"Flac", defaults.Flac},
-                         {"Mp3", defaults.Mp3}, {"Mpc", defaults.Mpc}, {"Ofr", defaults.Ofr},
-                         {"Ogg", defaults.Ogg}, {"Shn", defaults.Shn}, {"Wv", defaults.Wv}};
+    settings.decoders = decoderTemplates(Settings());
     settings.writerId = "/dev/sr0";
     settings.jobDirectory = session.jobDirectory();
     settings.tocPath = home.file("scorch.toc");
