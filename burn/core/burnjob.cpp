@@ -109,7 +109,7 @@ void BurnJob::start() {
   std::error_code ec;
   fs::create_directories(fs::path(settings_.jobDirectory), ec);
   if (!fs::is_directory(fs::path(settings_.jobDirectory), ec)) {
-    fail("Cannot create the folder \"" + settings_.jobDirectory + "\" for the decoded files." +
+    fail(text(TextId::JobFolderFailed) + " \"" + settings_.jobDirectory + "\"" +
          (ec ? " " + ec.message() : std::string()));
     return;
   }
@@ -152,7 +152,8 @@ void BurnJob::decodeStep() {
   const FileType& type = fileTypeOf(track.fileType);
   if (type.kind != FileKind::Audio) {
     disc_.setDecodePosition(p - 1);
-    fail("Track " + std::to_string(p) + " (\"" + track.sourceFile + "\") is of a type Scorch cannot decode.");
+    fail(text(TextId::DecodingFailedTrack) + std::to_string(p) + " (\"" + track.sourceFile + "\"): " +
+         text(TextId::UnknownFileType));
     return;
   }
   if (!type.decoder) {
@@ -200,13 +201,13 @@ void BurnJob::decoderEnded(int p, const ToolExit& exit) {
   const Track& track = disc_.track(p - 1);
   if (!exit.succeeded() || !regularFile(track.wavFile)) {
     disc_.setDecodePosition(p - 1);
-    std::string message = "The decoder could not decode track " + std::to_string(p) + " (\"" + track.sourceFile +
-                          "\"): ";
-    message += exit.succeeded() ? "it wrote no file \"" + track.wavFile + "\"."
-               : exit.crashed   ? "it was stopped."
-                                : "it ended with exit code " + std::to_string(exit.exitCode) + ".";
+    std::string message =
+        text(TextId::DecodingFailedTrack) + std::to_string(p) + " (\"" + track.sourceFile + "\"): ";
+    message += exit.succeeded() ? text(TextId::DecoderWroteNoFile) + " \"" + track.wavFile + "\"."
+               : exit.crashed   ? text(TextId::DecoderStopped)
+                                : text(TextId::DecoderExitCode) + std::to_string(exit.exitCode) + ".";
     if (!decoderLines_.empty()) {
-      message += "\nIts last words:";
+      message += "\n" + text(TextId::DecoderLastWords);
       for (const std::string& line : decoderLines_) message += "\n" + line;
     }
     fail(message);
@@ -246,7 +247,8 @@ void BurnJob::makeCdAudio(int p, std::string source, std::string target) {
     const ConversionResult& result = outcome_->result;
     if (!result.ok()) {
       disc_.setDecodePosition(p - 1);
-      fail("Track " + std::to_string(p) + " cannot be made CD audio: " + result.error);
+      fail(text(TextId::DecodingFailedTrack) + std::to_string(p) + ": " + text(TextId::NoCdAudio) + " " +
+           result.error);
       return;
     }
     disc_.setWavFile(p - 1, target);

@@ -148,6 +148,14 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 108 */ "CD-TEXT",
     /* 109 */ "Convert Files To Windows Format (CR/LF Line Endings)",
     /* 110 */ "Writing failed!",
+    /* 111 */ "Cannot create the folder for the decoded files:",
+    /* 112 */ "Decoding failed: track ",
+    /* 113 */ "the decoder wrote no file",
+    /* 114 */ "the decoder ended with exit code ",
+    /* 115 */ "the decoder was stopped.",
+    /* 116 */ "Its last words:",
+    /* 117 */ "Scorch cannot decode this type of file.",
+    /* 118 */ "it cannot be made CD audio:",
   };
   return texts;
 }

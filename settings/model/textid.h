@@ -116,6 +116,14 @@ enum class TextId : int {
   CdTextBox = 108,  // CD-TEXT
   CrLfAction = 109,  // Convert Files To Windows Format (CR/LF Line Endings)
   WritingFailed = 110,  // Writing failed!
+  JobFolderFailed = 111,  // Cannot create the folder for the decoded files:
+  DecodingFailedTrack = 112,  // Decoding failed: track
+  DecoderWroteNoFile = 113,  // the decoder wrote no file
+  DecoderExitCode = 114,  // the decoder ended with exit code
+  DecoderStopped = 115,  // the decoder was stopped.
+  DecoderLastWords = 116,  // Its last words:
+  UnknownFileType = 117,  // Scorch cannot decode this type of file.
+  NoCdAudio = 118,  // it cannot be made CD audio:
 };
 
 }  // namespace scorch
