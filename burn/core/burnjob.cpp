@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/core/listcommands.h"
 #include "app/core/session.h"
 #include "app/model/formats.h"
 #include "app/model/timetext.h"
@@ -83,26 +84,12 @@ void BurnJob::start() {
   // A write made with another ReplayGain choice cannot be repeated: decode everything again.
   if (disc_.reburnReady() && settings_.gainMode != disc_.lastGainMode()) {
     disc_.setReburnReady(false);
-    std::error_code ec;
-    for (fs::directory_iterator it(fs::path(settings_.jobDirectory), ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code ignored;
-      if (!it->is_directory(ignored)) fs::remove(it->path(), ignored);
-    }
+    deleteJobFiles(settings_.jobDirectory);
     disc_.setDecodePosition(0);
   }
   if (disc_.reburnReady() && settings_.writeDisc && regularFile(settings_.tocPath)) {
-    observer_.statusChanged(text(TextId::WritingStage), text(TextId::PleaseWait));
-    const ToolCommand command = [&] {
-      CdrdaoWriteOptions o{settings_.writerId, settings_.speed, settings_.eject, settings_.closeDisc, settings_.cdText,
-                           settings_.tocPath};
-      ToolCommand c = cdrdaoWriteCommand(o);
-      if (settings_.simulate) c.words.at(1) = "simulate";
-      return c;
-    }();
-    if (!runner_.run(
-            command, [this](const ToolExit& exit) { writeEnded(exit); },
-            [this](const std::string& line) { writeLine(line); }))
-      fail(runner_.lastError().toStdString());
+    // The files and the TOC file of the last write fit the list as it is: write again.
+    startWrite();
     return;
   }
 
@@ -288,20 +275,25 @@ void BurnJob::writeTocAndBurn() {
     observer_.finished(true, 0);
     return;
   }
+  if (!startWrite()) return;
+  // The decoded files and the TOC file now belong to this write.
+  disc_.setReburnReady(true);
+  disc_.setLastGainMode(settings_.gainMode);
+}
+
+bool BurnJob::startWrite() {
   observer_.statusChanged(text(TextId::WritingStage), text(TextId::PleaseWait));
-  CdrdaoWriteOptions o{settings_.writerId, settings_.speed, settings_.eject, settings_.closeDisc, settings_.cdText,
-                       settings_.tocPath};
-  ToolCommand command = cdrdaoWriteCommand(o);
+  CdrdaoWriteOptions options{settings_.writerId, settings_.speed, settings_.eject, settings_.closeDisc,
+                             settings_.cdText, settings_.tocPath};
+  ToolCommand command = cdrdaoWriteCommand(options);
   if (settings_.simulate) command.words.at(1) = "simulate";
   if (!runner_.run(
           command, [this](const ToolExit& exit) { writeEnded(exit); },
           [this](const std::string& line) { writeLine(line); })) {
     fail(runner_.lastError().toStdString());
-    return;
+    return false;
   }
-  // The decoded files and the TOC file now belong to this write.
-  disc_.setReburnReady(true);
-  disc_.setLastGainMode(settings_.gainMode);
+  return true;
 }
 
 void BurnJob::writeLine(const std::string& line) {

@@ -90,6 +90,8 @@ class BurnJob final : public QObject {
   void makeCdAudio(int position, std::string source, std::string target);
   void conversionEnded(int position);
   void writeTocAndBurn();
+  // Starts cdrdao on the TOC file; false (and the failure reported) when it cannot start.
+  bool startWrite();
   void writeLine(const std::string& line);
   void writeEnded(const ToolExit& exit);
   void fail(const std::string& message);
