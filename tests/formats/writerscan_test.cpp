@@ -1,0 +1,56 @@
+#include "drive/model/writerscan.h"
+
+#include <gtest/gtest.h>
+
+namespace scorch {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+TEST(WriterScan, EntriesFromScanOutput) {
+  struct Case {
+    const char* name;
+    std::string output;
+    Rows entries;
+  };
+  const std::string longLine = std::string(85, 'x');
+  const Case cases[] = {
+      {"two writers", "/dev/sr0 : HL-DT-ST, DVDRAM GH24NSD1, LG00\n/dev/sr1 : ASUS, DRW-24D5MT, 1.00\n",
+       {"/dev/sr0 : HL-DT-ST, DVDRAM GH24NSD1, LG00", "/dev/sr1 : ASUS, DRW-24D5MT, 1.00"}},
+      {"no writer, the real cdrdao here", "ERROR: Unable to access sysfs filesystem at /sys/bus/scsi/devices\n", {}},
+      {"banner, warnings and Initializing rows are no writers",
+       "Cdrdao version 1.2.4 - (C) Andreas Mueller\nInitializing...\nWARNING: no scsi\n  /dev/sr0 : A, B, C  \n",
+       {"/dev/sr0 : A, B, C"}},
+      {"a line over 80 characters goes on in the next row", longLine + "\n", {std::string(80, 'x'), "xxxxx"}},
+      {"reading stops after the second empty row", "a\n\nb\r\n\nc\n", {"a", "b"}},
+      {"CR LF line ends", "1,0,0 : X\r\n", {"1,0,0 : X"}},
+      {"nothing", "", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(writerEntries(c.output), c.entries) << c.name;
+}
+
+TEST(WriterScan, MessagesTellWhyNoWriterWasFound) {
+  EXPECT_EQ(scanMessages("Cdrdao version 1.2.4\nERROR: Unable to access sysfs filesystem\n"),
+            Rows{"ERROR: Unable to access sysfs filesystem"});
+  EXPECT_EQ(scanMessages("/dev/sr0 : A, B, C\n"), Rows{});
+}
+
+TEST(WriterScan, WriterIdIsTheTextBeforeTheSeparator) {
+  EXPECT_EQ(writerIdOf("/dev/sr0 : HL-DT-ST, DVDRAM GH24NSD1, LG00"), "/dev/sr0");
+  EXPECT_EQ(writerIdOf("  /dev/sr1  "), "/dev/sr1");
+  EXPECT_EQ(writerIdOf("1,0,0 : A : B"), "1,0,0");
+  EXPECT_EQ(writerIdOf(""), "");
+}
+
+TEST(WriterScan, KernelCdDrives) {
+  const char* info =
+      "CD-ROM information, Id: cdrom.c 3.20 2003/12/17\n\n"
+      "drive name:\t\tsr1\tsr0\n"
+      "drive speed:\t\t24\t24\n";
+  EXPECT_EQ(kernelCdDrives(info), (Rows{"/dev/sr1", "/dev/sr0"}));
+  EXPECT_EQ(kernelCdDrives("drive name:\t../etc/x\tsr0\n"), Rows{"/dev/sr0"});
+  EXPECT_EQ(kernelCdDrives(""), Rows{});
+}
+
+}  // namespace
+}  // namespace scorch
