@@ -1,0 +1,56 @@
+#include "drive/core/writerscanner.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include "burn/model/cdrdaocommand.h"
+#include "drive/model/writerscan.h"
+#include "platform/core/folders.h"
+#include "platform/model/wholefile.h"
+
+namespace scorch {
+
+namespace {
+// The scan is short; a drive that hangs the bus must not hang the program.
+constexpr int kScanMilliseconds = 60000;
+}  // namespace
+
+WriterScan scanWriters(const std::string& cdromInfo) {
+  WriterScan scan;
+  const ToolCommand command = cdrdaoScanbusCommand();
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  QStringList arguments;
+  for (const std::string& word : command.arguments()) arguments << QString::fromStdString(word);
+  process.start(QString::fromStdString(findTool(command.program())), arguments);
+  if (!process.waitForStarted()) {
+    scan.failure = "Cannot start " + command.program() + ": " + process.errorString().toStdString();
+  } else {
+    process.closeWriteChannel();
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kScanMilliseconds, &loop, &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning) loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished();
+      scan.failure = command.program() + " scanbus did not end within a minute.";
+    }
+    const std::string output = process.readAll().toStdString();
+    scan.entries = writerEntries(output);
+    scan.messages = scanMessages(output);
+  }
+  if (scan.entries.empty()) {
+    const WholeFile info = readWholeFile(cdromInfo, 1u << 20);
+    if (info.ok()) {
+      scan.entries = kernelCdDrives(info.bytes);
+      scan.fromKernel = !scan.entries.empty();
+    }
+  }
+  return scan;
+}
+
+}  // namespace scorch
