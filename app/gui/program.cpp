@@ -257,7 +257,6 @@ void ScorchProgram::startBurn() {
   }
   progressWindow_->beginBurn();
   mainWindow_->hide();
-  burnJob_.reset();
   burnJob_ = std::make_unique<BurnJob>(session_.disc, session_.strings, runner_, burnSettings(), *progressWindow_);
   burnJob_->start();
 }

@@ -34,12 +34,6 @@ bool regularFile(const std::string& path) {
   return fs::is_regular_file(fs::path(path), ec);
 }
 
-std::string lowerAsciiText(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 }  // namespace
 
 BurnSettings burnSettingsFor(const Settings& s, Session& session) {
@@ -112,10 +106,7 @@ void BurnJob::start() {
 }
 
 std::string BurnJob::jobWavPath(int position, const std::string& source) const {
-  const std::string name = fileNameOf(source);
-  const std::size_t dot = name.rfind('.');
-  const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-  return settings_.jobDirectory + TwoDigits(position) + "_" + base + ".wav";
+  return settings_.jobDirectory + TwoDigits(position) + "_" + baseNameOf(source) + ".wav";
 }
 
 void BurnJob::decodeStep() {
@@ -206,7 +197,7 @@ void BurnJob::decoderEnded(int p, const ToolExit& exit) {
   if (lame.padding != 0) {
     const auto found = settings_.decoders.find("Mp3");
     const std::string mp3 = found == settings_.decoders.end() ? std::string() : found->second;
-    if (lowerAsciiText(mp3.substr(0, 3)) == "lam") {
+    if (lowerAscii(std::string_view(mp3).substr(0, 3)) == "lam") {
       const std::int64_t frames = std::int64_t{lame.streamSamples} - lame.delay - lame.padding;
       const PcmFormat format = inspectWav(track.wavFile);
       // Never claim more than the file holds, and never cut into what it holds.
