@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/model/disc.h"
 #include "settings/model/stringtable.h"
@@ -24,6 +25,10 @@ struct Session {
   std::string writerId;
   std::string languageName = "English";
   bool useSpti = false;
+  // The writers the scan found, offered by the settings dialog; kept for the run.
+  std::vector<std::string> writerList;
+  // Where the kernel lists its CD drives, offered when the scan names no writer.
+  std::string cdromInfoPath = "/proc/sys/dev/cdrom/info";
 
   // The temporary folder (or the system's) + "scorch_temp/".
   std::string jobDirectory() const;

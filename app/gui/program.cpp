@@ -17,7 +17,10 @@
 #include "burn/gui/progresswindow.h"
 #include "cueeditor/gui/cueeditor.h"
 #include "drive/gui/discinfodialog.h"
+#include "drive/core/writerscanner.h"
 #include "drive/gui/erasedialog.h"
+#include "drive/gui/unlockreport.h"
+#include "drive/model/writerscan.h"
 #include "platform/core/folders.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/quitsignals.h"
@@ -61,6 +64,8 @@ ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(st
 
 ScorchProgram::~ScorchProgram() {
   quitSignals_.reset();
+  // A tool still running must not report to windows that are going.
+  runner_.abandon();
   burnJob_.reset();
   waitWindow_.reset();
   progressWindow_.reset();
@@ -77,12 +82,22 @@ ScorchProgram::~ScorchProgram() {
 void ScorchProgram::wireMainWindow() {
   MainWindow* main = mainWindow_.get();
   main->onAbout = [this] { aboutDialog_->exec(); };
-  main->onSettings = [this] {
-    // The writer scan arrives with the drive functions; the dialog opens modal without
-    // blocking the caller.
-    ListLanguages();
-    settingsDialog_->open();
+  main->onSettings = [this] { openSettings(); };
+  QObject::connect(settingsDialog_.get(), &SettingsDialog::writerChosen, settingsDialog_.get(),
+                   [this](const QString& entry) { session_.writerId = writerIdOf(ss(entry)); });
+  settingsDialog_->systemTempPath = session_.systemTempPath;
+  // The drive commands.
+  unlockReport_ = std::make_unique<UnlockReport>(session_.strings, main);
+  QObject::connect(main->discInfoButton, &QPushButton::clicked, main, [this] {
+    discInfoDialog_->beginReport();
+    drive_.discInfo(driveTarget(), *discInfoDialog_);
+  });
+  QObject::connect(main->eraseButton, &QPushButton::clicked, main, [this] { eraseDialog_->open(); });
+  eraseDialog_->onErase = [this](bool quickErase) {
+    drive_.erase(driveTarget(), mainWindow_->ejectBox->isChecked(), quickErase, *eraseDialog_);
   };
+  eraseDialog_->canClose = [this] { return !runner_.isRunning(); };
+  QObject::connect(main->unlockButton, &QPushButton::clicked, main, [this] { drive_.unlock(driveTarget(), *unlockReport_); });
   // Choosing a language changes the main window at once; the other windows follow the next
   // time they are shown.
   QObject::connect(settingsDialog_->languageBox, &QComboBox::activated, settingsDialog_.get(), [this](int index) {
@@ -112,6 +127,34 @@ void ScorchProgram::ListLanguages() {
   for (const auto& name : choices.entries) list->addItem(qs(name));
   list->setEnabled(choices.enabled);
   list->setCurrentIndex(choices.selected);
+}
+
+void ScorchProgram::openSettings() {
+  if (session_.writerList.empty()) scanForWriters();
+  settingsDialog_->showChosenWriter(session_.writerId);
+  ListLanguages();
+  settingsDialog_->move(mainWindow_->pos() + QPoint(8, 27));
+  settingsDialog_->open();
+}
+
+void ScorchProgram::scanForWriters() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const WriterScan scan = scanWriters(session_.cdromInfoPath);
+  QApplication::restoreOverrideCursor();
+  session_.writerList = scan.entries;
+  settingsDialog_->setWriterEntries(scan.entries);
+  if (!scan.entries.empty()) return;
+  // Nothing to choose from: say so, with what cdrdao said about it.
+  QString message = qs(session_.strings.text(TextId::NoWriterFound));
+  QStringList reasons;
+  if (!scan.failure.empty()) reasons << qs(scan.failure);
+  for (const std::string& line : scan.messages) reasons << qs(line);
+  if (!reasons.isEmpty()) message += QStringLiteral("\n\n") + reasons.join(QLatin1Char('\n'));
+  Dialogs::warning(mainWindow_.get(), QStringLiteral("Scorch"), message);
+}
+
+DriveTarget ScorchProgram::driveTarget() const {
+  return {session_.writerId, ss(mainWindow_->speedBox->currentText())};
 }
 
 int ScorchProgram::exec() {

@@ -10,6 +10,7 @@
 #include "app/core/session.h"
 #include "burn/core/burnjob.h"
 #include "burn/core/toolrunner.h"
+#include "drive/core/drivecommands.h"
 #include "settings/model/settings.h"
 
 namespace scorch {
@@ -24,6 +25,7 @@ class GainSpinner;
 class MainWindow;
 class ProgressWindow;
 class SettingsDialog;
+class UnlockReport;
 class WaitWindow;
 
 class ScorchProgram final {
@@ -49,6 +51,7 @@ class ScorchProgram final {
   ProgressWindow& progressWindow() { return *progressWindow_; }
   ToolRunner& runner() { return runner_; }
   AboutDialog& about() { return *aboutDialog_; }
+  DiscInfoDialog& discInfoDialog() { return *discInfoDialog_; }
   WaitWindow& waitWindow() { return *waitWindow_; }
 
   // The values the windows hold now, and putting values into them.
@@ -57,6 +60,14 @@ class ScorchProgram final {
 
   // Fills the settings dialog's language list from the Language folder.
   void ListLanguages();
+
+  // The Settings button: the writer scan when no writer list is known yet, then the
+  // dialog, modal, showing the chosen writer.
+  void openSettings();
+  // Runs the writer scan and offers what it found; tells the user when it found nothing.
+  void scanForWriters();
+  // The chosen writer and the speed the main window shows, for the drive commands.
+  DriveTarget driveTarget() const;
 
   // The burn button: decode, write the TOC file and the disc, with the progress window up.
   void startBurn();
@@ -86,6 +97,8 @@ class ScorchProgram final {
   std::unique_ptr<QuitSignals> quitSignals_;
   ToolRunner runner_;
   std::unique_ptr<BurnJob> burnJob_;
+  DriveCommands drive_{runner_, session_.strings};
+  std::unique_ptr<UnlockReport> unlockReport_;
   // The burn hid the cue sheet editor; closing the progress window shows it again.
   bool editorHiddenByBurn_ = false;
 };

@@ -45,9 +45,7 @@ BurnSettings burnSettingsFor(const Settings& s, Session& session) {
   b.closeDisc = s.CloseCD;
   b.cdText = s.CDTEXT;
   b.gainMode = !s.ReplayGain ? "NO" : s.ReplayGainType == 0 ? "AL" : "TR";
-  std::string temp = s.Temp;
-  if (!temp.empty() && temp.back() != '/') temp += '/';
-  session.tempFolder = temp.empty() || temp.front() != '/' ? session.systemTempPath : temp;
+  session.tempFolder = usableTempFolder(s.Temp, session.systemTempPath);
   b.jobDirectory = session.jobDirectory();
   b.tocPath = programFolder() + "scorch.toc";
   return b;

@@ -128,6 +128,13 @@ void ToolRunner::stop() {
 
 void ToolRunner::clearOutputHandler() { onOutput_ = nullptr; }
 
+void ToolRunner::abandon() {
+  onOutput_ = nullptr;
+  onTerminate_ = nullptr;
+  pending_.clear();
+  stop();
+}
+
 ToolRunner::ReadEnd ToolRunner::readOutput(std::size_t limit) {
   if (outputFd_ < 0) return ReadEnd::EndOfFile;
   char buffer[kReadChunk];

@@ -55,6 +55,10 @@ class ToolRunner final : public QObject {
   // Later output lines of the running tool are dropped.
   void clearOutputHandler();
 
+  // Ends the running tool at once and calls neither of its handlers any more: for owners
+  // of the handlers that are going away.
+  void abandon();
+
   bool isRunning() const { return process_ != nullptr; }
 
   // The command that runs now (empty when idle).

@@ -33,7 +33,9 @@ WriterScan scanWriters(const std::string& cdromInfo) {
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(kScanMilliseconds, &loop, &QEventLoop::quit);
-    if (process.state() != QProcess::NotRunning) loop.exec();
+    // Windows repaint meanwhile, but clicks and keys wait: nothing may start another scan
+    // or a burn before the writer list is known.
+    if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (process.state() != QProcess::NotRunning) {
       process.kill();
       process.waitForFinished();

@@ -1,6 +1,6 @@
-// The writer scan: `cdrdao scanbus` run to its end (at most a minute, the event loop going
-// on meanwhile so the windows repaint), its output read into writer entries. When the scan
-// names no writer, the CD drives the kernel lists are offered instead.
+// The writer scan: `cdrdao scanbus` run to its end (at most a minute; the event loop goes on
+// meanwhile so the windows repaint, but user input waits), its output read into writer
+// entries. When the scan names no writer, the CD drives the kernel lists are offered.
 #pragma once
 
 #include <string>

@@ -1,11 +1,13 @@
 #include "drive/gui/discinfodialog.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include "platform/gui/dialogs.h"
 #include "settings/model/stringtable.h"
 
 namespace scorch {
@@ -46,7 +48,26 @@ void DiscInfoDialog::applyShownTexts() {
   okButton->setText(QString::fromStdString(texts_.text(TextId::OkButton)));
 }
 
+void DiscInfoDialog::beginReport() { infoView->appendPlainText(QString()); }
+
+void DiscInfoDialog::lineAdded(const std::string& line) { infoView->appendPlainText(QString::fromStdString(line)); }
+
+void DiscInfoDialog::finished(const DriveOutcome& outcome) {
+  if (!outcome.started) {
+    // Nothing to show but why: the report would be the blank line alone.
+    infoView->clear();
+    Dialogs::critical(parentWidget(), QStringLiteral("Scorch"), QString::fromStdString(outcome.failure));
+    return;
+  }
+  show();
+}
+
 void DiscInfoDialog::onOkClicked() { close(); }
+
+void DiscInfoDialog::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  if (!event->spontaneous()) infoView->clear();  // not when the desktop minimizes it
+}
 
 void DiscInfoDialog::showEvent(QShowEvent* event) {
   applyShownTexts();

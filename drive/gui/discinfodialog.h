@@ -1,7 +1,10 @@
-// The disc information dialog: what the writing tool reports about the disc, and OK.
+// The disc information dialog: what the writing tool reports about the disc, and OK. It
+// collects the report while the command runs and appears when the command has ended.
 #pragma once
 
 #include <QDialog>
+
+#include "drive/core/drivecommands.h"
 
 class QPlainTextEdit;
 class QPushButton;
@@ -10,7 +13,7 @@ namespace scorch {
 
 class StringTable;
 
-class DiscInfoDialog final : public QDialog {
+class DiscInfoDialog final : public QDialog, public DriveObserver {
   Q_OBJECT
 
  public:
@@ -20,6 +23,12 @@ class DiscInfoDialog final : public QDialog {
   // Caption (string 54) and button (string 47).
   void applyShownTexts();
 
+  // A new report starts below one blank line.
+  void beginReport();
+  // DriveObserver
+  void lineAdded(const std::string& line) override;
+  void finished(const DriveOutcome& outcome) override;
+
   QPlainTextEdit* infoView = nullptr;
   QPushButton* okButton = nullptr;
 
@@ -28,6 +37,8 @@ class DiscInfoDialog final : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // However the dialog closes, the report goes with it.
+  void hideEvent(QHideEvent* event) override;
 
  private:
   const StringTable& texts_;

@@ -1,6 +1,8 @@
 #include "drive/gui/erasedialog.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,6 +10,7 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include "platform/gui/dialogs.h"
 #include "settings/model/settings.h"
 #include "settings/model/stringtable.h"
 
@@ -28,6 +31,7 @@ EraseDialog::EraseDialog(const StringTable& texts, QWidget* parent) : QDialog(pa
   eraseButton->setObjectName(QStringLiteral("eraseButton"));
   cancelButton = new QPushButton(this);
   cancelButton->setObjectName(QStringLiteral("cancelButton"));
+  connect(eraseButton, &QPushButton::clicked, this, &EraseDialog::onEraseClicked);
   connect(cancelButton, &QPushButton::clicked, this, &EraseDialog::onCancelClicked);
 
   log = new QPlainTextEdit(this);
@@ -69,7 +73,46 @@ void EraseDialog::applyShownTexts() {
   eraseButton->setFocus();
 }
 
+void EraseDialog::setControlsEnabled(bool enabled) {
+  for (QWidget* w : {static_cast<QWidget*>(eraseButton), static_cast<QWidget*>(cancelButton),
+                     static_cast<QWidget*>(quickEraseBox), static_cast<QWidget*>(questionLabel)})
+    w->setEnabled(enabled);
+}
+
+void EraseDialog::onEraseClicked() {
+  setControlsEnabled(false);
+  if (onErase)
+    onErase(quickEraseBox->isChecked());  // a start that fails reports finished() at once
+  else
+    setControlsEnabled(true);
+}
+
+void EraseDialog::lineAdded(const std::string& line) { log->appendPlainText(QString::fromStdString(line)); }
+
+void EraseDialog::finished(const DriveOutcome& outcome) {
+  setControlsEnabled(true);
+  if (!outcome.started) Dialogs::critical(this, QStringLiteral("Scorch"), QString::fromStdString(outcome.failure));
+  eraseButton->setFocus();
+}
+
 void EraseDialog::onCancelClicked() { close(); }
+
+void EraseDialog::reject() {
+  if (closingAllowed()) QDialog::reject();
+}
+
+void EraseDialog::closeEvent(QCloseEvent* event) {
+  if (!closingAllowed()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void EraseDialog::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  if (!event->spontaneous()) log->clear();  // not when the desktop minimizes it
+}
 
 void EraseDialog::showEvent(QShowEvent* event) {
   applyShownTexts();

@@ -15,6 +15,12 @@ static std::size_t nameStart(std::string_view path) {
   return cut == std::string_view::npos ? 0 : cut + 1;
 }
 
+std::string usableTempFolder(std::string_view folder, const std::string& systemTempPath) {
+  // An empty text is no folder at all, not the root of the file system.
+  if (!isAbsolutePath(folder)) return systemTempPath;
+  return withTrailingSlash(folder);
+}
+
 std::string fileNameOf(std::string_view path) { return std::string(path.substr(nameStart(path))); }
 
 std::string extensionOf(std::string_view path) {

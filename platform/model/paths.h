@@ -13,6 +13,10 @@ bool isAbsolutePath(std::string_view path);
 // The folder text with exactly one trailing "/" added when it has none.
 std::string withTrailingSlash(std::string_view folder);
 
+// The temporary folder a typed folder text stands for: the text with a trailing "/" when it
+// is an absolute path, otherwise (a relative or an empty text) the system's folder.
+std::string usableTempFolder(std::string_view folder, const std::string& systemTempPath);
+
 // The file name: everything after the last "/", "\" or ":".
 std::string fileNameOf(std::string_view path);
 

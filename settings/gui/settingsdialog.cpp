@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFileSystemModel>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -17,7 +19,12 @@
 #include <QVBoxLayout>
 #include <iterator>
 
+#include "app/model/timetext.h"
+#include "drive/model/writerscan.h"
 #include "platform/core/folders.h"
+#include "platform/gui/dialogs.h"
+#include "platform/model/paths.h"
+#include "settings/model/gaintext.h"
 #include "settings/model/settings.h"
 #include "settings/model/stringtable.h"
 
@@ -95,7 +102,8 @@ std::array<QLineEdit*, 9> SettingsDialog::decoderEdits() const {
   return {aacDecoderEdit, apeDecoderEdit, flacDecoderEdit, mp3DecoderEdit, mpcDecoderEdit, ofrDecoderEdit, oggDecoderEdit, shnDecoderEdit, wvDecoderEdit};
 }
 
-SettingsDialog::SettingsDialog(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
+SettingsDialog::SettingsDialog(const StringTable& texts, QWidget* parent)
+    : QDialog(parent), systemTempPath(systemTempFolder()), texts_(texts) {
   setObjectName(QStringLiteral("settingsDialog"));
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -122,18 +130,23 @@ SettingsDialog::SettingsDialog(const StringTable& texts, QWidget* parent) : QDia
   layout->addLayout(buttons);
 
   setStartValues();
+
+  connect(writerBox, &QComboBox::activated, this, [this](int index) { emit writerChosen(writerBox->itemText(index)); });
+  connect(tempFolderButton, &QToolButton::clicked, this, &SettingsDialog::chooseTempFolder);
+  tempFolderEdit->installEventFilter(this);
+  connect(defaultDecodersButton, &QPushButton::clicked, this, &SettingsDialog::restoreDefaultDecoders);
+  connect(defaultGainButton, &QPushButton::clicked, this, &SettingsDialog::restoreDefaultGains);
+  for (const GainControls& group : gainGroups()) wireGainGroup(group);
+  updateEnabling();
 }
 
 // The values the controls hold before the settings file is read: the keys' defaults. They
 // survive only where loading stops early. The temp folder starts as the system's temporary
 // folder, a place every user can write to.
 void SettingsDialog::setStartValues() {
-  const Settings start = startSettings(systemTempFolder());
+  const Settings start = startSettings(systemTempPath);
   auto qs = [](const std::string& s) { return QString::fromStdString(s); };
-  const std::string* templates[] = {&start.Aac, &start.Ape, &start.Flac, &start.Mp3, &start.Mpc,
-                                    &start.Ofr, &start.Ogg, &start.Shn,  &start.Wv};
-  const std::array<QLineEdit*, 9> edits = decoderEdits();
-  for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(qs(*templates[i]));
+  setDecoderTexts(start);
   tempFolderEdit->setText(qs(start.Temp));
   cdTextBox->setChecked(start.CDTEXT);
   albumGainBox->setChecked(start.AlbumAdditionalGain);
@@ -146,6 +159,13 @@ void SettingsDialog::setStartValues() {
   trackLimiterBox->setChecked(start.TrackHardLimiter);
   trackDitherBox->setChecked(start.TrackDither);
   trackDitherTypeBox->setCurrentIndex(start.TrackDitherType);
+}
+
+void SettingsDialog::setDecoderTexts(const Settings& settings) {
+  const std::string* templates[] = {&settings.Aac, &settings.Ape, &settings.Flac, &settings.Mp3, &settings.Mpc,
+                                    &settings.Ofr, &settings.Ogg, &settings.Shn,  &settings.Wv};
+  const std::array<QLineEdit*, 9> edits = decoderEdits();
+  for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(QString::fromStdString(*templates[i]));
 }
 
 SettingsDialog::~SettingsDialog() = default;
@@ -308,7 +328,154 @@ void SettingsDialog::onOkClicked() { close(); }
 
 void SettingsDialog::showEvent(QShowEvent* event) {
   applyShownTexts();
+  updateEnabling();
   QDialog::showEvent(event);
+}
+
+// --- The writer list ---
+
+void SettingsDialog::setWriterEntries(const std::vector<std::string>& entries) {
+  writerBox->clear();
+  for (const std::string& entry : entries) writerBox->addItem(QString::fromStdString(entry));
+}
+
+void SettingsDialog::showChosenWriter(const std::string& writerId) {
+  for (int i = 0; i < writerBox->count(); ++i) {
+    if (writerIdOf(writerBox->itemText(i).toStdString()) == writerId) {
+      writerBox->setCurrentIndex(i);
+      return;
+    }
+  }
+}
+
+// --- The temp folder ---
+
+void SettingsDialog::tempFolderEditLeft() {
+  const std::string folder = usableTempFolder(tempFolderEdit->text().toStdString(), systemTempPath);
+  tempFolderEdit->setText(QString::fromStdString(folder));
+}
+
+void SettingsDialog::chooseTempFolder() {
+  auto* chooser = new TempFolderDialog(texts_, this);
+  chooser->setAttribute(Qt::WA_DeleteOnClose);
+  chooser->move(pos() + QPoint(8, 27));
+  chooser->showFolder(tempFolderEdit->text());
+  connect(chooser->okButton, &QPushButton::clicked, this, [this, chooser] {
+    const QString folder = chooser->chosenFolder();
+    // The top of the tree or a place that is no folder leaves the edit as it is.
+    if (isAbsolutePath(folder.toStdString()))
+      tempFolderEdit->setText(QString::fromStdString(withTrailingSlash(folder.toStdString())));
+    chooser->close();
+    tempFolderEdit->setFocus(Qt::OtherFocusReason);
+  });
+  chooser->open();
+}
+
+// --- Decoders ---
+
+void SettingsDialog::restoreDefaultDecoders() { setDecoderTexts(defaultSettings(systemTempPath)); }
+
+// --- ReplayGain ---
+
+std::array<SettingsDialog::GainControls, 2> SettingsDialog::gainGroups() const {
+  return {GainControls{albumGainBox, albumGainEdit, albumGainSpinner, albumLimiterBox, albumDitherBox, albumDitherTypeBox},
+          GainControls{trackGainBox, trackGainEdit, trackGainSpinner, trackLimiterBox, trackDitherBox, trackDitherTypeBox}};
+}
+
+void SettingsDialog::wireGainGroup(const GainControls& group) {
+  connect(group.gainBox, &QCheckBox::toggled, this, &SettingsDialog::updateEnabling);
+  connect(group.ditherBox, &QCheckBox::toggled, this, &SettingsDialog::updateEnabling);
+  group.edit->installEventFilter(this);
+  // An arrow click shows the new value in the edit, selected, with the focus there.
+  QLineEdit* edit = group.edit;
+  GainSpinner* spinner = group.spinner;
+  connect(spinner, &GainSpinner::clicked, this, [edit, spinner] {
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->setText(QString::fromStdString(GainText(spinner->value())));
+    edit->selectAll();
+  });
+}
+
+void SettingsDialog::updateEnabling() {
+  for (const GainControls& group : gainGroups()) {
+    group.edit->setEnabled(group.gainBox->isChecked());
+    group.spinner->setEnabled(group.gainBox->isChecked());
+    group.ditherTypeBox->setEnabled(group.ditherBox->isChecked());
+  }
+}
+
+void SettingsDialog::restoreDefaultGains() {
+  for (const GainControls& group : gainGroups()) {
+    group.gainBox->setChecked(false);
+    group.edit->setText(QStringLiteral("0.0"));
+    group.spinner->setValue(0);
+    group.limiterBox->setChecked(false);
+    group.ditherBox->setChecked(true);
+    group.ditherTypeBox->setCurrentIndex(2);  // with medium noise shaping
+  }
+  updateEnabling();
+}
+
+std::optional<int> SettingsDialog::gainTenthsOf(QLineEdit* edit) {
+  try {
+    return GainTenths(edit->text().toStdString());
+  } catch (const ConversionError& e) {
+    Dialogs::critical(this, QStringLiteral("Scorch"), QString::fromStdString(e.what()));
+    return std::nullopt;
+  }
+}
+
+void SettingsDialog::gainEditLeft(QLineEdit* edit) {
+  for (const GainControls& group : gainGroups()) {
+    if (group.edit != edit) continue;
+    const std::optional<int> tenths = gainTenthsOf(edit);
+    if (!tenths) return;
+    group.spinner->setValue(*tenths);  // limited to the arrows' range
+    edit->setText(QString::fromStdString(GainText(group.spinner->value())));
+  }
+}
+
+namespace {
+// The characters a gain edit takes from the keyboard; control characters (backspace, the
+// clipboard shortcuts) pass as well.
+bool acceptedInGain(const QKeyEvent* key) {
+  const QString text = key->text();
+  if (text.isEmpty()) return true;  // arrows, Delete, Home and the like
+  const QChar c = text.front();
+  if (c.category() == QChar::Other_Control) return true;
+  return text.size() == 1 && ((c.isDigit() && c.unicode() < 128) || c == QLatin1Char('-') || c == QLatin1Char('.'));
+}
+
+// Leaving an edit for another control of the program; a message box or another window
+// taking the focus is no leaving.
+bool isLeaving(const QFocusEvent* focus) {
+  return focus->reason() != Qt::ActiveWindowFocusReason && focus->reason() != Qt::PopupFocusReason;
+}
+}  // namespace
+
+bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tempFolderEdit) {
+    if (event->type() == QEvent::FocusOut && isLeaving(static_cast<QFocusEvent*>(event))) tempFolderEditLeft();
+    return QDialog::eventFilter(watched, event);
+  }
+  for (const GainControls& group : gainGroups()) {
+    if (watched != group.edit) continue;
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (!acceptedInGain(static_cast<QKeyEvent*>(event))) return true;  // discarded
+        break;
+      case QEvent::KeyRelease:
+        // The arrows follow what is typed; the text stays as typed until the edit is left.
+        if (const std::optional<int> tenths = gainTenthsOf(group.edit)) group.spinner->setValue(*tenths);
+        break;
+      case QEvent::FocusOut:
+        if (isLeaving(static_cast<QFocusEvent*>(event))) gainEditLeft(group.edit);
+        break;
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 // --- TempFolderDialog --------------------------------------------------------------------------
@@ -348,6 +515,18 @@ TempFolderDialog::~TempFolderDialog() = default;
 void TempFolderDialog::applyShownTexts() {
   setWindowTitle(QString::fromStdString(texts_.text(TextId::TempFolderTitle)));
   okButton->setText(QString::fromStdString(texts_.text(TextId::OkButton)));
+}
+
+void TempFolderDialog::showFolder(const QString& path) {
+  const QModelIndex index = folderModel->index(path);
+  if (!index.isValid()) return;
+  folderTree->setCurrentIndex(index);
+  folderTree->scrollTo(index);
+}
+
+QString TempFolderDialog::chosenFolder() const {
+  const QModelIndex index = folderTree->currentIndex();
+  return index.isValid() ? folderModel->filePath(index) : QString();
 }
 
 void TempFolderDialog::showEvent(QShowEvent* event) {

@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QWidget>
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 #include "settings/model/textid.h"
 
 class QCheckBox;
@@ -24,6 +27,7 @@ class QTreeView;
 namespace scorch {
 
 class StringTable;
+struct Settings;
 
 // A pair of arrows that steps a position within a range. It has no text of its own: the
 // dialog keeps it in step with the edit beside it. The interface follows QSpinBox.
@@ -76,6 +80,29 @@ class SettingsDialog final : public QDialog {
   // Puts the texts of the current language in place.
   void applyShownTexts();
 
+  // The writer list: the scan's entries, and the one for the chosen writer id selected
+  // (when no entry has that id, the list keeps its selection).
+  void setWriterEntries(const std::vector<std::string>& entries);
+  void showChosenWriter(const std::string& writerId);
+
+  // Enables each gain edit with its arrows and each dither list with its check box.
+  void updateEnabling();
+  // The nine decoder templates get their defaults; nothing else changes.
+  void restoreDefaultDecoders();
+  // Both gain groups get their defaults.
+  void restoreDefaultGains();
+  // Leaving a gain edit: its value limited to -12.0 to 12.0 dB and written back in the
+  // gain form. A text that is no number is reported and stays as it is.
+  void gainEditLeft(QLineEdit* edit);
+  // Leaving the temp folder edit: an absolute folder gets its trailing "/", anything else
+  // becomes the system's temporary folder.
+  void tempFolderEditLeft();
+  // Opens the temp folder chooser.
+  void chooseTempFolder();
+
+  // The system's temporary folder, which a temp folder text that is no absolute path becomes.
+  std::string systemTempPath;
+
   QPushButton* okButton = nullptr;
   QTabWidget* pages = nullptr;
 
@@ -124,16 +151,36 @@ class SettingsDialog final : public QDialog {
  public slots:
   void onOkClicked();
 
+ signals:
+  // The user chose an entry of the writer list.
+  void writerChosen(const QString& entry);
+
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The controls of one gain group.
+  struct GainControls {
+    QCheckBox* gainBox;
+    QLineEdit* edit;
+    GainSpinner* spinner;
+    QCheckBox* limiterBox;
+    QCheckBox* ditherBox;
+    QComboBox* ditherTypeBox;
+  };
+  std::array<GainControls, 2> gainGroups() const;
+  void wireGainGroup(const GainControls& group);
+  // The edit's value in tenths; reports a text that is no number and gives nothing.
+  std::optional<int> gainTenthsOf(QLineEdit* edit);
+
   QWidget* buildGeneralPage();
   QWidget* buildDecodersPage();
   QWidget* buildReplayGainPage();
   QGroupBox* buildGainGroup(const char* prefix, QCheckBox*& ag, QLineEdit*& edit, GainSpinner*& upDown, QCheckBox*& hl,
                             QCheckBox*& dither, QComboBox*& ditherList);
   void setStartValues();
+  void setDecoderTexts(const Settings& settings);
   QString text(TextId id) const;
 
   const StringTable& texts_;
@@ -149,6 +196,11 @@ class TempFolderDialog final : public QDialog {
 
   // Caption (string 60) and button (string 47).
   void applyShownTexts();
+
+  // Selects `path` in the tree (when it is a folder there).
+  void showFolder(const QString& path);
+  // The selected folder's path; empty when nothing is selected.
+  QString chosenFolder() const;
 
   QTreeView* folderTree = nullptr;
   QFileSystemModel* folderModel = nullptr;

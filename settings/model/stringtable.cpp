@@ -156,6 +156,8 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 116 */ "Its last words:",
     /* 117 */ "Scorch cannot decode this type of file.",
     /* 118 */ "it cannot be made CD audio:",
+    /* 119 */ "No CD writer was found.",
+    /* 120 */ "Unlocking the drive failed!",
   };
   return texts;
 }

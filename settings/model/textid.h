@@ -124,6 +124,8 @@ enum class TextId : int {
   DecoderLastWords = 116,  // Its last words:
   UnknownFileType = 117,  // Scorch cannot decode this type of file.
   NoCdAudio = 118,  // it cannot be made CD audio:
+  NoWriterFound = 119,  // No CD writer was found.
+  UnlockFailed = 120,  // Unlocking the drive failed!
 };
 
 }  // namespace scorch

@@ -69,5 +69,20 @@ TEST(Text, LegacyBytesBecomeUtf8) {
   EXPECT_EQ(trimmed(" \t "), "");
 }
 
+TEST(Paths, TempFolderTexts) {
+  const std::string system = "/tmp/";
+  const std::pair<const char*, const char*> cases[] = {
+      {"/var/tmp", "/var/tmp/"},          // a trailing "/" is added
+      {"/var/tmp/", "/var/tmp/"},         // and not doubled
+      {"/", "/"},                         // the root is a folder like any other
+      {"tmp", "/tmp/"},                   // relative: the system's folder
+      {"D:\\tmp", "/tmp/"},             // a Windows drive path is no folder here
+      {"", "/tmp/"},                      // empty is not the root
+      {" /var/tmp", "/tmp/"},             // a leading blank makes it relative
+      {"/home/ana/CD Kopien", "/home/ana/CD Kopien/"},
+  };
+  for (const auto& [text, folder] : cases) EXPECT_EQ(usableTempFolder(text, system), folder) << text;
+}
+
 }  // namespace
 }  // namespace scorch

@@ -1,3 +1,4 @@
+#include "drive/model/discinfolines.h"
 #include "drive/model/writerscan.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,15 @@ TEST(WriterScan, KernelCdDrives) {
   EXPECT_EQ(kernelCdDrives(info), (Rows{"/dev/sr1", "/dev/sr0"}));
   EXPECT_EQ(kernelCdDrives("drive name:\t../etc/x\tsr0\n"), Rows{"/dev/sr0"});
   EXPECT_EQ(kernelCdDrives(""), Rows{});
+}
+
+TEST(DiscInfoLines, WhatTheReportShows) {
+  EXPECT_EQ(classifyDiscInfoLine("WARNING: Unit not ready, still trying..."), DiscInfoLine::NotReady);
+  EXPECT_EQ(classifyDiscInfoLine("WARNING: Unit not ready, still trying... "), DiscInfoLine::Shown);
+  EXPECT_EQ(classifyDiscInfoLine(""), DiscInfoLine::Dropped);
+  EXPECT_EQ(classifyDiscInfoLine("Initializing SCSI bus..."), DiscInfoLine::Dropped);
+  EXPECT_EQ(classifyDiscInfoLine("CD-RW                : yes"), DiscInfoLine::Shown);
+  EXPECT_EQ(classifyDiscInfoLine(" "), DiscInfoLine::Shown);  // as cdrdao printed it
 }
 
 }  // namespace

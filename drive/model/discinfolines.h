@@ -1,0 +1,19 @@
+// Which lines of cdrdao's disk-info output the disc information shows.
+#pragma once
+
+#include <string_view>
+
+namespace scorch {
+
+// What cdrdao repeats while the drive has no disc ready; the first one ends the command.
+inline constexpr std::string_view kUnitNotReadyLine = "WARNING: Unit not ready, still trying...";
+
+enum class DiscInfoLine {
+  Shown,     // a line of the report
+  Dropped,   // an empty line or one about initializing
+  NotReady,  // the drive is not ready: stop the command and say so
+};
+
+DiscInfoLine classifyDiscInfoLine(std::string_view line);
+
+}  // namespace scorch
