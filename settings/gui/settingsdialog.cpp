@@ -441,6 +441,7 @@ namespace {
 bool acceptedInGain(const QKeyEvent* key) {
   const QString text = key->text();
   if (text.isEmpty()) return true;  // arrows, Delete, Home and the like
+  if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) return true;  // shortcuts
   const QChar c = text.front();
   if (c.category() == QChar::Other_Control) return true;
   return text.size() == 1 && ((c.isDigit() && c.unicode() < 128) || c == QLatin1Char('-') || c == QLatin1Char('.'));
@@ -458,18 +459,26 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && isLeaving(static_cast<QFocusEvent*>(event))) tempFolderEditLeft();
     return QDialog::eventFilter(watched, event);
   }
-  for (const GainControls& group : gainGroups()) {
+  const std::array<GainControls, 2> groups = gainGroups();
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const GainControls& group = groups[i];
     if (watched != group.edit) continue;
     switch (event->type()) {
       case QEvent::KeyPress:
         if (!acceptedInGain(static_cast<QKeyEvent*>(event))) return true;  // discarded
         break;
-      case QEvent::KeyRelease:
+      case QEvent::KeyRelease: {
         // The arrows follow what is typed; the text stays as typed until the edit is left.
+        // A text is read once: releasing Ctrl after a paste does not report it again.
+        const QString text = group.edit->text();
+        if (text == releasedText_[i]) break;
+        releasedText_[i] = text;
         if (const std::optional<int> tenths = gainTenthsOf(group.edit)) group.spinner->setValue(*tenths);
         break;
+      }
       case QEvent::FocusOut:
         if (isLeaving(static_cast<QFocusEvent*>(event))) gainEditLeft(group.edit);
+        releasedText_[i] = group.edit->text();
         break;
       default:
         break;

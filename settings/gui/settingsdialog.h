@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -184,6 +185,8 @@ class SettingsDialog final : public QDialog {
   QString text(TextId id) const;
 
   const StringTable& texts_;
+  // Per gain group, the text the last key release read.
+  std::array<QString, 2> releasedText_;
 };
 
 // The temp folder chooser: a tree of folders from the top of the file system, and OK.

@@ -15,7 +15,9 @@ std::string GainText(std::int32_t n) {
 }
 
 std::int32_t GainTenths(std::string_view text) {
-  if (text.empty() || text == "-" || text == ".") return 0;
+  // Texts on the way to a number count as nothing yet, so typing "-.5" raises no error at
+  // its second key.
+  if (text.empty() || text == "-" || text == "." || text == "-.") return 0;
   const std::size_t dot = text.find('.');
   if (dot != std::string_view::npos) {
     std::string digits(text.substr(0, dot));

@@ -15,7 +15,7 @@ TEST(GainText, TextsOfTenths) {
 }
 
 TEST(GainText, ReadingTexts) {
-  const std::pair<const char*, int> cases[] = {{"", 0},     {"-", 0},     {".", 0},   {"3.5", 35}, {"3.55", 355},
+  const std::pair<const char*, int> cases[] = {{"", 0},     {"-", 0},     {".", 0},   {"-.", 0},   {"3.5", 35}, {"3.55", 355},
                                                {"3", 30},   {"-2.5", -25}, {"-0.5", -5}, {"12.0", 120}};
   for (const auto& [text, n] : cases) EXPECT_EQ(GainTenths(text), n) << text;
   for (const char* bad : {"abc", "1.2.3", "1e3", "999999999999"}) EXPECT_THROW(GainTenths(bad), ConversionError) << bad;

@@ -24,6 +24,7 @@
 #include "settings/gui/settingsdialog.h"
 #include "settings/model/inifile.h"
 #include "settings/model/settings.h"
+#include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -34,6 +35,8 @@ class ProgramTest : public ::testing::Test {
   ProgramTest() {
     qputenv("SCORCH_HOME", QByteArray::fromStdString(dir.path()));
     Dialogs::resetForTest();
+    // The writer scan of the first start finds the stand-in's one writer.
+    test::installFakeCdrdao(dir.path());
   }
   ~ProgramTest() override { qunsetenv("SCORCH_HOME"); }
 

@@ -173,6 +173,7 @@ TEST_F(WindowsTest, SettingsDialogTakesItsTextsWhenShownAndKeepsTheDitherChoice)
 TEST_F(WindowsTest, UpDownStepsWithinItsRange) {
   SettingsDialog dialog(texts);
   GainSpinner* upDown = dialog.albumGainSpinner;
+  dialog.albumGainBox->setChecked(true);  // the arrows work while additional gain is on
   QSignalSpy clicks(upDown, &GainSpinner::clicked);
   upDown->setValue(119);
   QTest::mouseClick(upDown->upButton(), Qt::LeftButton);
