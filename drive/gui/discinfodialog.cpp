@@ -48,17 +48,18 @@ void DiscInfoDialog::applyShownTexts() {
   okButton->setText(QString::fromStdString(texts_.text(TextId::OkButton)));
 }
 
-void DiscInfoDialog::beginReport() { infoView->appendPlainText(QString()); }
+void DiscInfoDialog::beginReport() { report_ << QString(); }
 
-void DiscInfoDialog::lineAdded(const std::string& line) { infoView->appendPlainText(QString::fromStdString(line)); }
+void DiscInfoDialog::lineAdded(const std::string& line) { report_ << QString::fromStdString(line); }
 
 void DiscInfoDialog::finished(const DriveOutcome& outcome) {
   if (!outcome.started) {
     // Nothing to show but why: the report would be the blank line alone.
-    infoView->clear();
+    report_.clear();
     Dialogs::critical(parentWidget(), QStringLiteral("Scorch"), QString::fromStdString(outcome.failure));
     return;
   }
+  infoView->setPlainText(report_.join(QLatin1Char('\n')));
   show();
 }
 
@@ -66,7 +67,9 @@ void DiscInfoDialog::onOkClicked() { close(); }
 
 void DiscInfoDialog::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
-  if (!event->spontaneous()) infoView->clear();  // not when the desktop minimizes it
+  if (event->spontaneous()) return;  // the desktop minimized it
+  report_.clear();
+  infoView->clear();
 }
 
 void DiscInfoDialog::showEvent(QShowEvent* event) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include "drive/core/drivecommands.h"
 
@@ -42,6 +43,8 @@ class DiscInfoDialog final : public QDialog, public DriveObserver {
 
  private:
   const StringTable& texts_;
+  // The lines gathered while the command runs.
+  QStringList report_;
 };
 
 }  // namespace scorch
