@@ -20,11 +20,12 @@ DiscInfoDialog::DiscInfoDialog(const StringTable& texts, QWidget* parent) : QDia
   infoView = new QPlainTextEdit(this);
   infoView->setObjectName(QStringLiteral("infoView"));
   infoView->setReadOnly(true);
-  infoView->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Centred lines wrap rather than run off both edges.
+  infoView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   QTextOption centred = infoView->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
   infoView->document()->setDefaultTextOption(centred);
-  infoView->setFixedSize(400, 260);
+  infoView->setFixedSize(480, 280);
 
   okButton = new QPushButton(this);
   okButton->setObjectName(QStringLiteral("okButton"));

@@ -37,11 +37,12 @@ EraseDialog::EraseDialog(const StringTable& texts, QWidget* parent) : QDialog(pa
   log = new QPlainTextEdit(this);
   log->setObjectName(QStringLiteral("log"));
   log->setReadOnly(true);
-  log->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Centred lines wrap rather than run off both edges.
+  log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   QTextOption centred = log->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
   log->document()->setDefaultTextOption(centred);
-  log->setFixedSize(360, 140);
+  log->setFixedSize(420, 160);
 
   auto* quick = new QHBoxLayout;
   quick->addStretch(1);

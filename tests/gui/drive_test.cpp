@@ -318,5 +318,50 @@ TEST_F(DriveGuiTest, ALoadedGainStepsFromItsValue) {
   settings().close();
 }
 
+// Pictures of the settings dialog's three pages and the two drive dialogs, in English and
+// German, for a person to look at. Run under Xvfb:
+//   SCORCH_SCREENSHOT_DIR=/tmp/shots xvfb-run -a env QT_QPA_PLATFORM=xcb
+//     tests/scorch_gui_tests --gtest_also_run_disabled_tests --gtest_filter='*DriveScreenshots'
+TEST_F(DriveGuiTest, DISABLED_DriveScreenshots) {
+  const QString folder = qEnvironmentVariable("SCORCH_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "SCORCH_SCREENSHOT_DIR names no folder";
+  fs::create_directories(folder.toStdString());
+  fs::copy(std::string(SCORCH_SOURCE_DIR) + "/Language", home.file("Language"),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  auto shot = [&](QWidget& w, const QString& name) {
+    QTest::qWait(150);
+    const QRect frame = w.frameGeometry();
+    EXPECT_TRUE(w.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(folder + "/" + name));
+  };
+  qputenv("FAKE_CDRDAO_DEVICES", kTwoWriters);
+  for (const auto& [language, suffix] : {std::pair{"English", "en"}, std::pair{"German", "de"}}) {
+    program.reset();
+    Dialogs::resetForTest();
+    start(std::string("[Scorch]\nWriter=/dev/sr1\nLanguage=") + language +
+          "\n[Pre-Processing]\nAlbumAdditionalGain=True\nAlbumAdditionalGainValue=-3.5\n");
+    QTest::mouseClick(window().settingsButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings()));
+    for (int page = 0; page < 3; ++page) {
+      settings().pages->setCurrentIndex(page);
+      shot(settings(), QStringLiteral("settings-%1-%2.png").arg(suffix).arg(page + 1));
+    }
+    settings().close();
+
+    QTest::mouseClick(window().discInfoButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return discInfo().isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&discInfo()));
+    shot(discInfo(), QStringLiteral("discinfo-%1.png").arg(suffix));
+    discInfo().close();
+
+    QTest::mouseClick(window().eraseButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&erase()));
+    shot(erase(), QStringLiteral("erase-%1.png").arg(suffix));
+    QTest::mouseClick(erase().eraseButton, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return erase().eraseButton->isEnabled(); }));
+    shot(erase(), QStringLiteral("erase-%1-done.png").arg(suffix));
+    erase().close();
+  }
+}
+
 }  // namespace
 }  // namespace scorch
