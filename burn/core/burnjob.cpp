@@ -45,6 +45,8 @@ BurnSettings burnSettingsFor(const Settings& s, Session& session) {
   b.closeDisc = s.CloseCD;
   b.cdText = s.CDTEXT;
   b.gainMode = !s.ReplayGain ? "NO" : s.ReplayGainType == 0 ? "AL" : "TR";
+  b.albumGain = {s.AlbumDither, s.AlbumDitherType, s.AlbumAdditionalGain, s.AlbumAdditionalGainValue, s.AlbumHardLimiter};
+  b.trackGain = {s.TrackDither, s.TrackDitherType, s.TrackAdditionalGain, s.TrackAdditionalGainValue, s.TrackHardLimiter};
   session.tempFolder = usableTempFolder(s.Temp, session.systemTempPath);
   b.jobDirectory = session.jobDirectory();
   b.tocPath = programFolder() + "scorch.toc";
@@ -73,17 +75,22 @@ std::string BurnJob::text(TextId id) const { return strings_.text(id); }
 bool BurnJob::isBusy() const { return runner_.isRunning() || conversion_; }
 
 void BurnJob::start() {
-  // A write made with another ReplayGain choice cannot be repeated: decode everything again.
-  if (disc_.reburnReady() && settings_.gainMode != disc_.lastGainMode()) {
+  // Decoded files that carry another ReplayGain choice cannot be used: decode everything
+  // again.
+  if (settings_.gainMode != disc_.lastGainMode()) {
     disc_.setReburnReady(false);
     deleteJobFiles(settings_.jobDirectory);
     disc_.setDecodePosition(0);
+    disc_.setLastGainMode(settings_.gainMode);
   }
   if (disc_.reburnReady() && settings_.writeDisc && regularFile(settings_.tocPath)) {
     // The files and the TOC file of the last write fit the list as it is: write again.
     startWrite();
     return;
   }
+  // ReplayGain over files it has already changed would change them again (the additional
+  // gain twice, the album measured anew): with ReplayGain every track is decoded afresh.
+  if (settings_.gainMode != "NO") disc_.setDecodePosition(0);
 
   std::error_code ec;
   fs::create_directories(fs::path(settings_.jobDirectory), ec);
@@ -111,7 +118,7 @@ void BurnJob::decodeStep() {
   const int finishedTrack = disc_.decodePosition();
   if (finishedTrack > 0) observer_.lineAdded(text(TextId::FinishedProcessingFile) + std::to_string(finishedTrack) + ".");
   if (finishedTrack >= disc_.trackCount()) {
-    writeTocAndBurn();
+    decodingEnded();
     return;
   }
   const int p = finishedTrack + 1;
@@ -233,6 +240,49 @@ void BurnJob::makeCdAudio(int p, std::string source, std::string target) {
   thread->start();
 }
 
+void BurnJob::decodingEnded() {
+  if (settings_.gainMode == "NO") {
+    writeTocAndBurn();
+    return;
+  }
+  startReplayGain();
+}
+
+void BurnJob::startReplayGain() {
+  observer_.statusChanged(text(TextId::ProcessingFiles), text(TextId::ReplayGainStage));
+  std::vector<std::string> files;
+  for (const Track& track : disc_.tracks()) files.push_back(track.wavFile);
+  const bool album = settings_.gainMode == "AL";
+  const ToolCommand command = wavegainCommand(album, album ? settings_.albumGain : settings_.trackGain, files);
+  gainLines_.clear();
+  if (!runner_.run(
+          command, [this](const ToolExit& exit) { replayGainEnded(exit); },
+          [this](const std::string& line) {
+            if (!isShownGainLine(line)) return;
+            gainLines_.push_back(shownGainLine(line));
+            observer_.lineAdded(gainLines_.back());
+          })) {
+    fail(runner_.lastError().toStdString());
+  }
+}
+
+void BurnJob::replayGainEnded(const ToolExit& exit) {
+  if (exit.succeeded()) {
+    writeTocAndBurn();
+    return;
+  }
+  // Some files may be changed and others not: the next burn decodes them all again.
+  disc_.setDecodePosition(0);
+  std::string message = text(TextId::ReplayGainFailed);
+  // The tool names the files it could not change in its own lines.
+  const std::size_t shown = std::min<std::size_t>(gainLines_.size(), 8);
+  for (std::size_t i = gainLines_.size() - shown; i < gainLines_.size(); ++i)
+    if (gainLines_[i].find("Recommended") == std::string::npos) message += "\n" + gainLines_[i];
+  if (exit.crashed) message += "\nwavegain stopped.";
+  else if (gainLines_.empty()) message += "\nwavegain ended with exit code " + std::to_string(exit.exitCode) + ".";
+  fail(message);
+}
+
 TocDisc BurnJob::tocDisc(const Disc& disc) {
   TocDisc toc;
   toc.title = disc.title();
@@ -267,7 +317,6 @@ void BurnJob::writeTocAndBurn() {
   if (!startWrite()) return;
   // The decoded files and the TOC file now belong to this write.
   disc_.setReburnReady(true);
-  disc_.setLastGainMode(settings_.gainMode);
 }
 
 bool BurnJob::startWrite() {

@@ -16,6 +16,7 @@
 
 #include "app/model/disc.h"
 #include "burn/core/toolrunner.h"
+#include "burn/model/replaygaincommand.h"
 #include "settings/model/textid.h"
 
 namespace scorch {
@@ -31,8 +32,10 @@ struct BurnSettings {
   bool eject = true;
   bool closeDisc = true;
   bool cdText = true;
-  // The ReplayGain choice of this burn: "NO", "AL" or "TR".
+  // The ReplayGain choice of this burn: "NO", "AL" or "TR", and the options of each kind.
   std::string gainMode = "NO";
+  GainOptions albumGain;
+  GainOptions trackGain;
   // Where the decoded files go (with its final "/") and where the TOC file is written.
   std::string jobDirectory;
   std::string tocPath;
@@ -86,9 +89,11 @@ class BurnJob final : public QObject {
  private:
   void decodeStep();
   void decoderEnded(int position, const ToolExit& exit);
-  void trackReady(int position);
   void makeCdAudio(int position, std::string source, std::string target);
-  void conversionEnded(int position);
+  // Every track is decoded: ReplayGain when chosen, then the TOC file and the write.
+  void decodingEnded();
+  void startReplayGain();
+  void replayGainEnded(const ToolExit& exit);
   void writeTocAndBurn();
   // Starts cdrdao on the TOC file; false (and the failure reported) when it cannot start.
   bool startWrite();
@@ -107,6 +112,8 @@ class BurnJob final : public QObject {
   std::vector<bool> sharesPrevious_;
   // The last lines the running decoder printed, for the message when it fails.
   std::vector<std::string> decoderLines_;
+  // The lines of the ReplayGain tool that the log showed.
+  std::vector<std::string> gainLines_;
   // The conversion running on its worker thread, and what it reports.
   QPointer<QThread> conversion_;
   struct ConversionOutcome;

@@ -158,6 +158,7 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 118 */ "it cannot be made CD audio:",
     /* 119 */ "No CD writer was found.",
     /* 120 */ "Unlocking the drive failed!",
+    /* 121 */ "ReplayGain failed, the disc was not written.",
   };
   return texts;
 }

@@ -126,6 +126,7 @@ enum class TextId : int {
   NoCdAudio = 118,  // it cannot be made CD audio:
   NoWriterFound = 119,  // No CD writer was found.
   UnlockFailed = 120,  // Unlocking the drive failed!
+  ReplayGainFailed = 121,  // ReplayGain failed, the disc was not written.
 };
 
 }  // namespace scorch
