@@ -25,6 +25,8 @@ struct Session {
   std::string writerId;
   std::string languageName = "English";
   bool useSpti = false;
+  // Decoders a burn runs at once (setting DecodeJobs; 0: one per processor core).
+  int decodeJobs = 0;
   // The writers the scan found, offered by the settings dialog; kept for the run.
   std::vector<std::string> writerList;
   // Where the kernel lists its CD drives, offered when the scan names no writer.

@@ -268,6 +268,7 @@ Settings ScorchProgram::collectSettings() const {
   s.Writer = session_.writerId;
   s.Language = session_.languageName;
   s.SPTI = session_.useSpti;
+  s.DecodeJobs = session_.decodeJobs;
   return s;
 }
 
@@ -276,6 +277,7 @@ void ScorchProgram::applySettings(const Settings& s) {
   session_.tempFolder = s.Temp;
   session_.languageName = s.Language;
   session_.useSpti = s.SPTI;
+  session_.decodeJobs = s.DecodeJobs;
   for (const SettingBinding& b : bindings()) b.apply(s);
   // What follows from the values: the on-top state, the gain arrows, the editor's visibility.
   mainWindow_->applyOnTop();

@@ -49,13 +49,11 @@ BurnSettings burnSettingsFor(const Settings& s, Session& session) {
   b.trackGain = {s.TrackDither, s.TrackDitherType, s.TrackAdditionalGain, s.TrackAdditionalGainValue, s.TrackHardLimiter};
   session.tempFolder = usableTempFolder(s.Temp, session.systemTempPath);
   b.jobDirectory = session.jobDirectory();
+  // 0 (or less) asks for one decoder per processor core.
+  b.decodeJobs = s.DecodeJobs > 0 ? std::min(s.DecodeJobs, 64) : std::max(1, QThread::idealThreadCount());
   b.tocPath = programFolder() + "scorch.toc";
   return b;
 }
-
-struct BurnJob::ConversionOutcome {
-  ConversionResult result;
-};
 
 BurnJob::BurnJob(Disc& disc, const StringTable& strings, ToolRunner& runner, BurnSettings settings,
                  BurnObserver& observer, QObject* parent)
@@ -67,12 +65,22 @@ BurnJob::BurnJob(Disc& disc, const StringTable& strings, ToolRunner& runner, Bur
       observer_(observer) {}
 
 BurnJob::~BurnJob() {
-  if (conversion_) conversion_->wait();
+  // The conversions write files the job named; they end before the job is gone.
+  for (QThread* thread : conversions_) {
+    thread->disconnect(this);
+    thread->wait();
+    delete thread;
+  }
 }
 
 std::string BurnJob::text(TextId id) const { return strings_.text(id); }
 
-bool BurnJob::isBusy() const { return runner_.isRunning() || conversion_; }
+bool BurnJob::isBusy() const {
+  if (runner_.isRunning() || !conversions_.empty()) return true;
+  for (const auto& decoder : decoders_)
+    if (decoder->isRunning()) return true;
+  return false;
+}
 
 void BurnJob::start() {
   // Decoded files that carry another ReplayGain choice cannot be used: decode everything
@@ -99,44 +107,65 @@ void BurnJob::start() {
          (ec ? " " + ec.message() : std::string()));
     return;
   }
+  finished_ = false;
   observer_.statusChanged(text(TextId::ProcessingFiles), std::string());
+  const int count = disc_.trackCount();
   // Tracks of one image file share its decoded file; worked out anew for every burn, so a
   // track never keeps the mark after the list changed.
-  sharesPrevious_.assign(static_cast<std::size_t>(disc_.trackCount()), false);
-  for (int k = 1; k < disc_.trackCount(); ++k)
+  sharesPrevious_.assign(static_cast<std::size_t>(count), false);
+  for (int k = 1; k < count; ++k)
     sharesPrevious_[static_cast<std::size_t>(k)] = disc_.track(k).sourceFile == disc_.track(k - 1).sourceFile;
   // A list that lost tracks since the last burn may have decoded fewer than that.
-  if (disc_.decodePosition() > disc_.trackCount()) disc_.setDecodePosition(disc_.trackCount());
-  decodeStep();
+  if (disc_.decodePosition() > count) disc_.setDecodePosition(count);
+
+  // The tracks decoded by earlier burns stay as they are; the rest are decoded now.
+  const int already = disc_.decodePosition();
+  if (already > 0) observer_.lineAdded(text(TextId::FinishedProcessingFile) + std::to_string(already) + ".");
+  state_.assign(static_cast<std::size_t>(count), TrackState::Waiting);
+  for (int k = 0; k < already; ++k) state_[static_cast<std::size_t>(k)] = TrackState::Done;
+  decodedFiles_.assign(static_cast<std::size_t>(count), std::string());
+  nextTrack_ = already;
+  inFlight_ = 0;
+  failure_.reset();
+  decoders_.clear();
+  const int jobs = std::max(1, settings_.decodeJobs);
+  for (int k = 0; k < jobs; ++k) decoders_.push_back(std::make_unique<ToolRunner>());
+  startTracks();
+  finishIfDone();
 }
 
 std::string BurnJob::jobWavPath(int position, const std::string& source) const {
   return settings_.jobDirectory + TwoDigits(position) + "_" + baseNameOf(source) + ".wav";
 }
 
-void BurnJob::decodeStep() {
-  const int finishedTrack = disc_.decodePosition();
-  if (finishedTrack > 0) observer_.lineAdded(text(TextId::FinishedProcessingFile) + std::to_string(finishedTrack) + ".");
-  if (finishedTrack >= disc_.trackCount()) {
-    decodingEnded();
-    return;
+// Starts tracks in order while decoders are free, so that at most `decodeJobs` decoders and
+// conversions run at once. With one job the tracks go strictly one after the other.
+void BurnJob::startTracks() {
+  const int count = disc_.trackCount();
+  while (!failure_ && nextTrack_ < count && inFlight_ < static_cast<int>(decoders_.size())) {
+    const int index = nextTrack_++;
+    startTrack(index);
+    reportFinishedTracks();
   }
-  const int p = finishedTrack + 1;
-  disc_.setDecodePosition(p);
-  observer_.statusChanged(text(TextId::ProcessingFiles), text(TextId::DecodingFile) + std::to_string(p) + text(TextId::CountOf) + std::to_string(disc_.trackCount()) +
-                                        text(TextId::CountTotal));
-  const Track& track = disc_.track(p - 1);
+}
 
-  if (sharesPrevious_.at(static_cast<std::size_t>(p - 1))) {
-    disc_.setWavFile(p - 1, disc_.track(p - 2).wavFile);
-    decodeStep();
+void BurnJob::startTrack(int index) {
+  const int p = index + 1;
+  observer_.statusChanged(text(TextId::ProcessingFiles), text(TextId::DecodingFile) + std::to_string(p) +
+                                                             text(TextId::CountOf) + std::to_string(disc_.trackCount()) +
+                                                             text(TextId::CountTotal));
+  const Track& track = disc_.track(index);
+
+  if (sharesPrevious_.at(static_cast<std::size_t>(index))) {
+    // Done when the track before it is: reportFinishedTracks() takes over its file.
+    state_[static_cast<std::size_t>(index)] = TrackState::SharesPrevious;
     return;
   }
   const FileType& type = fileTypeOf(track.fileType);
   if (type.kind != FileKind::Audio) {
-    disc_.setDecodePosition(p - 1);
-    fail(text(TextId::DecodingFailedTrack) + std::to_string(p) + " (\"" + track.sourceFile + "\"): " +
-         text(TextId::UnknownFileType));
+    trackFailed(index, text(TextId::DecodingFailedTrack) + std::to_string(p) + " (\"" + track.sourceFile +
+                           "\"): " + text(TextId::UnknownFileType),
+                false);
     return;
   }
   if (!type.decoder) {
@@ -144,17 +173,12 @@ void BurnJob::decodeStep() {
     // file is copied into the job folder first; a file that is not CD audio is converted
     // there, never changed where it is.
     const std::string copy = jobWavPath(p, track.sourceFile);
-    if (settings_.gainMode != "NO") {
-      makeCdAudio(p, track.sourceFile, copy);
+    if (settings_.gainMode == "NO" && inspectWav(track.sourceFile).isCdAudio()) {
+      trackDecoded(index, track.sourceFile, false);
       return;
     }
-    const PcmFormat format = inspectWav(track.sourceFile);
-    if (format.isCdAudio()) {
-      disc_.setWavFile(p - 1, track.sourceFile);
-      decodeStep();
-      return;
-    }
-    makeCdAudio(p, track.sourceFile, copy);
+    ++inFlight_;
+    makeCdAudio(index, track.sourceFile, copy);
     return;
   }
 
@@ -162,38 +186,40 @@ void BurnJob::decodeStep() {
   const std::string decoderTemplate = found == settings_.decoders.end() ? std::string() : found->second;
   const std::string wav = jobWavPath(p, track.sourceFile);
   const ToolCommand command = decoderCommand(decoderTemplate, track.sourceFile, wav);
-  decoderLines_.clear();
   // A file left by an earlier decoder must not pass for this one's output.
   std::error_code ec;
   fs::remove(fs::path(wav), ec);
-  if (!runner_.run(
-          command, [this, p](const ToolExit& exit) { decoderEnded(p, exit); },
-          [this](const std::string& line) {
-            decoderLines_.push_back(line);
-            if (decoderLines_.size() > kQuotedDecoderLines) decoderLines_.erase(decoderLines_.begin());
-          })) {
-    // The next burn decodes this track again.
-    disc_.setDecodePosition(p - 1);
-    fail(runner_.lastError().toStdString());
+  ToolRunner* decoder = nullptr;
+  for (const auto& candidate : decoders_)
+    if (!candidate->isRunning()) decoder = candidate.get();
+  auto lines = std::make_shared<std::vector<std::string>>();
+  if (!decoder || !decoder->run(
+                      command, [this, index, wav, lines](const ToolExit& exit) { decoderEnded(index, wav, exit, *lines); },
+                      [lines](const std::string& line) {
+                        lines->push_back(line);
+                        if (lines->size() > kQuotedDecoderLines) lines->erase(lines->begin());
+                      })) {
+    trackFailed(index, decoder ? decoder->lastError().toStdString() : std::string("No decoder is free."), false);
     return;
   }
-  disc_.setWavFile(p - 1, wav);
+  ++inFlight_;
+  state_[static_cast<std::size_t>(index)] = TrackState::Running;
 }
 
-void BurnJob::decoderEnded(int p, const ToolExit& exit) {
-  const Track& track = disc_.track(p - 1);
-  if (!exit.succeeded() || !regularFile(track.wavFile)) {
-    disc_.setDecodePosition(p - 1);
+void BurnJob::decoderEnded(int index, const std::string& wav, const ToolExit& exit, const std::vector<std::string>& lines) {
+  const int p = index + 1;
+  const Track& track = disc_.track(index);
+  if (!exit.succeeded() || !regularFile(wav)) {
     std::string message =
         text(TextId::DecodingFailedTrack) + std::to_string(p) + " (\"" + track.sourceFile + "\"): ";
-    message += exit.succeeded() ? text(TextId::DecoderWroteNoFile) + " \"" + track.wavFile + "\"."
+    message += exit.succeeded() ? text(TextId::DecoderWroteNoFile) + " \"" + wav + "\"."
                : exit.crashed   ? text(TextId::DecoderStopped)
                                 : text(TextId::DecoderExitCode) + std::to_string(exit.exitCode) + ".";
-    if (!decoderLines_.empty()) {
+    if (!lines.empty()) {
       message += "\n" + text(TextId::DecoderLastWords);
-      for (const std::string& line : decoderLines_) message += "\n" + line;
+      for (const std::string& line : lines) message += "\n" + line;
     }
-    fail(message);
+    trackFailed(index, message, true);
     return;
   }
   // An MP3 decoded by lame: trim the encoder's delay and padding that its LAME tag names,
@@ -204,40 +230,93 @@ void BurnJob::decoderEnded(int p, const ToolExit& exit) {
     const std::string mp3 = found == settings_.decoders.end() ? std::string() : found->second;
     if (lowerAscii(std::string_view(mp3).substr(0, 3)) == "lam") {
       const std::int64_t frames = std::int64_t{lame.streamSamples} - lame.delay - lame.padding;
-      const PcmFormat format = inspectWav(track.wavFile);
+      const PcmFormat format = inspectWav(wav);
       // Never claim more than the file holds, and never cut into what it holds.
       if (frames > 0 && format.valid && static_cast<std::uint64_t>(frames) < format.frameCount)
-        WavFile::patchDataSize(track.wavFile, static_cast<std::uint32_t>(frames));
+        WavFile::patchDataSize(wav, static_cast<std::uint32_t>(frames));
     }
   }
-  makeCdAudio(p, track.wavFile, track.wavFile);
+  // The decoder's slot goes on with the conversion of its file.
+  makeCdAudio(index, wav, wav);
 }
 
-void BurnJob::makeCdAudio(int p, std::string source, std::string target) {
+void BurnJob::makeCdAudio(int index, std::string source, std::string target) {
   // Resampling a long file takes seconds: it runs on a worker thread, and the chain goes
   // on when it has ended.
-  outcome_ = std::make_shared<ConversionOutcome>();
-  auto outcome = outcome_;
+  auto result = std::make_shared<ConversionResult>();
   const bool copyAlways = source != target;
-  QThread* thread = QThread::create([outcome, source, target, copyAlways] {
-    outcome->result = convertToCdAudio(source, target, {},
-                                       copyAlways ? ConversionMode::Always : ConversionMode::SkipCdAudio);
+  QThread* thread = QThread::create([result, source, target, copyAlways] {
+    *result = convertToCdAudio(source, target, {}, copyAlways ? ConversionMode::Always : ConversionMode::SkipCdAudio);
   });
-  conversion_ = thread;
-  connect(thread, &QThread::finished, this, [this, thread, p, target] {
+  conversions_.insert(thread);
+  connect(thread, &QThread::finished, this, [this, thread, index, target, result] {
+    conversions_.erase(thread);
     thread->deleteLater();
-    conversion_ = nullptr;
-    const ConversionResult& result = outcome_->result;
-    if (!result.ok()) {
-      disc_.setDecodePosition(p - 1);
-      fail(text(TextId::DecodingFailedTrack) + std::to_string(p) + ": " + text(TextId::NoCdAudio) + " " +
-           result.error);
+    if (!result->ok()) {
+      trackFailed(index,
+                  text(TextId::DecodingFailedTrack) + std::to_string(index + 1) + ": " + text(TextId::NoCdAudio) + " " +
+                      result->error,
+                  true);
       return;
     }
-    disc_.setWavFile(p - 1, target);
-    decodeStep();
+    trackDecoded(index, target, true);
   });
   thread->start();
+}
+
+void BurnJob::trackDecoded(int index, const std::string& wav, bool wasRunning) {
+  if (wasRunning) --inFlight_;
+  state_[static_cast<std::size_t>(index)] = TrackState::Done;
+  decodedFiles_[static_cast<std::size_t>(index)] = wav;
+  if (!wasRunning) return;  // the caller goes on
+  reportFinishedTracks();
+  startTracks();
+  finishIfDone();
+}
+
+void BurnJob::trackFailed(int index, const std::string& message, bool wasRunning) {
+  if (wasRunning) --inFlight_;
+  state_[static_cast<std::size_t>(index)] = TrackState::Failed;
+  // The first track in list order that failed is the one reported.
+  if (!failure_ || index < failure_->first) failure_ = std::make_pair(index, message);
+  if (!wasRunning) return;
+  reportFinishedTracks();
+  finishIfDone();
+}
+
+// Tracks that share their image's decode follow it; the tracks done at the front of the
+// list are reported in list order, whatever order they finished in.
+void BurnJob::reportFinishedTracks() {
+  const int count = disc_.trackCount();
+  for (int k = 1; k < count; ++k) {
+    const auto at = static_cast<std::size_t>(k);
+    if (state_[at] == TrackState::SharesPrevious && state_[at - 1] == TrackState::Done) {
+      state_[at] = TrackState::Done;
+      decodedFiles_[at] = decodedFiles_[at - 1].empty() ? disc_.track(k - 1).wavFile : decodedFiles_[at - 1];
+    }
+  }
+  int position = disc_.decodePosition();
+  while (position < count && state_[static_cast<std::size_t>(position)] == TrackState::Done) {
+    const auto at = static_cast<std::size_t>(position);
+    if (!decodedFiles_[at].empty()) disc_.setWavFile(position, decodedFiles_[at]);
+    ++position;
+    disc_.setDecodePosition(position);
+    observer_.lineAdded(text(TextId::FinishedProcessingFile) + std::to_string(position) + ".");
+  }
+}
+
+// The stage ends when every track is decoded, or, after a failure, when the decoders and
+// conversions still running have ended: nothing of this burn is left running then.
+void BurnJob::finishIfDone() {
+  if (finished_ || inFlight_ > 0) return;
+  if (failure_) {
+    finished_ = true;
+    fail(failure_->second);
+    return;
+  }
+  if (disc_.decodePosition() < disc_.trackCount()) return;
+  finished_ = true;
+  decodingEnded();
 }
 
 void BurnJob::decodingEnded() {

@@ -8,9 +8,10 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "burn/core/toolrunner.h"
 #include "burn/model/replaygaincommand.h"
 #include "settings/model/textid.h"
+
+class QThread;
 
 namespace scorch {
 
@@ -43,6 +46,8 @@ struct BurnSettings {
   bool writeDisc = true;
   // cdrdao simulate instead of write.
   bool simulate = false;
+  // How many decoders (and conversions) run at once; 1 decodes strictly track after track.
+  int decodeJobs = 1;
 };
 
 struct Session;
@@ -87,9 +92,17 @@ class BurnJob final : public QObject {
   static TocDisc tocDisc(const Disc& disc);
 
  private:
-  void decodeStep();
-  void decoderEnded(int position, const ToolExit& exit);
-  void makeCdAudio(int position, std::string source, std::string target);
+  enum class TrackState { Waiting, Running, SharesPrevious, Done, Failed };
+
+  void startTracks();
+  void startTrack(int index);
+  void decoderEnded(int index, const std::string& wav, const ToolExit& exit, const std::vector<std::string>& lines);
+  void makeCdAudio(int index, std::string source, std::string target);
+  // A track's file is ready (`wasRunning`: it held a decoder slot until now).
+  void trackDecoded(int index, const std::string& wav, bool wasRunning);
+  void trackFailed(int index, const std::string& message, bool wasRunning);
+  void reportFinishedTracks();
+  void finishIfDone();
   // Every track is decoded: ReplayGain when chosen, then the TOC file and the write.
   void decodingEnded();
   void startReplayGain();
@@ -110,14 +123,19 @@ class BurnJob final : public QObject {
   BurnObserver& observer_;
   // Tracks that play the same file as the track before them share its decoded file.
   std::vector<bool> sharesPrevious_;
-  // The last lines the running decoder printed, for the message when it fails.
-  std::vector<std::string> decoderLines_;
+  // The decoding stage: one runner per decoder slot, where each track stands, the file each
+  // finished track plays, the next track to start, the slots in use, the first failure.
+  std::vector<std::unique_ptr<ToolRunner>> decoders_;
+  std::vector<TrackState> state_;
+  std::vector<std::string> decodedFiles_;
+  int nextTrack_ = 0;
+  int inFlight_ = 0;
+  std::optional<std::pair<int, std::string>> failure_;
+  bool finished_ = false;
   // The lines of the ReplayGain tool that the log showed.
   std::vector<std::string> gainLines_;
-  // The conversion running on its worker thread, and what it reports.
-  QPointer<QThread> conversion_;
-  struct ConversionOutcome;
-  std::shared_ptr<ConversionOutcome> outcome_;
+  // The conversions running on worker threads.
+  std::set<QThread*> conversions_;
 };
 
 }  // namespace scorch

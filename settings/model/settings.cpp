@@ -48,6 +48,7 @@ const std::vector<Entry>& readingEntries() {
       {S, "SPTI", &Settings::SPTI},
       {S, "CloseCD", &Settings::CloseCD},
       {S, "CD-TEXT", &Settings::CDTEXT},
+      {S, "DecodeJobs", &Settings::DecodeJobs},
       {P, "ReplayGain", &Settings::ReplayGain},
       {P, "ReplayGainType", &Settings::ReplayGainType, Rule::ReplayGainList},
       {P, "AlbumAdditionalGain", &Settings::AlbumAdditionalGain},

@@ -56,6 +56,7 @@ struct Settings {
   bool SPTI = false;                 // held as UseSpti
   bool CloseCD = true;
   bool CDTEXT = true;  // key "CD-TEXT"
+  std::int32_t DecodeJobs = 0;  // decoders at once; 0: one per processor core
 
   // Section "Pre-Processing"
   bool ReplayGain = false;

@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "app/core/listcommands.h"
 #include "burn/model/cdaudio.h"
 #include "settings/model/settings.h"
 #include "tests/core/eventloop.h"
@@ -366,6 +368,91 @@ TEST_F(BurnJobTest, FormatsWithoutADebianDecoderRunTheirTemplates) {
   const Record r = burn();
   ASSERT_TRUE(r.failures.empty()) << r.failures.front();
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(audioOf(track(i).wavFile), audioOf(tone)) << i;
+}
+
+// --- Decoders side by side ---
+
+TEST_F(BurnJobTest, DecodersSideBySideMakeTheSameFiles) {
+  const std::vector<std::string> list{source("tone.flac"), source("tone.mp3"), source("tone.ogg"), source("tone.wv"),
+                                      source("tone.mpc"),  source("tone.aac"), source("hi.flac"),  source("tone.wav")};
+  std::map<int, std::vector<std::string>> files;  // jobs -> the bytes of every decoded file
+  for (const int jobs : {1, 4}) {
+    disc.clear();
+    deleteJobFiles(settings.jobDirectory);
+    intake.drop(list);
+    settings.decodeJobs = jobs;
+    const Record r = burn();
+    ASSERT_TRUE(r.failures.empty()) << r.failures.front();
+    EXPECT_EQ(r.finishedLines(), 8);
+    for (int i = 1; i <= 8; ++i) files[jobs].push_back(test::readFile(track(i).wavFile));
+    EXPECT_EQ(test::readBackToc(settings.tocPath).exitCode, 0);
+  }
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_TRUE(files[1][i] == files[4][i]) << "track " << i + 1;
+}
+
+TEST_F(BurnJobTest, TracksFinishingOutOfOrderAreReportedInOrder) {
+  // The first tracks take longest, so the later ones finish first.
+  writeScript(home.file("slowdec"),
+              "case \"$1\" in *1.flac) sleep 1.2;; *2.flac) sleep 0.8;; *3.flac) sleep 0.4;; esac\n"
+              "flac -d -f -s -o \"$2\" \"$1\" && echo \"$1\" >> \"$SCORCH_HOME/finished.log\"\n");
+  settings.decoders["Flac"] = "slowdec %s %d";
+  std::vector<std::string> list;
+  for (int n = 1; n <= 4; ++n) {
+    list.push_back(home.file(std::to_string(n) + ".flac"));
+    fs::copy_file(source("tone.flac"), list.back());
+  }
+  intake.drop(list);
+  settings.decodeJobs = 4;
+  const Record r = burn();
+  ASSERT_TRUE(r.failures.empty()) << r.failures.front();
+  EXPECT_EQ(r.lines, (std::vector<std::string>{"Finished processing file #1.", "Finished processing file #2.",
+                                               "Finished processing file #3.", "Finished processing file #4."}));
+  // They really did finish the other way round.
+  EXPECT_EQ(test::readFile(home.file("finished.log")),
+            list[3] + "\n" + list[2] + "\n" + list[1] + "\n" + list[0] + "\n");
+  EXPECT_EQ(disc.decodePosition(), 4);
+}
+
+TEST_F(BurnJobTest, AFailingTrackStopsTheStageOnceTheOthersHaveEnded) {
+  writeScript(home.file("faildec"),
+              "case \"$1\" in *3.flac) echo \"bad block\"; exit 4;; esac\n"
+              "sleep 1\nexec flac -d -f -s -o \"$2\" \"$1\"\n");
+  settings.decoders["Flac"] = "faildec %s %d";
+  std::vector<std::string> list;
+  for (int n = 1; n <= 5; ++n) {
+    list.push_back(home.file(std::to_string(n) + ".flac"));
+    fs::copy_file(source("tone.flac"), list.back());
+  }
+  intake.drop(list);
+  settings.decodeJobs = 4;
+
+  // What the job reports, and whether anything of it still ran at the moment of failure.
+  struct Watch final : BurnObserver {
+    BurnJob* job = nullptr;
+    std::vector<std::string> lines, failures;
+    bool busyAtFailure = true;
+    void lineAdded(const std::string& line) override { lines.push_back(line); }
+    void failed(const std::string& message) override {
+      failures.push_back(message);
+      busyAtFailure = job->isBusy();
+    }
+  } watch;
+  ToolRunner runner;
+  BurnJob job(disc, session.strings, runner, settings, watch);
+  watch.job = &job;
+  job.start();
+  ASSERT_TRUE(test::runEventsUntil([&] { return !watch.failures.empty(); }));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(watch.failures.size(), 1u);
+  EXPECT_EQ(watch.failures[0], "Decoding failed: track 3 (\"" + list[2] +
+                                   "\"): the decoder ended with exit code 4.\nIts last words:\nbad block");
+  EXPECT_FALSE(watch.busyAtFailure);
+  EXPECT_FALSE(job.isBusy());
+  // Tracks 1 and 2 are done; 4, which ran beside them, is decoded again next time; 5 never started.
+  EXPECT_EQ(watch.lines, (std::vector<std::string>{"Finished processing file #1.", "Finished processing file #2."}));
+  EXPECT_EQ(disc.decodePosition(), 2);
+  EXPECT_FALSE(fs::exists(settings.jobDirectory + "05_5.wav"));
+  EXPECT_FALSE(fs::exists(settings.tocPath));
 }
 
 }  // namespace

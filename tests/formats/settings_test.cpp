@@ -48,6 +48,7 @@ const char* const kDefaultFile =
     "SPTI=False\n"
     "CloseCD=True\n"
     "CD-TEXT=True\n"
+    "DecodeJobs=0\n"
     "\n"
     "[Pre-Processing]\n"
     "ReplayGain=False\n"
@@ -131,12 +132,12 @@ Settings everythingChanged() {
   return s;
 }
 
-TEST(Settings, DefaultsWriteAll43KeysInWritingOrder) {
+TEST(Settings, DefaultsWriteAll44KeysInWritingOrder) {
   IniFile ini;
   saveSettings(defaultSettings(kTemp), ini);
   EXPECT_EQ(ini.text(), kDefaultFile);
-  EXPECT_EQ(settingsReadingOrder().size(), 43u);
-  EXPECT_EQ(settingsWritingOrder().size(), 43u);
+  EXPECT_EQ(settingsReadingOrder().size(), 44u);
+  EXPECT_EQ(settingsWritingOrder().size(), 44u);
 }
 
 TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
@@ -158,7 +159,7 @@ TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
     integers += k.kind == SettingKind::Integer;
   }
   EXPECT_EQ(booleans, 17);
-  EXPECT_EQ(integers, 9);
+  EXPECT_EQ(integers, 10);
 }
 
 TEST(Settings, NoFileGivesDefaultsAndAFirstSaveWritesThemAll) {

@@ -282,7 +282,7 @@ TEST_F(BurnGuiTest, CloseBoxWaitsForTheRunningTool) {
   ASSERT_TRUE(dropFiles({sources->file("B.flac")}));
 
   pressBurn();
-  ASSERT_TRUE(program->runner().isRunning());
+  ASSERT_FALSE(progress().canClose());  // the decoder runs
   EXPECT_FALSE(progress().close());
   EXPECT_TRUE(progress().isVisible());
   EXPECT_FALSE(window().isVisible());
