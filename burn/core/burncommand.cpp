@@ -37,18 +37,25 @@ class ConsoleBurnObserver final : public BurnObserver {
     errors_ << line << '\n';
   }
   void writeStarted(int estimateSeconds) override {
-    estimate_ = estimateSeconds;
+    count_ = WriteCount();
+    count_.estimate = std::max(estimateSeconds, 1);
     elapsed_ = 0;
     timer_.start();
   }
+  void writeProgress(const WrittenMegabytes& written) override { count_.written = written; }
   void failed(const std::string& message) override {
     endProgressLine();
     errors_ << message << '\n';
     exitCode = 1;
     QCoreApplication::exit(1);
   }
-  void finished(bool, int code) override {
-    timer_.stop();
+  void finished(bool succeeded, int code) override {
+    if (timer_.isActive()) {
+      timer_.stop();
+      count_.ended = true;
+      count_.succeeded = succeeded;
+      showCount();
+    }
     endProgressLine();
     exitCode = code;
     QCoreApplication::exit(code);
@@ -56,11 +63,16 @@ class ConsoleBurnObserver final : public BurnObserver {
 
  private:
   void tick() {
-    const ProgressTick t = progressTick(elapsed_, estimate_);
-    if (t.stopTimer) timer_.stop();
-    errors_ << '\r' << t.elapsed << " of " << t.estimated << " (" << t.percent << "%)" << std::flush;
-    progressShown_ = true;
+    showCount();
     ++elapsed_;
+  }
+  void showCount() {
+    count_.elapsedSeconds = elapsed_;
+    const ProgressTick t = writeTick(count_);
+    errors_ << '\r' << t.elapsed << " of " << t.estimated << " (" << t.percent << "%)";
+    if (count_.written) errors_ << ", " << count_.written->written << " of " << count_.written->total << " MB";
+    errors_ << "   " << std::flush;  // covers the rest of a longer line before it
+    progressShown_ = true;
   }
   void endProgressLine() {
     if (progressShown_) errors_ << '\n';
@@ -69,7 +81,7 @@ class ConsoleBurnObserver final : public BurnObserver {
 
   std::ostream& errors_;
   QTimer timer_;
-  int estimate_ = 0;
+  WriteCount count_;
   int elapsed_ = 0;
   bool progressShown_ = false;
 };

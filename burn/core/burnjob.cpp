@@ -404,9 +404,17 @@ bool BurnJob::startWrite() {
                              settings_.cdText, settings_.tocPath};
   ToolCommand command = cdrdaoWriteCommand(options);
   if (settings_.simulate) command.words.at(1) = "simulate";
+  // cdrdao rewrites its "Wrote N of M MB" line with CR; each state of it is progress.
+  auto progress = [this](const std::string& line) {
+    if (const std::optional<WrittenMegabytes> written = parseWroteLine(line)) observer_.writeProgress(*written);
+  };
   if (!runner_.run(
           command, [this](const ToolExit& exit) { writeEnded(exit); },
-          [this](const std::string& line) { writeLine(line); })) {
+          [this, progress](const std::string& line) {
+            progress(line);
+            writeLine(line);
+          },
+          progress)) {
     fail(runner_.lastError().toStdString());
     return false;
   }

@@ -18,6 +18,7 @@
 #include "app/model/disc.h"
 #include "burn/core/toolrunner.h"
 #include "burn/model/replaygaincommand.h"
+#include "burn/model/writeprogress.h"
 #include "settings/model/textid.h"
 
 class QThread;
@@ -68,6 +69,8 @@ class BurnObserver {
   virtual void lineAdded(const std::string& /*line*/) {}
   // cdrdao reported its writing speed: the time the write should take, in seconds.
   virtual void writeStarted(int /*estimateSeconds*/) {}
+  // cdrdao reported how much it has written, as it happens.
+  virtual void writeProgress(const WrittenMegabytes& /*written*/) {}
   // The chain stopped before the write ended: what went wrong, in words for the user.
   virtual void failed(const std::string& /*message*/) {}
   // The TOC file is written (and, when the job writes the disc, cdrdao has ended:

@@ -55,7 +55,7 @@ void ToolRunner::fail(const QString& message) {
   emit errorOccurred(message);
 }
 
-bool ToolRunner::run(const ToolCommand& command, OnTerminate onTerminate, OnOutput onOutput) {
+bool ToolRunner::run(const ToolCommand& command, OnTerminate onTerminate, OnOutput onOutput, OnOutput onRewrite) {
   if (process_) {
     fail(tr("Cannot start %1: %2 is still running.").arg(fromBytes(command.program()), fromBytes(command_.program())));
     return false;
@@ -103,6 +103,7 @@ bool ToolRunner::run(const ToolCommand& command, OnTerminate onTerminate, OnOutp
   process_ = process;
   command_ = command;
   onOutput_ = std::move(onOutput);
+  onRewrite_ = std::move(onRewrite);
   onTerminate_ = std::move(onTerminate);
   splitter_.reset();
   pending_.clear();
@@ -126,10 +127,14 @@ void ToolRunner::stop() {
   process_->kill();
 }
 
-void ToolRunner::clearOutputHandler() { onOutput_ = nullptr; }
+void ToolRunner::clearOutputHandler() {
+  onOutput_ = nullptr;
+  onRewrite_ = nullptr;
+}
 
 void ToolRunner::abandon() {
   onOutput_ = nullptr;
+  onRewrite_ = nullptr;
   onTerminate_ = nullptr;
   pending_.clear();
   stop();
@@ -143,8 +148,8 @@ ToolRunner::ReadEnd ToolRunner::readOutput(std::size_t limit) {
     const ssize_t n = ::read(outputFd_, buffer, sizeof buffer);
     if (n > 0) {
       total += static_cast<std::size_t>(n);
-      for (std::string& line : splitter_.feed(std::string_view(buffer, static_cast<std::size_t>(n))))
-        pending_.push_back(std::move(line));
+      for (OutputLineSplitter::Piece& piece : splitter_.feedPieces(std::string_view(buffer, static_cast<std::size_t>(n))))
+        if (!piece.rewritten || onRewrite_) pending_.push_back({std::move(piece.text), piece.rewritten});
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -190,7 +195,7 @@ void ToolRunner::processFinished(int exitCode, bool crashed) {
   // still hold the pipe open; its later output is not waited for.
   readOutput(kFinalReadLimit);
   closeOutput();
-  if (std::optional<std::string> rest = splitter_.finish()) pending_.push_back(std::move(*rest));
+  if (std::optional<std::string> rest = splitter_.finish()) pending_.push_back({std::move(*rest), false});
   exit_ = ToolExit{exitCode, crashed, stopRequested_};
   ended_ = true;
   pump();
@@ -200,20 +205,20 @@ void ToolRunner::pump() {
   if (delivering_) return;  // the call further up the stack goes on with the queue
   delivering_ = true;
   while (!pending_.empty()) {
-    const std::string line = std::move(pending_.front());
+    const Pending item = std::move(pending_.front());
     pending_.pop_front();
-    deliver(line);
+    deliver(item);
   }
   delivering_ = false;
   if (ended_) complete();
 }
 
-void ToolRunner::deliver(const std::string& line) {
-  if (!onOutput_) return;
+void ToolRunner::deliver(const Pending& item) {
   // A copy, so a handler that clears the handler does not destroy itself while it runs.
-  const OnOutput handler = onOutput_;
+  const OnOutput handler = item.rewrite ? onRewrite_ : onOutput_;
+  if (!handler) return;
   try {
-    handler(line);
+    handler(item.text);
   } catch (const std::exception& e) {
     fail(QString::fromUtf8(e.what()));
   }
@@ -225,6 +230,7 @@ void ToolRunner::complete() {
   const OnTerminate onTerminate = std::move(onTerminate_);
   onTerminate_ = nullptr;
   onOutput_ = nullptr;
+  onRewrite_ = nullptr;
   command_ = ToolCommand();
   ended_ = false;
   stopRequested_ = false;

@@ -46,7 +46,9 @@ class ToolRunner final : public QObject {
   // Returns false, reports the reason through errorOccurred() and calls no handler when a
   // tool is already running (that tool and its handlers stay as they are) or when the
   // tool cannot be started (the runner stays idle).
-  bool run(const ToolCommand& command, OnTerminate onTerminate = {}, OnOutput onOutput = {});
+  // `onRewrite`, when given, also receives each line that the tool sends back to its start
+  // with CR to rewrite it (a progress line), as it stood then, in order with the lines.
+  bool run(const ToolCommand& command, OnTerminate onTerminate = {}, OnOutput onOutput = {}, OnOutput onRewrite = {});
 
   // Ends the running tool at once (SIGKILL). Its remaining output is still delivered and its
   // termination handler still runs, with ToolExit::stopped set.
@@ -80,7 +82,11 @@ class ToolRunner final : public QObject {
   void processFinished(int exitCode, bool crashed);
   void pump();
   void complete();
-  void deliver(const std::string& line);
+  struct Pending {
+    std::string text;
+    bool rewrite = false;  // a line sent back to its start, not a finished line
+  };
+  void deliver(const Pending& item);
   void fail(const QString& message);
 
   QProcess* process_ = nullptr;
@@ -91,11 +97,12 @@ class ToolRunner final : public QObject {
   QTimer readPause_;
   ToolCommand command_;
   OnOutput onOutput_;
+  OnOutput onRewrite_;
   OnTerminate onTerminate_;
   OutputLineSplitter splitter_;
   // Lines read but not yet handed over, so that a handler that waits in a nested event loop
   // (a message box) never sees lines out of order or the end before the last line.
-  std::deque<std::string> pending_;
+  std::deque<Pending> pending_;
   bool delivering_ = false;
   bool ended_ = false;
   ToolExit exit_;

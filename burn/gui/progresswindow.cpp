@@ -114,7 +114,7 @@ ProgressWindow::~ProgressWindow() = default;
 
 void ProgressWindow::applyShownTexts() {
   auto text = [this](TextId id) { return QString::fromStdString(texts_.text(id)); };
-  setWindowTitle(text(TextId::ProgressTitle));
+  setWindowTitle(text(TextId::ProgressTitle) + captionSuffix_);
   okButton->setText(text(TextId::OkButton));
   estimatedCaption->setText(text(TextId::EstimatedTime));
   elapsedCaption->setText(text(TextId::ElapsedTime));
@@ -143,6 +143,8 @@ void ProgressWindow::beginBurn() {
   stageLabel->clear();
   stepLabel->clear();
   elapsed_ = 0;
+  count_ = WriteCount();
+  captionSuffix_.clear();
   progressBar->setRange(0, 100);
   progressBar->setValue(0);
   setWindowFlag(Qt::WindowStaysOnTopHint, false);
@@ -158,20 +160,33 @@ void ProgressWindow::lineAdded(const std::string& line) { log->appendPlainText(Q
 
 void ProgressWindow::writeStarted(int estimateSeconds) {
   elapsed_ = 0;
-  progressBar->setRange(0, std::max(estimateSeconds, 1));
+  count_ = WriteCount();
+  count_.estimate = std::max(estimateSeconds, 1);
+  progressBar->setRange(0, count_.estimate);
   progressBar->setValue(0);
   secondsTimer->start();
 }
 
-void ProgressWindow::tick() {
-  const int estimate = progressBar->maximum();
-  const ProgressTick t = progressTick(elapsed_, estimate);
-  if (t.stopTimer) secondsTimer->stop();
+void ProgressWindow::writeProgress(const WrittenMegabytes& written) {
+  count_.written = written;
+  if (secondsTimer->isActive()) showCount();
+}
+
+void ProgressWindow::showCount() {
+  count_.elapsedSeconds = elapsed_;
+  const ProgressTick t = writeTick(count_);
+  progressBar->setRange(0, std::max(t.maximum, 1));
   progressBar->setValue(t.position);
-  setWindowTitle(QString::fromStdString(texts_.text(TextId::ProgressTitle) + t.captionSuffix));
+  captionSuffix_ = QString::fromStdString(t.captionSuffix);
+  setWindowTitle(QString::fromStdString(texts_.text(TextId::ProgressTitle)) + captionSuffix_);
   estimatedLabel->setText(QString::fromStdString(t.estimated));
   elapsedLabel->setText(QString::fromStdString(t.elapsed));
   remainingLabel->setText(QString::fromStdString(t.remaining));
+}
+
+// Once a second while cdrdao writes: the count goes on until the write has ended.
+void ProgressWindow::tick() {
+  showCount();
   ++elapsed_;
 }
 
@@ -182,7 +197,16 @@ void ProgressWindow::failed(const std::string& message) {
   Dialogs::critical(this, QStringLiteral("Scorch"), QString::fromStdString(message));
 }
 
-void ProgressWindow::finished(bool, int) {
+void ProgressWindow::finished(bool succeeded, int) {
+  // The count ends with the write; a write that went well shows its 100 %.
+  if (secondsTimer->isActive()) {
+    secondsTimer->stop();
+    count_.ended = true;
+    count_.succeeded = succeeded;
+    elapsed_ = std::max(elapsed_ - 1, 0);
+    showCount();
+    ++elapsed_;
+  }
   okButton->setEnabled(true);
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   show();
@@ -198,6 +222,7 @@ void ProgressWindow::closeEvent(QCloseEvent* event) {
   }
   secondsTimer->stop();
   log->clear();
+  captionSuffix_.clear();
   progressBar->setValue(0);
   estimatedLabel->clear();
   elapsedLabel->clear();

@@ -48,6 +48,7 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   void statusChanged(const std::string& stage, const std::string& step) override;
   void lineAdded(const std::string& line) override;
   void writeStarted(int estimateSeconds) override;
+  void writeProgress(const WrittenMegabytes& written) override;
   void failed(const std::string& message) override;
   void finished(bool succeeded, int exitCode) override;
 
@@ -78,6 +79,12 @@ class ProgressWindow final : public QWidget, public BurnObserver {
 
   const StringTable& texts_;
   int elapsed_ = 0;
+  // Where the write stands, for the gauge, the times and the percentages.
+  WriteCount count_;
+  // " - 50%" after the caption while a write is counted.
+  QString captionSuffix_;
+  // Shows `count_` without counting a second.
+  void showCount();
   QPointer<QWidget> mainWindow_;
 };
 

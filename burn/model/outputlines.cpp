@@ -12,13 +12,21 @@ void OutputLineSplitter::put(char c) {
 
 std::vector<std::string> OutputLineSplitter::feed(std::string_view bytes) {
   std::vector<std::string> lines;
+  for (Piece& piece : feedPieces(bytes))
+    if (!piece.rewritten) lines.push_back(std::move(piece.text));
+  return lines;
+}
+
+std::vector<OutputLineSplitter::Piece> OutputLineSplitter::feedPieces(std::string_view bytes) {
+  std::vector<Piece> lines;
   for (const char c : bytes) {
     switch (c) {
       case '\n':
-        lines.push_back(std::move(buffer_));
+        lines.push_back({std::move(buffer_), false});
         reset();
         break;
       case '\r':
+        if (!buffer_.empty()) lines.push_back({buffer_, true});
         position_ = 0;
         break;
       case '\b':

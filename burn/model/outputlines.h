@@ -22,6 +22,14 @@ class OutputLineSplitter {
   //   any other byte is written at the position (overwriting or extending), position + 1.
   std::vector<std::string> feed(std::string_view bytes);
 
+  // What feed() gives, and besides, in order, every line that a CR sends back to its start
+  // (a progress line about to be rewritten) as it stood then.
+  struct Piece {
+    std::string text;
+    bool rewritten = false;
+  };
+  std::vector<Piece> feedPieces(std::string_view bytes);
+
   // The output has ended: the left-over buffer when it is not empty. Starts afresh.
   std::optional<std::string> finish();
 

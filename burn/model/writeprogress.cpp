@@ -67,4 +67,62 @@ ProgressTick progressTick(int elapsedSeconds, int estimate) {
   return tick;
 }
 
+std::optional<WrittenMegabytes> parseWroteLine(std::string_view line) {
+  // "Wrote " N " of " M " MB"
+  constexpr std::string_view start = "Wrote ";
+  if (line.substr(0, start.size()) != start) return std::nullopt;
+  std::size_t at = start.size();
+  auto number = [&](std::int64_t& out) {
+    const std::size_t from = at;
+    out = 0;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9' && at - from < 9) out = out * 10 + (line[at++] - '0');
+    return at > from && (at >= line.size() || line[at] < '0' || line[at] > '9');
+  };
+  std::int64_t written = 0, total = 0;
+  if (!number(written)) return std::nullopt;
+  constexpr std::string_view of = " of ";
+  if (line.substr(at, of.size()) != of) return std::nullopt;
+  at += of.size();
+  if (!number(total)) return std::nullopt;
+  if (line.substr(at, 3) != " MB" || total <= 0) return std::nullopt;
+  return WrittenMegabytes{static_cast<int>(written), static_cast<int>(total)};
+}
+
+ProgressTick writeTick(const WriteCount& count) {
+  const int elapsed = std::max(0, count.elapsedSeconds);
+  const int estimate = std::max(1, count.estimate);
+  ProgressTick tick;
+  tick.elapsed = SecsToTime(elapsed);
+  if (count.written && count.written->written > 0) {
+    const std::int64_t written = std::min(count.written->written, count.written->total);
+    const std::int64_t total = count.written->total;
+    tick.maximum = static_cast<int>(total);
+    tick.position = static_cast<int>(written);
+    tick.percent = static_cast<int>(written * 100 / total);
+    const std::int64_t remaining = (elapsed * (total - written) + written / 2) / written;
+    tick.remaining = SecsToTime(static_cast<int>(remaining));
+    tick.estimated = SecsToTime(static_cast<int>(elapsed + remaining));
+  } else {
+    tick.maximum = estimate;
+    tick.position = std::min(elapsed, estimate);
+    tick.percent = progressPercent(tick.position, estimate);
+    tick.remaining = SecsToTime(std::max(0, estimate - elapsed));
+    tick.estimated = SecsToTime(estimate);
+  }
+  if (count.ended && count.succeeded) {
+    tick.position = tick.maximum;
+    tick.percent = 100;
+    tick.remaining = SecsToTime(0);
+  } else {
+    // Not done until cdrdao says so.
+    tick.position = std::min(tick.position, tick.maximum - 1);
+    tick.percent = std::min(tick.percent, 99);
+  }
+  tick.stopTimer = count.ended;
+  const std::string percent = std::to_string(tick.percent) + "%";
+  tick.applicationTitle = "Scorch - " + percent;
+  tick.captionSuffix = " - " + percent;
+  return tick;
+}
+
 }  // namespace scorch

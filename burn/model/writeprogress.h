@@ -39,6 +39,7 @@ int progressPercent(int position, int maximum);
 struct ProgressTick {
   bool stopTimer = false;   // the count has reached the estimate: this is the last tick
   int position = 0;         // the gauge's position (the gauge's maximum is the estimate)
+  int maximum = 0;          // the gauge's maximum (writeTick)
   int percent = 0;
   std::string estimated;    // mm:ss
   std::string elapsed;      // mm:ss
@@ -49,5 +50,29 @@ struct ProgressTick {
 
 // One tick; the caller counts elapsedSeconds up by one afterwards.
 ProgressTick progressTick(int elapsedSeconds, int estimate);
+
+// What cdrdao says it has written: "Wrote 12 of 450 MB (Buffers 100%  99%)." gives 12 and
+// 450. Nothing for any other line, or when the total is 0.
+struct WrittenMegabytes {
+  int written = 0;
+  int total = 0;
+};
+std::optional<WrittenMegabytes> parseWroteLine(std::string_view line);
+
+// Where a write stands: the seconds counted since cdrdao gave its speed, the estimate made
+// from that speed, the last "Wrote" report, and whether cdrdao has ended.
+struct WriteCount {
+  int elapsedSeconds = 0;
+  int estimate = 1;
+  std::optional<WrittenMegabytes> written;
+  bool ended = false;
+  bool succeeded = false;
+};
+
+// What the progress window shows for a write. The gauge follows cdrdao's "Wrote N of M"
+// reports (M is the maximum) and the remaining time is worked out from the pace so far;
+// before the first report the estimate stands in, as progressTick has it. The gauge and
+// the percentages stay below 100 until the write has ended well, however long it takes.
+ProgressTick writeTick(const WriteCount& count);
 
 }  // namespace scorch

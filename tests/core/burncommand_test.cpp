@@ -2,6 +2,8 @@
 // --burn with the stand-in writer, succeeding and failing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -81,6 +83,35 @@ TEST_F(BurnCommandTest, BurnRunsTheWriterAndExitsWithItsStatus) {
   ::setenv("FAKE_CDRDAO_FAIL", "1", 1);
   EXPECT_NE(test::run({SCORCH_EXE, "--burn", a}, &out), 0);
   EXPECT_NE(out.find("Writing failed!"), std::string::npos) << out;
+}
+
+TEST_F(BurnCommandTest, TheProgressLineFollowsTheDrive) {
+  // Ten tracks written a megabyte per 0.3 s: the console shows what cdrdao has written and
+  // 100 % only when the write is over.
+  std::vector<std::string> args{SCORCH_EXE, "--burn"};
+  const std::string a = song("a.wav");
+  for (int i = 0; i < 10; ++i) args.push_back(a);
+  ::setenv("FAKE_CDRDAO_WRITE_PACE", "0.3", 1);
+  std::string out;
+  const int status = test::run(args, &out);
+  ::unsetenv("FAKE_CDRDAO_WRITE_PACE");
+  ASSERT_EQ(status, 0) << out;
+  // The progress line is rewritten with CR; its states in order.
+  std::vector<std::string> states;
+  std::size_t at = 0;
+  while ((at = out.find('\r', at)) != std::string::npos) {
+    const std::size_t end = out.find_first_of("\r\n", at + 1);
+    states.push_back(out.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  ASSERT_GE(states.size(), 2u) << out;
+  for (std::size_t i = 0; i + 1 < states.size(); ++i) EXPECT_EQ(states[i].find("(100%)"), std::string::npos) << states[i];
+  EXPECT_NE(states.back().find("(100%)"), std::string::npos) << states.back();
+  int written = 0, total = 0;
+  ASSERT_EQ(std::sscanf(states.back().c_str() + states.back().find("), ") + 3, "%d of %d MB", &written, &total), 2)
+      << states.back();
+  EXPECT_EQ(written, total);
+  EXPECT_GE(total, 7);  // 45 s of CD audio
 }
 
 TEST_F(BurnCommandTest, NothingToBurnAndNoWriterAreErrors) {

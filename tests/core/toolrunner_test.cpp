@@ -88,6 +88,17 @@ TEST_F(ToolRunnerTest, AllLinesInOrderThenTheEndOnce) {
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(ToolRunnerTest, RewrittenLinesReachTheirOwnHandlerInOrder) {
+  // Progress lines rewritten with CR: each state reaches the rewrite handler as it happens;
+  // the line handler still gets only the last state, when the LF comes.
+  Events events;
+  ASSERT_TRUE(runner.run(shell("printf 'start\\nWrote 1 of 3\\r'; sleep 0.2; printf 'Wrote 2 of 3\\rWrote 3 of 3\\r\\ndone\\n'"),
+                         recordEnd(events), record(events), record(events, "rewrite:")));
+  ASSERT_TRUE(runEventsUntil([&] { return !events.empty() && events.back().rfind("end:", 0) == 0; }));
+  EXPECT_EQ(events, (Events{"line:start", "rewrite:Wrote 1 of 3", "rewrite:Wrote 2 of 3", "rewrite:Wrote 3 of 3",
+                            "line:Wrote 3 of 3", "line:done", "end:0"}));
+}
+
 TEST_F(ToolRunnerTest, ManyLinesArriveComplete) {
   Events events = runToEnd(shell("i=0; while [ $i -lt 5000 ]; do echo \"line $i\"; i=$((i+1)); done; printf tail"));
   ASSERT_EQ(events.size(), 5002u);

@@ -74,6 +74,17 @@ TEST(OutputLineSplitter, FinishDeliversOnlyANonEmptyLeftOverAndStartsAfresh) {
   EXPECT_EQ(splitter.feed("x\n"), Lines{"x"});
 }
 
+TEST(OutputLineSplitter, PiecesNameEveryRewrittenStateInOrder) {
+  OutputLineSplitter splitter;
+  const auto pieces = splitter.feedPieces("a\n\rWrote 1 of 9\rWrote 2 of 9\r\rlast\n");
+  std::vector<std::pair<std::string, bool>> got;
+  for (const auto& p : pieces) got.emplace_back(p.text, p.rewritten);
+  // An empty buffer sent back to its start is no state; a second CR repeats the state; the
+  // finished line is what the terminal would show.
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, bool>>{
+                     {"a", false}, {"Wrote 1 of 9", true}, {"Wrote 2 of 9", true}, {"Wrote 2 of 9", true}, {"laste 2 of 9", false}}));
+}
+
 TEST(CollapseSpaces, EveryRunOfSpacesBecomesOne) {
   const std::pair<const char*, const char*> cases[] = {
       {"a     b", "a b"},

@@ -95,5 +95,51 @@ TEST(WriteProgress, PercentWithoutAMaximumIsZero) {
   EXPECT_EQ(progressPercent(2, 3), 66);
 }
 
+TEST(WriteProgress, WroteLines) {
+  const auto read = parseWroteLine("Wrote 12 of 450 MB (Buffers 100%  99%).");
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->written, 12);
+  EXPECT_EQ(read->total, 450);
+  for (const char* other : {"Wrote 2704 blocks. Buffer fill min 92%/max 100%.", "Wrote 1 of 0 MB", "Wrote x of 3 MB",
+                            "Wrote 1 of 3", "wrote 1 of 3 MB", "Wrote 1of 3 MB", "", "Wrote 9999999999 of 3 MB"})
+    EXPECT_FALSE(parseWroteLine(other).has_value()) << other;
+}
+
+TEST(WriteProgress, TheCountFollowsTheDriveAndEndsOnlyWithTheWrite) {
+  struct Case {
+    WriteCount count;
+    int position, maximum, percent;
+    const char *estimated, *remaining;
+    bool stop;
+  };
+  const WrittenMegabytes quarter{100, 400}, all{400, 400};
+  const Case cases[] = {
+      // Before any report: the estimate from the speed.
+      {{30, 120, {}, false, false}, 30, 120, 25, "02:00", "01:30", false},
+      // Past the estimate, still writing: held below the end.
+      {{200, 120, {}, false, false}, 119, 120, 99, "02:00", "00:00", false},
+      // A report: its share, and the remaining time from the pace so far.
+      {{60, 120, quarter, false, false}, 100, 400, 25, "04:00", "03:00", false},
+      // Everything written but cdrdao has not ended (lead-out, cache): not 100 % yet.
+      {{240, 120, all, false, false}, 399, 400, 99, "04:00", "00:00", false},
+      // The end, well: full.
+      {{250, 120, all, true, true}, 400, 400, 100, "04:10", "00:00", true},
+      {{50, 120, {}, true, true}, 120, 120, 100, "02:00", "00:00", true},
+      // The end of a failed write stays where it was.
+      {{60, 120, quarter, true, false}, 100, 400, 25, "04:00", "03:00", true},
+  };
+  for (const Case& c : cases) {
+    const ProgressTick t = writeTick(c.count);
+    SCOPED_TRACE(c.count.elapsedSeconds);
+    EXPECT_EQ(t.position, c.position);
+    EXPECT_EQ(t.maximum, c.maximum);
+    EXPECT_EQ(t.percent, c.percent);
+    EXPECT_EQ(t.estimated, c.estimated);
+    EXPECT_EQ(t.remaining, c.remaining);
+    EXPECT_EQ(t.stopTimer, c.stop);
+    EXPECT_EQ(t.captionSuffix, " - " + std::to_string(c.percent) + "%");
+  }
+}
+
 }  // namespace
 }  // namespace scorch

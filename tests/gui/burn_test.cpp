@@ -78,6 +78,7 @@ class BurnGuiTest : public ::testing::Test {
     qunsetenv("SCORCH_HOME");
     qunsetenv("FAKE_CDRDAO_LOG");
     qunsetenv("FAKE_CDRDAO_FAIL");
+    qunsetenv("FAKE_CDRDAO_WRITE_PACE");
   }
 
   void start() {
@@ -190,23 +191,12 @@ TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   EXPECT_EQ(*(device + 1), "/dev/sr0");
   EXPECT_TRUE(window().disc().reburnReady());
 
-  // The count: the speed line started the timer; its ticks fill in the three times.
-  ASSERT_TRUE(progress().secondsTimer->isActive());
-  const int estimate = progress().progressBar->maximum();
-  EXPECT_EQ(estimate, (window().disc().seconds() + 180) / 16 + 16);
-  // One tick, with no event in between: it shows the seconds counted so far.
-  const int counted = progress().elapsedSeconds();
-  ASSERT_LT(counted, estimate);
-  progress().tick();
-  EXPECT_EQ(progress().elapsedSeconds(), counted + 1);
-  EXPECT_EQ(progress().estimatedLabel->text(), q(SecsToTime(estimate)));
-  EXPECT_EQ(progress().elapsedLabel->text(), q(SecsToTime(counted)));
-  EXPECT_EQ(progress().remainingLabel->text(), q(SecsToTime(estimate - counted)));
-  EXPECT_EQ(progress().progressBar->value(), counted);
-  EXPECT_EQ(progress().windowTitle(), QString("Progress - %1%").arg(counted * 100 / estimate));
-  // And the timer itself counts on.
-  EXPECT_TRUE(QTest::qWaitFor([&] { return progress().elapsedSeconds() >= counted + 3; }, kWait));
-  EXPECT_EQ(progress().elapsedLabel->text(), q(SecsToTime(progress().elapsedSeconds() - 1)));
+  // The count ended with the write, which went well: the gauge is full, nothing remains.
+  EXPECT_FALSE(progress().secondsTimer->isActive());
+  EXPECT_EQ(progress().progressBar->value(), progress().progressBar->maximum());
+  EXPECT_EQ(progress().windowTitle(), "Progress - 100%");
+  EXPECT_EQ(progress().remainingLabel->text(), "00:00");
+  EXPECT_FALSE(progress().elapsedLabel->text().isEmpty());
 
   QTest::mouseClick(progress().okButton, Qt::LeftButton);
   EXPECT_FALSE(progress().isVisible());
@@ -214,6 +204,40 @@ TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   EXPECT_FALSE(progress().secondsTimer->isActive());
   EXPECT_TRUE(progress().log->toPlainText().isEmpty());
   EXPECT_TRUE(progress().elapsedLabel->text().isEmpty());
+}
+
+TEST_F(BurnGuiTest, TheGaugeFollowsWhatCdrdaoHasWritten) {
+  // A drive that writes a megabyte every 0.4 s: the estimate from the speed would be far off.
+  qputenv("FAKE_CDRDAO_WRITE_PACE", "0.4");
+  start();
+  std::vector<std::string> list;
+  for (int i = 0; i < 4; ++i) list.insert(list.end(), {sources->file("A.wav"), sources->file("B.flac")});
+  ASSERT_TRUE(dropFiles(list));
+  pressBurn();
+  // The first report sets the gauge's scale to the megabytes of the disc.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return progress().progressBar->maximum() > 1 && progress().progressBar->value() > 0 &&
+                                               progress().progressBar->maximum() < 100; }, kWait))
+      << memo().toStdString();
+  const int total = progress().progressBar->maximum();
+  EXPECT_GE(total, 5);
+  // While cdrdao writes, the gauge moves with it and never shows the end.
+  std::vector<int> seen;
+  while (!progress().okButton->isEnabled()) {
+    const int value = progress().progressBar->value();
+    if (seen.empty() || seen.back() != value) seen.push_back(value);
+    EXPECT_LT(value, total);
+    EXPECT_FALSE(progress().windowTitle().endsWith("100%")) << progress().windowTitle().toStdString();
+    QTest::qWait(50);
+    ASSERT_LT(seen.size(), 1000u);
+  }
+  qunsetenv("FAKE_CDRDAO_WRITE_PACE");
+  EXPECT_GE(seen.size(), 3u);  // it moved step by step
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(progress().progressBar->value(), total);
+  EXPECT_EQ(progress().windowTitle(), "Progress - 100%");
+  EXPECT_FALSE(progress().secondsTimer->isActive());
+  // The log still gets the last state of the line, once.
+  EXPECT_EQ(memo().count("MB (Buffers"), 1) << memo().toStdString();
 }
 
 TEST_F(BurnGuiTest, FailedWriteSaysSoAndKeepsTheOutput) {
