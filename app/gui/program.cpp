@@ -14,6 +14,7 @@
 #include "app/gui/mainwindow.h"
 #include "app/gui/waitwindow.h"
 #include "app/model/timetext.h"
+#include "burn/core/preflight.h"
 #include "burn/gui/progresswindow.h"
 #include "cueeditor/gui/cueeditor.h"
 #include "drive/gui/discinfodialog.h"
@@ -296,13 +297,26 @@ BurnSettings ScorchProgram::burnSettings() {
 
 void ScorchProgram::startBurn() {
   if (burnJob_ && burnJob_->isBusy()) return;
+  // Checked before anything is hidden or started.
+  const BurnSettings settings = burnSettings();
+  if (const std::optional<std::string> problem = notEnoughRoom(session_.disc, settings, session_.strings)) {
+    Dialogs::critical(mainWindow_.get(), QStringLiteral("Scorch"), qs(*problem));
+    return;
+  }
+  if (longerThanCd(session_.disc)) {
+    const QString question = qs(session_.strings.text(TextId::LongerThanCd)) + QStringLiteral(" (") +
+                             qs(SecsToTime(session_.disc.seconds())) + QLatin1Char(')');
+    if (Dialogs::question(mainWindow_.get(), QStringLiteral("Scorch"), question, QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::No) != QMessageBox::Yes)
+      return;
+  }
   if (cueEditor_->isVisible()) {
     cueEditor_->hide();
     editorHiddenByBurn_ = true;
   }
   progressWindow_->beginBurn();
   mainWindow_->hide();
-  burnJob_ = std::make_unique<BurnJob>(session_.disc, session_.strings, runner_, burnSettings(), *progressWindow_);
+  burnJob_ = std::make_unique<BurnJob>(session_.disc, session_.strings, runner_, settings, *progressWindow_);
   burnJob_->start();
 }
 

@@ -10,6 +10,7 @@
 #include "app/core/session.h"
 #include "app/model/timetext.h"
 #include "burn/core/burnjob.h"
+#include "burn/core/preflight.h"
 #include "burn/model/writeprogress.h"
 #include "platform/core/folders.h"
 #include "settings/model/settings.h"
@@ -123,6 +124,13 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     errors << "No writer is chosen: choose one in the settings of the Scorch window first.\n";
     return 1;
   }
+  if (const std::optional<std::string> problem = notEnoughRoom(session.disc, b, session.strings)) {
+    errors << *problem << '\n';
+    return 1;
+  }
+  if (b.writeDisc && longerThanCd(session.disc))
+    errors << "The list plays " << SecsToTime(session.disc.seconds())
+           << ", longer than 80 minutes: it may not fit on the disc.\n";
 
   ToolRunner runner;
   ConsoleBurnObserver observer(errors);

@@ -127,6 +127,8 @@ enum class TextId : int {
   NoWriterFound = 119,  // No CD writer was found.
   UnlockFailed = 120,  // Unlocking the drive failed!
   ReplayGainFailed = 121,  // ReplayGain failed, the disc was not written.
+  NotEnoughRoom = 122,  // Not enough room in the temp folder for the decoded files (MB needed / free):
+  LongerThanCd = 123,  // The list is longer than 80 minutes and may not fit on the disc. Burn it anyway?
 };
 
 }  // namespace scorch
