@@ -159,6 +159,15 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 119 */ "No CD writer was found.",
     /* 120 */ "Unlocking the drive failed!",
     /* 121 */ "ReplayGain failed, the disc was not written.",
+    /* 122 */ "(unused)",
+    /* 123 */ "(unused)",
+    /* 124 */ "(unused)",
+    /* 125 */ "(unused)",
+    /* 126 */ "(unused)",
+    /* 127 */ "(unused)",
+    /* 128 */ "(unused)",
+    /* 129 */ "(unused)",
+    /* 130 */ "The cue sheet has been changed. Save the changes?",
   };
   return texts;
 }

@@ -127,6 +127,8 @@ enum class TextId : int {
   NoWriterFound = 119,  // No CD writer was found.
   UnlockFailed = 120,  // Unlocking the drive failed!
   ReplayGainFailed = 121,  // ReplayGain failed, the disc was not written.
+  // 122 to 129 are kept free.
+  SaveChangedSheet = 130,  // The cue sheet has been changed. Save the changes?
 };
 
 }  // namespace scorch
