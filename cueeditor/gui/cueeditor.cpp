@@ -124,6 +124,8 @@ CueEditorWindow::CueEditorWindow(const StringTable& texts, QWidget* parent) : QW
   sheetEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   sheetEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   sheetEdit->setEnabled(false);
+  // Files dropped on the text area go to the window, which opens them.
+  sheetEdit->setAcceptDrops(false);
 
   // The bulk-change options before the settings file is read: the keys' defaults.
   const Settings start;
