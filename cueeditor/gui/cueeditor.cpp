@@ -106,16 +106,20 @@ CueEditorWindow::CueEditorWindow(const StringTable& texts, QWidget* parent) : QW
   fileNamesOnlyBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   fileNamesOnlyBox->setMinimumWidth(200);
 
+  // The case box has a row of its own so that long translations of its caption fit beside
+  // nothing; the edits keep room for an extension.
+  replaceFromEdit->setMinimumWidth(70);
+  replaceToEdit->setMinimumWidth(70);
   auto* group = new QGridLayout(changesGroup);
   auto* replace = new QHBoxLayout;
   replace->addWidget(replaceBox);
   replace->addWidget(replaceFromEdit, 1);
   replace->addWidget(arrowLabel);
   replace->addWidget(replaceToEdit, 1);
-  replace->addWidget(caseSensitiveBox);
   group->addLayout(replace, 0, 0);
-  group->addWidget(applyButton, 0, 1);
-  group->addWidget(fileNamesOnlyBox, 1, 0, 1, 2);
+  group->addWidget(caseSensitiveBox, 1, 0);
+  group->addWidget(fileNamesOnlyBox, 2, 0);
+  group->addWidget(applyButton, 0, 1, 3, 1, Qt::AlignVCenter);
   group->setColumnStretch(0, 1);
 
   sheetEdit = new QPlainTextEdit(this);
@@ -189,6 +193,8 @@ void CueEditorWindow::applyTexts() {
   replaceBox->setText(text(TextId::ReplaceBox));
   caseSensitiveBox->setText(text(TextId::CaseSensitiveBox));
   fileNamesOnlyBox->setText(text(TextId::FileNamesOnlyBox));
+  // The caption may be cut at the narrowest window width; its tooltip shows all of it.
+  fileNamesOnlyBox->setToolTip(text(TextId::FileNamesOnlyBox));
   applyButton->setToolTip(text(TextId::ApplyChangesHint));
 }
 
