@@ -358,6 +358,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (canClose && !canClose()) {
+    event->ignore();
+    return;
+  }
   QWidget::closeEvent(event);
   if (onClosed) onClosed();
 }

@@ -54,6 +54,8 @@ class MainWindow final : public QWidget, private DiscObserver, private IntakeObs
   std::function<void()> onLongOperationStarted;
   std::function<void()> onLongOperationFinished;
   std::function<void()> onClosed;
+  // Asked before the window closes (and the program ends); false keeps it open.
+  std::function<bool()> canClose;
 
   // The ReplayGain choice of the moment: "NO", "AL" (album) or "TR" (track).
   std::string gainMode() const;

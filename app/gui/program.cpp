@@ -1,5 +1,6 @@
 #include "app/gui/program.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include "drive/core/writerscanner.h"
 #include "drive/gui/erasedialog.h"
 #include "drive/gui/unlockreport.h"
+#include "extras/gui/extrastools.h"
 #include "drive/model/writerscan.h"
 #include "platform/core/folders.h"
 #include "platform/gui/dialogs.h"
@@ -109,6 +111,12 @@ void ScorchProgram::wireMainWindow() {
   main->onToggleEditor = [this] { cueEditor_->setVisible(!cueEditor_->isVisible()); };
   main->onApplyEditorTexts = [this] { cueEditor_->applyTexts(); };
   main->onClosed = [] { QApplication::quit(); };
+  // Unsaved changes in the editor are never dropped without asking.
+  main->canClose = [this] { return cueEditor_->settleChanges(); };
+  QObject::connect(main->crlfAction, &QAction::triggered, main,
+                   [this] { ExtrasTools::makeCrLfCopies(mainWindow_.get(), *waitWindow_); });
+  QObject::connect(main->flacCueAction, &QAction::triggered, main,
+                   [this] { ExtrasTools::makeFlacSetCueSheet(mainWindow_.get()); });
   QObject::connect(main->burnButton, &QPushButton::clicked, main, [this] { startBurn(); });
   progressWindow_->canClose = [this] { return !burnJob_ || !burnJob_->isBusy(); };
   progressWindow_->onClosed = [this] {
@@ -170,9 +178,12 @@ void ScorchProgram::quit() {
     modal->close();
     if (QApplication::activeModalWidget() == modal) break;
   }
+  // As the Quit button: unsaved editor changes are asked about, and a Cancel keeps the
+  // program running.
+  if (!cueEditor_->settleChanges()) return;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != mainWindow_.get() && w->isVisible()) w->hide();
-  mainWindow_->close();
+  if (!mainWindow_->close()) return;
   QApplication::quit();
 }
 

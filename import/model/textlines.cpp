@@ -50,6 +50,14 @@ bool isDriveLetterPath(std::string_view path) {
 
 }  // namespace
 
+TextFileForm DetectTextForm(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    return {isValidUtf8(bytes.substr(3)) ? TextEncoding::Utf8 : TextEncoding::Windows1252, true};
+  if (bytes.substr(0, 2) == "\xFF\xFE") return {TextEncoding::Utf16LittleEndian, true};
+  if (bytes.substr(0, 2) == "\xFE\xFF") return {TextEncoding::Utf16BigEndian, true};
+  return {isValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252, false};
+}
+
 std::string DecodeTextFile(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return legacyToUtf8(bytes.substr(3));
   if (bytes.substr(0, 2) == "\xFF\xFE") return utf16ToUtf8(bytes.substr(2), false);

@@ -8,6 +8,19 @@
 
 namespace scorch {
 
+// How the bytes of a text file were taken, so that text read from it can be written back
+// the same way.
+enum class TextEncoding { Utf8, Windows1252, Utf16LittleEndian, Utf16BigEndian };
+struct TextFileForm {
+  TextEncoding encoding = TextEncoding::Utf8;
+  // The file starts with a byte order mark (always so for UTF-16).
+  bool byteOrderMark = false;
+  bool operator==(const TextFileForm&) const = default;
+};
+
+// The form DecodeTextFile takes the bytes in (see below).
+TextFileForm DetectTextForm(std::string_view bytes);
+
 // The text of a whole file as UTF-8. A UTF-8 byte order mark is dropped; a UTF-16 byte
 // order mark (little or big endian) makes the rest UTF-16, converted to UTF-8; anything
 // else is taken as UTF-8 when it is valid UTF-8 and as Windows-1252 otherwise.

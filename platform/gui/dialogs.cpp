@@ -58,9 +58,14 @@ QStringList Dialogs::openFileNames(QWidget* parent, const QString& caption, cons
   if (seam().testMode) return nextNames();
   return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
 }
-QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                              bool showHidden) {
   if (seam().testMode) return nextNames().value(0);
-  return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+  if (!showHidden) return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+  QFileDialog dialog(parent, caption, dir, filter);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setFilter(dialog.filter() | QDir::Hidden);
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
   if (seam().testMode) return nextNames().value(0);

@@ -22,7 +22,9 @@ class Dialogs final {
                                               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
   static QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
-  static QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
+  // One existing file; `showHidden` lists hidden files too.
+  static QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                              bool showHidden = false);
   static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
   static QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 

@@ -94,6 +94,40 @@ std::string legacyToUtf8(std::string_view bytes) {
   return isValidUtf8(bytes) ? std::string(bytes) : cp1252ToUtf8(bytes);
 }
 
+bool utf8ToCp1252(std::string_view utf8, std::string& out) {
+  out.clear();
+  out.reserve(utf8.size());
+  for (const std::uint32_t cp : utf8CodePoints(utf8)) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    bool found = false;
+    for (std::size_t i = 0; i < 32; ++i) {
+      if (kCp1252High[i] == cp) {
+        out += static_cast<char>(0x80 + i);
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+std::vector<std::uint32_t> utf8CodePoints(std::string_view utf8) {
+  std::vector<std::uint32_t> out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    std::uint32_t cp = 0;
+    const std::size_t len = decodeOne(utf8, pos, cp);
+    out.push_back(len == 0 ? 0xFFFDu : cp);
+    pos += len == 0 ? 1 : len;
+  }
+  return out;
+}
+
 std::string utf8ToLatin1(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -161,6 +161,7 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 121 */ "ReplayGain failed, the disc was not written.",
     /* 122 */ "Not enough room in the temp folder for the decoded files (MB needed / free):",
     /* 123 */ "The list is longer than 80 minutes and may not fit on the disc. Burn it anyway?",
+    /* 124 */ "The cue sheet has been changed. Save the changes?",
   };
   return texts;
 }

@@ -129,6 +129,7 @@ enum class TextId : int {
   ReplayGainFailed = 121,  // ReplayGain failed, the disc was not written.
   NotEnoughRoom = 122,  // Not enough room in the temp folder for the decoded files (MB needed / free):
   LongerThanCd = 123,  // The list is longer than 80 minutes and may not fit on the disc. Burn it anyway?
+  SaveChangedSheet = 124,  // The cue sheet has been changed. Save the changes?
 };
 
 }  // namespace scorch

@@ -110,6 +110,27 @@ void makeWavWithSox(const std::string& path, double seconds, int channels, int r
   ASSERT_EQ(rc, 0) << "sox failed: " << out;
 }
 
+void makeSilentFlac(const std::string& path, std::int64_t samples, const std::vector<std::string>& comments) {
+  // A sparse file of zeros is the silence; flac reads its length, so STREAMINFO is exact.
+  const std::string raw = path + ".raw";
+  std::filesystem::remove(raw);
+  { std::ofstream(raw, std::ios::binary); }
+  std::filesystem::resize_file(raw, static_cast<std::uintmax_t>(samples) * 4);
+  std::vector<std::string> argv = {"flac", "--totally-silent", "-0", "-f", "--force-raw-format", "--endian=little",
+                                   "--sign=signed", "--channels=2", "--bps=16", "--sample-rate=44100"};
+  for (const std::string& c : comments) {
+    argv.push_back("-T");
+    argv.push_back(c);
+  }
+  argv.push_back("-o");
+  argv.push_back(path);
+  argv.push_back(raw);
+  std::string out;
+  const int rc = run(argv, &out);
+  std::filesystem::remove(raw);
+  ASSERT_EQ(rc, 0) << "flac failed: " << out;
+}
+
 std::string fixture(const std::string& name) { return std::string(SCORCH_SOURCE_DIR) + "/tests/fixtures/" + name; }
 
 }  // namespace scorch::test

@@ -46,6 +46,10 @@ int run(const std::vector<std::string>& argv, std::string* output = nullptr);
 // Makes a WAV file of `seconds` of a sine tone with sox.
 void makeWavWithSox(const std::string& path, double seconds, int channels = 2, int rate = 44100);
 
+// Makes a FLAC file of `samples` samples of 44.1 kHz 16-bit stereo silence with the real
+// flac encoder, with Vorbis comments such as "TITLE=Song".
+void makeSilentFlac(const std::string& path, std::int64_t samples, const std::vector<std::string>& comments = {});
+
 // Runs `body` as an unprivileged user when the tests run as root (root may write into any
 // folder, so a read-only folder would not stop it). Returns what `body` returned.
 bool runUnprivileged(const std::function<bool()>& body);

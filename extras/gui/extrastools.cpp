@@ -1,0 +1,45 @@
+#include "extras/gui/extrastools.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+
+#include "app/gui/waitwindow.h"
+#include "extras/model/crlfcopy.h"
+#include "extras/model/flacsetcue.h"
+#include "platform/gui/dialogs.h"
+
+namespace scorch {
+
+namespace {
+std::string pathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+}  // namespace
+
+void ExtrasTools::makeCrLfCopies(QWidget* parent, WaitWindow& wait) {
+  const QStringList files = Dialogs::openFileNames(parent, QString(), QString(), QString::fromLatin1(kCrLfFilter));
+  if (files.isEmpty()) return;
+  std::string error;
+  wait.begin();
+  for (const QString& file : files) {
+    if (!writeCrLfCopy(pathBytes(file), &error)) break;
+    QApplication::processEvents();
+  }
+  wait.end();
+  if (!error.empty()) Dialogs::critical(parent, QStringLiteral("Scorch"), QString::fromStdString(error));
+}
+
+std::string ExtrasTools::makeFlacSetCueSheet(QWidget* parent) {
+  const QStringList files = Dialogs::openFileNames(parent, QString(), QString(), QString::fromLatin1(kFlacFilter));
+  if (files.isEmpty()) return {};
+  std::vector<std::string> paths;
+  for (const QString& file : files) paths.push_back(pathBytes(file));
+  const FlacSetCueSheet sheet = scorch::makeFlacSetCueSheet(paths);
+  std::string error;
+  if (!writeFlacSetCueSheet(sheet, &error)) {
+    Dialogs::critical(parent, QStringLiteral("Scorch"), QString::fromStdString(error));
+    return {};
+  }
+  return sheet.path;
+}
+
+}  // namespace scorch

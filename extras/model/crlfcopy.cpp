@@ -1,0 +1,53 @@
+#include "extras/model/crlfcopy.h"
+
+#include "platform/model/atomicfile.h"
+#include "import/model/textlines.h"
+#include "platform/model/wholefile.h"
+
+namespace scorch {
+
+std::string withCrLfLineEnds(std::string_view bytes) {
+  constexpr char CR = '\r';
+  constexpr char LF = '\n';
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 16 + 1);
+  bool previousCr = false;
+  for (const char c : bytes) {
+    if (c == LF) {
+      if (!previousCr) out += CR;
+      out += LF;
+    } else if (c == CR) {
+      if (previousCr) out += LF;  // completes the earlier line end
+      out += CR;
+    } else {
+      if (previousCr) out += LF;
+      out += c;
+    }
+    previousCr = c == CR;
+  }
+  if (previousCr) out += LF;
+  return out;
+}
+
+std::string crLfCopyPath(const std::string& path) {
+  // Only "/" separates folders here; "\" and ":" are ordinary characters of a name.
+  const std::string folder = FolderOfPath(path);
+  return folder + "!" + path.substr(folder.size());
+}
+
+bool writeCrLfCopy(const std::string& path, std::string* error) {
+  const WholeFile input = readWholeFile(path, kMaxCrLfFileBytes);
+  if (!input.ok()) {
+    if (error) *error = "Cannot open file \"" + path + "\". " + input.error;
+    return false;
+  }
+  const std::string copy = crLfCopyPath(path);
+  std::string reason;
+  if (!writeFileAtomically(copy, withCrLfLineEnds(input.bytes), &reason)) {
+    if (error) *error = "Cannot create file \"" + copy + "\". " + reason;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace scorch
