@@ -332,13 +332,33 @@ TEST(Requantizer, NoModeWrapsOrPassesFullScale) {
         if (std::abs(in[i]) > 100) {
           ASSERT_EQ(out[i] > 0, in[i] > 0) << i;
         }
-        if (limiter && mode == DitherMode::None) {
-          // The limiter's curve stays inside full scale in both directions.
+        if (limiter) {
+          // The limiter's curve ends below full scale by the room the noise needs.
           ASSERT_LE(std::abs(out[i]), 32767) << i;
         }
       }
     }
   }
+}
+
+TEST(Requantizer, GainUpToTheCeilingLeavesRoomForTheNoise) {
+  // Clipping prevention lowers the gain so that the peak lands on ceilingFor(mode): then not
+  // even the dither and the shaped noise reach past full scale, on either side.
+  std::vector<std::int16_t> in;
+  for (int i = 0; i < 40000; ++i) in.push_back(static_cast<std::int16_t>(std::lround(32767.0 * std::sin(i * 0.01))));
+  for (DitherMode mode : {DitherMode::None, DitherMode::Tpdf, DitherMode::ShapedLight, DitherMode::ShapedMedium,
+                          DitherMode::ShapedHeavy}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const GainDecision d = decideGain(20.0, 0.0, 32767.0 / 32768.0, false, ceilingFor(mode));
+    EXPECT_TRUE(d.loweredForPeak);
+    const auto out = requantized(in, d.factor, mode);
+    int peak = 0;
+    for (std::int16_t v : out) peak = std::max(peak, std::abs(int{v}));
+    EXPECT_LE(peak, 32767);
+    EXPECT_GE(peak, 32767 - 40);  // the room is a few LSB, not more
+  }
+  EXPECT_EQ(ceilingFor(DitherMode::None), kFullScale);
+  EXPECT_LT(ceilingFor(DitherMode::ShapedHeavy), ceilingFor(DitherMode::ShapedMedium));
 }
 
 TEST(Requantizer, LimiterKeepsQuietSamplesAndBendsLoudOnes) {

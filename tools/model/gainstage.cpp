@@ -9,15 +9,15 @@ namespace scorch {
 double dbToFactor(double db) { return std::pow(10.0, db / 20.0); }
 double factorToDb(double factor) { return 20.0 * std::log10(factor); }
 
-GainDecision decideGain(double replayGainDb, double extraGainDb, double peak, bool limiter) {
+GainDecision decideGain(double replayGainDb, double extraGainDb, double peak, bool limiter, double ceiling) {
   GainDecision d;
   d.gainDb = replayGainDb + extraGainDb;
   d.factor = dbToFactor(d.gainDb);
-  if (peak > 0.0 && peak * d.factor > kFullScale) {
+  if (peak > 0.0 && peak * d.factor > ceiling) {
     if (limiter) {
       d.limiterEngaged = true;
     } else {
-      d.factor = kFullScale / peak;
+      d.factor = ceiling / peak;
       d.gainDb = factorToDb(d.factor);
       d.loweredForPeak = true;
     }
@@ -25,10 +25,10 @@ GainDecision decideGain(double replayGainDb, double extraGainDb, double peak, bo
   return d;
 }
 
-double limitSample(double x) {
+double limitSample(double x, double ceiling) {
   const double magnitude = std::fabs(x);
   if (magnitude <= kLimiterKnee) return x;
-  const double room = kFullScale - kLimiterKnee;
+  const double room = ceiling - kLimiterKnee;
   const double bent = kLimiterKnee + room * std::tanh((magnitude - kLimiterKnee) / room);
   return std::copysign(bent, x);
 }
@@ -82,8 +82,21 @@ std::array<double, Requantizer::kMaxTaps> Requantizer::errorFilter(DitherMode di
   return {0.0, 0.0, 0.0};
 }
 
+namespace {
+// |error| fed back stays below 1.5 LSB: half a step of rounding plus one of dither.
+constexpr double kErrorBound = 1.5;
+}  // namespace
+
+double ceilingFor(DitherMode dither) {
+  if (dither == DitherMode::None) return kFullScale;  // rounding cannot pass 32767
+  double shaped = 0.0;
+  for (double h : Requantizer::errorFilter(dither)) shaped += std::fabs(h);
+  return (32767.0 - 1.0 - kErrorBound * shaped) / 32768.0;
+}
+
 Requantizer::Requantizer(double factor, DitherMode dither, bool limiter, int channels, std::uint64_t seed)
-    : factor_(factor), dither_(dither), limiter_(limiter), channels_(std::clamp(channels, 1, 2)),
+    : factor_(factor), dither_(dither), limiter_(limiter), ceiling_(ceilingFor(dither)),
+      channels_(std::clamp(channels, 1, 2)),
       taps_(errorFilter(dither)), noise_(seed) {}
 
 void Requantizer::process(const std::int16_t* in, std::int16_t* out, std::size_t frames) {
@@ -91,16 +104,15 @@ void Requantizer::process(const std::int16_t* in, std::int16_t* out, std::size_t
   constexpr double kScale = 32768.0;
   constexpr double kHighest = 32767.0;
   constexpr double kLowest = -32768.0;
-  // |error| stays below 1.5 LSB (half a step of rounding plus one of dither) unless the
-  // sample saturated; clamping there keeps the feedback bounded.
-  constexpr double kErrorBound = 1.5;
+  // The error exceeds its bound only where a sample saturated; clamping keeps the feedback
+  // bounded then.
   const bool dithered = dither_ != DitherMode::None;
   const bool shaped = dithered && dither_ != DitherMode::Tpdf;
   for (std::size_t f = 0; f < frames; ++f) {
     for (int ch = 0; ch < channels_; ++ch) {
       const std::size_t i = f * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(ch);
       double v = in[i] * factor_;
-      if (limiter_) v = limitSample(v / kScale) * kScale;
+      if (limiter_) v = limitSample(v / kScale, ceiling_) * kScale;
       double q;
       if (!dithered) {
         q = std::clamp(std::nearbyint(v), kLowest, kHighest);

@@ -31,14 +31,20 @@ struct GainDecision {
 };
 
 // `peak` is the largest sample magnitude as a fraction of 32768 (0 .. 1). Without the
-// limiter, the gain is lowered where needed so that the peak stays at or below full scale;
-// with it, the gain stands and the limiter engages when the peak would pass full scale.
-GainDecision decideGain(double replayGainDb, double extraGainDb, double peak, bool limiter);
+// limiter, the gain is lowered where needed so that the peak stays at or below `ceiling`;
+// with it, the gain stands and the limiter engages when the peak would pass `ceiling`.
+GainDecision decideGain(double replayGainDb, double extraGainDb, double peak, bool limiter,
+                        double ceiling = kFullScale);
 
 // The limiter's curve for a sample value as a fraction of 32768: unchanged up to the knee
 // (half of full scale, -6 dB); above it the excess is bent by tanh so that the curve stays
-// smooth and rising and approaches full scale without reaching it.
-double limitSample(double x);
+// smooth and rising and approaches `ceiling` without reaching it.
+double limitSample(double x, double ceiling = kFullScale);
+
+// The highest level, as a fraction of 32768, that a sample may have before requantisation so
+// that the dither and the shaped noise added to it cannot push it past full scale: full scale
+// less one LSB of dither and the largest error the noise-shaping filter can feed back.
+double ceilingFor(DitherMode dither);
 
 // Small generator of our own (xoshiro-style state, splitmix seeding), one per stream.
 class NoiseSource {
@@ -69,6 +75,7 @@ std::uint64_t hashText(const char* text, std::size_t size);
 // away. Keeps its state from one call to the next: one Requantizer per run of samples.
 class Requantizer {
  public:
+  // With `limiter`, samples are bent towards ceilingFor(dither) before they are requantised.
   Requantizer(double factor, DitherMode dither, bool limiter, int channels, std::uint64_t seed);
   void process(const std::int16_t* in, std::int16_t* out, std::size_t frames);
 
@@ -80,6 +87,7 @@ class Requantizer {
   double factor_;
   DitherMode dither_;
   bool limiter_;
+  double ceiling_;
   int channels_;
   std::array<double, kMaxTaps> taps_{};
   std::array<std::array<double, kMaxTaps>, 2> history_{};  // per channel, newest first

@@ -81,7 +81,7 @@ int runWaveGain(const WaveGainOptions& o) {
     }
     if (m.ok) {
       albumGainDb = replayGainFromLevel(m.level);
-      const GainDecision d = decideGain(albumGainDb, o.extraGainDb, m.peak, o.limiter);
+      const GainDecision d = decideGain(albumGainDb, o.extraGainDb, m.peak, o.limiter, ceilingFor(o.dither));
       for (std::size_t i = 0; i < total; ++i) {
         if (failed[i]) continue;
         decisions[i] = d;
@@ -98,7 +98,7 @@ int runWaveGain(const WaveGainOptions& o) {
         continue;
       }
       const double gain = replayGainFromLevel(m.level);
-      decisions[i] = decideGain(gain, o.extraGainDb, m.peak, o.limiter);
+      decisions[i] = decideGain(gain, o.extraGainDb, m.peak, o.limiter, ceilingFor(o.dither));
       say("Recommended Track Gain: %+6.2f dB  %s", gain, nameOf(o.files[i]).c_str());
     }
   }
