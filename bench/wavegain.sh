@@ -13,7 +13,7 @@
 #   RUNS=5          timed runs of each
 #   TRACKS=10       tracks in the album
 #   SECONDS_LONG=240  length of each track
-#   WORK=DIR        scratch folder (default build-bench/wavegain); the album is kept there and
+#   WORK=DIR        scratch folder (default build-bench/wavegain-bench); the album is kept there and
 #                   reused while TRACKS and SECONDS_LONG stay the same
 set -euo pipefail
 
@@ -22,7 +22,7 @@ wavegain=${1:-$here/build-bench/wavegain}
 RUNS=${RUNS:-5}
 TRACKS=${TRACKS:-10}
 SECONDS_LONG=${SECONDS_LONG:-240}
-WORK=${WORK:-$here/build-bench/wavegain}
+WORK=${WORK:-$here/build-bench/wavegain-bench}
 
 [[ -x $wavegain ]] || { echo "no wavegain at $wavegain (build it: cmake --build build-bench --target wavegain)" >&2; exit 2; }
 command -v sox >/dev/null || { echo "sox is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }

@@ -225,6 +225,27 @@ TEST(WaveGainProgram, AlbumModeMovesEveryFileByTheSameGain) {
   EXPECT_NE(lastLine(r.output).find("WaveGain processing completed: 3 files, album gain"), std::string::npos);
 }
 
+TEST(WaveGainProgram, AFileNamedTwiceGetsItsGainOnce) {
+  ScratchDir dir;
+  const std::string file = dir.file("song.wav"), link = dir.file("link.wav");
+  sox({"-n", "-r", "44100", "-b", "16", "-c", "2", file, "synth", "4", "pinknoise", "vol", "0.05"});
+  fs::create_symlink(file, link);
+  const double before = rmsDb(pcmOf(file).samples);
+  for (const char* mode : {"-a", "-r"}) {
+    SCOPED_TRACE(mode);
+    const Result r = waveGain({mode, "-y", file, dir.path() + "/./song.wav", link});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("WaveGain: song.wav is named more than once; it is processed once."), std::string::npos);
+    EXPECT_NE(r.output.find("WaveGain: link.wav is named more than once"), std::string::npos);
+    EXPECT_EQ(lastLine(r.output).rfind("WaveGain processing completed: 1 file", 0), 0u) << r.output;
+  }
+  // The first run brought it to the reference; the second found almost nothing to do.
+  const Result again = waveGain({"-r", file});
+  EXPECT_NEAR(gainOnLine(again.output, "Recommended Track Gain:", "song.wav"), 0.0, 0.05);
+  EXPECT_GT(rmsDb(pcmOf(file).samples) - before, 10.0);
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
 // A sox file with a chunk before the samples and a LIST chunk after them.
 std::string withExtraChunks(const std::string& soxFile) {
   const std::string bytes = readFile(soxFile);

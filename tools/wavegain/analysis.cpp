@@ -136,7 +136,7 @@ bool readAll(int fd, void* data, std::size_t size) {
 }  // namespace
 
 std::vector<Measurement> measureTracks(const std::vector<std::string>& paths, unsigned processes,
-                                       const std::function<void(std::size_t)>& finished) {
+                                       const MeasuredCallback& finished) {
   std::vector<Measurement> results(paths.size());
   struct Running {
     std::size_t index;
@@ -163,7 +163,7 @@ std::vector<Measurement> measureTracks(const std::vector<std::string>& paths, un
     ::close(it->second.readFd);
     const std::size_t index = it->second.index;
     running.erase(it);
-    finished(index);
+    finished(index, results[index]);
   };
 
   while (next < paths.size() || !running.empty()) {
@@ -172,7 +172,7 @@ std::vector<Measurement> measureTracks(const std::vector<std::string>& paths, un
       int fds[2];
       if (::pipe(fds) != 0) {
         results[index].problem = std::string("cannot start the analysis: ") + std::strerror(errno);
-        finished(index);
+        finished(index, results[index]);
         continue;
       }
       std::fflush(nullptr);
@@ -187,7 +187,7 @@ std::vector<Measurement> measureTracks(const std::vector<std::string>& paths, un
       if (pid < 0) {
         ::close(fds[0]);
         results[index].problem = std::string("cannot start the analysis: ") + std::strerror(errno);
-        finished(index);
+        finished(index, results[index]);
         continue;
       }
       running[pid] = Running{index, fds[0]};
@@ -201,7 +201,7 @@ std::vector<Measurement> measureTracks(const std::vector<std::string>& paths, un
       for (auto& [p, r] : running) {
         ::close(r.readFd);
         results[r.index].problem = "the analysis process failed";
-        finished(r.index);
+        finished(r.index, results[r.index]);
       }
       running.clear();
       continue;
@@ -211,7 +211,7 @@ std::vector<Measurement> measureTracks(const std::vector<std::string>& paths, un
   return results;
 }
 
-AlbumMeasurement measureAlbum(const std::vector<std::string>& paths, const std::function<void(std::size_t)>& finished) {
+AlbumMeasurement measureAlbum(const std::vector<std::string>& paths, const MeasuredCallback& finished) {
   AlbumMeasurement album;
   album.files.resize(paths.size());
   std::uint32_t albumRate = 0;
@@ -241,7 +241,7 @@ AlbumMeasurement measureAlbum(const std::vector<std::string>& paths, const std::
         m.problem = "the analysis failed";
       }
     }
-    finished(i);
+    finished(i, m);
   }
   if (anyMeasured) {
     const double level = gain_get_album();

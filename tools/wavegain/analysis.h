@@ -18,10 +18,13 @@ struct Measurement {
   bool tooShort = false;   // fewer samples than one analysis window
 };
 
-// Track mode: each file on its own, up to `processes` at a time. `finished` is called in
-// this process, in the order the files finish, with the file's index.
+// Called in this process as each file's measurement is done, with the file's index.
+using MeasuredCallback = std::function<void(std::size_t, const Measurement&)>;
+
+// Track mode: each file on its own, up to `processes` at a time; `finished` hears of the
+// files in the order they finish.
 std::vector<Measurement> measureTracks(const std::vector<std::string>& paths, unsigned processes,
-                                       const std::function<void(std::size_t)>& finished);
+                                       const MeasuredCallback& finished);
 
 struct AlbumMeasurement {
   std::vector<Measurement> files;  // level is the file's own; peak its own
@@ -32,6 +35,6 @@ struct AlbumMeasurement {
 
 // Album mode: all files through one analysis. The album's sample rate is that of the first
 // file the analysis accepts; files at other rates are reported and left out.
-AlbumMeasurement measureAlbum(const std::vector<std::string>& paths, const std::function<void(std::size_t)>& finished);
+AlbumMeasurement measureAlbum(const std::vector<std::string>& paths, const MeasuredCallback& finished);
 
 }  // namespace scorch::wavegain

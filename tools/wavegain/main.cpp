@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tools/model/gainstage.h"
@@ -24,11 +26,11 @@ namespace {
 using namespace scorch;
 using namespace scorch::wavegain;
 
-// One line to stdout, flushed at once: the burn reads the lines as they come.
+// One line to stdout, flushed at once: the burn reads the lines as they come. Only one thread
+// prints at a time: the main thread, or the rewriting's completion callback, which the
+// rewriting calls one at a time.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void say(const char* format, ...) {
-  static std::mutex lock;
-  std::lock_guard guard(lock);
   va_list args;
   va_start(args, format);
   std::vfprintf(stdout, format, args);
@@ -60,7 +62,24 @@ std::string gainNote(const GainDecision& d) {
   return {};
 }
 
-int runWaveGain(const WaveGainOptions& o) {
+// The files without repeats: a file named twice (also through another path to it) would be
+// measured twice in an album and get its gain twice.
+std::vector<std::string> distinctFiles(const std::vector<std::string>& files) {
+  std::vector<std::string> out;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& f : files) {
+    struct stat st {};
+    if (::stat(f.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) {
+      say("WaveGain: %s is named more than once; it is processed once.", nameOf(f).c_str());
+      continue;
+    }
+    out.push_back(f);
+  }
+  return out;
+}
+
+int runWaveGain(WaveGainOptions o) {
+  o.files = distinctFiles(o.files);
   const std::size_t total = o.files.size();
   std::vector<bool> failed(total, false);
   std::vector<GainDecision> decisions(total);
@@ -68,39 +87,34 @@ int runWaveGain(const WaveGainOptions& o) {
     failed[i] = true;
     reportFailure(o.files[i], problem);
   };
+  const double ceiling = ceilingFor(o.dither);
 
-  double albumGainDb = 0.0;
   bool album = o.mode == GainMode::Album;
   if (album) {
-    const AlbumMeasurement m = measureAlbum(o.files, [&](std::size_t) {});
-    for (std::size_t i = 0; i < total; ++i) {
-      if (!m.files[i].ok)
-        fail(i, m.files[i].problem);
-      else if (!m.ok)
-        fail(i, "the album is too short to measure");
-    }
+    AlbumMeasurement m;
+    // Files that cannot be measured are reported as the analysis reaches them.
+    m = measureAlbum(o.files, [&](std::size_t i, const Measurement& file) {
+      if (!file.ok) fail(i, file.problem);
+    });
     if (m.ok) {
-      albumGainDb = replayGainFromLevel(m.level);
-      const GainDecision d = decideGain(albumGainDb, o.extraGainDb, m.peak, o.limiter, ceilingFor(o.dither));
+      const double albumGainDb = replayGainFromLevel(m.level);
+      const GainDecision d = decideGain(albumGainDb, o.extraGainDb, m.peak, o.limiter, ceiling);
       for (std::size_t i = 0; i < total; ++i) {
         if (failed[i]) continue;
         decisions[i] = d;
         say("Recommended Album Gain: %+6.2f dB  %s", albumGainDb, nameOf(o.files[i]).c_str());
       }
+    } else {
+      for (std::size_t i = 0; i < total; ++i)
+        if (!failed[i]) fail(i, "the album is too short to measure");
     }
   } else {
-    std::vector<Measurement> measured;
-    measured = measureTracks(o.files, coreCount(), [&](std::size_t) {});
-    for (std::size_t i = 0; i < total; ++i) {
-      const Measurement& m = measured[i];
-      if (!m.ok) {
-        fail(i, m.problem);
-        continue;
-      }
+    measureTracks(o.files, coreCount(), [&](std::size_t i, const Measurement& m) {
+      if (!m.ok) return fail(i, m.problem);
       const double gain = replayGainFromLevel(m.level);
-      decisions[i] = decideGain(gain, o.extraGainDb, m.peak, o.limiter, ceilingFor(o.dither));
+      decisions[i] = decideGain(gain, o.extraGainDb, m.peak, o.limiter, ceiling);
       say("Recommended Track Gain: %+6.2f dB  %s", gain, nameOf(o.files[i]).c_str());
-    }
+    });
   }
 
   std::vector<ApplyJob> jobs;
