@@ -6,8 +6,10 @@
 #   A) `wavegain -a -y -d 3` on fresh copies of the album (the burn's default: album gain,
 #      medium noise shaping), which reads every file twice (analysis, then the rewrite) and
 #      writes it once;
-#   B) `sox FILE -n` over the same files one after another, which only reads and decodes them.
-# It prints the median and minimum wall-clock and CPU (user + system) times of both.
+#   B) `sox FILE -n` over the same files one after another, which only reads and decodes them;
+#   C) `wavegain -a` alone (measuring, no rewrite), which shows how much of A is libreplaygain's
+#      analysis: one process, one file after the other, as the album gain needs.
+# It prints the median and minimum wall-clock and CPU (user + system) times of all three.
 #
 # Usage: bench/wavegain.sh [WAVEGAIN_BINARY]
 #   RUNS=5          timed runs of each
@@ -66,6 +68,12 @@ runSox() {  # -> "wall cpu"
   awk '{ printf "%.4f %.4f\n", $1, $2 + $3 }' <<<"$t"
 }
 
+runMeasure() {  # -> "wall cpu"
+  local t
+  t=$({ time "$wavegain" -a "${list[@]}" >/dev/null 2>&1; } 2>&1)
+  awk '{ printf "%.4f %.4f\n", $1, $2 + $3 }' <<<"$t"
+}
+
 runWaveGain >/dev/null
 runSox >/dev/null
 grep -q "WaveGain processing completed: $TRACKS files" "$WORK/wavegain.out" || {
@@ -78,8 +86,10 @@ for ((r = 1; r <= RUNS; r++)); do
   else
     s=$(runSox); w=$(runWaveGain)
   fi
-  echo "$w $s" >>"$WORK/results"
-  echo "run $r: wavegain ${w% *} s wall, ${w#* } s CPU; sox ${s% *} s wall, ${s#* } s CPU" >&2
+  m=$(runMeasure)
+  echo "$w $s $m" >>"$WORK/results"
+  echo "run $r: wavegain ${w% *} s wall, ${w#* } s CPU; sox ${s% *} s wall, ${s#* } s CPU;" \
+    "measuring alone ${m% *} s wall, ${m#* } s CPU" >&2
 done
 rm -rf "$copy"
 
@@ -96,5 +106,7 @@ printf '  wavegain wall       %9.3fs %9.3fs\n' "$(column 1 | median)" "$(column 
 printf '  wavegain CPU        %9.3fs %9.3fs\n' "$(column 2 | median)" "$(column 2 | minimum)"
 printf '  sox read-only wall  %9.3fs %9.3fs\n' "$(column 3 | median)" "$(column 3 | minimum)"
 printf '  sox read-only CPU   %9.3fs %9.3fs\n' "$(column 4 | median)" "$(column 4 | minimum)"
+printf '  measuring alone wall%9.3fs %9.3fs\n' "$(column 5 | median)" "$(column 5 | minimum)"
+printf '  measuring alone CPU %9.3fs %9.3fs\n' "$(column 6 | median)" "$(column 6 | minimum)"
 awk -v w="$(column 1 | median)" -v s="$(column 3 | median)" -v a="$audio" \
   'BEGIN { printf "  wavegain takes %.2f times sox'"'"'s reading time; %.0f times faster than real time\n", w / s, a / w }'

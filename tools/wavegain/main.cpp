@@ -91,9 +91,8 @@ int runWaveGain(WaveGainOptions o) {
 
   bool album = o.mode == GainMode::Album;
   if (album) {
-    AlbumMeasurement m;
     // Files that cannot be measured are reported as the analysis reaches them.
-    m = measureAlbum(o.files, [&](std::size_t i, const Measurement& file) {
+    const AlbumMeasurement m = measureAlbum(o.files, [&](std::size_t i, const Measurement& file) {
       if (!file.ok) fail(i, file.problem);
     });
     if (m.ok) {
