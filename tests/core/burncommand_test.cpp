@@ -69,6 +69,32 @@ TEST_F(BurnCommandTest, TocOnHostileNamesNamesFilesThatExist) {
   EXPECT_FALSE(fs::exists(home.file("cdrdao.log")));  // --toc writes nothing
 }
 
+TEST_F(BurnCommandTest, TocWithReplayGainChangesTheDecodedLevels) {
+  // ReplayGain on, track adjustment, no dither: the decoded files move by what the tool
+  // recommends for each; the wavegain beside the program does it.
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nTemp=" + home.file("tmp") +
+                                               "\n[Pre-Processing]\nReplayGain=True\nReplayGainType=1\nTrackDither=False\n");
+  const std::string a = song("a.flac");
+  std::string out;
+  ASSERT_EQ(test::run({SCORCH_EXE, "--toc", a}, &out), 0) << out;
+  const std::size_t at = out.find("Recommended Track Gain: ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const double gain = std::stod(out.substr(at + 24));
+  EXPECT_NE(out.find("WaveGain processing completed"), std::string::npos) << out;
+  const test::TocReading toc = test::readBackToc(home.file("scorch.toc"));
+  ASSERT_EQ(toc.exitCode, 0) << toc.messages;
+  // The level of the decoded file against the source's: sox measures both.
+  auto rms = [](const std::string& wav) {
+    std::string stats;
+    test::run({"sox", wav, "-n", "stats"}, &stats);
+    const std::size_t p = stats.find("RMS lev dB");
+    return p == std::string::npos ? 0.0 : std::stod(stats.substr(p + 10));
+  };
+  const std::string decoded = home.file("tmp") + "/scorch_temp/01_a.wav";
+  ASSERT_TRUE(fs::exists(decoded));
+  EXPECT_NEAR(rms(decoded) - rms(a), gain, 0.05);
+}
+
 TEST_F(BurnCommandTest, BurnRunsTheWriterAndExitsWithItsStatus) {
   const std::string a = song("a.flac");
   std::string out;

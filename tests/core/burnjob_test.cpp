@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cmath>
+#include <optional>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -453,6 +456,106 @@ TEST_F(BurnJobTest, AFailingTrackStopsTheStageOnceTheOthersHaveEnded) {
   EXPECT_EQ(disc.decodePosition(), 2);
   EXPECT_FALSE(fs::exists(settings.jobDirectory + "05_5.wav"));
   EXPECT_FALSE(fs::exists(settings.tocPath));
+}
+
+// --- ReplayGain ---
+
+// The level of 16-bit samples, in dB against full scale.
+double rmsDb(const std::string& pcm) {
+  double sum = 0;
+  const std::size_t count = pcm.size() / 2;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(pcm[2 * i]) |
+                                                  (static_cast<std::uint8_t>(pcm[2 * i + 1]) << 8));
+    sum += static_cast<double>(sample) * sample;
+  }
+  return 10 * std::log10(sum / static_cast<double>(count) / (32768.0 * 32768.0));
+}
+
+// The gain in a "Recommended ... Gain: +x.xx dB" line.
+std::optional<double> recommendedGain(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::size_t at = line.find("Gain: ");
+    if (line.rfind("Recommended", 0) == 0 && at != std::string::npos) return std::stod(line.substr(at + 6));
+  }
+  return std::nullopt;
+}
+
+TEST_F(BurnJobTest, ReplayGainMovesTheDecodedFilesNeverTheUsersOwn) {
+  test::installWavegain(home.path());
+  const std::string wav = home.file("mine.wav");
+  fs::copy_file(source("tone.wav"), wav);
+  const std::string before = test::readFile(wav);
+  intake.drop({wav, source("tone.flac")});
+  settings.gainMode = "AL";
+  const Record r = burn();
+  ASSERT_TRUE(r.failures.empty()) << r.failures.front();
+  ASSERT_TRUE(r.done);
+  EXPECT_EQ(r.status.back(), std::make_pair(std::string("Processing files, please wait."), std::string("ReplayGaining...")));
+  // The tool's result lines, with single blanks; and its last line.
+  const std::optional<double> gain = recommendedGain(r.lines);
+  ASSERT_TRUE(gain.has_value()) << ::testing::PrintToString(r.lines);
+  EXPECT_EQ(std::count_if(r.lines.begin(), r.lines.end(), [](const std::string& l) { return l.rfind("Recommended Album Gain:", 0) == 0; }), 2);
+  EXPECT_EQ(r.lines.back().find("WaveGain processing completed"), 0u) << r.lines.back();
+  for (const std::string& line : r.lines) EXPECT_EQ(line.find("  "), std::string::npos) << line;
+
+  // The user's WAV file is as it was; its copy in the job folder got the album gain, and so
+  // did the decoded FLAC, by the same amount.
+  EXPECT_EQ(test::readFile(wav), before);
+  const double original = rmsDb(audioOf(source("tone.wav")));
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(track(i).wavFile.rfind(settings.jobDirectory, 0), 0u) << track(i).wavFile;
+    EXPECT_NEAR(rmsDb(audioOf(track(i).wavFile)) - original, *gain, 0.05) << i;
+  }
+  EXPECT_EQ(test::readBackToc(settings.tocPath).exitCode, 0);
+  EXPECT_EQ(disc.lastGainMode(), "AL");
+}
+
+TEST_F(BurnJobTest, ReplayGainGetsTheChosenKindsOptionsAndTheJobFilesOnly) {
+  // A stand-in that notes its arguments and says what the real tool says.
+  writeScript(home.file("wavegain"), "printf '%s\\n' \"$@\" > \"$SCORCH_HOME/wavegain.args\"\n"
+                                     "echo 'Recommended Track Gain:   -4.20 dB  01_a.wav'\n"
+                                     "echo 'analysing...'\n"
+                                     "echo 'WaveGain processing completed: 3 files.'\n");
+  const std::string cue = home.file("image.cue");
+  fs::copy_file(source("tone.flac"), home.file("image.flac"));
+  test::writeFile(cue, "FILE \"image.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                       "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n");
+  intake.drop({source("tone.wav"), cue, source("tone.mp3")});
+  ASSERT_EQ(disc.trackCount(), 4);
+  settings.gainMode = "TR";
+  settings.albumGain = GainOptions{true, 3, true, "9.9", true};
+  settings.trackGain = GainOptions{false, 0, true, "2.5", true};
+  const Record r = burn();
+  ASSERT_TRUE(r.failures.empty()) << r.failures.front();
+  EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "Recommended Track Gain: -4.20 dB 01_a.wav"), r.lines.end());
+  EXPECT_EQ(std::find(r.lines.begin(), r.lines.end(), "analysing..."), r.lines.end());
+  const std::string j = settings.jobDirectory;
+  // The image's two tracks share one decoded file: three files for four tracks, sorted, all
+  // in the job folder (the WAV source as its copy).
+  EXPECT_EQ(test::readFile(home.file("wavegain.args")),
+            "-r\n-y\n-g\n2.5\n-t\n" + j + "01_tone.wav\n" + j + "02_tone.wav\n" + j + "03_image.wav\n");
+  EXPECT_EQ(track(4).wavFile, j + "03_image.wav");
+}
+
+TEST_F(BurnJobTest, AFailedReplayGainStopsBeforeTheTocFile) {
+  settings.writeDisc = true;
+  writeScript(home.file("wavegain"), "echo 'WaveGain error: 01_tone.wav: cannot open: Permission denied, left unchanged.'\n"
+                                     "echo 'WaveGain finished with errors: 1 of 1 files left unchanged.'\nexit 1\n");
+  intake.drop({source("tone.flac")});
+  settings.gainMode = "AL";
+  const Record r = burn();
+  EXPECT_FALSE(r.done);
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_EQ(r.failures[0],
+            "ReplayGain failed, the disc was not written.\n"
+            "WaveGain error: 01_tone.wav: cannot open: Permission denied, left unchanged.\n"
+            "WaveGain finished with errors: 1 of 1 files left unchanged.");
+  EXPECT_FALSE(fs::exists(settings.tocPath));
+  EXPECT_FALSE(fs::exists(home.file("cdrdao.log")));
+  // The files may be half changed: the next burn decodes them again.
+  EXPECT_EQ(disc.decodePosition(), 0);
+  EXPECT_FALSE(disc.reburnReady());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // decoders (flac, lame, oggdec) on files made at test time, the stand-in cdrdao in the
 // program folder, and the real `cdrdao toc-info` reading the TOC file back.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -238,6 +239,28 @@ TEST_F(BurnGuiTest, TheGaugeFollowsWhatCdrdaoHasWritten) {
   EXPECT_FALSE(progress().secondsTimer->isActive());
   // The log still gets the last state of the line, once.
   EXPECT_EQ(memo().count("MB (Buffers"), 1) << memo().toStdString();
+}
+
+TEST_F(BurnGuiTest, ReplayGainRunsBeforeTheWrite) {
+  test::installWavegain(home.path());
+  start();
+  ASSERT_TRUE(dropFiles({sources->file("A.wav"), sources->file("B.flac")}));
+  QTest::mouseClick(window().replayGainBox, Qt::LeftButton, Qt::NoModifier, QPoint(6, window().replayGainBox->height() / 2));
+  ASSERT_TRUE(window().replayGainBox->isChecked());
+  pressBurn();
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  EXPECT_EQ(progress().stepLabel->text(), "Finished!");
+  const QStringList lines = memoLines();
+  const auto recommended = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("Recommended Album Gain: "); });
+  const auto completed = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("WaveGain processing completed"); });
+  const auto writing = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("Starting write"); });
+  ASSERT_NE(recommended, lines.end()) << memo().toStdString();
+  ASSERT_NE(completed, lines.end());
+  ASSERT_NE(writing, lines.end());
+  EXPECT_LT(completed - lines.begin(), writing - lines.begin());  // the gain came before the write
+  EXPECT_EQ(test::readBackToc(tocPath()).exitCode, 0);
+  EXPECT_TRUE(fs::is_regular_file(jobFolder() + "01_A.wav"));  // the WAV source as a copy
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << Dialogs::shownMessages().join("|").toStdString();
 }
 
 TEST_F(BurnGuiTest, FailedWriteSaysSoAndKeepsTheOutput) {

@@ -15,6 +15,15 @@ std::string installFakeCdrdao(const std::string& folder) {
   return target.string();
 }
 
+std::string installWavegain(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path target = fs::path(folder) / "wavegain";
+  std::error_code ec;
+  fs::remove(target, ec);
+  fs::create_symlink(fs::path(SCORCH_WAVEGAIN), target);
+  return target.string();
+}
+
 std::vector<std::vector<std::string>> fakeCdrdaoCalls(const std::string& logPath) {
   std::vector<std::vector<std::string>> calls;
   std::ifstream in(logPath);
