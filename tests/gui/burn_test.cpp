@@ -263,6 +263,41 @@ TEST_F(BurnGuiTest, ReplayGainRunsBeforeTheWrite) {
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << Dialogs::shownMessages().join("|").toStdString();
 }
 
+TEST_F(BurnGuiTest, ChecksBeforeAnythingStarts) {
+  start();
+  auto longTrack = [](const std::string& source, int seconds) {
+    Track t;
+    t.sourceFile = source;
+    t.fileType = ".flac";
+    t.title = "long";
+    t.seconds = seconds;
+    return t;
+  };
+  // A list longer than 80 minutes: asked first; No starts nothing.
+  ASSERT_TRUE(dropFiles({sources->file("B.flac")}));
+  window().disc().append(longTrack(sources->file("B.flac"), 80 * 60));
+  Dialogs::setNextAnswer(QMessageBox::No);
+  pressBurn();
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_TRUE(Dialogs::shownMessages()[0].startsWith(
+      "The list is longer than 80 minutes and may not fit on the disc. Burn it anyway? (80:0"))
+      << Dialogs::shownMessages()[0].toStdString();
+  EXPECT_TRUE(window().isVisible());
+  EXPECT_FALSE(progress().isVisible());
+  EXPECT_FALSE(fs::exists(jobFolder()));
+
+  // Far more than the temp folder holds: told, with the figures; nothing started.
+  Dialogs::resetForTest();
+  window().disc().append(longTrack(sources->file("B.flac"), 2000000000 - 80 * 60 - 10));
+  pressBurn();
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_TRUE(Dialogs::shownMessages()[0].startsWith("Not enough room in the temp folder for the decoded files"))
+      << Dialogs::shownMessages()[0].toStdString();
+  EXPECT_TRUE(window().isVisible());
+  EXPECT_FALSE(progress().isVisible());
+  EXPECT_FALSE(fs::exists(home.file("cdrdao.log")));
+}
+
 TEST_F(BurnGuiTest, FailedWriteSaysSoAndKeepsTheOutput) {
   qputenv("FAKE_CDRDAO_FAIL", "1");
   start();
