@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 10
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test bench bench-decode bench-wavegain fuzz fuzz-smoke install clean
+.PHONY: all deps build run test bench bench-decode bench-decode-jobs bench-wavegain fuzz fuzz-smoke install clean
 
 all: build
 
@@ -45,6 +45,11 @@ bench-decode: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCORCH_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target scorch
 	bench/decode-stage.sh build-bench/scorch
+
+bench-decode-jobs: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCORCH_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target scorch
+	bench/decode-jobs.sh build-bench/scorch
 
 # The wavegain tool over a ten-track album against sox just reading the same files.
 bench-wavegain: deps

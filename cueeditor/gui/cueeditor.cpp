@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -101,10 +102,13 @@ CueEditorWindow::CueEditorWindow(const StringTable& texts, QWidget* parent) : QW
   applyButton->setObjectName(QStringLiteral("applyButton"));
   applyButton->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
 
-  // The long caption of the paths box may be cut at the narrowest window width rather than
-  // force the window wider than its minimum.
-  fileNamesOnlyBox->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  fileNamesOnlyBox->setMinimumWidth(200);
+  // The long caption of the paths box is a label of its own, so that it wraps at the
+  // narrowest window width instead of being cut; a click on it works the box.
+  fileNamesOnlyLabel = new QLabel(changesGroup);
+  fileNamesOnlyLabel->setObjectName(QStringLiteral("fileNamesOnlyLabel"));
+  fileNamesOnlyLabel->setWordWrap(true);
+  fileNamesOnlyLabel->setBuddy(fileNamesOnlyBox);
+  fileNamesOnlyLabel->installEventFilter(this);
 
   // The case box has a row of its own so that long translations of its caption fit beside
   // nothing; the edits keep room for an extension.
@@ -118,7 +122,10 @@ CueEditorWindow::CueEditorWindow(const StringTable& texts, QWidget* parent) : QW
   replace->addWidget(replaceToEdit, 1);
   group->addLayout(replace, 0, 0);
   group->addWidget(caseSensitiveBox, 1, 0);
-  group->addWidget(fileNamesOnlyBox, 2, 0);
+  auto* paths = new QHBoxLayout;
+  paths->addWidget(fileNamesOnlyBox, 0, Qt::AlignTop);
+  paths->addWidget(fileNamesOnlyLabel, 1);
+  group->addLayout(paths, 2, 0);
   group->addWidget(applyButton, 0, 1, 3, 1, Qt::AlignVCenter);
   group->setColumnStretch(0, 1);
 
@@ -192,9 +199,8 @@ void CueEditorWindow::applyTexts() {
   changesGroup->setTitle(text(TextId::SheetChangesGroup));
   replaceBox->setText(text(TextId::ReplaceBox));
   caseSensitiveBox->setText(text(TextId::CaseSensitiveBox));
-  fileNamesOnlyBox->setText(text(TextId::FileNamesOnlyBox));
-  // The caption may be cut at the narrowest window width; its tooltip shows all of it.
-  fileNamesOnlyBox->setToolTip(text(TextId::FileNamesOnlyBox));
+  fileNamesOnlyLabel->setText(text(TextId::FileNamesOnlyBox));
+  fileNamesOnlyBox->setAccessibleName(text(TextId::FileNamesOnlyBox));
   applyButton->setToolTip(text(TextId::ApplyChangesHint));
 }
 
@@ -207,6 +213,16 @@ void CueEditorWindow::applyShownTexts() {
 void CueEditorWindow::showEvent(QShowEvent* event) {
   applyShownTexts();
   QWidget::showEvent(event);
+}
+
+bool CueEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A click on the paths caption works its box, as a click on a check box's own text does.
+  if (watched == fileNamesOnlyLabel && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && fileNamesOnlyBox->isEnabled()) {
+    fileNamesOnlyBox->click();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CueEditorWindow::dragEnterEvent(QDragEnterEvent* event) {

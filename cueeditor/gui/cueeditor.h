@@ -87,6 +87,7 @@ class CueEditorWindow final : public QWidget {
   QLineEdit* replaceToEdit = nullptr;          // setting ReplaceTo
   QCheckBox* caseSensitiveBox = nullptr;     // setting CaseSensitive
   QCheckBox* fileNamesOnlyBox = nullptr;    // setting Paths
+  QLabel* fileNamesOnlyLabel = nullptr;     // its caption, which wraps at narrow widths
   QPushButton* applyButton = nullptr;
   QPlainTextEdit* sheetEdit = nullptr;
   QStatusBar* statusBar = nullptr;
@@ -98,6 +99,7 @@ class CueEditorWindow final : public QWidget {
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QString text(TextId id) const;

@@ -263,7 +263,11 @@ TEST_F(WindowsTest, CueEditorStartsWithNoSheetAndItsStoredOptions) {
   EXPECT_EQ(editor.changesGroup->title(), L(83));
   EXPECT_EQ(editor.replaceBox->text(), L(84));
   EXPECT_EQ(editor.caseSensitiveBox->text(), L(85));
-  EXPECT_EQ(editor.fileNamesOnlyBox->text(), L(86));
+  EXPECT_EQ(editor.fileNamesOnlyLabel->text(), L(86));  // the box's caption, which wraps
+  QTest::mouseClick(editor.fileNamesOnlyLabel, Qt::LeftButton);  // and works the box
+  EXPECT_FALSE(editor.fileNamesOnlyBox->isChecked());
+  QTest::mouseClick(editor.fileNamesOnlyLabel, Qt::LeftButton);
+  EXPECT_TRUE(editor.fileNamesOnlyBox->isChecked());
   EXPECT_EQ(editor.openButton->toolTip(), L(78));
   EXPECT_EQ(editor.saveButton->toolTip(), L(79));
   EXPECT_EQ(editor.splitButton->toolTip(), L(102));
