@@ -79,6 +79,21 @@ CueImport ImportCueSheet(const std::string& path, const std::string& previousSou
   }
 
   const CueSheet sheet = ParseCueSheet(DecodeTextFile(bytes), FolderOfPath(path));
+  // An audio CD plays audio files only: a data track's file is refused by name.
+  for (std::size_t i = 0; i < sheet.FileTypes.size(); ++i) {
+    const std::string& type = sheet.FileTypes[i];
+    if (type == "BINARY" || type == "MOTOROLA") {
+      result.message = "The cue sheet \"" + path + "\" names a data file, \"" + sheet.Files[i] + "\" (" + type +
+                       "); Scorch writes audio tracks only.";
+      result.messageIsError = true;
+      return result;
+    }
+  }
+  if (sheet.Tracks.empty()) {
+    result.message = "The cue sheet \"" + path + "\" holds no track.";
+    result.messageIsError = true;
+    return result;
+  }
   result.artist = sheet.Performer;
   result.title = sheet.Title;
   result.catalog = sheet.Catalog;

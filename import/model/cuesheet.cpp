@@ -8,51 +8,95 @@ namespace scorch {
 
 namespace {
 
-bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (isBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
+  while (!text.empty() && (isBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+// The first word of `text` (blanks and tabs separate words) and what follows it.
+std::string_view firstWord(std::string_view text, std::string_view* rest = nullptr) {
+  text = trimmed(text);
+  std::size_t end = 0;
+  while (end < text.size() && !isBlank(text[end])) ++end;
+  if (rest) *rest = trimmed(text.substr(end));
+  return text.substr(0, end);
+}
+
+// A command's value: the text between the line's first and last double quote when it has
+// two, so that titles holding quotes keep them; else the next word.
+std::string_view quotedOrWord(std::string_view rest) {
+  const std::size_t open = rest.find('"');
+  const std::size_t close = rest.rfind('"');
+  if (open != std::string_view::npos && close > open) return rest.substr(open + 1, close - open - 1);
+  std::string_view word = firstWord(rest);
+  if (!word.empty() && word.front() == '"') word.remove_prefix(1);  // a quote never closed
+  return word;
+}
 
 }  // namespace
 
 std::string CueFileName(std::string_view line, std::string_view folder) {
-  std::string_view name;
-  const std::size_t open = line.find('"');
-  if (open != std::string_view::npos) {
-    const std::size_t close = line.find('"', open + 1);
-    if (close != std::string_view::npos) name = line.substr(open + 1, close - open - 1);
-  }
-  return ResolveListedPath(name, folder);
+  std::string_view rest;
+  firstWord(line, &rest);  // FILE
+  // The type (WAVE, MP3, ...) follows an unquoted name as a word of its own.
+  return ResolveListedPath(quotedOrWord(rest), folder);
+}
+
+std::string CueFileType(std::string_view line) {
+  std::string_view rest;
+  firstWord(line, &rest);
+  const std::size_t close = rest.rfind('"');
+  if (rest.find('"') != std::string_view::npos && close != std::string_view::npos && close > rest.find('"'))
+    rest = rest.substr(close + 1);
+  else
+    firstWord(rest, &rest);
+  return upperAscii(firstWord(rest));
 }
 
 CueSheet ParseCueSheet(std::string_view text, std::string_view folder) {
   CueSheet sheet;
+  std::vector<bool> ownPerformer;
   for (const std::string& line : SplitTextLines(text)) {
-    const std::size_t len = Utf8Length(line);
+    std::string_view rest;
+    const std::string command = upperAscii(firstWord(line, &rest));
     CueTrack* track = sheet.Tracks.empty() ? nullptr : &sheet.Tracks.back();
-    if (startsWith(line, "CA")) {
-      sheet.Catalog = Utf8LastChars(line, 13);
-    } else if (startsWith(line, "PE")) {
-      sheet.Performer = Utf8Chars(line, 12, len - 1);
-    } else if (startsWith(line, "TI")) {
-      sheet.Title = Utf8Chars(line, 8, len - 1);
-    } else if (startsWith(line, "FI")) {
+    if (command == "FILE") {
       sheet.Files.push_back(CueFileName(line, folder));
-    } else if (startsWith(line, "  TR")) {
+      sheet.FileTypes.push_back(CueFileType(line));
+    } else if (command == "TRACK") {
       sheet.Tracks.emplace_back();
+      ownPerformer.push_back(false);
     } else if (!track) {
-      continue;
-    } else if (startsWith(line, "    TI")) {
-      track->Title = Utf8Chars(line, 12, len - 1);
-    } else if (startsWith(line, "    PE")) {
-      track->Performer = Utf8Chars(line, 16, len - 1);
-    } else if (startsWith(line, "    IS")) {
-      track->Isrc = Utf8LastChars(line, 12);
-    } else if (startsWith(line, "    PR")) {
-      track->Pregap = Utf8LastChars(line, 8);
-    } else if (startsWith(line, "    INDEX 00")) {
-      track->Index00 = Utf8LastChars(line, 8);
-    } else if (startsWith(line, "    INDEX 01")) {
-      track->Index01 = Utf8LastChars(line, 8);
+      // Commands before the first TRACK describe the disc.
+      if (command == "CATALOG")
+        sheet.Catalog = std::string(firstWord(rest));
+      else if (command == "PERFORMER")
+        sheet.Performer = std::string(quotedOrWord(rest));
+      else if (command == "TITLE")
+        sheet.Title = std::string(quotedOrWord(rest));
+    } else if (command == "TITLE") {
+      track->Title = std::string(quotedOrWord(rest));
+    } else if (command == "PERFORMER") {
+      track->Performer = std::string(quotedOrWord(rest));
+      ownPerformer.back() = true;
+    } else if (command == "ISRC") {
+      track->Isrc = std::string(firstWord(rest));
+    } else if (command == "PREGAP") {
+      track->Pregap = std::string(firstWord(rest));
+    } else if (command == "INDEX") {
+      std::string_view time;
+      const std::string_view number = firstWord(rest, &time);
+      if (number == "00" || number == "0") track->Index00 = std::string(firstWord(time));
+      if (number == "01" || number == "1") track->Index01 = std::string(firstWord(time));
     }
   }
+  // A track without a PERFORMER of its own is the disc performer's.
+  if (sheet.Performer)
+    for (std::size_t k = 0; k < sheet.Tracks.size(); ++k)
+      if (!ownPerformer[k]) sheet.Tracks[k].Performer = *sheet.Performer;
   return sheet;
 }
 

@@ -2,11 +2,11 @@
 // track entries it gives (files paired with tracks, index defaults, lengths in frames and
 // seconds, pregaps), apart from the track table so that it can be checked on its own.
 //
-// A command is recognised by the first characters of its line with the usual indentation:
-// disc commands and FILE at column 1, TRACK after two spaces, the commands inside a track
-// after four. Values are taken from fixed columns: a quoted TITLE or PERFORMER runs from
-// after its opening quote to the character before the line's last, and CATALOG, ISRC,
-// PREGAP and INDEX values are the line's last 13, 12, 8 and 8 characters.
+// A line's command is its first word, in any letter case and after any blanks or tabs;
+// commands before the first TRACK describe the disc, those after it the track. A value is
+// the text between the line's first and last double quote when it is quoted (so titles
+// holding quotes keep them), else the next word; FILE names alike. Times, ISRC and catalog
+// numbers are the words after their command. Blanks at the ends of lines do not count.
 #pragma once
 
 #include <cstdint>
@@ -34,20 +34,25 @@ struct CueSheet {
   std::optional<std::string> Catalog;
   std::optional<std::string> Performer;
   std::optional<std::string> Title;
-  // The FILE lines' names in sheet order, already turned into paths.
+  // The FILE lines' names in sheet order, already turned into paths, and their types in
+  // upper case (WAVE, MP3, BINARY, ...).
   std::vector<std::string> Files;
+  std::vector<std::string> FileTypes;
   std::vector<CueTrack> Tracks;
 };
 
 // Reads a sheet from its text (UTF-8, see DecodeTextFile) with the lines cut as
 // SplitTextLines cuts them. `folder` is the sheet's own folder with its final "/" (or
-// empty); relative FILE names are taken inside it. Commands of a track that stand before
-// the first TRACK line belong to no track and are ignored.
+// empty); relative FILE names are taken inside it. Commands before the first TRACK line
+// describe the disc. A track without a PERFORMER of its own takes the disc's.
 CueSheet ParseCueSheet(std::string_view text, std::string_view folder);
 
-// The file name of a FILE line: the text between its first and second double quote (empty
-// when the line has fewer than two), resolved against `folder` (ResolveListedPath).
+// The file name of a FILE line: the text between its first and last double quote, or the
+// word after FILE when it is not quoted, resolved against `folder` (ResolveListedPath).
 std::string CueFileName(std::string_view line, std::string_view folder);
+
+// The type word of a FILE line, in upper case ("WAVE", "BINARY", ...).
+std::string CueFileType(std::string_view line);
 
 // What an import needs to know about the files a sheet names.
 struct CueFileQueries {

@@ -44,6 +44,13 @@ std::string lowerAscii(std::string_view text) {
   return out;
 }
 
+std::string upperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 std::string normaliseSeparators(std::string_view path) {
   std::string out(path);
   const bool driveLetter = out.size() >= 2 && out[1] == ':' &&

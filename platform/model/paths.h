@@ -32,6 +32,8 @@ std::string folderOf(std::string_view path);
 
 // ASCII lower case; bytes above 127 (UTF-8 sequences) are left as they are.
 std::string lowerAscii(std::string_view text);
+// ASCII upper case, the same way.
+std::string upperAscii(std::string_view text);
 
 // Backslashes become "/" so lists written on Windows keep working; a path that begins
 // with a drive letter ("C:\...") is kept as it is and simply fails to open.

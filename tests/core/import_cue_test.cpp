@@ -2,6 +2,7 @@
 // command-line listing of cue sheets.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 
@@ -9,6 +10,8 @@
 
 #include "app/core/intake.h"
 #include "tests/support/disctest.h"
+#include "burn/core/burnjob.h"
+#include "burn/model/tocfile.h"
 #include "import/core/cueimport.h"
 #include "platform/model/paths.h"
 #include "tests/support/testsupport.h"
@@ -361,6 +364,97 @@ TEST_F(CueImportTest, LengthOfFileByExtension) {
   }
 }
 
+// One disc written in the styles real tools and people use: each gives the standard sheet's
+// tracks, titles, performers, lengths and TOC file.
+TEST_F(CueImportTest, OneDiscInEveryStyle) {
+  fs::copy_file(shared->file("CD.flac"), dir.file("CD.flac"));
+  fs::copy_file(shared->file("CD.flac"), dir.file("track01.flac"));
+  const std::string standard =
+      "REM GENRE Rock\r\nREM DATE 1999\r\nCATALOG 0724384960650\r\nPERFORMER \"The Band\"\r\nTITLE \"Album\"\r\n"
+      "FILE \"CD.flac\" WAVE\r\n"
+      "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n    PERFORMER \"The Band\"\r\n    ISRC GBAYE9900001\r\n"
+      "    FLAGS DCP\r\n    INDEX 01 00:00:00\r\n"
+      "  TRACK 02 AUDIO\r\n    TITLE \"Two \"quoted\"\"\r\n    PERFORMER \"The Band\"\r\n    INDEX 00 01:58:00\r\n"
+      "    INDEX 01 02:00:00\r\n"
+      "  TRACK 03 AUDIO\r\n    TITLE \"Three\"\r\n    PERFORMER \"The Band\"\r\n    INDEX 01 04:00:00\r\n";
+  auto restyled = [&](auto change) {
+    std::string out;
+    std::istringstream in(standard);
+    for (std::string line; std::getline(in, line);) out += change(line.substr(0, line.size() - 1)) + "\n";
+    return out;
+  };
+  auto stripped = [](const std::string& line) { return line.substr(line.find_first_not_of(' ')); };
+  auto lower = [](const std::string& line) {
+    std::string out = line;
+    const std::size_t start = out.find_first_not_of(' ');
+    const std::size_t end = out.find(' ', start);
+    for (std::size_t i = start; i < end; ++i) out[i] = static_cast<char>(std::tolower(out[i]));
+    return out;
+  };
+  const std::vector<std::pair<std::string, std::string>> styles = {
+      {"standard", standard},
+      {"UTF-8 BOM, LF", "\xEF\xBB\xBF" + restyled([](const std::string& l) { return l; })},
+      {"no indentation", restyled(stripped)},
+      {"tabs", restyled([&](const std::string& l) {
+         const std::size_t n = l.find_first_not_of(' ');
+         return std::string(n / 2, '\t') + l.substr(n);
+       })},
+      {"lower-case commands", restyled(lower)},
+      {"trailing blanks", restyled([](const std::string& l) { return l + "  \t "; })},
+      {"unquoted file name", restyled([](const std::string& l) {
+         return l == "FILE \"CD.flac\" WAVE" ? std::string("FILE CD.flac WAVE") : l;
+       })},
+      {"performer of the disc only", restyled([](const std::string& l) {
+         return l == "    PERFORMER \"The Band\"" ? std::string("    REM no performer") : l;
+       })},
+  };
+  std::string expectedToc;
+  std::vector<std::string> expectedTracks;
+  for (const auto& [style, text] : styles) {
+    SCOPED_TRACE(style);
+    clear();
+    errors.str("");
+    intake.drop({sheet(dir.path(), "disc.cue", text)});
+    EXPECT_EQ(message(), "");
+    ASSERT_EQ(disc.trackCount(), 3);
+    EXPECT_EQ(disc.artist(), "The Band");
+    EXPECT_EQ(disc.title(), "Album");
+    EXPECT_EQ(disc.catalog(), "0724384960650");
+    std::vector<std::string> tracks;
+    for (int n = 1; n <= 3; ++n) {
+      const Track& t = track(n);
+      tracks.push_back(t.title + "|" + t.performer + "|" + t.isrc + "|" + lengthText(n) + "|" + t.length.text() + "|" +
+                       t.pregapLength.text() + "|" + t.sourceFile);
+    }
+    const std::string toc = tocText(BurnJob::tocDisc(disc));
+    if (style == "standard") {
+      expectedTracks = tracks;
+      expectedToc = toc;
+      EXPECT_EQ(tracks[1], "Two \"quoted\"|The Band||02:02|02:02:00|00:02:00|" + dir.file("CD.flac"));
+      EXPECT_EQ(tracks[0], "One|The Band|GBAYE9900001|01:58|01:58:00|00:00:00|" + dir.file("CD.flac"));
+    }
+    EXPECT_EQ(tracks, expectedTracks);
+    EXPECT_EQ(toc, expectedToc);
+  }
+}
+
+TEST_F(CueImportTest, SheetsWithoutTracksOrWithDataFilesAreRefusedByName) {
+  fs::copy_file(shared->file("CD.flac"), dir.file("CD.flac"));
+  const std::string empty = sheet(dir.path(), "empty.cue", "TITLE \"Nothing\"\nFILE \"CD.flac\" WAVE\n");
+  intake.drop({empty});
+  EXPECT_EQ(message(), "The cue sheet \"" + empty + "\" holds no track.\n");
+  EXPECT_EQ(disc.title(), "");
+  errors.str("");
+  test::writeFile(dir.file("game.bin"), std::string(2352, '\0'));
+  const std::string data = sheet(dir.path(), "game.cue",
+                                 "FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                                 "FILE \"CD.flac\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
+  intake.drop({data});
+  EXPECT_EQ(message(), "The cue sheet \"" + data + "\" names a data file, \"" + dir.file("game.bin") +
+                           "\" (BINARY); Scorch writes audio tracks only.\n");
+  EXPECT_EQ(disc.trackCount(), 0);
+}
+
 TEST(CueListing, CommandLineListsCueSheetsAsADropDoes) {
   std::string out;
   ASSERT_EQ(test::run({SCORCH_EXE, "--list", cueFixture("image.cue"), cueFixture("pregap.cue")}, &out), 0) << out;
@@ -371,8 +465,9 @@ TEST(CueListing, CommandLineListsCueSheetsAsADropDoes) {
   EXPECT_EQ(got[1], "01\t00:01\tThe Band\tOpening\t.flac\t" + cueFixture("image.flac"));
   EXPECT_EQ(got[2], "02\t00:01\tGuest Singer\tSecond Song\t.flac\t" + cueFixture("image.flac"));
   EXPECT_EQ(got[3], "03\t00:01\tThe Band\tClosing\t.flac\t" + cueFixture("image.flac"));
-  EXPECT_EQ(got[4], "04\t00:01\t\tIntro\t.wav\t" + cueFixture("audio/take.wav"));
-  EXPECT_EQ(got[5], "05\t00:01\t\tR\xC3\xA9sum\xC3\xA9\t.wav\t" + cueFixture("audio/take.wav"));
+  // Tracks without a PERFORMER of their own are the disc performer's.
+  EXPECT_EQ(got[4], "04\t00:01\tTrio\tIntro\t.wav\t" + cueFixture("audio/take.wav"));
+  EXPECT_EQ(got[5], "05\t00:01\tTrio\tR\xC3\xA9sum\xC3\xA9\t.wav\t" + cueFixture("audio/take.wav"));
 }
 
 TEST(CueListing, FailuresGoToTheErrorStream) {

@@ -97,9 +97,12 @@ TEST(CueSheet, FileNamesBecomePaths) {
       {"FILE \"sub\\dir\\a.wav\" WAVE", "/cues/sub/dir/a.wav"},
       {"FILE \"\\music\\a.wav\" WAVE", "/music/a.wav"},
       {"FILE \"D:\\a.wav\" WAVE", "D:\\a.wav"},
-      {"FILE \"name with \"\"quotes.wav\" WAVE", "/cues/name with "},
-      {"FILE a.wav WAVE", "/cues/"},
-      {"FILE \"a.wav WAVE", "/cues/"},
+      // Between the first and the last quote; an unquoted name is the word after FILE.
+      {"FILE \"name with \"\"quotes.wav\" WAVE", "/cues/name with \"\"quotes.wav"},
+      {"FILE a.wav WAVE", "/cues/a.wav"},
+      {"\tfile track01.wav wave  ", "/cues/track01.wav"},
+      {"FILE \"a.wav WAVE", "/cues/a.wav"},
+      {"FILE \"My Song.flac\"  WAVE\t", "/cues/My Song.flac"},
       {"FILE \"Café.wav\" WAVE", "/cues/Café.wav"},
   };
   for (const Case& c : cases) EXPECT_EQ(CueFileName(c.line, "/cues/"), c.path) << c.line;
@@ -139,24 +142,27 @@ TEST(CueSheet, ColumnsOfDiscAndTrackCommands) {
   EXPECT_EQ(t.Index01, "00:02:33");
 }
 
-TEST(CueSheet, ValuesAreTakenFromFixedColumns) {
-  // The usual form is assumed: a value that does not end the line is cut by the columns.
+TEST(CueSheet, ValuesAreWordsOrQuotedTexts) {
   const CueSheet s = ParseCueSheet(
       "CATALOG 1234567890123 \n"
-      "TITLE x\n"
+      "TITLE x y\n"
+      "PERFORMER \"Unclosed\n"
       "  TRACK 01 AUDIO\n"
       "    TITLE \"Trailing\"  \n"
       "    ISRC X\n"
-      "    INDEX 01 1:2:3\n",
+      "    INDEX 01 1:2:3\n"
+      "    INDEX 02 00:09:00\n",
       "");
-  EXPECT_EQ(s.Catalog, "234567890123 ");
-  EXPECT_EQ(s.Title, "");
-  EXPECT_EQ(s.Tracks[0].Title, "Trailing\" ");
-  EXPECT_EQ(s.Tracks[0].Isrc, "    ISRC X");  // shorter than 12 characters: the whole line
-  EXPECT_EQ(s.Tracks[0].Index01, "01 1:2:3");
+  EXPECT_EQ(s.Catalog, "1234567890123");
+  EXPECT_EQ(s.Title, "x");  // an unquoted value is one word
+  EXPECT_EQ(s.Performer, "Unclosed");
+  EXPECT_EQ(s.Tracks[0].Title, "Trailing");
+  EXPECT_EQ(s.Tracks[0].Isrc, "X");
+  EXPECT_EQ(s.Tracks[0].Index01, "1:2:3");
+  EXPECT_EQ(s.Tracks[0].Index00, "");
 }
 
-TEST(CueSheet, TabsLowerCaseAndOtherIndentationAreIgnored) {
+TEST(CueSheet, AnyIndentationAndLetterCase) {
   const CueSheet s = ParseCueSheet(
       "catalog 0724384960650\n"
       "performer \"x\"\n"
@@ -165,20 +171,43 @@ TEST(CueSheet, TabsLowerCaseAndOtherIndentationAreIgnored) {
       "FILE \"a.wav\" WAVE\n"
       "  TRACK 01 AUDIO\n"
       "\tTITLE \"tab\"\n"
-      "   TITLE \"three spaces\"\n"
-      "    title \"lower\"\n"
       "\t\tINDEX 01 00:00:01\n"
       " TRACK 02 AUDIO\n"
+      "   TITLE \"three spaces\"\n"
       "\tTRACK 03 AUDIO\n"
-      "    INDEX 01 00:00:02\n",
+      "title \"lower\"\n"
+      "    INDEX 1 00:00:02\n",
       "");
-  EXPECT_FALSE(s.Catalog);
-  EXPECT_FALSE(s.Performer);
-  EXPECT_FALSE(s.Title);
-  EXPECT_EQ(s.Files, (std::vector<std::string>{"a.wav"}));
-  ASSERT_EQ(s.Tracks.size(), 1u);
-  EXPECT_EQ(s.Tracks[0].Title, "");
-  EXPECT_EQ(s.Tracks[0].Index01, "00:00:02");
+  EXPECT_EQ(s.Catalog, "0724384960650");
+  EXPECT_EQ(s.Performer, "x");
+  EXPECT_EQ(s.Title, "tabbed");
+  EXPECT_EQ(s.Files, (std::vector<std::string>{"lower.wav", "a.wav"}));
+  ASSERT_EQ(s.Tracks.size(), 3u);
+  EXPECT_EQ(s.Tracks[0].Title, "tab");
+  EXPECT_EQ(s.Tracks[0].Index01, "00:00:01");
+  EXPECT_EQ(s.Tracks[1].Title, "three spaces");
+  EXPECT_EQ(s.Tracks[2].Title, "lower");
+  EXPECT_EQ(s.Tracks[2].Index01, "00:00:02");
+  // No PERFORMER of their own: the disc's.
+  for (const CueTrack& t : s.Tracks) EXPECT_EQ(t.Performer, "x");
+}
+
+TEST(CueSheet, TracksKeepTheirOwnPerformerEvenAnEmptyOne) {
+  const CueSheet s = ParseCueSheet(
+      "PERFORMER \"Band\"\nFILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    PERFORMER \"Guest\"\n"
+      "  TRACK 02 AUDIO\n    PERFORMER \"\"\n  TRACK 03 AUDIO\n",
+      "");
+  ASSERT_EQ(s.Tracks.size(), 3u);
+  EXPECT_EQ(s.Tracks[0].Performer, "Guest");
+  EXPECT_EQ(s.Tracks[1].Performer, "");
+  EXPECT_EQ(s.Tracks[2].Performer, "Band");
+  // Without a disc performer nothing is taken.
+  EXPECT_EQ(ParseCueSheet("FILE a.wav WAVE\nTRACK 01 AUDIO\n", "").Tracks[0].Performer, "");
+}
+
+TEST(CueSheet, FileTypes) {
+  const CueSheet s = ParseCueSheet("FILE \"a b.bin\" binary\nFILE x.wav WAVE\nFILE \"m.mp3\" MP3\nFILE y.raw\n", "");
+  EXPECT_EQ(s.FileTypes, (std::vector<std::string>{"BINARY", "WAVE", "MP3", ""}));
 }
 
 TEST(CueSheet, TrackCommandsBeforeTheFirstTrackBelongToNone) {
@@ -280,8 +309,8 @@ TEST(CueSheet, Failures) {
       {"last file missing", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"b.wav\" WAVE\n",
        {{"/cues/a.wav", "10"}}, CueFailure::FileMissing, "/cues/b.wav"},
       {"no FILE line", "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", {}, CueFailure::FileMissing, ""},
-      {"no quotes", "FILE a.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", {{"/cues/a.wav", "1"}},
-       CueFailure::FileMissing, "/cues/"},
+      {"unquoted name of a missing file", "FILE b.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", {{"/cues/a.wav", "1"}},
+       CueFailure::FileMissing, "/cues/b.wav"},
       {"last file has no length", "FILE \"a.m4a\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
        {{"/cues/a.m4a", ""}}, CueFailure::NoLength, "/cues/a.m4a"},
       {"whole file needed but missing",
