@@ -21,7 +21,8 @@ namespace {
 constexpr int kMaxPlaylistNesting = 4;
 
 bool isPlaylist(FileKind kind) {
-  return kind == FileKind::M3uPlaylist || kind == FileKind::PlsPlaylist || kind == FileKind::FplPlaylist;
+  return kind == FileKind::M3uPlaylist || kind == FileKind::PlsPlaylist || kind == FileKind::FplPlaylist ||
+         kind == FileKind::XspfPlaylist;
 }
 
 }  // namespace
@@ -56,6 +57,7 @@ void Intake::dispatchFile(const std::string& path, const std::string& ext) {
     case FileKind::M3uPlaylist:
     case FileKind::PlsPlaylist:
     case FileKind::FplPlaylist:
+    case FileKind::XspfPlaylist:
       importPlaylist(path, type.kind);
       return;
     case FileKind::WebPage:
@@ -135,18 +137,31 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
     }
   } level(*this);
 
-  for (const std::string& entry : PlaylistEntries(path, kind == FileKind::M3uPlaylist   ? PlaylistType::M3u
-                                                        : kind == FileKind::PlsPlaylist ? PlaylistType::Pls
-                                                                                        : PlaylistType::Fpl)) {
+  const PlaylistType type = kind == FileKind::M3uPlaylist   ? PlaylistType::M3u
+                           : kind == FileKind::PlsPlaylist ? PlaylistType::Pls
+                           : kind == FileKind::XspfPlaylist ? PlaylistType::Xspf
+                                                            : PlaylistType::Fpl;
+  std::vector<std::string> remote;
+  for (const std::string& entry : PlaylistEntries(path, type)) {
     // A path holding a NUL byte names no file (the system would read it cut short, as
     // another path), and a playlist that lists itself is not imported again from inside itself.
     if (entry.find('\0') != std::string::npos) continue;
+    // A web address names nothing a CD can be made from here.
+    if (uriKind(entry) == UriKind::OtherUri) {
+      remote.push_back(entry);
+      continue;
+    }
     const std::string ext = lowerAscii(extensionOf(entry));
     if (isPlaylist(fileTypeOf(ext).kind)) {
       std::error_code ec;
       if (fs::equivalent(fs::path(entry), fs::path(path), ec) && !ec) continue;
     }
     dispatchFile(entry, ext);
+  }
+  if (!remote.empty()) {
+    std::string message = "Skipped in the playlist \"" + path + "\", not files on this computer:";
+    for (const std::string& entry : remote) message += "\n" + entry;
+    observer_.errorRaised(message);
   }
 }
 

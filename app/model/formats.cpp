@@ -40,6 +40,8 @@ const std::array kTypes = {
     audio(".wv", WavPack, Decoder::Wv),
     other(".cue", K::CueSheet),
     other(".m3u", K::M3uPlaylist),
+    other(".m3u8", K::M3uPlaylist),
+    other(".xspf", K::XspfPlaylist),
     other(".pls", K::PlsPlaylist),
     other(".fpl", K::FplPlaylist),
     other(".asp", K::WebPage),

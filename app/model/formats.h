@@ -14,7 +14,7 @@ enum class AudioFormat { Aac, Mp4, Flac, MonkeysAudio, Mpeg, Musepack, OggVorbis
 // The settings keys of the decoder templates.
 enum class Decoder { Aac, Ape, Flac, Mp3, Mpc, Ofr, Ogg, Shn, Wv };
 
-enum class FileKind { Audio, CueSheet, M3uPlaylist, PlsPlaylist, FplPlaylist, WebPage, Unknown };
+enum class FileKind { Audio, CueSheet, M3uPlaylist, PlsPlaylist, FplPlaylist, XspfPlaylist, WebPage, Unknown };
 
 struct FileType {
   std::string_view extension;  // lower case, with its dot

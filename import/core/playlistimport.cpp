@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 
+#include "import/core/xspfplaylist.h"
 #include "import/model/fplfile.h"
 #include "import/model/playlists.h"
 #include "import/model/textlines.h"
@@ -22,6 +23,9 @@ namespace scorch {
 namespace {
 
 namespace fs = std::filesystem;
+
+// An XSPF playlist of thousands of tracks is well under this.
+constexpr std::size_t kMaxXspfBytes = 16u << 20;
 
 // The whole file; a file that cannot be opened or read throws FileError with its reason.
 std::string wholeFileOrThrow(const std::string& path) {
@@ -40,6 +44,13 @@ std::vector<std::string> PlaylistEntries(const std::string& path, PlaylistType t
       IniFile pls;
       pls.load(path);  // a file that cannot be read lists nothing
       return PlsEntryPaths(pls, path);
+    }
+    case PlaylistType::Xspf: {
+      WholeFile file = readWholeFile(path, kMaxXspfBytes);
+      if (!file.ok()) throw FileError(path, file.error);
+      XspfReading reading = readXspf(file.bytes, path);
+      if (!reading.error.empty()) throw FileError(path, "not a valid XSPF playlist, " + reading.error);
+      return std::move(reading.paths);
     }
     case PlaylistType::Fpl: {
       std::vector<std::string> entries;

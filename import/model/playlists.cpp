@@ -36,13 +36,21 @@ std::string_view trimBlanks(std::string_view text) {
 }  // namespace
 
 std::string PlaylistEntryPath(std::string_view entry, std::string_view playlistPath) {
+  switch (uriKind(entry)) {
+    case UriKind::FileUri: return pathOfFileUri(entry);
+    case UriKind::OtherUri: return std::string(entry);  // names nothing here; the intake says so
+    case UriKind::Path: break;
+  }
   return ResolveListedPath(entry, FolderOfPath(playlistPath));
 }
 
 std::vector<std::string> M3uEntryPaths(std::string_view bytes, std::string_view playlistPath) {
   std::vector<std::string> paths;
-  for (const std::string& line : SplitTextLines(DecodeTextFile(bytes)))
-    if (!line.empty()) paths.push_back(PlaylistEntryPath(line, playlistPath));
+  for (const std::string& line : SplitTextLines(DecodeTextFile(bytes))) {
+    // "#EXTM3U", "#EXTINF:..." and other comment lines name no file.
+    if (line.empty() || line.front() == '#') continue;
+    paths.push_back(PlaylistEntryPath(line, playlistPath));
+  }
   return paths;
 }
 

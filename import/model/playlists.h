@@ -1,10 +1,11 @@
 // The text playlists (M3U, PLS) turned into the paths they list, and the title of a web
 // page for its new file name.
 //
-// An entry becomes a path this way: a name with a drive letter stays as it is (it names
-// nothing here); otherwise backslashes become "/", an absolute name is used as it is and
-// any other name is taken inside the playlist's folder. Entries are not trimmed and not
-// checked for being comments or web addresses.
+// An entry becomes a path this way: a file:// URI gives the local path it names (percent
+// escapes decoded); a URI of another scheme stays as it is, for the intake to refuse; a
+// name with a drive letter stays as it is (it names nothing here); otherwise backslashes
+// become "/", an absolute name is used as it is and any other name is taken inside the
+// playlist's folder. Entries are not trimmed.
 #pragma once
 
 #include <string>
@@ -18,7 +19,8 @@ class IniFile;
 // The path of one entry of the playlist at `playlistPath`.
 std::string PlaylistEntryPath(std::string_view entry, std::string_view playlistPath);
 
-// Every non-empty line of an M3U file's bytes, as a path, in file order.
+// Every non-empty line of an M3U or M3U8 file's bytes that is not a comment ("#..."), as a
+// path, in file order.
 std::vector<std::string> M3uEntryPaths(std::string_view bytes, std::string_view playlistPath);
 
 // The entries File0, File1, ... up to the number under NumberOfEntries (0 when missing or

@@ -37,6 +37,56 @@ std::string baseNameOf(std::string_view path) {
 
 std::string folderOf(std::string_view path) { return std::string(path.substr(0, nameStart(path))); }
 
+UriKind uriKind(std::string_view entry) {
+  // A scheme: a letter, then letters, digits, "+", "-" or ".", then "://". A single letter
+  // before ":" is a drive, not a scheme.
+  std::size_t i = 0;
+  auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (entry.empty() || !isAlpha(entry[0])) return UriKind::Path;
+  while (i < entry.size() && (isAlpha(entry[i]) || (entry[i] >= '0' && entry[i] <= '9') || entry[i] == '+' ||
+                              entry[i] == '-' || entry[i] == '.'))
+    ++i;
+  if (i < 2 || entry.substr(i, 3) != "://") return UriKind::Path;
+  std::string scheme(entry.substr(0, i));
+  for (char& c : scheme)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return scheme == "file" ? UriKind::FileUri : UriKind::OtherUri;
+}
+
+std::string percentDecoded(std::string_view text) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::string pathOfFileUri(std::string_view uri) {
+  std::string_view rest = uri.substr(7);  // after "file://"
+  const std::size_t slash = rest.find('/');
+  const std::string_view host = rest.substr(0, slash);
+  std::string lowerHost(host);
+  for (char& c : lowerHost)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (!host.empty() && lowerHost != "localhost") return {};
+  if (slash == std::string_view::npos) return {};
+  rest = rest.substr(slash);
+  const std::size_t end = rest.find_first_of("?#");
+  return percentDecoded(rest.substr(0, end));
+}
+
 std::string lowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out)

@@ -30,6 +30,19 @@ std::string baseNameOf(std::string_view path);
 // The folder part of a path including its trailing "/" (empty when the path has none).
 std::string folderOf(std::string_view path);
 
+// What a playlist entry names: a plain path, a file:// URI, or a URI of another scheme
+// (http://, ftp://, ...) that names nothing on this machine.
+enum class UriKind { Path, FileUri, OtherUri };
+UriKind uriKind(std::string_view entry);
+
+// The local path a file:// URI names ("file:///a%20b.wav" and "file://localhost/a%20b.wav"
+// give "/a b.wav"): percent escapes decoded, a query or fragment dropped. Empty for a URI of
+// another host.
+std::string pathOfFileUri(std::string_view uri);
+
+// Percent escapes ("%20", "%C3%BC") decoded; a "%" not followed by two hex digits stays.
+std::string percentDecoded(std::string_view text);
+
 // ASCII lower case; bytes above 127 (UTF-8 sequences) are left as they are.
 std::string lowerAscii(std::string_view text);
 // ASCII upper case, the same way.

@@ -2,6 +2,8 @@
 // their titles.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -38,8 +40,13 @@ TEST(PlaylistPaths, EntryRule) {
       {"sub\\e.mp3", "/data/Lists/sub/e.mp3"},    // backslashes are folder separators
       {"../up/f.mp3", "/data/Lists/../up/f.mp3"}, // not tidied
       {" g.mp3", "/data/Lists/ g.mp3"},           // not trimmed
-      {"#EXTINF:1,x", "/data/Lists/#EXTINF:1,x"}, // not a comment
-      {"http://host/h.mp3", "/data/Lists/http://host/h.mp3"},
+      {"#EXTINF:1,x", "/data/Lists/#EXTINF:1,x"}, // an entry (M3U leaves its comment lines out first)
+      {"http://host/h.mp3", "http://host/h.mp3"}, // a web address stays one, for the intake to refuse
+      {"file:///M%C3%BC%20sic/a%26b%23c%25.flac", "/M\xC3\xBC sic/a&b#c%.flac"},
+      {"FILE://localhost/x/y.wav", "/x/y.wav"},
+      {"file://otherhost/x/y.wav", ""},           // another computer's file: no path here
+      {"file:///x/y.wav?query#part", "/x/y.wav"},
+      {"file:///x/100%.wav", "/x/100%.wav"},      // a lone "%" stays
   };
   for (const Case& c : cases) EXPECT_EQ(PlaylistEntryPath(c.entry, "/data/Lists/x.m3u"), c.path) << c.entry;
   EXPECT_EQ(PlaylistEntryPath("a.mp3", "x.m3u"), "a.mp3");
@@ -53,7 +60,8 @@ TEST(PlaylistPaths, M3uLines) {
       "\\Music\\b.mp3\n"
       "C:\\Music\\c.mp3\r"
       "d \xE9t\xE9.mp3";
-  EXPECT_EQ(M3uEntryPaths(bytes, "/l/x.m3u"), (std::vector<std::string>{"/l/#EXTM3U", "/l/a.mp3", "/Music/b.mp3",
+  // "#EXTM3U" is a comment line, not an entry.
+  EXPECT_EQ(M3uEntryPaths(bytes, "/l/x.m3u"), (std::vector<std::string>{"/l/a.mp3", "/Music/b.mp3",
                                                                          "C:\\Music\\c.mp3", "/l/d \xC3\xA9t\xC3\xA9.mp3"}));
   EXPECT_TRUE(M3uEntryPaths("", "/l/x.m3u").empty());
   EXPECT_TRUE(M3uEntryPaths("\n\r\n\r", "/l/x.m3u").empty());
@@ -266,6 +274,105 @@ TEST(PlaylistListing, CommandLineListsPlaylistsAsADropDoes) {
   EXPECT_NE(got[3].find("\t" + listFixture("gamma.flac")), std::string::npos) << got[3];
   EXPECT_NE(got[4].find("\t.wav\t" + listFixture("sub/beta.wav")), std::string::npos) << got[4];
   EXPECT_EQ(got[5], "05\t00:00\tBand\tAlpha\t.wav\t" + listFixture("01 - Band - Alpha.wav"));
+}
+
+// --- Playlists as Linux players write them ---
+
+class LinuxPlaylistTest : public ::testing::Test, public test::IntakeHarness {
+ protected:
+  LinuxPlaylistTest() {
+    folder = dir.file("M\xC3\xBC sic");
+    fs::create_directories(folder);
+    for (const char* name : {"01 Rock & Roll.wav", "02 #1 Hit.wav", "03 100% K\xC3\xB6ln.wav"}) {
+      const std::string path = folder + "/" + name;
+      test::writeFile(path, test::wavHeader(2, 44100, 16, 176400) + std::string(176400, '\0'));
+      files.push_back(path);
+    }
+  }
+  // The file:// URI of a path, as players write it: every byte outside the unreserved
+  // characters and "/" percent-escaped.
+  static std::string uri(const std::string& path) {
+    std::string out = "file://";
+    for (const unsigned char c : path) {
+      if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+        out += static_cast<char>(c);
+      } else {
+        char escaped[4];
+        std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+        out += escaped;
+      }
+    }
+    return out;
+  }
+  std::vector<std::string> sources() const {
+    std::vector<std::string> out;
+    for (int n = 1; n <= disc.trackCount(); ++n) out.push_back(track(n).sourceFile);
+    return out;
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string path = folder + "/" + name;
+    test::writeFile(path, text);
+    return path;
+  }
+  test::ScratchDir dir;
+  std::string folder;
+  std::vector<std::string> files;
+};
+
+TEST_F(LinuxPlaylistTest, EveryKindListsTheSameThreeFilesInOrder) {
+  std::string extended = "#EXTM3U\n", m3u8 = "\xEF\xBB\xBF#EXTM3U\n", uris = "#EXTM3U\n", pls = "[playlist]\n",
+              xspf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">\n  <trackList>\n";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string name = files[i].substr(folder.size() + 1);
+    extended += "#EXTINF:1,Artist - " + name + "\n" + files[i] + "\n";
+    m3u8 += "#EXTINF:1," + name + "\n" + name + "\n";
+    uris += uri(files[i]) + "\n";
+    pls += "File" + std::to_string(i + 1) + "=" + uri(files[i]) + "\nTitle" + std::to_string(i + 1) + "=x\n";
+    // The first by an absolute URI, the others relative to the playlist, as players do.
+    const std::string location = i == 0 ? uri(files[i]) : uri(name).substr(7);
+    std::string escaped;
+    for (const char c : location) escaped += c == '&' ? std::string("&amp;") : std::string(1, c);
+    xspf += "    <track><title>" + std::to_string(i) + "</title><location>" + escaped +
+            "</location><location>file:///elsewhere.wav</location></track>\n";
+  }
+  pls += "NumberOfEntries=3\nVersion=2\n";
+  xspf += "  </trackList>\n</playlist>\n";
+  const std::pair<const char*, std::string> kinds[] = {
+      {"extended.m3u", extended}, {"saved.m3u8", m3u8}, {"uris.m3u", uris}, {"uris.pls", pls}, {"player.xspf", xspf},
+  };
+  for (const auto& [name, text] : kinds) {
+    SCOPED_TRACE(name);
+    clear();
+    errors.str("");
+    intake.drop({write(name, text)});
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(sources(), files);
+  }
+}
+
+TEST_F(LinuxPlaylistTest, WebAddressesAndBrokenXspfAreRefusedWithAMessage) {
+  const std::string m3u = write("mixed.m3u", files[0] + "\nhttp://radio.example/stream.mp3\n" + uri(files[1]) + "\n");
+  intake.drop({m3u});
+  EXPECT_EQ(sources(), (std::vector<std::string>{files[0], files[1]}));
+  EXPECT_EQ(errors.str(), "Skipped in the playlist \"" + m3u +
+                              "\", not files on this computer:\nhttp://radio.example/stream.mp3\n");
+
+  clear();
+  errors.str("");
+  const std::string broken = write("broken.xspf", "<?xml version=\"1.0\"?>\n<playlist><trackList>\n<track><location>" +
+                                                      uri(files[0]) + "</location></track>\n<track><location>x</track>\n");
+  intake.drop({broken});
+  EXPECT_EQ(disc.trackCount(), 0);
+  EXPECT_NE(errors.str().find("not a valid XSPF playlist, line 4: "), std::string::npos) << errors.str();
+  EXPECT_NE(errors.str().find(broken), std::string::npos) << errors.str();
+
+  // A document type with entities is refused, not expanded.
+  clear();
+  errors.str("");
+  intake.drop({write("bomb.xspf", "<?xml version=\"1.0\"?>\n<!DOCTYPE p [<!ENTITY a \"aaaaaaaa\">]>\n<playlist/>\n")});
+  EXPECT_EQ(disc.trackCount(), 0);
+  EXPECT_NE(errors.str().find("document type"), std::string::npos) << errors.str();
 }
 
 }  // namespace
