@@ -19,6 +19,9 @@ namespace {
 // Playlists may list playlists; a list that names itself, directly or through others, ends
 // after this many levels. The dropped list is level 1.
 constexpr int kMaxPlaylistNesting = 4;
+// Playlists that name each other many times over would fan out without end: one drop reads
+// at most this many.
+constexpr int kMaxPlaylistsPerDrop = 256;
 
 bool isPlaylist(FileKind kind) {
   return kind == FileKind::M3uPlaylist || kind == FileKind::PlsPlaylist || kind == FileKind::FplPlaylist ||
@@ -36,11 +39,16 @@ void Intake::drop(std::vector<std::string> paths) {
     files.push_back(std::move(path));
   }
   sortForDrop(files);
+  playlistsRead_ = 0;
+  playlistsRefused_ = 0;
   try {
     for (const auto& path : files) dispatchFile(path, lowerAscii(extensionOf(path)));
   } catch (const std::exception& e) {
     observer_.errorRaised(e.what());
   }
+  if (playlistsRefused_ > 0)
+    observer_.errorRaised("The playlists name each other too often: " + std::to_string(playlistsRefused_) +
+                          " more were not read after " + std::to_string(kMaxPlaylistsPerDrop) + ".");
 }
 
 void Intake::dispatchFile(const std::string& path, const std::string& ext) {
@@ -125,6 +133,11 @@ void Intake::importCueSheetFile(const std::string& path) {
 
 void Intake::importPlaylist(const std::string& path, FileKind kind) {
   if (playlistDepth_ >= kMaxPlaylistNesting) return;
+  if (playlistsRead_ >= kMaxPlaylistsPerDrop) {
+    ++playlistsRefused_;
+    return;
+  }
+  ++playlistsRead_;
   struct Level {
     Intake& intake;
     bool outermost;

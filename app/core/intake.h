@@ -82,6 +82,9 @@ class Intake {
   IntakeObserver& observer_;
   ReaderSet readers_;
   int playlistDepth_ = 0;
+  // Playlists read in this drop, and those refused for going past the limit.
+  int playlistsRead_ = 0;
+  int playlistsRefused_ = 0;
 };
 
 }  // namespace scorch

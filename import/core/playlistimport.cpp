@@ -24,8 +24,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An XSPF playlist of thousands of tracks is well under this.
-constexpr std::size_t kMaxXspfBytes = 16u << 20;
+// A playlist of thousands of tracks is well under this; anything larger is not read into
+// memory (as for cue sheets).
+constexpr std::size_t kMaxPlaylistBytes = 16u << 20;
+
+// The whole playlist; one that cannot be read, or is too large, throws FileError saying so.
+std::string playlistBytes(const std::string& path) {
+  WholeFile file = readWholeFile(path, kMaxPlaylistBytes);
+  if (file.status == WholeFile::Status::TooLarge)
+    throw FileError(path, "the playlist is larger than 16 MB and is not read");
+  if (!file.ok()) throw FileError(path, file.error);
+  return std::move(file.bytes);
+}
 
 // The whole file; a file that cannot be opened or read throws FileError with its reason.
 std::string wholeFileOrThrow(const std::string& path) {
@@ -39,16 +49,16 @@ std::string wholeFileOrThrow(const std::string& path) {
 std::vector<std::string> PlaylistEntries(const std::string& path, PlaylistType type) {
   switch (type) {
     case PlaylistType::M3u:
-      return M3uEntryPaths(wholeFileOrThrow(path), path);
+      return M3uEntryPaths(playlistBytes(path), path);
     case PlaylistType::Pls: {
-      IniFile pls;
-      pls.load(path);  // a file that cannot be read lists nothing
-      return PlsEntryPaths(pls, path);
+      const WholeFile file = readWholeFile(path, kMaxPlaylistBytes);
+      if (file.status == WholeFile::Status::TooLarge)
+        throw FileError(path, "the playlist is larger than 16 MB and is not read");
+      // Any other file that cannot be read lists nothing.
+      return PlsEntryPaths(IniFile::fromText(file.ok() ? file.bytes : std::string()), path);
     }
     case PlaylistType::Xspf: {
-      WholeFile file = readWholeFile(path, kMaxXspfBytes);
-      if (!file.ok()) throw FileError(path, file.error);
-      XspfReading reading = readXspf(file.bytes, path);
+      XspfReading reading = readXspf(playlistBytes(path), path);
       if (!reading.error.empty()) throw FileError(path, "not a valid XSPF playlist, " + reading.error);
       return std::move(reading.paths);
     }

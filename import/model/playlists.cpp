@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 
 #include "app/model/timetext.h"
 #include "import/model/textlines.h"
@@ -63,21 +64,17 @@ std::vector<std::string> PlsEntryPaths(const IniFile& pls, std::string_view play
       count = 0;
     }
   }
-  std::vector<long long> numbers;
+  // One pass over the section: the value of each FileN, the first where a key stands twice.
+  std::map<long long, std::string> byNumber;
   if (count >= 0) {
-    for (const std::string& key : pls.keys("playlist")) {
+    for (auto& [key, value] : pls.entries("playlist")) {
       const long long n = fileKeyNumber(key);
-      if (n >= 0 && n <= count) numbers.push_back(n);
+      if (n >= 0 && n <= count) byNumber.emplace(n, std::move(value));
     }
   }
-  std::sort(numbers.begin(), numbers.end());
-  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-
   std::vector<std::string> paths;
-  for (const long long n : numbers) {
-    const std::string entry = pls.readString("playlist", "File" + std::to_string(n), "");
+  for (const auto& [n, entry] : byNumber)
     if (!entry.empty()) paths.push_back(PlaylistEntryPath(entry, playlistPath));
-  }
   return paths;
 }
 

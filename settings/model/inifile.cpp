@@ -170,6 +170,16 @@ std::vector<std::string> IniFile::keys(std::string_view section) const {
   return names;
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::entries(std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::size_t header = findSection(section);
+  if (header == npos) return out;
+  const std::size_t end = sectionEnd(header);
+  for (std::size_t i = header + 1; i < end; ++i)
+    if (lines_[i].kind == Kind::Key) out.emplace_back(lines_[i].name, cutToChars(lines_[i].value, MaxValueChars));
+  return out;
+}
+
 void IniFile::write(std::string_view section, std::string_view key, std::string_view value) {
   const std::string sectionName = oneLine(trimView(section));
   const std::string keyName = oneLine(trimView(key));

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace scorch {
@@ -44,6 +45,9 @@ class IniFile {
   // order (duplicates included).
   std::vector<std::string> sections() const;
   std::vector<std::string> keys(std::string_view section) const;
+  // Every key line of the section with its value (as read() gives it), in file order, in
+  // one pass: a key that stands more than once is listed each time.
+  std::vector<std::pair<std::string, std::string>> entries(std::string_view section) const;
 
   // Sets a value. Line breaks inside the value become blanks, so a value can never add
   // lines to the file.

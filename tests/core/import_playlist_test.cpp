@@ -375,5 +375,54 @@ TEST_F(LinuxPlaylistTest, WebAddressesAndBrokenXspfAreRefusedWithAMessage) {
   EXPECT_NE(errors.str().find("document type"), std::string::npos) << errors.str();
 }
 
+// --- Bad playlists ---
+
+TEST_F(LinuxPlaylistTest, OversizedPlaylistsAreNotRead) {
+  for (const char* name : {"huge.m3u", "huge.pls", "huge.xspf"}) {
+    SCOPED_TRACE(name);
+    errors.str("");
+    const std::string path = folder + "/" + name;
+    test::writeFile(path, files[0] + "\n");
+    fs::resize_file(path, (16u << 20) + 1);  // sparse: costs no disk
+    intake.drop({path});
+    EXPECT_EQ(disc.trackCount(), 0);
+    EXPECT_NE(errors.str().find("the playlist is larger than 16 MB and is not read"), std::string::npos) << errors.str();
+    EXPECT_NE(errors.str().find(path), std::string::npos);
+  }
+}
+
+TEST_F(LinuxPlaylistTest, PlaylistsNamingEachOtherStopAfterALimit) {
+  // Two lists that name each other and a file a hundred times each: without a limit the
+  // reading would fan out a hundred-fold at each of four levels.
+  std::string a, b;
+  for (int i = 0; i < 100; ++i) {
+    a += "b.m3u\n";
+    b += "a.m3u\n";
+  }
+  a += files[0] + "\n";
+  write("a.m3u", a);
+  const std::string first = write("b.m3u", b);
+  intake.drop({first});
+  EXPECT_EQ(disc.trackCount(), 101);  // the list is full long before
+  EXPECT_NE(errors.str().find("The playlists name each other too often: "), std::string::npos) << errors.str();
+  EXPECT_NE(errors.str().find(" more were not read after 256."), std::string::npos) << errors.str();
+}
+
+TEST(PlaylistPaths, PlsEntriesInOneReading) {
+  // The first of two equal keys counts, whatever their letter case; numbers above the count
+  // and keys that are no File number are left out.
+  const IniFile pls = IniFile::fromText(
+      "[playlist]\nFile2=b.mp3\nfile1=a.mp3\nFILE1=second.mp3\nFile3=\nFile4=d.mp3\nFile01=zero.mp3\n"
+      "Filex=x.mp3\nFile5=e.mp3\nNumberOfEntries=4\n");
+  EXPECT_EQ(PlsEntryPaths(pls, "/l/x.pls"), (std::vector<std::string>{"/l/a.mp3", "/l/b.mp3", "/l/d.mp3"}));
+  // Many entries in one go.
+  std::string big = "[playlist]\nNumberOfEntries=100000\n";
+  for (int i = 100000; i >= 1; --i) big += "File" + std::to_string(i) + "=" + std::to_string(i) + ".mp3\n";
+  const std::vector<std::string> paths = PlsEntryPaths(IniFile::fromText(big), "/l/x.pls");
+  ASSERT_EQ(paths.size(), 100000u);
+  EXPECT_EQ(paths.front(), "/l/1.mp3");
+  EXPECT_EQ(paths.back(), "/l/100000.mp3");
+}
+
 }  // namespace
 }  // namespace scorch
