@@ -4,11 +4,15 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "import/core/cueimport.h"
 #include "import/core/playlistimport.h"
 #include "platform/core/collate.h"
 #include "platform/model/paths.h"
+#include "readers/bytesource.h"
+#include "settings/model/stringtable.h"
+#include "settings/model/textid.h"
 
 namespace scorch {
 
@@ -35,11 +39,40 @@ void Intake::drop(std::vector<std::string> paths) {
     files.push_back(std::move(path));
   }
   sortForDrop(files);
+  skipped_.clear();
   try {
     for (const auto& path : files) dispatchFile(path, lowerAscii(extensionOf(path)));
   } catch (const std::exception& e) {
     observer_.errorRaised(e.what());
   }
+  if (!skipped_.empty()) observer_.filesSkipped(std::exchange(skipped_, {}));
+}
+
+void Intake::skip(const std::string& path, SkipReason reason) { skipped_.push_back({path, reason}); }
+
+void Intake::skipUnreadableOrDamaged(const std::string& path) {
+  std::error_code ec;
+  const bool file = path.find('\0') == std::string::npos && fs::is_regular_file(fs::path(path), ec);
+  skip(path, file && FileSource::open(path) ? SkipReason::DamagedHeader : SkipReason::Unreadable);
+}
+
+std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const StringTable& strings,
+                                std::size_t maxLines) {
+  std::string message = strings.text(TextId::FilesNotAdded);
+  for (std::size_t i = 0; i < skipped.size() && i < maxLines; ++i) {
+    TextId reason = TextId::SkipUnknownType;
+    switch (skipped[i].reason) {
+      case SkipReason::NotStereo: reason = TextId::SkipNotStereo; break;
+      case SkipReason::UnknownType: reason = TextId::SkipUnknownType; break;
+      case SkipReason::Unreadable: reason = TextId::SkipUnreadable; break;
+      case SkipReason::DamagedHeader: reason = TextId::SkipDamagedHeader; break;
+      case SkipReason::ListFull: reason = TextId::SkipListFull; break;
+    }
+    message += "\n" + skipped[i].path + ": " + strings.text(reason);
+  }
+  if (skipped.size() > maxLines)
+    message += "\n" + strings.text(TextId::SkipMoreFiles) + " " + std::to_string(skipped.size() - maxLines);
+  return message;
 }
 
 void Intake::dispatchFile(const std::string& path, const std::string& ext) {
@@ -48,7 +81,10 @@ void Intake::dispatchFile(const std::string& path, const std::string& ext) {
     case FileKind::Audio:
       // Audio files need room on the list; when it is full the file is skipped like any
       // other file that cannot be admitted.
-      if (!disc_.full()) admit(path, ext, *type.format);
+      if (disc_.full())
+        skip(path, SkipReason::ListFull);
+      else
+        admit(path, ext, *type.format);
       return;
     case FileKind::CueSheet:
       importCueSheetFile(path);
@@ -62,7 +98,8 @@ void Intake::dispatchFile(const std::string& path, const std::string& ext) {
       RenameWebPage(path);
       return;
     case FileKind::Unknown:
-      return;  // any other extension does nothing
+      skip(path, SkipReason::UnknownType);  // any other extension is not taken in
+      return;
   }
 }
 

@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <utility>
 
 #include "app/core/listcommands.h"
 #include "app/gui/tracklistmodel.h"
@@ -109,8 +110,6 @@ void MainWindow::buildControls() {
   trackList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   trackList->setFocusPolicy(Qt::ClickFocus);
   trackList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  trackList->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
-                                          "border-bottom: 1px solid #d0d0d0; }"));
   trackList->header()->setStretchLastSection(false);
   trackList->header()->setSectionsMovable(false);
   trackList->setColumnWidth(TrackListModel::NumberColumn, 44);
@@ -354,7 +353,8 @@ void MainWindow::applyTexts() {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!event->spontaneous()) shown();
+  // A change of the window flags hides and shows the window again; that is no new showing.
+  if (!event->spontaneous() && !changingFlags_) shown();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -396,9 +396,11 @@ void MainWindow::applyOnTop() {
     if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) continue;
     const bool visible = w->isVisible();
     const QPoint pos = w->pos();
+    const bool wasChanging = std::exchange(changingFlags_, true);
     w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
     w->move(pos);
     if (visible) w->show();
+    changingFlags_ = wasChanging;
   }
 }
 
@@ -439,6 +441,10 @@ void MainWindow::errorRaised(const std::string& message) {
 
 void MainWindow::messageRaised(const std::string& message) {
   Dialogs::information(this, QStringLiteral("Scorch"), qs(message));
+}
+
+void MainWindow::filesSkipped(const std::vector<SkippedFile>& skipped) {
+  Dialogs::warning(this, QStringLiteral("Scorch"), qs(skippedFilesMessage(skipped, session_.strings)));
 }
 
 void MainWindow::longOperationStarted() {

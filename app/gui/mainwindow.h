@@ -130,6 +130,7 @@ class MainWindow final : public QWidget, private DiscObserver, private IntakeObs
   // IntakeObserver
   void errorRaised(const std::string& message) override;
   void messageRaised(const std::string& message) override;
+  void filesSkipped(const std::vector<SkippedFile>& skipped) override;
   void longOperationStarted() override;
   void longOperationFinished() override;
 
@@ -137,6 +138,8 @@ class MainWindow final : public QWidget, private DiscObserver, private IntakeObs
   std::unique_ptr<Intake> intake_;
   TrackListModel* model_ = nullptr;
   std::vector<QWidget*> onTopWindows_;
+  // True while applyOnTop re-creates windows with new flags.
+  bool changingFlags_ = false;
 };
 
 }  // namespace scorch

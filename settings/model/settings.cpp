@@ -302,4 +302,11 @@ std::optional<std::string> cueSheetFromCommandLine(const std::vector<std::string
   return first;
 }
 
+std::vector<std::string> pathsFromCommandLine(const std::vector<std::string>& arguments) {
+  std::vector<std::string> paths;
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    if (!arguments[i].empty()) paths.push_back(arguments[i]);
+  return paths;
+}
+
 }  // namespace scorch

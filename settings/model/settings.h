@@ -161,5 +161,7 @@ bool saveSettingsFile(const Settings& settings, const std::string& path, std::st
 // (arguments[0] is the program itself); only arguments[1] is looked at, and it is
 // returned unchanged when its extension, in lower case, is ".cue".
 std::optional<std::string> cueSheetFromCommandLine(const std::vector<std::string>& arguments);
+// Every file named after the program's name, in the order given (empty ones left out).
+std::vector<std::string> pathsFromCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace scorch

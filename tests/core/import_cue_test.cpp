@@ -316,10 +316,10 @@ TEST_F(CueImportTest, SheetThatCannotBeRead) {
   std::filesystem::create_directory(dir.file("folder.cue"));
   ASSERT_EQ(::mkfifo(dir.file("pipe.cue").c_str(), 0600), 0);
   const Case cases[] = {
-      {dir.file("absent.cue"), "Cannot find the file!"},
-      {dir.file("nofolder/x.cue"), "Cannot find the file!"},
-      {dir.file("folder.cue"), "Cannot open the file!"},
-      {dir.file("pipe.cue"), "Cannot open the file!"},
+      {dir.file("absent.cue"), "Cannot find the file! \"" + dir.file("absent.cue") + "\""},
+      {dir.file("nofolder/x.cue"), "Cannot find the file! \"" + dir.file("nofolder/x.cue") + "\""},
+      {dir.file("folder.cue"), "Cannot open the file! \"" + dir.file("folder.cue") + "\""},
+      {dir.file("pipe.cue"), "Cannot open the file! \"" + dir.file("pipe.cue") + "\""},
       // A file that opens but fails to read.
       {"/proc/self/mem", "Error reading from file: Input/output error"},
   };

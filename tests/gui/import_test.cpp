@@ -186,7 +186,8 @@ TEST_F(ImportGuiTest, CueSheetNamedOnTheCommandLine) {
 
 TEST_F(ImportGuiTest, MissingCueSheetOnTheCommandLine) {
   start({"scorch", dir.file("absent.cue")});
-  EXPECT_EQ(Dialogs::shownMessages(), QStringList({"Cannot find the file!"}));
+  // The message names the file it looked for.
+  EXPECT_EQ(Dialogs::shownMessages(), QStringList({QString::fromStdString("Cannot find the file! \"" + dir.file("absent.cue") + "\"")}));
   EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
