@@ -113,7 +113,7 @@ void ScorchProgram::wireMainWindow() {
   // time they are shown.
   QObject::connect(settingsDialog_->languageBox, &QComboBox::activated, settingsDialog_.get(), [this](int index) {
     session_.languageName = ss(settingsDialog_->languageBox->itemText(index));
-    session_.strings.LoadLanguageFile(programFolder() + "Language/", session_.languageName);
+    session_.strings.LoadLanguageFile(languageFolder(), session_.languageName);
     mainWindow_->applyTexts();
   });
   main->onToggleEditor = [this] { cueEditor_->setVisible(!cueEditor_->isVisible()); };
@@ -140,7 +140,7 @@ void ScorchProgram::wireMainWindow() {
 }
 
 void ScorchProgram::ListLanguages() {
-  const auto choices = StringTable::LanguageList(programFolder() + "Language/", session_.languageName);
+  const auto choices = StringTable::LanguageList(languageFolder(), session_.languageName);
   QComboBox* list = settingsDialog_->languageBox;
   const QSignalBlocker quiet(list);
   list->clear();
@@ -254,8 +254,13 @@ std::vector<SettingBinding> ScorchProgram::bindings() const {
       {[&m](Settings& s) {
          s.Left = m.pos().x();
          s.Top = m.pos().y();
+         s.MainWidth = m.width();
+         s.MainHeight = m.height();
        },
-       [&m](const Settings& s) { m.move(placeOnScreen(QPoint(s.Left, s.Top), m.size())); }},
+       [&m](const Settings& s) {
+         m.resize(std::max(s.MainWidth, MainMinWidth), std::max(s.MainHeight, MainMinHeight));
+         m.move(placeOnScreen(QPoint(s.Left, s.Top), m.size()));
+       }},
       // The settings dialog.
       bind(d.aacDecoderEdit, &Settings::Aac),
       bind(d.apeDecoderEdit, &Settings::Ape),

@@ -30,6 +30,9 @@ inline constexpr std::array<std::string_view, 14> SpeedEntries = {"1",  "2",  "4
 inline constexpr int ReplayGainTypeCount = 2;
 inline constexpr int DitherTypeCount = 4;
 // The cue sheet editor window cannot be made smaller than this.
+// The main window opens at its smallest size and may be made larger.
+inline constexpr int MainMinWidth = 452;
+inline constexpr int MainMinHeight = 514;
 inline constexpr int EditorMinWidth = 460;
 inline constexpr int EditorMinHeight = 539;
 
@@ -57,6 +60,8 @@ struct Settings {
   bool CloseCD = true;
   bool CDTEXT = true;  // key "CD-TEXT"
   std::int32_t DecodeJobs = 0;  // decoders at once; 0: one per processor core
+  std::int32_t MainWidth = MainMinWidth;  // main window, keys "Width" and "Height" in "Scorch"
+  std::int32_t MainHeight = MainMinHeight;
 
   // Section "Pre-Processing"
   bool ReplayGain = false;
