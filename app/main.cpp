@@ -58,8 +58,8 @@ int main(int argc, char* argv[]) {
   QCommandLineParser parser;
   // "-style fusion" is one option with its value, as the toolkit reads it.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")});
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")});
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
   const QCommandLineOption list(QStringLiteral("list"));
   const QCommandLineOption toc(QStringLiteral("toc"));
   const QCommandLineOption burn(QStringLiteral("burn"));

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -285,6 +286,48 @@ TEST_F(DesktopTest, LanguageFilesBesideTheExecutableWhenTheProgramFolderHasNone)
   EXPECT_EQ(languageFolderOf(own, beside), beside + "Language/");  // an empty folder of one's own
   test::writeFile(home.file("Language/Mine.lng"), "000 x\n");
   EXPECT_EQ(languageFolderOf(own, beside), own + "Language/");
+}
+
+// Pictures of the main window in English and German, at its default size and enlarged with
+// a selected row, and of the message about skipped files, for a person to look at. Run under
+// Xvfb:
+//   SCORCH_SCREENSHOT_DIR=/tmp/shots xvfb-run -a -s "-screen 0 1280x900x24" env QT_QPA_PLATFORM=xcb
+//     tests/scorch_gui_tests --gtest_also_run_disabled_tests --gtest_filter='*DesktopScreenshots'
+TEST_F(DesktopTest, DISABLED_DesktopScreenshots) {
+  const QString folder = qEnvironmentVariable("SCORCH_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "SCORCH_SCREENSHOT_DIR names no folder";
+  std::filesystem::create_directories(folder.toStdString());
+  std::filesystem::copy(std::string(SCORCH_SOURCE_DIR) + "/Language", home.file("Language"),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  const auto shot = [&](QWidget& w, const QString& name) {
+    QTest::qWait(200);
+    const QRect frame = w.frameGeometry();
+    EXPECT_TRUE(w.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(folder + "/" + name));
+  };
+  const std::vector<std::string> songs = {wav("01 - The Band - Opening Song.wav", 2, 184), wav("02 - The Band - A Longer Title Than Most.wav", 2, 241),
+                                          wav("03 - The Band - Closing.wav", 2, 302)};
+  const std::string mono = wav("Mono Recording.wav", 1), text = files.file("cover notes.txt");
+  test::writeFile(text, "x");
+  for (const auto& [language, suffix] : {std::pair{"English", "en"}, std::pair{"German", "de"}}) {
+    Dialogs::resetForTest();
+    writeIni(std::string("[Scorch]\nWriter=/dev/sr0\nLanguage=") + language + "\n");
+    auto program = start();
+    MainWindow& m = program->main();
+    shot(m, QStringLiteral("main-%1.png").arg(suffix));
+    ASSERT_TRUE(test::dropLocalFiles(m.trackList->viewport(), {songs[0], songs[1], songs[2], mono, text}));
+    const QString message = Dialogs::shownMessages().value(0);
+    test::selectRow(m.trackList, 1);
+    m.activateWindow();
+    m.trackList->setFocus();
+    shot(m, QStringLiteral("main-%1-selected.png").arg(suffix));
+    m.resize(760, 640);
+    shot(m, QStringLiteral("main-%1-large.png").arg(suffix));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Scorch"), message, QMessageBox::Ok, &m);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    shot(box, QStringLiteral("skipped-%1.png").arg(suffix));
+    box.close();
+  }
 }
 
 }  // namespace
