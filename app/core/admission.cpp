@@ -161,10 +161,9 @@ void Intake::admitMp4(const std::string& path, const std::string& ext) {
   if (!source) return skip(path, SkipReason::Unreadable);
   const Mp4Scan scan = ScanMp4(*source);
   source.reset();
-  // No time scale at all: the header is not understood; any other rate than CD audio's
-  // is a kind of file that cannot be used.
+  // No time scale at all: the header is not understood.
   if (scan.TimeScale != 44100)
-    return skip(path, scan.TimeScale == 0 ? SkipReason::DamagedHeader : SkipReason::UnknownType);
+    return skip(path, scan.TimeScale == 0 ? SkipReason::DamagedHeader : SkipReason::NotCdRate);
   if (!admitTrack(disc_, path, ext, commentChoice(scan.Name, scan.Artist, scan.Album, path),
                   wholeSeconds(scan.Duration, scan.TimeScale)))
     skip(path, SkipReason::ListFull);

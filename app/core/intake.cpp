@@ -67,6 +67,7 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::Unreadable: reason = TextId::SkipUnreadable; break;
       case SkipReason::DamagedHeader: reason = TextId::SkipDamagedHeader; break;
       case SkipReason::ListFull: reason = TextId::SkipListFull; break;
+      case SkipReason::NotCdRate: reason = TextId::SkipNotCdRate; break;
     }
     message += "\n" + skipped[i].path + ": " + strings.text(reason);
   }

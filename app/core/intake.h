@@ -16,7 +16,7 @@ namespace scorch {
 class StringTable;
 
 // Why a file of a drop did not become a track.
-enum class SkipReason { NotStereo, UnknownType, Unreadable, DamagedHeader, ListFull };
+enum class SkipReason { NotStereo, UnknownType, Unreadable, DamagedHeader, ListFull, NotCdRate };
 
 struct SkippedFile {
   std::string path;

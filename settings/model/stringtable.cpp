@@ -174,6 +174,7 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 134 */ "Playlists",
     /* 135 */ "All files",
     /* 136 */ "Add files",
+    /* 137 */ "not 44.1 kHz audio",
   };
   return texts;
 }

@@ -142,6 +142,7 @@ enum class TextId : int {
   PlaylistsFilter = 134,  // Playlists
   AllFilesFilter = 135,  // All files
   AddFilesTitle = 136,  // Add files
+  SkipNotCdRate = 137,  // not 44.1 kHz audio
 };
 
 }  // namespace scorch

@@ -377,7 +377,8 @@ TEST(CueListing, CommandLineListsCueSheetsAsADropDoes) {
 
 TEST(CueListing, FailuresGoToTheErrorStream) {
   std::string out;
-  ASSERT_EQ(test::run({SCORCH_EXE, "--list", cueFixture("missing.cue")}, &out), 0);
+  // Not one track was taken in: exit status 2.
+  ASSERT_EQ(test::run({SCORCH_EXE, "--list", cueFixture("missing.cue")}, &out), 2);
   EXPECT_NE(out.find("Referenced file \"" + cueFixture("gone.flac") + "\" not found!"), std::string::npos) << out;
   EXPECT_NE(out.find("disc\t\tHalf There\t00:00"), std::string::npos) << out;
 }

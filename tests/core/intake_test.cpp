@@ -127,8 +127,8 @@ TEST_F(IntakeTest, SkippedFilesAreReportedOncePerDropWithTheirReasons) {
   };
   EXPECT_EQ(recorder.reports.front(), expected);
 
-  // A full list: the files past the 99th are named too.
-  std::vector<std::string> many(101, wav("t.wav"));
+  // A full list: the files past the last number are named too.
+  std::vector<std::string> many(Disc::kMaxTracks + 2, wav("t.wav"));
   reporting.drop(many);
   ASSERT_EQ(recorder.reports.size(), 2u);
   EXPECT_EQ(recorder.reports.back().size(), 3u);

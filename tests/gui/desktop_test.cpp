@@ -29,6 +29,7 @@
 #include "settings/gui/settingsdialog.h"
 #include "settings/model/inifile.h"
 #include "tests/gui/guisupport.h"
+#include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -39,6 +40,8 @@ class DesktopTest : public ::testing::Test {
   DesktopTest() {
     qputenv("SCORCH_HOME", QByteArray::fromStdString(home.path()));
     Dialogs::resetForTest();
+    // A writer scan finds the stand-in's one writer.
+    test::installFakeCdrdao(home.path());
   }
   ~DesktopTest() override { qunsetenv("SCORCH_HOME"); }
 
@@ -69,6 +72,11 @@ class DesktopTest : public ::testing::Test {
   test::ScratchDir files;
 };
 
+// Colours that differ by no more than a style's shading.
+bool near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 && std::abs(a.blue() - b.blue()) <= 12;
+}
+
 // The colour most pixels of a cell show, the background behind its text.
 QColor backgroundOf(const QImage& image, const QRect& cell) {
   std::map<QRgb, int> counts;
@@ -94,6 +102,7 @@ TEST_F(DesktopTest, SelectedRowsShowThePlatformHighlightWithAndWithoutFocus) {
     SCOPED_TRACE(focused ? "focused" : "not focused");
     if (focused) {
       m.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
       m.trackList->setFocus();
     } else {
       m.artistEdit->setFocus();
@@ -104,8 +113,12 @@ TEST_F(DesktopTest, SelectedRowsShowThePlatformHighlightWithAndWithoutFocus) {
     const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
     const QRect selected = m.trackList->visualRect(m.trackList->model()->index(0, 1));
     const QRect plain = m.trackList->visualRect(m.trackList->model()->index(1, 1));
-    EXPECT_EQ(backgroundOf(image, selected).name(), m.trackList->palette().color(group, QPalette::Highlight).name());
-    EXPECT_EQ(backgroundOf(image, plain).name(), m.trackList->palette().color(group, QPalette::Base).name());
+    const QColor highlight = m.trackList->palette().color(group, QPalette::Highlight);
+    const QColor base = m.trackList->palette().color(group, QPalette::Base);
+    EXPECT_TRUE(near(backgroundOf(image, selected), highlight))
+        << backgroundOf(image, selected).name().toStdString() << " for " << highlight.name().toStdString();
+    EXPECT_TRUE(near(backgroundOf(image, plain), base))
+        << backgroundOf(image, plain).name().toStdString() << " for " << base.name().toStdString();
   }
 }
 
@@ -175,11 +188,12 @@ TEST(ScreenPlacement, KeptPositionsAndTheNearestScreen) {
       {{100, 100}, {100, 100}},      // on the first screen
       {{2000, 300}, {2000, 300}},    // on the second
       {{1250, 10}, {1250, 10}},      // across both: its title bar shows
-      {{3000, 50}, {2748, 50}},      // past the second: at its right edge
+      {{3000, 50}, {3000, 50}},      // partly past the second, its title bar shows
+      {{3190, 50}, {2748, 50}},      // nearly all past the second: at its right edge
       {{5000, 2000}, {2748, 566}},   // below and right of everything
       {{-900, 500}, {0, 500}},       // left of the first
       {{300, -400}, {300, 0}},       // above: the title bar comes down
-      {{1000, 1020}, {1000, 510}},   // only the frame's top line on the screen
+      {{200, 1020}, {200, 510}},     // only the frame's top line on the screen
   };
   for (const Case& c : cases)
     EXPECT_EQ(placeOnScreens(c.wanted, QSize(452, 514), screens), c.placed) << c.wanted.x() << "," << c.wanted.y();
@@ -257,6 +271,7 @@ TEST_F(DesktopTest, TabReachesTheListAndTheButtonsHaveAccelerators) {
   MainWindow& m = program->main();
   ASSERT_TRUE(test::dropLocalFiles(m.trackList->viewport(), {wav("a.wav")}));
   m.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
   m.titleEdit->setFocus();
   QTest::keyClick(m.titleEdit, Qt::Key_Tab);
   EXPECT_TRUE(m.trackList->hasFocus());
