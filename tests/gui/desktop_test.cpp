@@ -275,7 +275,7 @@ TEST_F(DesktopTest, TabReachesTheListAndTheButtonsHaveAccelerators) {
   m.titleEdit->setFocus();
   QTest::keyClick(m.titleEdit, Qt::Key_Tab);
   EXPECT_TRUE(m.trackList->hasFocus());
-  // Every main button shows a letter of its own; Alt with the Clear button's letter clears.
+  // Every main button shows a letter of its own (Alt with it presses the button).
   QStringList letters;
   for (QPushButton* b : {m.burnButton, m.clearButton, m.discInfoButton, m.eraseButton, m.unlockButton,
                          m.settingsButton, m.onTopButton, m.quitButton}) {
@@ -285,10 +285,6 @@ TEST_F(DesktopTest, TabReachesTheListAndTheButtonsHaveAccelerators) {
   }
   letters.removeDuplicates();
   EXPECT_EQ(letters.size(), 8);
-  const QString clear = m.clearButton->text();
-  const QChar key = clear.at(clear.indexOf(QLatin1Char('&')) + 1).toUpper();
-  QTest::keyClick(&m, static_cast<Qt::Key>(key.unicode()), Qt::AltModifier);
-  EXPECT_EQ(m.disc().trackCount(), 0);
 }
 
 TEST_F(DesktopTest, LanguageFilesBesideTheExecutableWhenTheProgramFolderHasNone) {

@@ -205,9 +205,9 @@ TEST_F(ImportGuiTest, PlaylistsAddTheirFilesUnderTheWaitWindow) {
   EXPECT_EQ(column(1), QStringList({"Alpha", "beta", "gamma", "Gamma From Sheet"}));
   EXPECT_FALSE(list->dragEnabled());  // the listed cue sheet fixed the order
   // The entries that named no usable file are listed in one message.
-  EXPECT_EQ(Dialogs::shownMessages(),
-            QStringList{QString::fromStdString("These files were not added:\n" + listFixture("missing.wav") +
-                                               ": cannot be read\n" + listFixture("notes.txt") + ": unknown type")});
+  EXPECT_EQ(Dialogs::shownMessages().join(QLatin1Char('|')).toStdString(),
+            "These files were not added:\n" + listFixture("missing.wav") + ": cannot be read\n" +
+                listFixture("notes.txt") + ": unknown type");
 
   QTest::mouseClick(window().clearButton, Qt::LeftButton);
   ASSERT_TRUE(dropFiles({listFixture("mix.pls"), listFixture("mix.fpl")}));
