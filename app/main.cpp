@@ -1,66 +1,126 @@
-// Program entry: the command-line listing, or the windows.
+// Program entry: the command-line commands, or the windows.
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <cstring>
+#include <QFile>
+#include <QStringList>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/core/listing.h"
-#include "burn/core/burncommand.h"
 #include "app/gui/program.h"
+#include "burn/core/burncommand.h"
+
+#ifndef SCORCH_VERSION
+#define SCORCH_VERSION "0.1.0"
+#endif
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: scorch [CUESHEET]\n"
+    "Usage: scorch [PATH...]\n"
     "       scorch --list PATH...\n"
     "       scorch --toc PATH...\n"
     "       scorch --burn [--simulate] PATH...\n"
+    "       scorch --help | --version\n"
     "\n"
-    "Without options Scorch opens its window (and imports the cue sheet named first).\n"
+    "Without options Scorch opens its window and takes in the files named.\n"
     "PATHs are audio files, cue sheets and playlists, taken in as one drop on the window.\n"
-    "  --list      print the disc and its tracks, tab-separated\n"
+    "  --list      print the disc and its tracks, tab-separated; skipped files on stderr\n"
     "  --toc       decode the tracks and write the TOC file; prints its path\n"
     "  --burn      decode, write the TOC file and write the disc with cdrdao\n"
     "  --simulate  with --burn: let cdrdao simulate the write\n"
+    "  --help      print this text\n"
+    "  --version   print the program's version\n"
     "Settings (decoders, writer, speed, options) come from scorch.ini in the program folder.\n";
+
+// The options the windowing toolkit takes for itself; the ones listed with a value take the
+// next argument too. They are accepted here and left to QApplication.
+const char* const kToolkitValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                            "qwindowgeometry", "qwindowicon", "qwindowtitle", "display",
+                                            "geometry", "style", "stylesheet", "session", "qmljsdebugger"};
+const char* const kToolkitFlags[] = {"reverse", "widgetcount", "sync"};
+
+std::vector<std::string> localPaths(const QStringList& arguments) {
+  std::vector<std::string> paths;
+  for (const QString& a : arguments) paths.push_back(QFile::encodeName(a).toStdString());
+  return paths;
+}
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QFile::decodeName(QByteArray(argv[i]));
+
+  QCommandLineParser parser;
+  // "-style fusion" is one option with its value, as the toolkit reads it.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+  const QCommandLineOption list(QStringLiteral("list"));
+  const QCommandLineOption toc(QStringLiteral("toc"));
+  const QCommandLineOption burn(QStringLiteral("burn"));
+  const QCommandLineOption simulate(QStringLiteral("simulate"));
+  parser.addOptions({help, version, list, toc, burn, simulate});
+  for (const char* name : kToolkitValueOptions) {
+    QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+  for (const char* name : kToolkitFlags) {
+    QCommandLineOption option(QString::fromLatin1(name));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
+
+  if (!parser.parse(arguments)) {
+    std::cerr << "scorch: " << parser.errorText().toStdString() << "\n\n" << kUsage;
+    return 2;
+  }
+  if (parser.isSet(help)) {
     std::cout << kUsage;
     return 0;
   }
-  if (argc >= 2 && (std::strcmp(argv[1], "--toc") == 0 || std::strcmp(argv[1], "--burn") == 0)) {
-    QCoreApplication app(argc, argv);
-    int first = 2;
-    scorch::BurnCommand command = std::strcmp(argv[1], "--toc") == 0 ? scorch::BurnCommand::Toc : scorch::BurnCommand::Burn;
-    if (command == scorch::BurnCommand::Burn && argc >= 3 && std::strcmp(argv[2], "--simulate") == 0) {
-      command = scorch::BurnCommand::Simulate;
-      first = 3;
-    }
-    if (first >= argc) {
+  if (parser.isSet(version)) {
+    std::cout << "Scorch " << SCORCH_VERSION << '\n';
+    return 0;
+  }
+  const int commands = int(parser.isSet(list)) + int(parser.isSet(toc)) + int(parser.isSet(burn));
+  if (commands > 1 || (parser.isSet(simulate) && !parser.isSet(burn))) {
+    std::cerr << "scorch: --list, --toc and --burn go alone; --simulate only with --burn\n\n" << kUsage;
+    return 2;
+  }
+  const std::vector<std::string> paths = localPaths(parser.positionalArguments());
+  if (parser.isSet(toc) || parser.isSet(burn)) {
+    if (paths.empty()) {
       std::cerr << kUsage;
       return 2;
     }
-    std::vector<std::string> paths(argv + first, argv + argc);
+    QCoreApplication app(argc, argv);
+    const scorch::BurnCommand command = parser.isSet(toc)        ? scorch::BurnCommand::Toc
+                                        : parser.isSet(simulate) ? scorch::BurnCommand::Simulate
+                                                                 : scorch::BurnCommand::Burn;
     return scorch::runBurnCommand(command, paths, std::cout, std::cerr);
   }
-  if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
+  if (parser.isSet(list)) {
     QCoreApplication app(argc, argv);
-    std::vector<std::string> paths(argv + 2, argv + argc);
     return scorch::runListing(paths, std::cout, std::cerr);
   }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Scorch"));
   QApplication::setApplicationDisplayName(QStringLiteral("Scorch"));
+  QApplication::setApplicationVersion(QStringLiteral(SCORCH_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);
-  std::vector<std::string> arguments(argv, argv + argc);
+  // The program's name, then the files to take in.
+  std::vector<std::string> programArguments{argv[0]};
+  programArguments.insert(programArguments.end(), paths.begin(), paths.end());
   int rc = 0;
   {
-    scorch::ScorchProgram program(std::move(arguments));
+    scorch::ScorchProgram program(std::move(programArguments));
     rc = program.exec();
   }
   return rc;

@@ -62,103 +62,118 @@ Track newTrack(const std::string& path, const std::string& ext, const Choice& ch
   return track;
 }
 
-// Appends the track and offers the disc fields.
-void admitTrack(Disc& disc, Track track, const Choice& choice) {
-  if (!disc.append(std::move(track))) return;
+// Appends the track and offers the disc fields; false when the list had no room.
+bool admitTrack(Disc& disc, Track track, const Choice& choice) {
+  if (!disc.append(std::move(track))) return false;
   if (choice.discArtist) disc.offerArtist(*choice.discArtist);
   if (choice.discTitle) disc.offerTitle(*choice.discTitle);
+  return true;
 }
 
-void admitTrack(Disc& disc, const std::string& path, const std::string& ext, const Choice& choice,
+bool admitTrack(Disc& disc, const std::string& path, const std::string& ext, const Choice& choice,
                 std::int32_t seconds) {
-  admitTrack(disc, newTrack(path, ext, choice, seconds), choice);
+  return admitTrack(disc, newTrack(path, ext, choice, seconds), choice);
 }
 
 }  // namespace
 
 void Intake::admitWav(const std::string& path, const std::string& ext) {
   WavFile& wav = readers_.wav;
-  if (!wav.load(path) || !wav.isValid() || wav.channelModeText() != "Stereo") return;
+  if (!wav.load(path) || !wav.isValid()) return skipUnreadableOrDamaged(path);
+  if (wav.channelModeText() != "Stereo") return skip(path, SkipReason::NotStereo);
   FileNameParts name;
   name.split(path);
-  admitTrack(disc_, path, ext, {name.title, name.artist, name.artist, std::nullopt},
-             roundSeconds(wav.lengthSeconds()));
+  if (!admitTrack(disc_, path, ext, {name.title, name.artist, name.artist, std::nullopt},
+                  roundSeconds(wav.lengthSeconds())))
+    skip(path, SkipReason::ListFull);
 }
 
 void Intake::admitOgg(const std::string& path, const std::string& ext) {
   OggVorbisFile& ogg = readers_.oggVorbis;
-  if (!ogg.load(path) || !ogg.isValid() || ogg.channelModeText() != "Stereo") return;
-  admitTrack(disc_, path, ext, commentChoice(ogg.title, ogg.artist, ogg.album, path), roundSeconds(ogg.lengthSeconds()));
+  if (!ogg.load(path) || !ogg.isValid()) return skipUnreadableOrDamaged(path);
+  if (ogg.channelModeText() != "Stereo") return skip(path, SkipReason::NotStereo);
+  if (!admitTrack(disc_, path, ext, commentChoice(ogg.title, ogg.artist, ogg.album, path),
+                  roundSeconds(ogg.lengthSeconds())))
+    skip(path, SkipReason::ListFull);
 }
 
 void Intake::admitFlac(const std::string& path, const std::string& ext) {
   FlacFile& flac = readers_.flac;
-  if (!flac.load(path) || !flac.isValid() || flac.channelCount != 2) return;
+  if (!flac.load(path) || !flac.isValid()) return skipUnreadableOrDamaged(path);
+  if (flac.channelCount != 2) return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(flac.lengthSeconds());
   auto source = FileSource::openOrThrow(path);
   const FlacCommentScan tags = ScanFlacComments(*source);
   source.reset();
-  admitTrack(disc_, path, ext, commentChoice(tags.Title, tags.Artist, tags.Album, path), seconds);
+  if (!admitTrack(disc_, path, ext, commentChoice(tags.Title, tags.Artist, tags.Album, path), seconds))
+    skip(path, SkipReason::ListFull);
 }
 
 void Intake::admitMonkeysAudio(const std::string& path, const std::string& ext) {
   MonkeyAudioFile& monkey = readers_.monkey;
-  if (!monkey.load(path) || !monkey.isValid() || monkey.channelCount != 2) return;
+  if (!monkey.load(path) || !monkey.isValid()) return skipUnreadableOrDamaged(path);
+  if (monkey.channelCount != 2) return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(monkey.lengthSeconds());
-  admitTrack(disc_, path, ext, apeChoice(monkey.apeTag, path), seconds);
+  if (!admitTrack(disc_, path, ext, apeChoice(monkey.apeTag, path), seconds)) skip(path, SkipReason::ListFull);
 }
 
 void Intake::admitOptimFrog(const std::string& path, const std::string& ext) {
   OptimFrogFile& ofr = readers_.optimFrog;
-  if (!ofr.load(path) || !ofr.isValid() || ofr.channelModeText() != "Stereo") return;
+  if (!ofr.load(path) || !ofr.isValid()) return skipUnreadableOrDamaged(path);
+  if (ofr.channelModeText() != "Stereo") return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(ofr.lengthSeconds());
-  admitTrack(disc_, path, ext, apeChoice(ofr.apeTag, path), seconds);
+  if (!admitTrack(disc_, path, ext, apeChoice(ofr.apeTag, path), seconds)) skip(path, SkipReason::ListFull);
 }
 
 void Intake::admitShorten(const std::string& path, const std::string& ext) {
   // A Shorten file is not examined and always counts 59 seconds; only a path that is no
   // readable file at all (a playlist may name anything) is left out.
   const auto source = FileSource::open(path);
-  if (!source) return;
+  if (!source) return skip(path, SkipReason::Unreadable);
   ApeTag& ape = readers_.apeTag;
   ape.load(*source);
-  admitTrack(disc_, path, ext, apeChoice(ape, path), kShortenSeconds);
+  if (!admitTrack(disc_, path, ext, apeChoice(ape, path), kShortenSeconds)) skip(path, SkipReason::ListFull);
 }
 
 void Intake::admitWavPack(const std::string& path, const std::string& ext) {
   WavPackFile& wv = readers_.wavPack;
   wv.load(path);  // its result says nothing the checks below do not
-  if (!wv.isValid() || wv.channelCount != 2) return;
+  if (!wv.isValid()) return skipUnreadableOrDamaged(path);
+  if (wv.channelCount != 2) return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(wv.lengthSeconds());
-  admitTrack(disc_, path, ext, apeChoice(wv.apeTag, path), seconds);
+  if (!admitTrack(disc_, path, ext, apeChoice(wv.apeTag, path), seconds)) skip(path, SkipReason::ListFull);
 }
 
 void Intake::admitAac(const std::string& path, const std::string& ext) {
   AacFile& aac = readers_.aac;
-  if (!aac.load(path) || !aac.isValid() || aac.channelCount != 2) return;
+  if (!aac.load(path) || !aac.isValid()) return skipUnreadableOrDamaged(path);
+  if (aac.channelCount != 2) return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(aac.lengthSeconds());
   const Id3v2Tag& id3v2 = aac.id3v2Tag;
   Choice choice{baseNameOf(path), "", std::nullopt, std::nullopt};
   if (id3v2.tagPresent) choice = {id3v2.title, id3v2.artist, id3v2.artist, id3v2.album};
-  admitTrack(disc_, path, ext, choice, seconds);
+  if (!admitTrack(disc_, path, ext, choice, seconds)) skip(path, SkipReason::ListFull);
 }
 
 void Intake::admitMp4(const std::string& path, const std::string& ext) {
   // The scan never raises: a file that cannot be opened or read is refused like any other.
   auto source = FileSource::open(path);
-  if (!source) return;
+  if (!source) return skip(path, SkipReason::Unreadable);
   const Mp4Scan scan = ScanMp4(*source);
   source.reset();
-  if (scan.TimeScale != 44100) return;
-  admitTrack(disc_, path, ext, commentChoice(scan.Name, scan.Artist, scan.Album, path),
-        wholeSeconds(scan.Duration, scan.TimeScale));
+  // No time scale at all: the header is not understood.
+  if (scan.TimeScale != 44100)
+    return skip(path, scan.TimeScale == 0 ? SkipReason::DamagedHeader : SkipReason::NotCdRate);
+  if (!admitTrack(disc_, path, ext, commentChoice(scan.Name, scan.Artist, scan.Album, path),
+                  wholeSeconds(scan.Duration, scan.TimeScale)))
+    skip(path, SkipReason::ListFull);
 }
 
 void Intake::admitMusepack(const std::string& path, const std::string& ext) {
   MusepackFile& mpc = readers_.musepack;
-  if (!mpc.load(path) || !mpc.isValid()) return;
+  if (!mpc.load(path) || !mpc.isValid()) return skipUnreadableOrDamaged(path);
   const std::string mode = mpc.channelModeText();
-  if (mode != "Stereo" && mode != "Joint Stereo") return;
+  if (mode != "Stereo" && mode != "Joint Stereo") return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(mpc.lengthSeconds());
   const ApeTag& ape = mpc.apeTag;
   const Id3v1Tag& id3v1 = mpc.id3v1Tag;
@@ -167,17 +182,17 @@ void Intake::admitMusepack(const std::string& path, const std::string& ext) {
     choice = {ape.title, ape.artist, ape.artist, ape.album};
   else if (id3v1.tagPresent)
     choice = {id3v1.title, id3v1.artist, id3v1.artist, id3v1.album};
-  admitTrack(disc_, path, ext, choice, seconds);
+  if (!admitTrack(disc_, path, ext, choice, seconds)) skip(path, SkipReason::ListFull);
 }
 
 void Intake::admitMpeg(const std::string& path, const std::string& ext) {
   // One open file serves the stream, its LAME block and its three tags.
   const auto source = FileSource::open(path);
-  if (!source) return;
+  if (!source) return skip(path, SkipReason::Unreadable);
   MpegAudioFile& mpeg = readers_.mpegAudio;
-  if (!mpeg.load(*source) || !mpeg.isValid()) return;
+  if (!mpeg.load(*source) || !mpeg.isValid()) return skip(path, SkipReason::DamagedHeader);
   const std::string mode = mpeg.channelModeText();
-  if (mode != "Stereo" && mode != "Joint Stereo" && mode != "Dual Channel") return;
+  if (mode != "Stereo" && mode != "Joint Stereo" && mode != "Dual Channel") return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(mpeg.lengthSeconds());
 
   // The encoder's delay and padding, and the stream's length in samples, for the decoding
@@ -211,7 +226,7 @@ void Intake::admitMpeg(const std::string& path, const std::string& ext) {
 
   Track track = newTrack(path, ext, choice, seconds);
   track.lame = {lameDelay, lamePadding, streamSamples};
-  admitTrack(disc_, std::move(track), choice);
+  if (!admitTrack(disc_, std::move(track), choice)) skip(path, SkipReason::ListFull);
 }
 
 }  // namespace scorch

@@ -4,11 +4,15 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "import/core/cueimport.h"
 #include "import/core/playlistimport.h"
 #include "platform/core/collate.h"
 #include "platform/model/paths.h"
+#include "readers/bytesource.h"
+#include "settings/model/stringtable.h"
+#include "settings/model/textid.h"
 
 namespace scorch {
 
@@ -41,6 +45,7 @@ void Intake::drop(std::vector<std::string> paths) {
   sortForDrop(files);
   playlistsRead_ = 0;
   playlistsRefused_ = 0;
+  skipped_.clear();
   try {
     for (const auto& path : files) dispatchFile(path, lowerAscii(extensionOf(path)));
   } catch (const std::exception& e) {
@@ -49,6 +54,35 @@ void Intake::drop(std::vector<std::string> paths) {
   if (playlistsRefused_ > 0)
     observer_.errorRaised("The playlists name each other too often: " + std::to_string(playlistsRefused_) +
                           " more were not read after " + std::to_string(kMaxPlaylistsPerDrop) + ".");
+  if (!skipped_.empty()) observer_.filesSkipped(std::exchange(skipped_, {}));
+}
+
+void Intake::skip(const std::string& path, SkipReason reason) { skipped_.push_back({path, reason}); }
+
+void Intake::skipUnreadableOrDamaged(const std::string& path) {
+  std::error_code ec;
+  const bool file = path.find('\0') == std::string::npos && fs::is_regular_file(fs::path(path), ec);
+  skip(path, file && FileSource::open(path) ? SkipReason::DamagedHeader : SkipReason::Unreadable);
+}
+
+std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const StringTable& strings,
+                                std::size_t maxLines) {
+  std::string message = strings.text(TextId::FilesNotAdded);
+  for (std::size_t i = 0; i < skipped.size() && i < maxLines; ++i) {
+    TextId reason = TextId::SkipUnknownType;
+    switch (skipped[i].reason) {
+      case SkipReason::NotStereo: reason = TextId::SkipNotStereo; break;
+      case SkipReason::UnknownType: reason = TextId::SkipUnknownType; break;
+      case SkipReason::Unreadable: reason = TextId::SkipUnreadable; break;
+      case SkipReason::DamagedHeader: reason = TextId::SkipDamagedHeader; break;
+      case SkipReason::ListFull: reason = TextId::SkipListFull; break;
+      case SkipReason::NotCdRate: reason = TextId::SkipNotCdRate; break;
+    }
+    message += "\n" + skipped[i].path + ": " + strings.text(reason);
+  }
+  if (skipped.size() > maxLines)
+    message += "\n" + strings.text(TextId::SkipMoreFiles) + " " + std::to_string(skipped.size() - maxLines);
+  return message;
 }
 
 void Intake::dispatchFile(const std::string& path, const std::string& ext) {
@@ -57,7 +91,10 @@ void Intake::dispatchFile(const std::string& path, const std::string& ext) {
     case FileKind::Audio:
       // Audio files need room on the list; when it is full the file is skipped like any
       // other file that cannot be admitted.
-      if (!disc_.full()) admit(path, ext, *type.format);
+      if (disc_.full())
+        skip(path, SkipReason::ListFull);
+      else
+        admit(path, ext, *type.format);
       return;
     case FileKind::CueSheet:
       importCueSheetFile(path);
@@ -72,7 +109,8 @@ void Intake::dispatchFile(const std::string& path, const std::string& ext) {
       RenameWebPage(path);
       return;
     case FileKind::Unknown:
-      return;  // any other extension does nothing
+      skip(path, SkipReason::UnknownType);  // any other extension is not taken in
+      return;
   }
 }
 
@@ -165,6 +203,10 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
       continue;
     }
     const std::string ext = lowerAscii(extensionOf(entry));
+    // M3U comment and extension lines ("#EXTINF:...") name no file: not worth a report.
+    const std::size_t slash = entry.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (fileTypeOf(ext).kind == FileKind::Unknown && nameStart < entry.size() && entry[nameStart] == '#') continue;
     if (isPlaylist(fileTypeOf(ext).kind)) {
       std::error_code ec;
       if (fs::equivalent(fs::path(entry), fs::path(path), ec) && !ec) continue;

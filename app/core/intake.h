@@ -15,6 +15,20 @@ namespace scorch {
 
 class StringTable;
 
+// Why a file of a drop did not become a track.
+enum class SkipReason { NotStereo, UnknownType, Unreadable, DamagedHeader, ListFull, NotCdRate };
+
+struct SkippedFile {
+  std::string path;
+  SkipReason reason;
+  friend bool operator==(const SkippedFile&, const SkippedFile&) = default;
+};
+
+// One message listing the skipped files with their reasons, in the table's language; at
+// most `maxLines` files are named, the rest are counted.
+std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const StringTable& strings,
+                                std::size_t maxLines = 20);
+
 // What the intake tells the window (or the command line): messages, and the start and end
 // of a long list operation, around which the window shows its wait window.
 class IntakeObserver {
@@ -24,6 +38,9 @@ class IntakeObserver {
   virtual void errorRaised(const std::string& message) = 0;
   // A message of the program's own (a string-table text).
   virtual void messageRaised(const std::string& message) { errorRaised(message); }
+  // The files of one drop (or of a playlist or the command line) that were not taken in;
+  // told once, at the end of the drop, and only when there are any.
+  virtual void filesSkipped(const std::vector<SkippedFile>& skipped) { (void)skipped; }
   virtual void longOperationStarted() {}
   virtual void longOperationFinished() {}
 };
@@ -61,6 +78,11 @@ class Intake {
   const ReaderSet& readers() const { return readers_; }
 
  private:
+  // Notes a file that was not taken in; false, so admission routines can `return skip(...)`.
+  void skip(const std::string& path, SkipReason reason);
+  // A file that cannot be opened is unreadable, one that opens but is not understood damaged.
+  void skipUnreadableOrDamaged(const std::string& path);
+
   void admit(const std::string& path, const std::string& ext, AudioFormat format);
   void admitWav(const std::string& path, const std::string& ext);
   void admitOgg(const std::string& path, const std::string& ext);
@@ -85,6 +107,7 @@ class Intake {
   // Playlists read in this drop, and those refused for going past the limit.
   int playlistsRead_ = 0;
   int playlistsRefused_ = 0;
+  std::vector<SkippedFile> skipped_;
 };
 
 }  // namespace scorch

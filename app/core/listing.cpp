@@ -30,11 +30,12 @@ void printListing(const Disc& disc, std::ostream& out) {
 int runListing(const std::vector<std::string>& paths, std::ostream& out, std::ostream& errors) {
   Session session;
   session.systemTempPath = systemTempFolder();
-  StreamMessages messages(errors);
+  StreamMessages messages(errors, &session.strings);
   Intake intake(session.disc, session.strings, messages);
   intake.drop(paths);
   printListing(session.disc, out);
-  return 0;
+  errors.flush();
+  return session.disc.trackCount() > 0 ? 0 : 2;
 }
 
 }  // namespace scorch

@@ -1,5 +1,6 @@
 #include "app/gui/mainwindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,16 +21,20 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "app/core/listcommands.h"
 #include "app/gui/tracklistmodel.h"
 #include "app/gui/tracklistview.h"
+#include "app/model/formats.h"
 #include "app/model/timetext.h"
 #include "platform/core/folders.h"
 #include "platform/gui/dialogs.h"
@@ -85,8 +90,10 @@ MainWindow::~MainWindow() {
 void MainWindow::buildControls() {
   setWindowTitle(QStringLiteral("Scorch"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
-  setFixedSize(452, 514);
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  // Opens at its default size; a larger window gives the track list the room.
+  setMinimumSize(kDefaultWidth, kDefaultHeight);
+  resize(kDefaultWidth, kDefaultHeight);
 
   artistLabel = new QLabel(this);
   artistEdit = new QLineEdit(this);
@@ -107,10 +114,9 @@ void MainWindow::buildControls() {
   trackList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   trackList->setSelectionBehavior(QAbstractItemView::SelectRows);
   trackList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  trackList->setFocusPolicy(Qt::ClickFocus);
+  // Reached with Tab like every other control.
+  trackList->setFocusPolicy(Qt::StrongFocus);
   trackList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  trackList->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
-                                          "border-bottom: 1px solid #d0d0d0; }"));
   trackList->header()->setStretchLastSection(false);
   trackList->header()->setSectionsMovable(false);
   trackList->setColumnWidth(TrackListModel::NumberColumn, 44);
@@ -246,7 +252,7 @@ void MainWindow::buildControls() {
     right->addWidget(b);
 
   // The right column keeps its width whatever the language's captions need.
-  constexpr int kRightColumn = 452 - 2 * 4 - 4 - (44 + kNameColumnWidth + 54 + 2);
+  constexpr int kRightColumn = kDefaultWidth - 2 * 4 - 4 - (44 + kNameColumnWidth + 54 + 2);
   for (QWidget* w : std::initializer_list<QWidget*>{burnButton, speedLabel, speedBox, ejectBox, closeDiscBox,
                                                     lengthGroup, clearButton, discInfoButton, eraseButton, unlockButton,
                                                     settingsButton, onTopButton, aboutButton, quitButton})
@@ -256,14 +262,27 @@ void MainWindow::buildControls() {
   auto* main = new QHBoxLayout(this);
   main->setContentsMargins(4, 4, 4, 4);
   main->setSpacing(4);
-  main->addLayout(left);
-  main->addLayout(right, 1);
-  trackList->setFixedWidth(44 + kNameColumnWidth + 54 + 2 * trackList->frameWidth());
+  main->addLayout(left, 1);
+  main->addLayout(right, 0);
+  // The list grows with the window; the right column stays as it is, its buttons at the foot.
+  trackList->setMinimumWidth(44 + kNameColumnWidth + 54 + 2 * trackList->frameWidth());
+  trackList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  // Tab goes from the edits to the list, then to the right column.
+  setTabOrder(titleEdit, trackList);
+  setTabOrder(trackList, burnButton);
 }
 
 void MainWindow::buildMenus() {
   listMenu = new QMenu(this);
   listMenu->setObjectName(QStringLiteral("listMenu"));
+  addFilesAction = listMenu->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QString());
+  addFilesAction->setObjectName(QStringLiteral("addAction"));
+  addFilesAction->setShortcut(QKeySequence::Open);
+  // Ctrl+O works anywhere in the window.
+  addFilesAction->setShortcutContext(Qt::WindowShortcut);
+  QWidget::addAction(addFilesAction);
+  connect(addFilesAction, &QAction::triggered, this, &MainWindow::addFiles);
+  listMenu->addSeparator();
   playAction = listMenu->addAction(style()->standardIcon(QStyle::SP_MediaPlay), QString());
   playAction->setObjectName(QStringLiteral("playAction"));
   listMenu->addSeparator();
@@ -344,7 +363,9 @@ void MainWindow::applyTexts() {
   replayGainTypeBox->setCurrentIndex(gainType);
   replayGainTypeBox->setToolTip(text(TextId::ReplayGainTypeHint));
   extrasGroup->setTitle(text(TextId::ExtrasGroup));
+  giveAccelerators();
   extrasButton->setToolTip(text(TextId::ExtrasHint));
+  addFilesAction->setText(text(TextId::AddButton) + QStringLiteral("…"));
   playAction->setText(text(TextId::PlayAction));
   deleteAction->setText(text(TextId::DeleteAction));
   selectAllAction->setText(text(TextId::SelectAllAction));
@@ -354,7 +375,8 @@ void MainWindow::applyTexts() {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!event->spontaneous()) shown();
+  // A change of the window flags hides and shows the window again; that is no new showing.
+  if (!event->spontaneous() && !changingFlags_) shown();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -368,7 +390,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::shown() {
   updateReplayGainControls();
-  session_.strings.LoadLanguageFile(programFolder() + "Language/", session_.languageName);
+  session_.strings.LoadLanguageFile(languageFolder(), session_.languageName);
   applyTexts();
   if (onApplyEditorTexts) onApplyEditorTexts();
   applyOnTop();
@@ -396,9 +418,11 @@ void MainWindow::applyOnTop() {
     if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) continue;
     const bool visible = w->isVisible();
     const QPoint pos = w->pos();
+    const bool wasChanging = std::exchange(changingFlags_, true);
     w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
     w->move(pos);
     if (visible) w->show();
+    changingFlags_ = wasChanging;
   }
 }
 
@@ -410,11 +434,24 @@ void MainWindow::tracksInserted(int, int) {
   selectAllAction->setEnabled(true);
   // Room for the vertical scroll bar once the list outgrows the view; only Clear widens
   // the column again.
-  if (disc().trackCount() > 26) trackList->setColumnWidth(TrackListModel::NameColumn, kNameColumnNarrow);
+  if (disc().trackCount() > 26) nameColumnNarrow_ = true;
+  fitNameColumn();
 }
 
 void MainWindow::tracksRemoved(int, int) {
-  if (disc().trackCount() > 26) trackList->setColumnWidth(TrackListModel::NameColumn, kNameColumnNarrow);
+  if (disc().trackCount() > 26) nameColumnNarrow_ = true;
+  fitNameColumn();
+}
+
+void MainWindow::fitNameColumn() {
+  const int defaultListWidth = 44 + kNameColumnWidth + 54 + 2 * trackList->frameWidth();
+  const int extra = std::max(0, trackList->width() - defaultListWidth);
+  trackList->setColumnWidth(TrackListModel::NameColumn, (nameColumnNarrow_ ? kNameColumnNarrow : kNameColumnWidth) + extra);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitNameColumn();
 }
 
 void MainWindow::discLengthChanged() { lengthLabel->setText(qs(SecsToTime(disc().seconds()))); }
@@ -430,7 +467,8 @@ void MainWindow::fixedOrderChanged() { trackList->setRowsDraggable(!disc().fixed
 void MainWindow::discCleared() {
   burnButton->setEnabled(false);
   for (QAction* a : {playAction, deleteAction, selectAllAction, copyListAction}) a->setEnabled(false);
-  trackList->setColumnWidth(TrackListModel::NameColumn, kNameColumnWidth);
+  nameColumnNarrow_ = false;
+  fitNameColumn();
 }
 
 void MainWindow::errorRaised(const std::string& message) {
@@ -439,6 +477,10 @@ void MainWindow::errorRaised(const std::string& message) {
 
 void MainWindow::messageRaised(const std::string& message) {
   Dialogs::information(this, QStringLiteral("Scorch"), qs(message));
+}
+
+void MainWindow::filesSkipped(const std::vector<SkippedFile>& skipped) {
+  Dialogs::warning(this, QStringLiteral("Scorch"), qs(skippedFilesMessage(skipped, session_.strings)));
 }
 
 void MainWindow::longOperationStarted() {
@@ -482,7 +524,57 @@ void MainWindow::selectAll() { trackList->selectAll(); }
 void MainWindow::copyList() {
   const std::string text =
       copyListText(disc(), session_.strings.text(TextId::ArtistLabel), session_.strings.text(TextId::TitleLabel));
-  QApplication::clipboard()->setText(qs(text));
+  // Text on a Linux clipboard ends its lines with LF alone.
+  QString copied = qs(text);
+  copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QApplication::clipboard()->setText(copied);
+}
+
+void MainWindow::addFiles() {
+  const StringTable& t = session_.strings;
+  const auto patterns = [](FileKind kind) {
+    QStringList out;
+    for (std::string_view ext : extensionsOf(kind)) {
+      const QString e = QString::fromLatin1(ext.data(), static_cast<qsizetype>(ext.size()));
+      out << QLatin1Char('*') + e << QLatin1Char('*') + e.toUpper();
+    }
+    return out.join(QLatin1Char(' '));
+  };
+  const auto filter = [&](TextId name, const QString& globs) { return qs(t.text(name)) + QStringLiteral(" (") + globs + QLatin1Char(')'); };
+  const QString playlists = patterns(FileKind::M3uPlaylist) + QLatin1Char(' ') + patterns(FileKind::PlsPlaylist) +
+                            QLatin1Char(' ') + patterns(FileKind::FplPlaylist);
+  const QStringList filters = {filter(TextId::AudioFilesFilter, patterns(FileKind::Audio)),
+                               filter(TextId::CueSheetsFilter, patterns(FileKind::CueSheet)),
+                               filter(TextId::PlaylistsFilter, playlists),
+                               filter(TextId::AllFilesFilter, QStringLiteral("*"))};
+  const QStringList names = Dialogs::openFileNames(this, qs(t.text(TextId::AddFilesTitle)), QString(),
+                                                   filters.join(QStringLiteral(";;")));
+  std::vector<std::string> paths;
+  for (const QString& name : names) paths.push_back(QFile::encodeName(name).toStdString());
+  if (!paths.empty()) intake_->drop(std::move(paths));
+}
+
+void MainWindow::giveAccelerators() {
+  // Each main control gets the first letter of its caption no other one has taken, so
+  // Alt with that letter works in every language.
+  QString used;
+  const auto mark = [&used](const QString& caption) {
+    QString plain = caption;
+    plain.remove(QLatin1Char('&'));
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+      const QChar c = plain.at(i).toLower();
+      if (!c.isLetter() || used.contains(c)) continue;
+      used += c;
+      return plain.left(i) + QLatin1Char('&') + plain.mid(i);
+    }
+    return plain;
+  };
+  artistLabel->setText(mark(artistLabel->text()));
+  titleLabel->setText(mark(titleLabel->text()));
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+           burnButton, clearButton, discInfoButton, eraseButton, unlockButton, settingsButton, onTopButton,
+           aboutButton, quitButton, ejectBox, closeDiscBox, replayGainBox})
+    b->setText(mark(b->text()));
 }
 
 void MainWindow::moveRows(const std::vector<int>& rows, int targetRow) {

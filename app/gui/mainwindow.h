@@ -60,6 +60,9 @@ class MainWindow final : public QWidget, private DiscObserver, private IntakeObs
   // The ReplayGain choice of the moment: "NO", "AL" (album) or "TR" (track).
   std::string gainMode() const;
 
+  // The window's size when it first opens; it may be made larger, not smaller.
+  static constexpr int kDefaultWidth = 452;
+  static constexpr int kDefaultHeight = 514;
   static constexpr int kNameColumnWidth = 243;
   static constexpr int kNameColumnNarrow = 227;
 
@@ -89,6 +92,7 @@ class MainWindow final : public QWidget, private DiscObserver, private IntakeObs
   QGroupBox* extrasGroup = nullptr;
   QToolButton* extrasButton = nullptr;
   QMenu* listMenu = nullptr;
+  QAction* addFilesAction = nullptr;
   QAction* playAction = nullptr;
   QAction* deleteAction = nullptr;
   QAction* selectAllAction = nullptr;
@@ -105,9 +109,12 @@ class MainWindow final : public QWidget, private DiscObserver, private IntakeObs
   void deleteSelected();
   void selectAll();
   void copyList();
+  // Add… (Ctrl+O): files chosen in a file dialog come in as one drop.
+  void addFiles();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -119,6 +126,11 @@ class MainWindow final : public QWidget, private DiscObserver, private IntakeObs
   void showListMenu(const QPoint& pos);
   void deleteByKey();
   void moveRows(const std::vector<int>& selectedRows, int targetRow);
+  // The Name column takes the width the list has beyond the other two columns (and the
+  // vertical scroll bar once the list outgrows the view).
+  void fitNameColumn();
+  // Keyboard accelerators for the labels, buttons and boxes, from their captions.
+  void giveAccelerators();
 
   // DiscObserver
   void tracksInserted(int first, int count) override;
@@ -130,6 +142,7 @@ class MainWindow final : public QWidget, private DiscObserver, private IntakeObs
   // IntakeObserver
   void errorRaised(const std::string& message) override;
   void messageRaised(const std::string& message) override;
+  void filesSkipped(const std::vector<SkippedFile>& skipped) override;
   void longOperationStarted() override;
   void longOperationFinished() override;
 
@@ -137,6 +150,10 @@ class MainWindow final : public QWidget, private DiscObserver, private IntakeObs
   std::unique_ptr<Intake> intake_;
   TrackListModel* model_ = nullptr;
   std::vector<QWidget*> onTopWindows_;
+  // True while applyOnTop re-creates windows with new flags.
+  bool changingFlags_ = false;
+  // Past 26 tracks the Name column makes room for the scroll bar until Clear.
+  bool nameColumnNarrow_ = false;
 };
 
 }  // namespace scorch

@@ -27,6 +27,7 @@
 #include "platform/core/folders.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/quitsignals.h"
+#include "platform/gui/screenplacement.h"
 #include "settings/gui/settingsdialog.h"
 #include "settings/model/gaintext.h"
 
@@ -47,6 +48,8 @@ void ScorchProgram::setGainPosition(GainSpinner* upDown, const std::string& text
 }
 
 ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
+  // A quit signal is answered from the start: the start-up may already show a message.
+  quitSignals_ = std::make_unique<QuitSignals>([this] { quit(); });
   mainWindow_ = std::make_unique<MainWindow>(session_);
   const StringTable& texts = session_.strings;
   settingsDialog_ = std::make_unique<SettingsDialog>(texts, mainWindow_.get());
@@ -62,7 +65,12 @@ ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(st
   mainWindow_->addOnTopWindow(cueEditor_.get());
   mainWindow_->addOnTopWindow(progressWindow_.get());
   wireMainWindow();
-  quitSignals_ = std::make_unique<QuitSignals>([this] { quit(); });
+  if (quitRequested_) return;
+  // Files named on the command line (a file manager's "Open with") come in as one drop.
+  if (settingsComplete_) {
+    const std::vector<std::string> paths = pathsFromCommandLine(arguments_);
+    if (!paths.empty()) mainWindow_->intake().drop(paths);
+  }
 }
 
 ScorchProgram::~ScorchProgram() {
@@ -105,12 +113,15 @@ void ScorchProgram::wireMainWindow() {
   // time they are shown.
   QObject::connect(settingsDialog_->languageBox, &QComboBox::activated, settingsDialog_.get(), [this](int index) {
     session_.languageName = ss(settingsDialog_->languageBox->itemText(index));
-    session_.strings.LoadLanguageFile(programFolder() + "Language/", session_.languageName);
+    session_.strings.LoadLanguageFile(languageFolder(), session_.languageName);
     mainWindow_->applyTexts();
   });
   main->onToggleEditor = [this] { cueEditor_->setVisible(!cueEditor_->isVisible()); };
   main->onApplyEditorTexts = [this] { cueEditor_->applyTexts(); };
-  main->onClosed = [] { QApplication::quit(); };
+  main->onClosed = [this] {
+    noteEditorAtShutdown();
+    QApplication::quit();
+  };
   // Unsaved changes in the editor are never dropped without asking.
   main->canClose = [this] { return cueEditor_->settleChanges(); };
   QObject::connect(main->crlfAction, &QAction::triggered, main,
@@ -129,7 +140,7 @@ void ScorchProgram::wireMainWindow() {
 }
 
 void ScorchProgram::ListLanguages() {
-  const auto choices = StringTable::LanguageList(programFolder() + "Language/", session_.languageName);
+  const auto choices = StringTable::LanguageList(languageFolder(), session_.languageName);
   QComboBox* list = settingsDialog_->languageBox;
   const QSignalBlocker quiet(list);
   list->clear();
@@ -167,11 +178,18 @@ DriveTarget ScorchProgram::driveTarget() const {
 }
 
 int ScorchProgram::exec() {
+  // A quit signal during the start-up ends the program before its window appears.
+  if (quitRequested_) return 0;
   mainWindow_->show();
   return QApplication::exec();
 }
 
+void ScorchProgram::noteEditorAtShutdown() {
+  if (!editorOpenAtShutdown_) editorOpenAtShutdown_ = cueEditor_ && (cueEditor_->isVisible() || editorHiddenByBurn_);
+}
+
 void ScorchProgram::quit() {
+  quitRequested_ = true;
   // Nested event loops (message boxes, modal dialogs) end first, so the handler that
   // opened them can return before the main window closes.
   while (QWidget* modal = QApplication::activeModalWidget()) {
@@ -180,10 +198,19 @@ void ScorchProgram::quit() {
   }
   // As the Quit button: unsaved editor changes are asked about, and a Cancel keeps the
   // program running.
-  if (!cueEditor_->settleChanges()) return;
+  if (!cueEditor_->settleChanges()) {
+    quitRequested_ = false;
+    return;
+  }
+  // The editor's state is kept as the user left it, before the windows go.
+  noteEditorAtShutdown();
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != mainWindow_.get() && w->isVisible()) w->hide();
-  if (!mainWindow_->close()) return;
+  if (!mainWindow_->close()) {
+    quitRequested_ = false;
+    editorOpenAtShutdown_.reset();
+    return;
+  }
   QApplication::quit();
 }
 
@@ -227,8 +254,13 @@ std::vector<SettingBinding> ScorchProgram::bindings() const {
       {[&m](Settings& s) {
          s.Left = m.pos().x();
          s.Top = m.pos().y();
+         s.MainWidth = m.width();
+         s.MainHeight = m.height();
        },
-       [&m](const Settings& s) { m.move(s.Left, s.Top); }},
+       [&m](const Settings& s) {
+         m.resize(std::max(s.MainWidth, MainMinWidth), std::max(s.MainHeight, MainMinHeight));
+         m.move(placeOnScreen(QPoint(s.Left, s.Top), m.size()));
+       }},
       // The settings dialog.
       bind(d.aacDecoderEdit, &Settings::Aac),
       bind(d.apeDecoderEdit, &Settings::Ape),
@@ -254,16 +286,16 @@ std::vector<SettingBinding> ScorchProgram::bindings() const {
       // The erase dialog.
       bind(eraseDialog_->quickEraseBox, &Settings::QuickErase),
       // The cue sheet editor.
-      {[&e](Settings& s) {
-         s.Visible = e.isVisible();
+      {[this, &e](Settings& s) {
+         s.Visible = editorOpenAtShutdown_ ? *editorOpenAtShutdown_ : e.isVisible() || editorHiddenByBurn_;
          s.VIDuzuriLeft = e.pos().x();
          s.VIDuzuriTop = e.pos().y();
          s.Width = e.width();
          s.Height = e.height();
        },
        [&e](const Settings& s) {
-         e.move(s.VIDuzuriLeft, s.VIDuzuriTop);
          e.resize(std::max(s.Width, EditorMinWidth), std::max(s.Height, EditorMinHeight));
+         e.move(placeOnScreen(QPoint(s.VIDuzuriLeft, s.VIDuzuriTop), e.size()));
        }},
       bind(e.replaceBox, &Settings::Replace),
       bind(e.replaceFromEdit, &Settings::ReplaceFrom),
@@ -337,11 +369,8 @@ void ScorchProgram::loadSettings() {
   const SettingsLoadResult result =
       loadSettingsFile(settingsFilePath(programFolder()), settings, temp);
   applySettings(settings);
-  if (!result.complete) {
-    Dialogs::critical(mainWindow_.get(), QStringLiteral("Scorch"), qs(result.message));
-    return;
-  }
-  if (const auto cue = cueSheetFromCommandLine(arguments_)) mainWindow_->intake().importCueSheet(*cue);
+  settingsComplete_ = result.complete;
+  if (!result.complete) Dialogs::critical(mainWindow_.get(), QStringLiteral("Scorch"), qs(result.message));
 }
 
 void ScorchProgram::saveSettings() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,15 @@ class WaitWindow;
 
 class ScorchProgram final {
  public:
-  // `arguments` as the program received them; the first one after the program's name may
-  // name a cue sheet to import.
+  // `arguments` as the program received them; the ones after the program's name are files
+  // taken in as one drop once the windows exist.
   explicit ScorchProgram(std::vector<std::string> arguments);
   ~ScorchProgram();
   ScorchProgram(const ScorchProgram&) = delete;
   ScorchProgram& operator=(const ScorchProgram&) = delete;
+
+  // True once a quit was asked for (the Quit button, a quit signal) and not cancelled.
+  bool quitRequested() const { return quitRequested_; }
 
   // Shows the main window (and the editor when the settings say so) and runs the event
   // loop until the main window closes.
@@ -80,6 +84,8 @@ class ScorchProgram final {
 
  private:
   void wireMainWindow();
+  // Remembers whether the editor is open as shutdown begins, before windows are hidden.
+  void noteEditorAtShutdown();
   void setGainPosition(GainSpinner* upDown, const std::string& text);
   // Every setting held by a control, in one table.
   std::vector<SettingBinding> bindings() const;
@@ -101,6 +107,10 @@ class ScorchProgram final {
   std::unique_ptr<UnlockReport> unlockReport_;
   // The burn hid the cue sheet editor; closing the progress window shows it again.
   bool editorHiddenByBurn_ = false;
+  std::optional<bool> editorOpenAtShutdown_;
+  bool quitRequested_ = false;
+  // The settings file was read without a fault (the command-line files wait otherwise).
+  bool settingsComplete_ = true;
 };
 
 }  // namespace scorch

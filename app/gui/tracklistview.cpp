@@ -9,6 +9,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QUrl>
 #include <algorithm>
 
@@ -32,7 +34,29 @@ QMimeData* rowsMimeData(const std::vector<int>& rows) {
   return mime;
 }
 
+namespace {
+
+// Thin grid lines right of and below every cell, drawn over what the style paints, so the
+// rows keep the platform's colours (a selected row in particular) in every state.
+class GridLineDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Midlight).darker(110));
+    const QRect r = option.rect;
+    painter->drawLine(r.topRight(), r.bottomRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->restore();
+  }
+};
+
+}  // namespace
+
 TrackListView::TrackListView(QWidget* parent) : QTreeView(parent) {
+  setItemDelegate(new GridLineDelegate(this));
   setDragEnabled(true);
   setAcceptDrops(true);
   setDropIndicatorShown(true);

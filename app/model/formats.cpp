@@ -59,6 +59,13 @@ const FileType& fileTypeOf(std::string_view extension) {
   return kUnknown;
 }
 
+std::vector<std::string_view> extensionsOf(FileKind kind) {
+  std::vector<std::string_view> out;
+  for (const FileType& type : kTypes)
+    if (type.kind == kind) out.push_back(type.extension);
+  return out;
+}
+
 std::string_view decoderKey(Decoder decoder) {
   switch (decoder) {
     case Decoder::Aac: return "Aac";

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace scorch {
 
@@ -30,6 +31,9 @@ inline constexpr int kShortenSeconds = 59;
 
 // The row of a lower-case extension (with its dot); Unknown for any other.
 const FileType& fileTypeOf(std::string_view extension);
+
+// The extensions (lower case, with their dots) of one kind of file, in the table's order.
+std::vector<std::string_view> extensionsOf(FileKind kind);
 
 // The settings key of a decoder template: "Aac", "Ape", ...
 std::string_view decoderKey(Decoder decoder);

@@ -68,10 +68,10 @@ CueImport ImportCueSheet(const std::string& path, const std::string& previousSou
     case ReadResult::Ok:
       break;
     case ReadResult::NotFound:
-      result.message = strings.text(TextId::CannotFindFile);
+      result.message = strings.text(TextId::CannotFindFile) + " \"" + path + "\"";
       return result;
     case ReadResult::CannotOpen:
-      result.message = strings.text(TextId::CannotOpenFile);
+      result.message = strings.text(TextId::CannotOpenFile) + " \"" + path + "\"";
       return result;
     case ReadResult::ReadError:
       result.message = strings.text(TextId::FileReadError) + error;

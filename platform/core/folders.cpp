@@ -30,6 +30,17 @@ std::string programFolder() {
   return executableFolder();
 }
 
+std::string languageFolderOf(const std::string& programDir, const std::string& executableDir) {
+  const std::string own = programDir + "Language/";
+  const QDir folder(QFile::decodeName(QByteArray::fromStdString(own)));
+  if (folder.exists() && !folder.entryList({QStringLiteral("*.lng")}, QDir::Files).isEmpty()) return own;
+  const std::string beside = executableDir + "Language/";
+  const QDir other(QFile::decodeName(QByteArray::fromStdString(beside)));
+  return other.exists() ? beside : own;
+}
+
+std::string languageFolder() { return languageFolderOf(programFolder(), executableFolder()); }
+
 std::string systemTempFolder() { return withTrailingSlash(toBytes(QDir::tempPath())); }
 
 std::string findTool(const std::string& name) {

@@ -10,7 +10,7 @@ namespace scorch {
 namespace {
 
 // How a key's value reaches its holder beyond the plain conversion of its kind.
-enum class Rule { Plain, Speed, ReplayGainList, DitherList, MinWidth, MinHeight };
+enum class Rule { Plain, Speed, ReplayGainList, DitherList, MinWidth, MinHeight, MainMinWidth, MainMinHeight };
 
 using Field = std::variant<std::string Settings::*, bool Settings::*, std::int32_t Settings::*>;
 
@@ -49,6 +49,8 @@ const std::vector<Entry>& readingEntries() {
       {S, "CloseCD", &Settings::CloseCD},
       {S, "CD-TEXT", &Settings::CDTEXT},
       {S, "DecodeJobs", &Settings::DecodeJobs},
+      {S, "Width", &Settings::MainWidth, Rule::MainMinWidth},
+      {S, "Height", &Settings::MainHeight, Rule::MainMinHeight},
       {P, "ReplayGain", &Settings::ReplayGain},
       {P, "ReplayGainType", &Settings::ReplayGainType, Rule::ReplayGainList},
       {P, "AlbumAdditionalGain", &Settings::AlbumAdditionalGain},
@@ -259,6 +261,8 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
         case Rule::DitherList: value = listIndex(value, DitherTypeCount); break;
         case Rule::MinWidth: value = value < EditorMinWidth ? EditorMinWidth : value; break;
         case Rule::MinHeight: value = value < EditorMinHeight ? EditorMinHeight : value; break;
+        case Rule::MainMinWidth: value = value < MainMinWidth ? MainMinWidth : value; break;
+        case Rule::MainMinHeight: value = value < MainMinHeight ? MainMinHeight : value; break;
         default: break;
       }
       settings.*(*number) = value;
@@ -300,6 +304,13 @@ std::optional<std::string> cueSheetFromCommandLine(const std::vector<std::string
   const std::string& first = arguments[1];
   if (lowerAscii(extensionOf(first)) != ".cue") return std::nullopt;
   return first;
+}
+
+std::vector<std::string> pathsFromCommandLine(const std::vector<std::string>& arguments) {
+  std::vector<std::string> paths;
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    if (!arguments[i].empty()) paths.push_back(arguments[i]);
+  return paths;
 }
 
 }  // namespace scorch

@@ -30,6 +30,9 @@ inline constexpr std::array<std::string_view, 14> SpeedEntries = {"1",  "2",  "4
 inline constexpr int ReplayGainTypeCount = 2;
 inline constexpr int DitherTypeCount = 4;
 // The cue sheet editor window cannot be made smaller than this.
+// The main window opens at its smallest size and may be made larger.
+inline constexpr int MainMinWidth = 452;
+inline constexpr int MainMinHeight = 514;
 inline constexpr int EditorMinWidth = 460;
 inline constexpr int EditorMinHeight = 539;
 
@@ -57,6 +60,8 @@ struct Settings {
   bool CloseCD = true;
   bool CDTEXT = true;  // key "CD-TEXT"
   std::int32_t DecodeJobs = 0;  // decoders at once; 0: one per processor core
+  std::int32_t MainWidth = MainMinWidth;  // main window, keys "Width" and "Height" in "Scorch"
+  std::int32_t MainHeight = MainMinHeight;
 
   // Section "Pre-Processing"
   bool ReplayGain = false;
@@ -161,5 +166,7 @@ bool saveSettingsFile(const Settings& settings, const std::string& path, std::st
 // (arguments[0] is the program itself); only arguments[1] is looked at, and it is
 // returned unchanged when its extension, in lower case, is ".cue".
 std::optional<std::string> cueSheetFromCommandLine(const std::vector<std::string>& arguments);
+// Every file named after the program's name, in the order given (empty ones left out).
+std::vector<std::string> pathsFromCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace scorch

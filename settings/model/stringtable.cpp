@@ -162,6 +162,19 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 122 */ "Not enough room in the temp folder for the decoded files (MB needed / free):",
     /* 123 */ "The list is longer than 80 minutes and may not fit on the disc. Burn it anyway?",
     /* 124 */ "The cue sheet has been changed. Save the changes?",
+    /* 125 */ "These files were not added:",
+    /* 126 */ "not a stereo file",
+    /* 127 */ "unknown type",
+    /* 128 */ "cannot be read",
+    /* 129 */ "damaged header",
+    /* 130 */ "the list is full",
+    /* 131 */ "More files not added:",
+    /* 132 */ "Audio files",
+    /* 133 */ "Cue sheets",
+    /* 134 */ "Playlists",
+    /* 135 */ "All files",
+    /* 136 */ "Add files",
+    /* 137 */ "not 44.1 kHz audio",
   };
   return texts;
 }

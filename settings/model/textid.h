@@ -130,6 +130,19 @@ enum class TextId : int {
   NotEnoughRoom = 122,  // Not enough room in the temp folder for the decoded files (MB needed / free):
   LongerThanCd = 123,  // The list is longer than 80 minutes and may not fit on the disc. Burn it anyway?
   SaveChangedSheet = 124,  // The cue sheet has been changed. Save the changes?
+  FilesNotAdded = 125,  // These files were not added:
+  SkipNotStereo = 126,  // not a stereo file
+  SkipUnknownType = 127,  // unknown type
+  SkipUnreadable = 128,  // cannot be read
+  SkipDamagedHeader = 129,  // damaged header
+  SkipListFull = 130,  // the list is full
+  SkipMoreFiles = 131,  // More files not added:
+  AudioFilesFilter = 132,  // Audio files
+  CueSheetsFilter = 133,  // Cue sheets
+  PlaylistsFilter = 134,  // Playlists
+  AllFilesFilter = 135,  // All files
+  AddFilesTitle = 136,  // Add files
+  SkipNotCdRate = 137,  // not 44.1 kHz audio
 };
 
 }  // namespace scorch

@@ -319,10 +319,10 @@ TEST_F(CueImportTest, SheetThatCannotBeRead) {
   std::filesystem::create_directory(dir.file("folder.cue"));
   ASSERT_EQ(::mkfifo(dir.file("pipe.cue").c_str(), 0600), 0);
   const Case cases[] = {
-      {dir.file("absent.cue"), "Cannot find the file!"},
-      {dir.file("nofolder/x.cue"), "Cannot find the file!"},
-      {dir.file("folder.cue"), "Cannot open the file!"},
-      {dir.file("pipe.cue"), "Cannot open the file!"},
+      {dir.file("absent.cue"), "Cannot find the file! \"" + dir.file("absent.cue") + "\""},
+      {dir.file("nofolder/x.cue"), "Cannot find the file! \"" + dir.file("nofolder/x.cue") + "\""},
+      {dir.file("folder.cue"), "Cannot open the file! \"" + dir.file("folder.cue") + "\""},
+      {dir.file("pipe.cue"), "Cannot open the file! \"" + dir.file("pipe.cue") + "\""},
       // A file that opens but fails to read.
       {"/proc/self/mem", "Error reading from file: Input/output error"},
   };
@@ -472,7 +472,8 @@ TEST(CueListing, CommandLineListsCueSheetsAsADropDoes) {
 
 TEST(CueListing, FailuresGoToTheErrorStream) {
   std::string out;
-  ASSERT_EQ(test::run({SCORCH_EXE, "--list", cueFixture("missing.cue")}, &out), 0);
+  // Not one track was taken in: exit status 2.
+  ASSERT_EQ(test::run({SCORCH_EXE, "--list", cueFixture("missing.cue")}, &out), 2);
   EXPECT_NE(out.find("Referenced file \"" + cueFixture("gone.flac") + "\" not found!"), std::string::npos) << out;
   EXPECT_NE(out.find("disc\t\tHalf There\t00:00"), std::string::npos) << out;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "settings/model/stringtable.h"
 #include "tests/support/disctest.h"
 #include "tests/support/testsupport.h"
 
@@ -93,6 +94,61 @@ TEST_F(IntakeTest, TypedArtistStays) {
   EXPECT_EQ(disc.artist(), "Mine");
   EXPECT_EQ(track(1).performer, "");   // Song.wav sorts first
   EXPECT_EQ(track(2).performer, "X");
+}
+
+// Records the skipped files each drop reports.
+struct SkipRecorder final : IntakeObserver {
+  void errorRaised(const std::string& message) override { errors.push_back(message); }
+  void filesSkipped(const std::vector<SkippedFile>& skipped) override { reports.push_back(skipped); }
+  std::vector<std::string> errors;
+  std::vector<std::vector<SkippedFile>> reports;
+};
+
+TEST_F(IntakeTest, SkippedFilesAreReportedOncePerDropWithTheirReasons) {
+  SkipRecorder recorder;
+  Intake reporting(disc, session.strings, recorder);
+  const std::string garbage = dir.file("garbage.wav");
+  test::writeFile(garbage, std::string(100, 'x'));
+  const std::string empty = dir.file("empty.wav");
+  test::writeFile(empty, "");
+  const std::string mp3 = dir.file("noise.mp3");
+  test::writeFile(mp3, std::string(3000, 'z'));
+  std::filesystem::create_directory(dir.file("folder.wav"));
+  const std::string mono = wav("2 mono.wav", 1.0, 1);
+  reporting.drop({wav("1.wav"), mono, garbage, empty, mp3, dir.file("folder.wav"), dir.file("missing.wav"),
+                  dir.file("notes.txt")});
+  EXPECT_EQ(disc.trackCount(), 1);
+  EXPECT_TRUE(recorder.errors.empty());
+  ASSERT_EQ(recorder.reports.size(), 1u);  // one report for the drop; folders are left out silently
+  const std::vector<SkippedFile> expected = {
+      {mono, SkipReason::NotStereo},        {empty, SkipReason::DamagedHeader},
+      {garbage, SkipReason::DamagedHeader}, {dir.file("missing.wav"), SkipReason::Unreadable},
+      {mp3, SkipReason::DamagedHeader},     {dir.file("notes.txt"), SkipReason::UnknownType},
+  };
+  EXPECT_EQ(recorder.reports.front(), expected);
+
+  // A full list: the files past the last number are named too.
+  std::vector<std::string> many(Disc::kMaxTracks + 2, wav("t.wav"));
+  reporting.drop(many);
+  ASSERT_EQ(recorder.reports.size(), 2u);
+  EXPECT_EQ(recorder.reports.back().size(), 3u);
+  for (const SkippedFile& f : recorder.reports.back()) EXPECT_EQ(f.reason, SkipReason::ListFull);
+  // A drop with nothing skipped reports nothing.
+  clear();
+  reporting.drop({wav("ok.wav")});
+  EXPECT_EQ(recorder.reports.size(), 2u);
+}
+
+TEST(SkippedFilesMessage, NamesEachFileAndCountsTheRest) {
+  StringTable strings;
+  const std::vector<SkippedFile> skipped = {{"/a/x.wav", SkipReason::NotStereo},
+                                            {"/b/y.txt", SkipReason::UnknownType},
+                                            {"/c/z.wav", SkipReason::ListFull}};
+  EXPECT_EQ(skippedFilesMessage(skipped, strings),
+            "These files were not added:\n/a/x.wav: not a stereo file\n/b/y.txt: unknown type\n"
+            "/c/z.wav: the list is full");
+  EXPECT_EQ(skippedFilesMessage(skipped, strings, 1),
+            "These files were not added:\n/a/x.wav: not a stereo file\nMore files not added: 2");
 }
 
 TEST_F(IntakeTest, FullTableSkipsFurtherFiles) {

@@ -16,11 +16,13 @@ std::string copyFixture(const test::ScratchDir& dir, const std::string& fixture,
   return path;
 }
 
-std::string listing(const std::vector<std::string>& paths) {
+// The listing on standard output; what went to standard error goes to `errors` when given.
+std::string listing(const std::vector<std::string>& paths, int status = 0, std::string* errors = nullptr) {
   std::vector<std::string> argv = {SCORCH_EXE, "--list"};
   argv.insert(argv.end(), paths.begin(), paths.end());
-  std::string out;
-  EXPECT_EQ(test::run(argv, &out), 0) << out;
+  std::string out, err;
+  EXPECT_EQ(test::runSplit(argv, &out, &err), status) << out << err;
+  if (errors) *errors = err;
   return out;
 }
 
@@ -81,7 +83,13 @@ TEST(ListingFormats, RefusedFilesGiveAnEmptyList) {
   std::vector<std::string> paths;
   for (const char* f : refused)
     paths.push_back(copyFixture(dir, f, std::to_string(paths.size()) + std::filesystem::path(f).extension().string()));
-  EXPECT_EQ(listing(paths), "disc\t\t\t00:00\n");
+  // Nothing was taken in: exit status 2, and each file named with its reason.
+  std::string errors;
+  EXPECT_EQ(listing(paths, 2, &errors), "disc\t\t\t00:00\n");
+  std::string expected = "These files were not added:\n";
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    expected += paths[i] + (i == 2 ? ": not 44.1 kHz audio\n" : ": not a stereo file\n");
+  EXPECT_EQ(errors, expected);
 }
 
 TEST(ListingFormats, OneDropOfEveryFormat) {

@@ -23,8 +23,10 @@ TEST(Listing, PrintsDiscAndTracksForSoxFiles) {
   test::makeWavWithSox(a, 1.4);
   test::makeWavWithSox(b, 61.6);
   test::makeWavWithSox(mono, 1.0, 1);
-  std::string out;
-  ASSERT_EQ(test::run({SCORCH_EXE, "--list", a, mono, b}, &out), 0) << out;
+  std::string out, err;
+  ASSERT_EQ(test::runSplit({SCORCH_EXE, "--list", a, mono, b}, &out, &err), 0) << out << err;
+  // The skipped file is named on standard error, the listing alone on standard output.
+  EXPECT_EQ(err, "These files were not added:\n" + mono + ": not a stereo file\n");
   const auto got = lines(out);
   ASSERT_EQ(got.size(), 3u) << out;
   EXPECT_EQ(got[0], "disc\tThe Band\t\t01:03");
@@ -35,9 +37,43 @@ TEST(Listing, PrintsDiscAndTracksForSoxFiles) {
 TEST(Listing, EmptyListAndUnknownFiles) {
   test::ScratchDir dir;
   test::writeFile(dir.file("readme.txt"), "hello");
-  std::string out;
-  ASSERT_EQ(test::run({SCORCH_EXE, "--list", dir.file("readme.txt"), dir.path()}, &out), 0);
+  std::string out, err;
+  // Nothing could be taken in: exit status 2, and why on standard error.
+  ASSERT_EQ(test::runSplit({SCORCH_EXE, "--list", dir.file("readme.txt"), dir.path()}, &out, &err), 2);
   EXPECT_EQ(out, "disc\t\t\t00:00\n");
+  EXPECT_EQ(err, "These files were not added:\n" + dir.file("readme.txt") + ": unknown type\n");
+}
+
+TEST(CommandLine, HelpVersionAndUnknownOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string outHas;  // empty: nothing on standard output
+    std::string errHas;  // empty: nothing on standard error
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "--burn [--simulate]", ""},
+      {{"-h"}, 0, "Usage: scorch", ""},
+      {{"--version"}, 0, "Scorch 0.", ""},
+      {{"--frobnicate"}, 2, "", "Usage: scorch"},
+      {{"--toc"}, 2, "", "Usage: scorch"},
+      {{"--simulate", "x.wav"}, 2, "", "Usage: scorch"},
+      {{"--list", "--toc", "x.wav"}, 2, "", "Usage: scorch"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {SCORCH_EXE};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string out, err;
+    EXPECT_EQ(test::runSplit(argv, &out, &err), c.status) << c.args.front();
+    if (c.outHas.empty())
+      EXPECT_EQ(out, "") << c.args.front();
+    else
+      EXPECT_NE(out.find(c.outHas), std::string::npos) << c.args.front() << ": " << out;
+    if (c.errHas.empty())
+      EXPECT_EQ(err, "") << c.args.front();
+    else
+      EXPECT_NE(err.find(c.errHas), std::string::npos) << c.args.front() << ": " << err;
+  }
 }
 
 }  // namespace

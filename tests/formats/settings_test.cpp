@@ -49,6 +49,8 @@ const char* const kDefaultFile =
     "CloseCD=True\n"
     "CD-TEXT=True\n"
     "DecodeJobs=0\n"
+    "Width=452\n"
+    "Height=514\n"
     "\n"
     "[Pre-Processing]\n"
     "ReplayGain=False\n"
@@ -132,12 +134,12 @@ Settings everythingChanged() {
   return s;
 }
 
-TEST(Settings, DefaultsWriteAll44KeysInWritingOrder) {
+TEST(Settings, DefaultsWriteAll46KeysInWritingOrder) {
   IniFile ini;
   saveSettings(defaultSettings(kTemp), ini);
   EXPECT_EQ(ini.text(), kDefaultFile);
-  EXPECT_EQ(settingsReadingOrder().size(), 44u);
-  EXPECT_EQ(settingsWritingOrder().size(), 44u);
+  EXPECT_EQ(settingsReadingOrder().size(), 46u);
+  EXPECT_EQ(settingsWritingOrder().size(), 46u);
 }
 
 TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
@@ -159,7 +161,7 @@ TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
     integers += k.kind == SettingKind::Integer;
   }
   EXPECT_EQ(booleans, 17);
-  EXPECT_EQ(integers, 10);
+  EXPECT_EQ(integers, 12);
 }
 
 TEST(Settings, NoFileGivesDefaultsAndAFirstSaveWritesThemAll) {

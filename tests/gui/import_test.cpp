@@ -186,7 +186,8 @@ TEST_F(ImportGuiTest, CueSheetNamedOnTheCommandLine) {
 
 TEST_F(ImportGuiTest, MissingCueSheetOnTheCommandLine) {
   start({"scorch", dir.file("absent.cue")});
-  EXPECT_EQ(Dialogs::shownMessages(), QStringList({"Cannot find the file!"}));
+  // The message names the file it looked for.
+  EXPECT_EQ(Dialogs::shownMessages(), QStringList({QString::fromStdString("Cannot find the file! \"" + dir.file("absent.cue") + "\"")}));
   EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
@@ -203,7 +204,10 @@ TEST_F(ImportGuiTest, PlaylistsAddTheirFilesUnderTheWaitWindow) {
   EXPECT_TRUE(window().isEnabled());
   EXPECT_EQ(column(1), QStringList({"Alpha", "beta", "gamma", "Gamma From Sheet"}));
   EXPECT_FALSE(list->dragEnabled());  // the listed cue sheet fixed the order
-  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+  // The entries that named no usable file are listed in one message.
+  EXPECT_EQ(Dialogs::shownMessages().join(QLatin1Char('|')).toStdString(),
+            "These files were not added:\n" + listFixture("missing.wav") + ": cannot be read\n" +
+                listFixture("notes.txt") + ": unknown type");
 
   QTest::mouseClick(window().clearButton, Qt::LeftButton);
   ASSERT_TRUE(dropFiles({listFixture("mix.pls"), listFixture("mix.fpl")}));

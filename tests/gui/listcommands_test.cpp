@@ -222,8 +222,8 @@ TEST_F(ListGuiTest, CopyListToClipboard) {
   QTest::keyClicks(window.titleEdit, "Album");
   ASSERT_TRUE(chooseFromMenu(window.copyListAction));
   EXPECT_EQ(QApplication::clipboard()->text(),
-            "Artist: Band\r\nTitle: Album\r\n==========================================\r\n"
-            "01 - Band - One\r\n02 -  - Two\r\n");
+            "Artist: Band\nTitle: Album\n==========================================\n"
+            "01 - Band - One\n02 -  - Two\n");
   // Ctrl+C on the list does the same; in the edit it copies the edit's text.
   QApplication::clipboard()->clear();
   list->setFocus();

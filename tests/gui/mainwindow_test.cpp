@@ -85,7 +85,9 @@ TEST_F(MainWindowTest, MonoIsSkippedWithoutUsingANumber) {
   ASSERT_TRUE(dropFiles({wav("1.wav"), wav("2.wav", 1.0, 1), wav("3.wav")}));
   EXPECT_EQ(column(0), QStringList({"01", "02"}));
   EXPECT_EQ(column(1), QStringList({"1", "3"}));
-  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+  // The skipped file is named, with the reason, in one message.
+  EXPECT_EQ(Dialogs::shownMessages(),
+            QStringList{QString::fromStdString("These files were not added:\n" + dir.file("2.wav") + ": not a stereo file")});
 }
 
 TEST_F(MainWindowTest, UpperCaseExtensionIsAdmittedAsWav) {

@@ -76,7 +76,7 @@ TEST_F(ProgramTest, FirstStartAsksForAWriterAndWritesEveryKey) {
   }
   std::vector<std::string> expected;
   for (const auto& k : settingsWritingOrder()) expected.push_back(std::string(k.section) + "/" + std::string(k.key));
-  ASSERT_EQ(expected.size(), 44u);
+  ASSERT_EQ(expected.size(), 46u);
   EXPECT_EQ(keysInOrder(ini()), expected);
 }
 
@@ -179,9 +179,9 @@ TEST_F(ProgramTest, LanguageFileReplacesTheTexts) {
   test::writeFile(ini(), "[Scorch]\nWriter=/dev/sr0\nLanguage=Test\n");
   auto program = start();
   MainWindow& m = program->main();
-  EXPECT_EQ(m.burnButton->text(), "T4");
+  EXPECT_EQ(m.burnButton->text().remove(QLatin1Char('&')), "T4");
   EXPECT_EQ(m.quitButton->toolTip(), "T31");
-  EXPECT_EQ(m.closeDiscBox->text(), "T106");
+  EXPECT_EQ(m.closeDiscBox->text().remove(QLatin1Char('&')), "T106");
   EXPECT_EQ(m.trackList->model()->headerData(1, Qt::Horizontal).toString(), "T19");
   EXPECT_EQ(m.crlfAction->text(), "T109");
 
@@ -196,9 +196,9 @@ TEST_F(ProgramTest, LanguageFileReplacesTheTexts) {
   test::writeFile(dir.file("Language/Test.lng"), missing);
   m.hide();
   m.show();  // texts are applied each time the window is shown
-  EXPECT_EQ(m.closeDiscBox->text(), "T107");
+  EXPECT_EQ(m.closeDiscBox->text().remove(QLatin1Char('&')), "T107");
   EXPECT_EQ(m.crlfAction->text().toStdString(), m.session().strings.DefaultTexts[109]);
-  EXPECT_EQ(m.burnButton->text(), "T4");
+  EXPECT_EQ(m.burnButton->text().remove(QLatin1Char('&')), "T4");
 }
 
 TEST_F(ProgramTest, UnpaddedNumbersShuffleTheTexts) {
@@ -289,7 +289,7 @@ TEST_F(ProgramTest, LanguageListAndChoosingALanguage) {
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Down);
   EXPECT_EQ(program->main().session().languageName, "zulu");
-  EXPECT_EQ(program->main().artistLabel->text(), "Z-Artist");
+  EXPECT_EQ(program->main().artistLabel->text().remove(QLatin1Char('&')), "Z-Artist");
   program->settingsDialog().close();
 }
 

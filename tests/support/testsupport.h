@@ -43,6 +43,9 @@ std::string wavHeader(std::uint16_t channels, std::uint32_t sampleRate, std::uin
 // when given.
 int run(const std::vector<std::string>& argv, std::string* output = nullptr);
 
+// The same with standard output and standard error kept apart.
+int runSplit(const std::vector<std::string>& argv, std::string* out, std::string* err);
+
 // Makes a WAV file of `seconds` of a sine tone with sox.
 void makeWavWithSox(const std::string& path, double seconds, int channels = 2, int rate = 44100);
 

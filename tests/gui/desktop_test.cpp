@@ -1,0 +1,345 @@
+// The program as a desktop user meets it: a readable selection, On Top, the editor and the
+// window positions kept across runs, files named on the command line, Add…, the message
+// about skipped files, a window that can be made larger, the keyboard.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "app/gui/mainwindow.h"
+#include "app/gui/program.h"
+#include "app/gui/tracklistview.h"
+#include "cueeditor/gui/cueeditor.h"
+#include "platform/gui/dialogs.h"
+#include "platform/core/folders.h"
+#include "platform/gui/screenplacement.h"
+#include "settings/gui/settingsdialog.h"
+#include "settings/model/inifile.h"
+#include "tests/gui/guisupport.h"
+#include "tests/support/fakecdrdao.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  DesktopTest() {
+    qputenv("SCORCH_HOME", QByteArray::fromStdString(home.path()));
+    Dialogs::resetForTest();
+    // A writer scan finds the stand-in's one writer.
+    test::installFakeCdrdao(home.path());
+  }
+  ~DesktopTest() override { qunsetenv("SCORCH_HOME"); }
+
+  void writeIni(const std::string& text) { test::writeFile(home.file("scorch.ini"), text); }
+  std::string iniValue(const std::string& section, const std::string& key) {
+    IniFile ini;
+    ini.load(home.file("scorch.ini"));
+    return ini.read(section, key).value_or("<none>");
+  }
+
+  std::unique_ptr<ScorchProgram> start(std::vector<std::string> args = {"scorch"}) {
+    auto program = std::make_unique<ScorchProgram>(std::move(args));
+    if (program->quitRequested()) return program;
+    program->main().show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&program->main()));
+    QApplication::processEvents();
+    return program;
+  }
+
+  std::string wav(const std::string& name, int channels = 2, double seconds = 1.0) {
+    const std::string path = files.file(name);
+    test::writeFile(path, test::wavHeader(static_cast<std::uint16_t>(channels), 44100, 16,
+                                          static_cast<std::uint32_t>(seconds * 176400)));
+    return path;
+  }
+
+  test::ScratchDir home;
+  test::ScratchDir files;
+};
+
+// Colours that differ by no more than a style's shading.
+bool near(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 12 && std::abs(a.green() - b.green()) <= 12 && std::abs(a.blue() - b.blue()) <= 12;
+}
+
+// The colour most pixels of a cell show, the background behind its text.
+QColor backgroundOf(const QImage& image, const QRect& cell) {
+  std::map<QRgb, int> counts;
+  for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+    for (int x = cell.left() + 2; x < cell.right() - 1; ++x) ++counts[image.pixel(x, y)];
+  QRgb best = 0;
+  int most = -1;
+  for (const auto& [rgb, n] : counts)
+    if (n > most) {
+      most = n;
+      best = rgb;
+    }
+  return QColor(best);
+}
+
+TEST_F(DesktopTest, SelectedRowsShowThePlatformHighlightWithAndWithoutFocus) {
+  writeIni("[Scorch]\nWriter=/dev/sr0\n");
+  auto program = start();
+  MainWindow& m = program->main();
+  ASSERT_TRUE(test::dropLocalFiles(m.trackList->viewport(), {wav("a.wav"), wav("b.wav")}));
+  test::selectRow(m.trackList, 0);
+  for (const bool focused : {true, false}) {
+    SCOPED_TRACE(focused ? "focused" : "not focused");
+    if (focused) {
+      m.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+      m.trackList->setFocus();
+    } else {
+      m.artistEdit->setFocus();
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(m.trackList->hasFocus(), focused);
+    const QImage image = m.trackList->viewport()->grab().toImage();
+    const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
+    const QRect selected = m.trackList->visualRect(m.trackList->model()->index(0, 1));
+    const QRect plain = m.trackList->visualRect(m.trackList->model()->index(1, 1));
+    const QColor highlight = m.trackList->palette().color(group, QPalette::Highlight);
+    const QColor base = m.trackList->palette().color(group, QPalette::Base);
+    EXPECT_TRUE(near(backgroundOf(image, selected), highlight))
+        << backgroundOf(image, selected).name().toStdString() << " for " << highlight.name().toStdString();
+    EXPECT_TRUE(near(backgroundOf(image, plain), base))
+        << backgroundOf(image, plain).name().toStdString() << " for " << base.name().toStdString();
+  }
+}
+
+TEST_F(DesktopTest, OnTopNeitherAsksForAWriterNorOpensTheSettingsAgain) {
+  auto program = start();  // no writer known: the first showing asks once
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  program->settingsDialog().close();
+  Dialogs::resetForTest();
+  QTest::mouseClick(program->main().onTopButton, Qt::LeftButton);
+  QApplication::processEvents();
+  QTest::qWait(0);
+  QApplication::processEvents();
+  EXPECT_TRUE(program->main().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(program->main().isVisible());
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+  EXPECT_FALSE(program->settingsDialog().isVisible());
+  // Hidden and shown again by the program, the window does its first-show work again.
+  program->main().hide();
+  program->main().show();
+  QApplication::processEvents();
+  EXPECT_EQ(Dialogs::shownMessages().size(), 1);
+  program->settingsDialog().close();
+}
+
+TEST_F(DesktopTest, AnOpenEditorIsOpenAgainAfterQuitOrAQuitSignal) {
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "quit signal" : "Quit button");
+    writeIni("[Scorch]\nWriter=/dev/sr0\n[VIDuzuri]\nVisible=True\n");
+    {
+      auto program = start();
+      ASSERT_TRUE(program->editor().isVisible());
+      QTimer::singleShot(0, [&] {
+        if (bySignal)
+          std::raise(SIGTERM);
+        else
+          QTest::mouseClick(program->main().quitButton, Qt::LeftButton);
+      });
+      QTimer::singleShot(5000, [] { QApplication::exit(99); });  // a safety net only
+      EXPECT_EQ(program->exec(), 0);
+    }
+    EXPECT_EQ(iniValue("VIDuzuri", "Visible"), "True");
+    auto program = start();
+    EXPECT_TRUE(program->editor().isVisible());
+  }
+}
+
+TEST_F(DesktopTest, PositionsOffEveryScreenOpenOnTheNearestOne) {
+  writeIni("[Scorch]\nWriter=/dev/sr0\nLeft=3000\nTop=2500\n[VIDuzuri]\nVisible=True\nLeft=-4000\nTop=40\n");
+  auto program = start();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (QWidget* w : std::initializer_list<QWidget*>{&program->main(), &program->editor()}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    EXPECT_TRUE(screen.contains(QRect(w->pos(), QSize(std::min(w->width(), screen.width()), 24))))
+        << w->pos().x() << "," << w->pos().y();
+  }
+  // The editor was left of the screen: it comes to its left edge at the height it had.
+  EXPECT_EQ(program->editor().pos(), QPoint(screen.left(), 40));
+}
+
+TEST(ScreenPlacement, KeptPositionsAndTheNearestScreen) {
+  const std::vector<QRect> screens = {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+  struct Case {
+    QPoint wanted;
+    QPoint placed;
+  };
+  const Case cases[] = {
+      {{100, 100}, {100, 100}},      // on the first screen
+      {{2000, 300}, {2000, 300}},    // on the second
+      {{1250, 10}, {1250, 10}},      // across both: its title bar shows
+      {{3000, 50}, {3000, 50}},      // partly past the second, its title bar shows
+      {{3190, 50}, {2748, 50}},      // nearly all past the second: at its right edge
+      {{5000, 2000}, {2748, 566}},   // below and right of everything
+      {{-900, 500}, {0, 500}},       // left of the first
+      {{300, -400}, {300, 0}},       // above: the title bar comes down
+      {{200, 1020}, {200, 510}},     // only the frame's top line on the screen
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(placeOnScreens(c.wanted, QSize(452, 514), screens), c.placed) << c.wanted.x() << "," << c.wanted.y();
+  EXPECT_EQ(placeOnScreens({7000, 7000}, QSize(452, 514), {}), QPoint(7000, 7000));  // nothing known
+}
+
+TEST_F(DesktopTest, FilesNamedOnTheCommandLineComeInAsOneDrop) {
+  writeIni("[Scorch]\nWriter=/dev/sr0\n");
+  const std::string b = wav("b.wav"), a = wav("a.wav"), mono = wav("mono.wav", 1);
+  auto program = start({"scorch", b, mono, a});
+  EXPECT_EQ(test::columnTexts(program->main().trackList, 1), QStringList({"a", "b"}));
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_TRUE(Dialogs::shownMessages().front().contains(QString::fromStdString(mono)));
+}
+
+TEST_F(DesktopTest, AddAsksForFilesAndTakesThemInAsADrop) {
+  writeIni("[Scorch]\nWriter=/dev/sr0\n");
+  auto program = start();
+  MainWindow& m = program->main();
+  EXPECT_EQ(m.addFilesAction->text(), "Add…");
+  EXPECT_EQ(m.listMenu->actions().front(), m.addFilesAction);
+  Dialogs::setNextFileNames({QString::fromStdString(wav("Two.wav")), QString::fromStdString(wav("One.wav"))});
+  m.artistEdit->setFocus();
+  QTest::keyClick(&m, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(test::columnTexts(m.trackList, 1), QStringList({"One", "Two"}));
+  // A cancelled chooser adds nothing and says nothing.
+  m.addFilesAction->trigger();
+  EXPECT_EQ(m.disc().trackCount(), 2);
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+TEST_F(DesktopTest, OneMessageListsTheSkippedFilesWithTheirReasons) {
+  writeIni("[Scorch]\nWriter=/dev/sr0\n");
+  auto program = start();
+  const std::string mono = wav("mono.wav", 1), text = files.file("notes.txt"), broken = files.file("broken.wav");
+  test::writeFile(text, "hello");
+  test::writeFile(broken, "RIFF....not a wave");
+  const std::string missing = files.file("gone.mp3");
+  ASSERT_TRUE(test::dropLocalFiles(program->main().trackList->viewport(), {wav("ok.wav"), mono, text, broken, missing}));
+  EXPECT_EQ(program->main().disc().trackCount(), 1);
+  const QString expected = QString::fromStdString("These files were not added:\n" + broken + ": damaged header\n" +
+                                                  missing + ": cannot be read\n" + mono + ": not a stereo file\n" +
+                                                  text + ": unknown type");
+  EXPECT_EQ(Dialogs::shownMessages(), QStringList{expected});
+}
+
+TEST_F(DesktopTest, TheWindowGrowsWithTheListAndKeepsItsSize) {
+  writeIni("[Scorch]\nWriter=/dev/sr0\n");
+  {
+    auto program = start();
+    MainWindow& m = program->main();
+    EXPECT_EQ(m.size(), QSize(452, 514));
+    const int listWidth = m.trackList->width(), listHeight = m.trackList->height();
+    const int nameWidth = m.trackList->columnWidth(1);
+    const int rightWidth = m.burnButton->width();
+    const int quitToBottom = m.height() - m.quitButton->geometry().bottom();
+    m.resize(652, 714);
+    QApplication::processEvents();
+    EXPECT_EQ(m.trackList->width(), listWidth + 200);
+    EXPECT_EQ(m.trackList->height(), listHeight + 200);
+    EXPECT_EQ(m.trackList->columnWidth(1), nameWidth + 200);
+    EXPECT_EQ(m.burnButton->width(), rightWidth);
+    EXPECT_EQ(m.height() - m.quitButton->geometry().bottom(), quitToBottom);
+    EXPECT_EQ(m.minimumSize(), QSize(452, 514));
+  }
+  EXPECT_EQ(iniValue("Scorch", "Width"), "652");
+  EXPECT_EQ(iniValue("Scorch", "Height"), "714");
+  auto program = start();
+  EXPECT_EQ(program->main().size(), QSize(652, 714));
+}
+
+TEST_F(DesktopTest, TabReachesTheListAndTheButtonsHaveAccelerators) {
+  writeIni("[Scorch]\nWriter=/dev/sr0\n");
+  auto program = start();
+  MainWindow& m = program->main();
+  ASSERT_TRUE(test::dropLocalFiles(m.trackList->viewport(), {wav("a.wav")}));
+  m.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+  m.titleEdit->setFocus();
+  QTest::keyClick(m.titleEdit, Qt::Key_Tab);
+  EXPECT_TRUE(m.trackList->hasFocus());
+  // Every main button shows a letter of its own (Alt with it presses the button).
+  QStringList letters;
+  for (QPushButton* b : {m.burnButton, m.clearButton, m.discInfoButton, m.eraseButton, m.unlockButton,
+                         m.settingsButton, m.onTopButton, m.quitButton}) {
+    const qsizetype amp = b->text().indexOf(QLatin1Char('&'));
+    ASSERT_GE(amp, 0) << b->text().toStdString();
+    letters << b->text().mid(amp + 1, 1).toLower();
+  }
+  letters.removeDuplicates();
+  EXPECT_EQ(letters.size(), 8);
+}
+
+TEST_F(DesktopTest, LanguageFilesBesideTheExecutableWhenTheProgramFolderHasNone) {
+  test::ScratchDir exe;
+  std::filesystem::create_directories(exe.file("Language"));
+  test::writeFile(exe.file("Language/German.lng"), "000 x\n");
+  const std::string own = home.path() + "/", beside = exe.path() + "/";
+  EXPECT_EQ(languageFolderOf(own, beside), beside + "Language/");
+  std::filesystem::create_directories(home.file("Language"));
+  EXPECT_EQ(languageFolderOf(own, beside), beside + "Language/");  // an empty folder of one's own
+  test::writeFile(home.file("Language/Mine.lng"), "000 x\n");
+  EXPECT_EQ(languageFolderOf(own, beside), own + "Language/");
+}
+
+// Pictures of the main window in English and German, at its default size and enlarged with
+// a selected row, and of the message about skipped files, for a person to look at. Run under
+// Xvfb:
+//   SCORCH_SCREENSHOT_DIR=/tmp/shots xvfb-run -a -s "-screen 0 1280x900x24" env QT_QPA_PLATFORM=xcb
+//     tests/scorch_gui_tests --gtest_also_run_disabled_tests --gtest_filter='*DesktopScreenshots'
+TEST_F(DesktopTest, DISABLED_DesktopScreenshots) {
+  const QString folder = qEnvironmentVariable("SCORCH_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "SCORCH_SCREENSHOT_DIR names no folder";
+  std::filesystem::create_directories(folder.toStdString());
+  std::filesystem::copy(std::string(SCORCH_SOURCE_DIR) + "/Language", home.file("Language"),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  const auto shot = [&](QWidget& w, const QString& name) {
+    QTest::qWait(200);
+    const QRect frame = w.frameGeometry();
+    EXPECT_TRUE(w.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(folder + "/" + name));
+  };
+  const std::vector<std::string> songs = {wav("01 - The Band - Opening Song.wav", 2, 184), wav("02 - The Band - A Longer Title Than Most.wav", 2, 241),
+                                          wav("03 - The Band - Closing.wav", 2, 302)};
+  const std::string mono = wav("Mono Recording.wav", 1), text = files.file("cover notes.txt");
+  test::writeFile(text, "x");
+  for (const auto& [language, suffix] : {std::pair{"English", "en"}, std::pair{"German", "de"}}) {
+    Dialogs::resetForTest();
+    writeIni(std::string("[Scorch]\nWriter=/dev/sr0\nLanguage=") + language + "\n");
+    auto program = start();
+    MainWindow& m = program->main();
+    shot(m, QStringLiteral("main-%1.png").arg(suffix));
+    ASSERT_TRUE(test::dropLocalFiles(m.trackList->viewport(), {songs[0], songs[1], songs[2], mono, text}));
+    const QString message = Dialogs::shownMessages().value(0);
+    test::selectRow(m.trackList, 1);
+    m.activateWindow();
+    m.trackList->setFocus();
+    shot(m, QStringLiteral("main-%1-selected.png").arg(suffix));
+    m.resize(760, 640);
+    shot(m, QStringLiteral("main-%1-large.png").arg(suffix));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Scorch"), message, QMessageBox::Ok, &m);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    shot(box, QStringLiteral("skipped-%1.png").arg(suffix));
+    box.close();
+  }
+}
+
+}  // namespace
+}  // namespace scorch
