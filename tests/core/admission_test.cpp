@@ -373,13 +373,13 @@ TEST_F(AdmissionTest, Mp3ApeTagDecidesOnlyWithATitleOrAnArtist) {
   intake.drop({write("own.mp3", v2 + apeTagV2({{"Title", "Ape Title"}})),  // its own title still wins
                write("gain1.mp3", v1 + gain + v1Tag),                       // gain items only: ID3v1
                write("artist.mp3", v2 + apeTagV2({{"Artist", "Ape Artist"}}))});
-  ASSERT_EQ(disc.trackCount(), 3);
-  EXPECT_EQ(track(1).title, "Ape Title");
-  EXPECT_EQ(track(1).performer, "");
+  ASSERT_EQ(disc.trackCount(), 3);  // in the order of their names
+  EXPECT_EQ(track(1).title, "artist");  // the split of the name: the APE tag decided
+  EXPECT_EQ(track(1).performer, "Ape Artist");
   EXPECT_EQ(track(2).title, "V1 Title");
   EXPECT_EQ(track(2).performer, "V1 Artist");
-  EXPECT_EQ(track(3).title, "artist");  // the split of the name: the APE tag decided
-  EXPECT_EQ(track(3).performer, "Ape Artist");
+  EXPECT_EQ(track(3).title, "Ape Title");
+  EXPECT_EQ(track(3).performer, "");
 }
 
 TEST_F(AdmissionTest, Id3v1WithoutTitleGivesTheFileName) {
