@@ -186,7 +186,7 @@ TEST(Admission, TitlesPerformersDiscFieldsAndLengths) {
       {"admission/picture-first.flac", "picture-first.flac", "Flac Title", "Flac Artist", "Flac Artist", "Flac Album",
        "00:01"},
       {"admission/long-seektable.flac", "long-seektable.flac", "Seek Title", "Seek Artist", "Seek Artist", "", "00:01"},
-      // Ogg Vorbis with a 140 KB METADATA_BLOCK_PICTURE entry before TITLE, over many pages.
+      // Ogg Vorbis with a 140 KB METADATA_BLOCK_PICTURE entry before TITLE, over three pages.
       {"admission/picture-first.ogg", "picture-first.ogg", "Ogg Picture Title", "Ogg Picture Artist",
        "Ogg Picture Artist", "", "00:01"},
       // MP4 with the movie box at the end and a 100 KB cover item.
