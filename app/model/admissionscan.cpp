@@ -151,13 +151,16 @@ std::string itemText(ByteSource& source, const Box& item) {
   return DecodeUtf8Text(text.text(0, text.size()));
 }
 
+// The first item of each type with at least one text byte gives its text (even when that
+// decodes to nothing).
 void readItems(ByteSource& source, const Box& ilst, Mp4Scan& scan, std::size_t& budget) {
+  bool taken[3] = {false, false, false};
   walkBoxes(source, ilst.payload, ilst.end, budget, [&](const Box& item) {
-    std::string* target = item.type == kNameItem     ? &scan.Name
-                          : item.type == kArtistItem ? &scan.Artist
-                          : item.type == kAlbumItem  ? &scan.Album
-                                                     : nullptr;
-    if (target && target->empty() && item.end - item.payload > 16) *target = itemText(source, item);
+    const int which = item.type == kNameItem ? 0 : item.type == kArtistItem ? 1 : item.type == kAlbumItem ? 2 : -1;
+    if (which < 0 || taken[which] || item.end - item.payload <= 16) return true;
+    taken[which] = true;
+    std::string* targets[3] = {&scan.Name, &scan.Artist, &scan.Album};
+    *targets[which] = itemText(source, item);
     return true;
   });
 }

@@ -1,6 +1,6 @@
-// The two raw scans the admission makes without a reader class: the FLAC comment scan
-// over the first bytes of a file, and the MP4 box scan for the media time scale, the
-// duration and three metadata items. Both read only through a ByteSource, never outside
+// The two raw scans the admission makes without a reader class: the FLAC comment scan of
+// the VORBIS_COMMENT block, and the MP4 box walk for the media time scale, the duration
+// and three metadata items. Both read only through a ByteSource, never outside
 // what they read, and never raise.
 #pragma once
 
