@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the FLAC comment scan (as a file's first bytes) and to the UTF-8
+// Feeds arbitrary bytes to the FLAC comment scan (as a whole file, metadata blocks walked) and to the UTF-8
 // text decoding, and asks for every value.
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const scorch::FlacCommentScan scan = scorch::ScanFlacComments(source);
   const scorch::Bytes bytes(data, size);
   const std::string lower = scorch::ScanFlacComment(bytes, "title");
-  // Keys compare without regard to case, and the scan sees no more than its first bytes.
-  if (size <= scorch::kFlacScanBytes && lower != scan.Title) std::abort();
+  // Keys compare without regard to case; without "fLaC" in front nothing is found.
+  if (bytes.text(0, 4) != "fLaC" && !(scan.Title.empty() && scan.Artist.empty() && scan.Album.empty()))
+    std::abort();
+  if (!scorch::isValidUtf8(lower)) std::abort();
   if (!scorch::isValidUtf8(scan.Title) || !scorch::isValidUtf8(scan.Artist) || !scorch::isValidUtf8(scan.Album))
     std::abort();
   const std::string text = scorch::DecodeUtf8Text(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -19,8 +19,12 @@ for target in "$build"/fuzz/fuzz_*; do
   seeds=()
   [ -d "$root/fuzz/seeds/$short" ] && seeds+=("$root/fuzz/seeds/$short")
   [ -d "$root/tests/fixtures/$short" ] && seeds+=("$root/tests/fixtures/$short")
+  # The Ogg comment packet crosses pages only past 64 KB (libogg's header pages hold up to
+  # 255 segments), so that reader gets longer inputs.
+  max_len=65536
+  [ "$short" = oggvorbis ] && max_len=262144
   echo "fuzzing $name for ${seconds}s"
-  if ! "$target" -max_total_time="$seconds" -max_len=65536 -dict="$root/fuzz/scorch.dict" \
+  if ! "$target" -max_total_time="$seconds" -max_len="$max_len" -dict="$root/fuzz/scorch.dict" \
       -artifact_prefix="$build/findings/$name-" -print_final_stats=0 "$corpus" "${seeds[@]}" \
       >"$build/$name.log" 2>&1; then
     echo "FINDING in $name:"; tail -40 "$build/$name.log"; status=1

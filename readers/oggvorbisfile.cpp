@@ -1,8 +1,10 @@
 #include "readers/oggvorbisfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "platform/model/integertext.h"
 #include "readers/lenientutf8.h"
@@ -46,6 +48,83 @@ enum Field { kTitle, kArtist, kAlbum, kTrackNumber, kDate, kGenre, kComment, kPe
 constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
     "TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "GENRE", "COMMENT", "PERFORMER", "DESCRIPTION"};
 
+constexpr std::size_t kMaxPacketPages = 4096;
+
+// The bytes of one packet that starts at the beginning of the page at `firstPage` and may
+// run on over the pages that follow, seen as one run of bytes. Page headers are read only
+// as reads reach them, so stepping over a long entry costs the headers of the pages it
+// spans and none of its bytes. Header bytes read are added to `headRead`; no page is
+// mapped once it passes `maxHead`.
+class PacketReader {
+ public:
+  PacketReader(ByteSource& file, std::uint64_t firstPage, std::uint64_t& headRead, std::uint64_t maxHead)
+      : file_(file), nextPage_(firstPage), headRead_(headRead), maxHead_(maxHead) {}
+
+  // True when the packet holds byte `offset`.
+  bool reaches(std::uint64_t offset) {
+    while (mapped_ <= offset)
+      if (!mapNextPage()) return false;
+    return true;
+  }
+
+  // Up to n bytes from `offset`; missing bytes read as 0.
+  Bytes read(std::uint64_t offset, std::size_t n) {
+    std::vector<std::uint8_t> out(n, 0);
+    reaches(offset + n - (n > 0 ? 1 : 0));
+    for (const Run& run : runs_) {
+      const std::uint64_t runEnd = run.logical + run.length;
+      const std::uint64_t from = std::max(offset, run.logical);
+      const std::uint64_t to = std::min<std::uint64_t>(offset + n, runEnd);
+      if (from >= to) continue;
+      file_.readAt(run.file + (from - run.logical), out.data() + (from - offset), static_cast<std::size_t>(to - from));
+    }
+    return Bytes(std::move(out));
+  }
+
+ private:
+  struct Run {
+    std::uint64_t logical;  // offset in the packet
+    std::uint64_t file;     // offset in the file
+    std::uint64_t length;
+  };
+
+  bool mapNextPage() {
+    if (ended_ || runs_.size() >= kMaxPacketPages || headRead_ + kPageFixedBytes > maxHead_) return false;
+    const Bytes header = file_.read(nextPage_, kPageFixedBytes);
+    headRead_ += kPageFixedBytes;
+    // The first page is taken as it stands; a later one must be a page that continues
+    // the packet.
+    if (!runs_.empty() && (!header.matches(0, "OggS") || (header.at(5) & 0x01) == 0)) {
+      ended_ = true;
+      return false;
+    }
+    const std::size_t segments = header.at(26);
+    const Bytes lacing = file_.read(nextPage_ + kPageFixedBytes, segments);
+    headRead_ += segments;
+    const std::uint64_t data = nextPage_ + kPageFixedBytes + segments;
+    std::uint64_t length = 0;
+    std::uint64_t pageBytes = 0;
+    for (std::size_t i = 0; i < segments; ++i) {
+      pageBytes += lacing.at(i);
+      if (!ended_) length += lacing.at(i);
+      if (lacing.at(i) < 255) ended_ = true;  // the packet ends in this segment
+    }
+    if (segments == 0 || lacing.size() < segments) ended_ = true;
+    runs_.push_back({mapped_, data, length});
+    mapped_ += length;
+    nextPage_ = data + pageBytes;
+    return length > 0 || !ended_;
+  }
+
+  ByteSource& file_;
+  std::vector<Run> runs_;
+  std::uint64_t mapped_ = 0;  // packet bytes mapped so far
+  std::uint64_t nextPage_;
+  bool ended_ = false;
+  std::uint64_t& headRead_;
+  std::uint64_t maxHead_;
+};
+
 }  // namespace
 
 bool OggVorbisFile::load(const std::string& path) { return loadFile(*this, path, WhenUnopened::Throw); }
@@ -81,18 +160,22 @@ bool OggVorbisFile::load(ByteSource& source) {
   std::array<std::string, kFieldCount> fields;
   std::string vendorText;
   const std::uint64_t page2Pos = idPos + kIdHeaderBytes;
-  const Bytes page2 = readHead(page2Pos, kPageFixedBytes);
-  const std::uint64_t commentPos = page2Pos + kPageFixedBytes + page2.at(26);
-  if (readHead(commentPos, 7).matches(0, "\x03vorbis")) {
+  PacketReader packet(source, page2Pos, headRead, kMaxHeadBytes);
+  const auto readPacket = [&](std::uint64_t at, std::size_t n) {
+    headRead += n;
+    return packet.read(at, n);
+  };
+  if (readPacket(0, 7).matches(0, "\x03vorbis")) {
     // Entry 0 is the vendor string, then comes the entry count, then entries 1..count.
-    std::uint64_t pos = commentPos + 7;
+    // Only the first bytes of each entry are read; the rest is stepped over by its length.
+    std::uint64_t pos = 7;
     std::uint64_t count = 0;
     for (std::uint64_t entry = 0; entry == 0 || entry <= count; ++entry) {
-      if (pos >= size) break;  // end of file
-      const std::uint32_t length = readHead(pos, 4).le32(0);
+      if (!packet.reaches(pos)) break;  // end of the packet
+      const std::uint32_t length = readPacket(pos, 4).le32(0);
       const std::uint32_t textBytes = length < kEntryTextBytes ? length : kEntryTextBytes;
       if (headRead + textBytes > kMaxHeadBytes) break;  // the rest is not read
-      const Bytes raw = readHead(pos + 4, textBytes);
+      const Bytes raw = readPacket(pos + 4, textBytes);
       const std::string_view text = trimControls(
           std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
       const std::size_t eq = text.find('=');
@@ -105,8 +188,8 @@ bool OggVorbisFile::load(ByteSource& source) {
       }
       pos += 4 + std::uint64_t{length};
       if (entry == 0) {
-        if (pos >= size) break;
-        count = readHead(pos, 4).le32(0);
+        if (!packet.reaches(pos)) break;
+        count = readPacket(pos, 4).le32(0);
         pos += 4;
       }
     }

@@ -1,5 +1,6 @@
-// Ogg Vorbis reader: the identification header of the first page, the comment header of
-// the second page and the granule position of the last page, without decoding audio.
+// Ogg Vorbis reader: the identification header of the first page, the comment header from
+// the second page on (across as many pages as it spans) and the granule position of the
+// last page, without decoding audio.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,10 @@ namespace scorch {
 
 class OggVorbisFile final {
  public:
-  // Most bytes read from the start of a file (the two page headers and the comment fields);
-  // comment entries beyond them are not read.
-  static constexpr std::size_t kMaxHeadBytes = 16 * 1024;
+  // Most bytes read from the start of a file (the first page header, the headers of the
+  // pages the comment packet spans and the first bytes of each comment entry); entries
+  // beyond them are not read. Long entries (pictures) are stepped over, not read.
+  static constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 
   OggVorbisFile() = default;
 

@@ -211,7 +211,10 @@ void Intake::admitMpeg(const std::string& path, const std::string& ext) {
   const Id3v2Tag& id3v2 = mpeg.id3v2Tag;
   const Id3v1Tag& id3v1 = mpeg.id3v1Tag;
   Choice choice{baseNameOf(path), "", std::nullopt, std::nullopt};
-  if (ape.tagPresent) {
+  // A ReplayGain tagger leaves an APE tag holding only gain items: such a tag decides
+  // nothing while an ID3 tag is there to name the track.
+  const bool apeNamesTrack = !ape.title.empty() || !ape.artist.empty();
+  if (ape.tagPresent && (apeNamesTrack || (!id3v2.tagPresent && !id3v1.tagPresent))) {
     FileNameParts name;
     name.split(path);
     choice = {ape.title.empty() ? name.title : ape.title, ape.artist.empty() ? name.artist : ape.artist,
@@ -219,9 +222,10 @@ void Intake::admitMpeg(const std::string& path, const std::string& ext) {
   } else if (id3v2.tagPresent) {
     std::string title = id3v2.title;
     if (title.empty() && id3v1.tagPresent) title = id3v1.title;
+    if (title.empty()) title = baseNameOf(path);  // no tag names it: the file name does
     choice = {title, id3v2.artist, id3v2.artist, id3v2.album};
   } else if (id3v1.tagPresent) {
-    choice = {id3v1.title, id3v1.artist, id3v1.artist, id3v1.album};
+    choice = {id3v1.title.empty() ? baseNameOf(path) : id3v1.title, id3v1.artist, id3v1.artist, id3v1.album};
   }
 
   Track track = newTrack(path, ext, choice, seconds);

@@ -1,6 +1,6 @@
-// The two raw scans the admission makes without a reader class: the FLAC comment scan
-// over the first bytes of a file, and the MP4 box scan for the media time scale, the
-// duration and three metadata items. Both read only through a ByteSource, never outside
+// The two raw scans the admission makes without a reader class: the FLAC comment scan of
+// the VORBIS_COMMENT block, and the MP4 box walk for the media time scale, the duration
+// and three metadata items. Both read only through a ByteSource, never outside
 // what they read, and never raise.
 #pragma once
 
@@ -13,8 +13,10 @@
 
 namespace scorch {
 
-// Bytes at the start of a FLAC file that the comment scan looks at.
-inline constexpr std::size_t kFlacScanBytes = 4096;
+// Most metadata block headers the FLAC comment scan walks, and most bytes of the comment
+// block it reads.
+inline constexpr std::size_t kFlacMaxBlocks = 1024;
+inline constexpr std::size_t kFlacCommentBlockBytes = 64 * 1024;
 
 struct FlacCommentScan {
   std::string Title;
@@ -31,7 +33,11 @@ struct FlacCommentScan {
 // end. The first such entry with at least one value byte wins.
 std::string ScanFlacComment(const Bytes& bytes, std::string_view key);
 
-// TITLE, ARTIST and ALBUM from the first kFlacScanBytes bytes of `source`.
+// TITLE, ARTIST and ALBUM from the VORBIS_COMMENT block of a FLAC file, found by walking
+// the metadata block headers after "fLaC" (at most kFlacMaxBlocks of them); only those
+// headers and the comment block (at most kFlacCommentBlockBytes of it) are read. The keys
+// are looked for in the block's bytes by ScanFlacComment. Empty values when the file does
+// not start with "fLaC" or has no comment block.
 FlacCommentScan ScanFlacComments(ByteSource& source);
 
 struct Mp4Scan {
@@ -42,14 +48,19 @@ struct Mp4Scan {
   std::string Album;
 };
 
-// Size of each block the MP4 scan reads: 2% of the file, at least 4096 and at most 512000
-// bytes.
+// 2% of the file, at least 4096 and at most 512000 bytes: a file shorter than this (that
+// is, shorter than 4096 bytes) is not scanned.
 std::size_t Mp4ScanBlockSize(std::uint64_t fileSize);
 
-// Looks for the media header box ("mdhd") in the last block of the file, else in the
-// first, and takes the time scale and duration from it and the metadata items from the
-// same block. A file shorter than one block, a read that comes up short, no media header
-// or a time scale of 0 give a TimeScale of 0.
+// Most boxes the MP4 scan visits, and most text bytes it reads of one metadata item.
+inline constexpr std::size_t kMp4MaxBoxes = 4096;
+inline constexpr std::size_t kMp4ItemBytes = 4096;
+
+// Walks the box tree by the boxes' sizes, reading only box headers and what it takes:
+// the time scale and duration from the media header of the first track that has one
+// (moov, trak, mdia, mdhd), and the first non-empty 0xA9 "nam", "ART" and "alb" items
+// (moov, udta, meta, ilst). A file shorter than 4096 bytes, no movie box, no media header,
+// a read that comes up short or a time scale of 0 give a TimeScale of 0.
 Mp4Scan ScanMp4(ByteSource& source) noexcept;
 
 }  // namespace scorch

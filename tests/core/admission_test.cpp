@@ -12,6 +12,7 @@
 #include "app/model/admissionscan.h"
 #include "app/model/utf8text.h"
 #include "platform/model/paths.h"
+#include "readers/oggvorbisfile.h"
 #include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
@@ -175,6 +176,21 @@ TEST(Admission, TitlesPerformersDiscFieldsAndLengths) {
       {"admission/notag.mp3", "A - B.mp3", "A - B", "", "", "", "00:01"},
       {"admission/dual.mp3", "dual.MP2", "dual", "", "", "", "00:01"},
       {"mpegaudio/cbr64_stereo_tagged.mp3", "t.mp1", "Tone", "Scorch", "Scorch", "Fixtures", "00:01"},
+      // As today's tools tag them. A ReplayGain tagger's APE tag (gain items only) leaves
+      // the ID3v2 tag in charge; an ID3v2 tag without a title (a TXXX frame only, or an
+      // artist only) and no ID3v1 tag: the file name.
+      {"admission/gain-ape.mp3", "gain-ape.mp3", "V2 Title", "V2 Artist", "V2 Artist", "V2 Album", "00:01"},
+      {"admission/id3v2-txxx.mp3", "id3v2-txxx.mp3", "id3v2-txxx", "", "", "", "00:01"},
+      {"admission/id3v2-artist.mp3", "id3v2-artist.mp3", "id3v2-artist", "V2 Artist", "V2 Artist", "", "00:01"},
+      // FLAC with a 100 KB picture block, or a 5400-byte seek table, before the comments.
+      {"admission/picture-first.flac", "picture-first.flac", "Flac Title", "Flac Artist", "Flac Artist", "Flac Album",
+       "00:01"},
+      {"admission/long-seektable.flac", "long-seektable.flac", "Seek Title", "Seek Artist", "Seek Artist", "", "00:01"},
+      // Ogg Vorbis with a 140 KB METADATA_BLOCK_PICTURE entry before TITLE, over three pages.
+      {"admission/picture-first.ogg", "picture-first.ogg", "Ogg Picture Title", "Ogg Picture Artist",
+       "Ogg Picture Artist", "", "00:01"},
+      // MP4 with the movie box at the end and a 100 KB cover item.
+      {"admission/cover44.m4a", "cover44.m4a", "Cover Title", "Cover Artist", "Cover Artist", "Cover Album", "00:00"},
   };
   for (const Expected& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " as " + c.name);
@@ -337,15 +353,42 @@ TEST_F(AdmissionTest, Mp3ApeTagWithoutTitleOrArtistUsesTheFileNameSplit) {
   EXPECT_EQ(disc.title(), "Only Album");
 }
 
-TEST_F(AdmissionTest, Mp3Id3v2WithoutTitleAndNoId3v1GivesAnEmptyTitle) {
+TEST_F(AdmissionTest, Mp3Id3v2WithoutTitleAndNoId3v1GivesTheFileName) {
   std::string bytes = test::readFile(test::fixture("admission/id3v2-notitle.mp3"));
   bytes.resize(bytes.size() - 128);  // without its ID3v1 tag
   intake.drop({write("named.mp3", bytes)});
   ASSERT_EQ(disc.trackCount(), 1);
-  EXPECT_EQ(track(1).title, "");
+  EXPECT_EQ(track(1).title, "named");
   EXPECT_EQ(track(1).performer, "V2 Artist");
   EXPECT_EQ(disc.artist(), "V2 Artist");
   EXPECT_EQ(disc.title(), "V2 Album");
+}
+
+TEST_F(AdmissionTest, Mp3ApeTagDecidesOnlyWithATitleOrAnArtist) {
+  const std::string v2 = test::readFile(test::fixture("admission/id3v2.mp3"));
+  std::string v1 = test::readFile(test::fixture("admission/id3v1.mp3"));
+  const std::string v1Tag = v1.substr(v1.size() - 128);
+  v1.resize(v1.size() - 128);
+  const std::string gain = apeTagV2({{"REPLAYGAIN_TRACK_GAIN", "-6.20 dB"}, {"MP3GAIN_MINMAX", "120,180"}});
+  intake.drop({write("own.mp3", v2 + apeTagV2({{"Title", "Ape Title"}})),  // its own title still wins
+               write("gain1.mp3", v1 + gain + v1Tag),                       // gain items only: ID3v1
+               write("artist.mp3", v2 + apeTagV2({{"Artist", "Ape Artist"}}))});
+  ASSERT_EQ(disc.trackCount(), 3);  // in the order of their names
+  EXPECT_EQ(track(1).title, "artist");  // the split of the name: the APE tag decided
+  EXPECT_EQ(track(1).performer, "Ape Artist");
+  EXPECT_EQ(track(2).title, "V1 Title");
+  EXPECT_EQ(track(2).performer, "V1 Artist");
+  EXPECT_EQ(track(3).title, "Ape Title");
+  EXPECT_EQ(track(3).performer, "");
+}
+
+TEST_F(AdmissionTest, Id3v1WithoutTitleGivesTheFileName) {
+  std::string bytes = test::readFile(test::fixture("admission/id3v1.mp3"));
+  bytes.replace(bytes.size() - 125, 30, std::string(30, '\0'));  // the ID3v1 title
+  intake.drop({write("untitled.mp3", bytes)});
+  ASSERT_EQ(disc.trackCount(), 1);
+  EXPECT_EQ(track(1).title, "untitled");
+  EXPECT_EQ(track(1).performer, "V1 Artist");
 }
 
 // The LAME block of notag.mp3 (lame 3.100) with its version text replaced.
@@ -440,9 +483,9 @@ TEST(FlacCommentScan, EdgeCases) {
   EXPECT_EQ(scan(std::string(3, '\0')), "");
 }
 
-TEST_F(AdmissionTest, FlacScanReadsOnlyTheFirst4096Bytes) {
+TEST_F(AdmissionTest, FlacScanWalksTheMetadataBlocks) {
   // STREAMINFO (44100 Hz, stereo, 16 bits, 88200 samples), a 5000-byte padding block, then
-  // the comment block: the reader sees the comments, the scan does not.
+  // the comment block: both the reader and the scan see the comments.
   std::string f = "fLaC";
   f += std::string("\x00\x00\x00\x22", 4);
   f += std::string(10, '\0');
@@ -458,7 +501,7 @@ TEST_F(AdmissionTest, FlacScanReadsOnlyTheFirst4096Bytes) {
   f += comments;
   intake.drop({write("Near.flac", f)});
   ASSERT_EQ(disc.trackCount(), 1);
-  EXPECT_EQ(track(1).title, "Near");
+  EXPECT_EQ(track(1).title, "Far Away");
   EXPECT_EQ(lengthText(1), "00:02");
   EXPECT_EQ(intake.readers().flac.vorbisComments.valueOf("TITLE"), "Far Away");
 }
@@ -498,12 +541,12 @@ TEST(Mp4Scan, ItemWithoutTextIsPassedOver) {
   EXPECT_EQ(s.Name, "Real");
 }
 
-TEST(Mp4Scan, TextIsCutWhereTheBlockEnds) {
+TEST(Mp4Scan, TextIsCutWhereTheFileEnds) {
   // An item claiming more bytes than the file holds, at its very end.
   std::string tail;
   be32(tail, 1000);
   tail += kNam + std::string(16, '\0') + "Cut";
-  const Mp4Scan s = scanBytes(mp4File(moov(mdhd(44100, 1), ""), 5000) + tail);
+  const Mp4Scan s = scanBytes(mp4File(moov(mdhd(44100, 1), tail), 5000));
   EXPECT_EQ(s.TimeScale, 44100u);
   EXPECT_EQ(s.Name, "Cut");
 }
@@ -572,6 +615,53 @@ TEST_F(AdmissionTest, Mp4ItemsGoToTitlePerformerAndDiscFields) {
   EXPECT_EQ(disc.artist(), "Mp4 Band");
   EXPECT_EQ(disc.title(), "Mp4 Record");
   EXPECT_EQ(lengthText(1), "00:03");
+}
+
+TEST(Mp4Scan, WalksTheBoxTree) {
+  // The media header of the first track that has one; a "mdhd" inside the audio or a
+  // free box is not taken; a 64-bit box size; meta without version and flags.
+  const std::string noHeader = box("trak", box("mdia", box("hdlr", std::string(24, '\0'))));
+  std::string large;
+  be32(large, 1);
+  large += "trak";
+  const std::string mdia = box("mdia", mdhd(44100, 88200));
+  be32(large, 0);
+  be32(large, static_cast<std::uint32_t>(16 + mdia.size()));
+  large += mdia;
+  const std::string items = box("ilst", mp4Item(kNam, "Walked"));
+  const std::string meta = box("meta", box("hdlr", std::string(25, '\0')) + items);
+  const std::string movie = box("moov", box("free", mdhd(48000, 1)) + noHeader + large + box("udta", meta));
+  const std::string file = box("ftyp", "M4A ") + box("mdat", mdhd(32000, 1) + std::string(6000, '\x21')) + movie;
+  const Mp4Scan s = scanBytes(file);
+  EXPECT_EQ(s.TimeScale, 44100u);
+  EXPECT_EQ(s.Duration, 88200u);
+  EXPECT_EQ(s.Name, "Walked");
+  // A box size that cannot hold its header ends the walk.
+  std::string broken = box("ftyp", "M4A ");
+  be32(broken, 4);
+  broken += "free";
+  EXPECT_EQ(scanBytes(broken + box("moov", box("trak", mdia)) + std::string(5000, '\0')).TimeScale, 0u);
+}
+
+// The scans step over pictures: a file with a 100 KB picture costs a few KB of reads.
+TEST(Admission, PicturesAreSteppedOverNotRead) {
+  {
+    const auto source = FileSource::openOrThrow(test::fixture("admission/picture-first.flac"));
+    EXPECT_EQ(ScanFlacComments(*source).Title, "Flac Title");
+    EXPECT_LT(source->bytesRead(), 1024u);
+  }
+  {
+    const auto source = FileSource::openOrThrow(test::fixture("admission/cover44.m4a"));
+    EXPECT_EQ(ScanMp4(*source).Name, "Cover Title");
+    EXPECT_LT(source->bytesRead(), 1024u);
+  }
+  {
+    const auto source = FileSource::openOrThrow(test::fixture("admission/picture-first.ogg"));
+    OggVorbisFile ogg;
+    ASSERT_TRUE(ogg.load(*source));
+    EXPECT_EQ(ogg.title, "Ogg Picture Title");
+    EXPECT_LT(source->bytesRead(), 8u * 1024u);  // page headers, entry starts and the last-page search
+  }
 }
 
 // ---------------------------------------------------------------------------------------

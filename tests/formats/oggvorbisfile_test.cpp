@@ -349,6 +349,45 @@ TEST(OggVorbis, HostileCommentCountsStayBounded) {
   EXPECT_TRUE(loaded(g).isValid());
 }
 
+TEST(OggVorbis, CommentPacketAcrossPages) {
+  // A comment packet of two pages: the first page's lacing values are all 255, so the
+  // packet goes on in the next page (flagged as a continuation). The TITLE entry is split
+  // by the page boundary, and a long entry before it is stepped over by its length.
+  std::string packet = "\x03vorbis";
+  le32(packet, 6);
+  packet += "vendor";
+  le32(packet, 2);
+  le32(packet, 475);
+  packet += "METADATA_BLOCK_PICTURE=" + std::string(475 - 23, 'A');
+  le32(packet, 18);
+  packet += "TITLE=Across Pages";
+  ASSERT_GT(packet.size(), 510u);
+  std::string open = "OggS";
+  open += '\0';
+  open += '\0';
+  le64(open, 0);
+  le32(open, 0x1234);
+  le32(open, 1);
+  le32(open, 0);
+  open += '\x02';
+  open += "\xFF\xFF";
+  open += packet.substr(0, 510);
+  const std::string head = page(0, identHeader(2, 44100, 128000), 2) + open + page(0, packet.substr(510), 1);
+  const std::string f = head + page(0, "\x05vorbis setup") + std::string(20000, '\0') + page(44100, "x", 4);
+  MemorySource src(f);
+  OggVorbisFile ogg;
+  ASSERT_TRUE(ogg.load(src));
+  EXPECT_EQ(ogg.vendor, "vendor");
+  EXPECT_EQ(ogg.title, "Across Pages");
+  // Without the continuation flag the second page starts a new packet: the first one ends
+  // with the first page, inside the TITLE entry.
+  std::string cut = f;
+  cut[head.size() - page(0, packet.substr(510), 1).size() + 5] = '\0';  // its header type
+  const OggVorbisFile ended = loaded(cut);
+  EXPECT_EQ(ended.title, "");
+  EXPECT_EQ(ended.vendor, "vendor");
+}
+
 TEST(OggVorbis, LoadFileReportsFilesThatCannotBeOpened) {
   test::ScratchDir dir;
   OggVorbisFile ogg;

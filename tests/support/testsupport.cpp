@@ -22,8 +22,11 @@ ScratchDir::ScratchDir() {
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
   for (char& c : name)
     if (c == '/') c = '_';
-  path_ = (fs::temp_directory_path() / ("scorch-test-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(counter++) + "-" + name))
+  // The counter has a fixed width, so folders made later always sort after earlier ones
+  // (tests that drop files from two folders rely on the order of their paths).
+  std::string number = std::to_string(counter++);
+  number.insert(0, number.size() < 6 ? 6 - number.size() : 0, '0');
+  path_ = (fs::temp_directory_path() / ("scorch-test-" + std::to_string(::getpid()) + "-" + number + "-" + name))
               .string();
   fs::remove_all(path_);
   fs::create_directories(path_);

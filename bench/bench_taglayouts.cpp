@@ -1,0 +1,49 @@
+// Bytes each admission read touches on files laid out as today's tools tag them: a 100 KB
+// picture block before the FLAC comments, a long FLAC seek table, a 140 KB picture entry
+// in an Ogg comment packet spread over many pages, an MP4 movie box at the end with a
+// 100 KB cover item. The pictures are stepped over, so each costs a few KB at most.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/model/admissionscan.h"
+#include "bench/benchsupport.h"
+#include "readers/bytesource.h"
+#include "readers/oggvorbisfile.h"
+
+namespace {
+
+std::string fixture(const char* name) { return std::string(SCORCH_FIXTURE_DIR) + "/admission/" + name; }
+
+void flacScan(benchmark::State& st, const char* name) {
+  const std::string path = fixture(name);
+  scorch::bench::measure(st, [&] {
+    const auto source = scorch::FileSource::open(path);
+    return source && !scorch::ScanFlacComments(*source).Title.empty();
+  });
+}
+
+void oggLoad(benchmark::State& st, const char* name) {
+  const std::string path = fixture(name);
+  scorch::OggVorbisFile ogg;
+  scorch::bench::measure(st, [&] { return ogg.load(path) && !ogg.title.empty(); });
+}
+
+void mp4Scan(benchmark::State& st, const char* name) {
+  const std::string path = fixture(name);
+  scorch::bench::measure(st, [&] {
+    const auto source = scorch::FileSource::open(path);
+    return source && scorch::ScanMp4(*source).TimeScale == 44100;
+  });
+}
+
+BENCHMARK_CAPTURE(flacScan, plain, "tagged.flac")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(flacScan, picture_first_100k, "picture-first.flac")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(flacScan, seektable_5400, "long-seektable.flac")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(oggLoad, plain, "tagged.ogg")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(oggLoad, picture_first_140k, "picture-first.ogg")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mp4Scan, movie_at_end, "tagged44.m4a")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mp4Scan, movie_first, "faststart44.mp4")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(mp4Scan, movie_at_end_cover_100k, "cover44.m4a")->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Remakes the seeds of the metadata walks with the real tools (needs sox, flac, metaflac,
+# vorbis-tools, ffmpeg and python3): a small picture block before the FLAC comments, an Ogg
+# comment packet spread over several pages, an MP4 movie box at the end with a cover item.
+# The Ogg one needs a longer input than the others (run-all.sh gives it 256 KB): libogg
+# fills header pages up to 255 segments, so only a packet over 64 KB spans pages.
+set -eu
+cd "$(dirname "$0")"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+sox -D -n -r 44100 -c 2 -b 16 "$tmp/s.wav" synth 0.2 sine 440 vol 0.002
+noise() { ffmpeg -v error -y -f lavfi -i "nullsrc=s=$1,geq=r=random(1)*255:g=random(2)*255:b=random(3)*255" -frames:v 1 "$2"; }
+noise 64x64 "$tmp/cover.png"
+noise 220x220 "$tmp/large.png"
+flac -s -f --no-padding "$tmp/s.wav" -o flacscan/picture-first.flac
+metaflac --remove --block-type=VORBIS_COMMENT flacscan/picture-first.flac
+metaflac --import-picture-from="3|image/png|||$tmp/cover.png" flacscan/picture-first.flac
+metaflac --set-tag="TITLE=T" --set-tag="ARTIST=A" --set-tag="ALBUM=B" flacscan/picture-first.flac
+oggenc -Q -q 0 "$tmp/s.wav" -o oggvorbis/picture-pages.ogg
+python3 - "$tmp/large.png" > "$tmp/tags.txt" <<'PY'
+import base64, struct, sys
+png = open(sys.argv[1], "rb").read()
+block = struct.pack(">II", 3, 9) + b"image/png" + struct.pack(">IIIIII", 0, 220, 220, 24, 0, len(png)) + png
+print("METADATA_BLOCK_PICTURE=" + base64.b64encode(block).decode())
+print("TITLE=T")
+print("ARTIST=A")
+PY
+vorbiscomment -w -c "$tmp/tags.txt" oggvorbis/picture-pages.ogg
+ffmpeg -v error -y -fflags +bitexact -i "$tmp/s.wav" -i "$tmp/cover.png" -map 0 -map 1 -c:a aac -b:a 32k \
+  -flags:a +bitexact -c:v copy -disposition:v attached_pic -metadata title=T -metadata artist=A mp4scan/cover.m4a
