@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 
 #include "burn/model/cdrdaocommand.h"
 #include "drive/model/writerscan.h"
@@ -30,12 +29,14 @@ WriterScan scanWriters(const std::string& cdromInfo) {
     scan.failure = "Cannot start " + command.program() + ": " + process.errorString().toStdString();
   } else {
     process.closeWriteChannel();
-    QEventLoop loop;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kScanMilliseconds, &loop, &QEventLoop::quit);
     // Windows repaint meanwhile, but clicks and keys wait: nothing may start another scan
-    // or a burn before the writer list is known.
-    if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // or a burn before the writer list is known. (No nested event loop: one that an earlier
+    // quit request has ended would return at once.)
+    const QDeadlineTimer deadline(kScanMilliseconds);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+      if (process.waitForFinished(50)) break;
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     if (process.state() != QProcess::NotRunning) {
       process.kill();
       process.waitForFinished();

@@ -1,6 +1,7 @@
 // The writer scan through the stand-in cdrdao, and through the real one on this machine.
 #include "drive/core/writerscanner.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,6 +35,15 @@ TEST_F(WriterScannerTest, TwoWritersGiveTwoEntries) {
   EXPECT_EQ(scan.entries, (Rows{"/dev/sr0 : HL-DT-ST, DVDRAM GH24NSD1, LG00", "/dev/sr1 : ASUS, DRW-24D5MT, 1.00"}));
   EXPECT_FALSE(scan.fromKernel);
   EXPECT_TRUE(scan.failure.empty());
+}
+
+TEST_F(WriterScannerTest, AnEarlierQuitRequestDoesNotCutTheScanShort) {
+  // A quit asked for before (the program's own Quit, in the same process) leaves nested
+  // event loops ending at once; the scan must still wait for cdrdao.
+  QCoreApplication::exit(0);
+  const WriterScan scan = scanWriters(home.file("no-cdrom-info"));
+  EXPECT_TRUE(scan.failure.empty()) << scan.failure;
+  EXPECT_EQ(scan.entries, Rows{"/dev/sr0 : HL-DT-ST, DVDRAM GH24NSD1, LG00"});
 }
 
 TEST_F(WriterScannerTest, NoWriterOffersTheKernelsDrivesElseSaysWhy) {
