@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -397,13 +398,7 @@ TEST(CdAudio, TheDiscWriterAcceptsTheConvertedFile) {
 
 // --- reading the header ---------------------------------------------------------------
 
-std::string chunk(const std::string& id, const std::string& body) {
-  std::string c = id;
-  le32(c, static_cast<std::uint32_t>(body.size()));
-  c += body;
-  if (body.size() % 2) c += '\0';
-  return c;
-}
+using test::chunk;
 
 std::string fmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
                     std::uint16_t align = 0) {

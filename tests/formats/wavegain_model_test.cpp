@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "readers/bytesource.h"
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 #include "tools/model/gainstage.h"
 #include "tools/model/wavegainoptions.h"
@@ -116,13 +117,7 @@ TEST(WaveGainCommandLine, HelpWinsAnywhereBeforeTheEndOfOptions) {
 
 // --- WAV layout -------------------------------------------------------------------------
 
-std::string chunk(const std::string& id, const std::string& body) {
-  std::string out = id;
-  le32(out, static_cast<std::uint32_t>(body.size()));
-  out += body;
-  if (body.size() % 2) out += '\0';
-  return out;
-}
+using test::chunk;
 
 std::string fmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
   std::string f;

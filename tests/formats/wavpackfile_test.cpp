@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -36,13 +37,7 @@ std::string oldWvpkHeader(std::uint32_t totalSamples, std::uint16_t flags) {
   return h;
 }
 
-std::string chunk(const std::string& id, const std::string& body) {
-  std::string c = id;
-  le32(c, static_cast<std::uint32_t>(body.size()));
-  c += body;
-  if (body.size() % 2) c += '\0';
-  return c;
-}
+using test::chunk;
 
 std::string fmtBody(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits = 16) {
   std::string f;

@@ -64,4 +64,12 @@ std::string vorbisComments(const std::string& vendor, const std::vector<std::str
   return b;
 }
 
+std::string chunk(const std::string& id, const std::string& body) {
+  std::string out = id;
+  le32(out, static_cast<std::uint32_t>(body.size()));
+  out += body;
+  if (body.size() % 2) out += '\0';
+  return out;
+}
+
 }  // namespace scorch::test

@@ -39,4 +39,8 @@ std::string apeTagV2(const std::vector<std::pair<std::string, std::string>>& ite
 // bytes (lengths 32-bit little-endian).
 std::string vorbisComments(const std::string& vendor, const std::vector<std::string>& entries);
 
+// A RIFF chunk: its four-character id, its size (little-endian), its body and, after an odd
+// body, the pad byte.
+std::string chunk(const std::string& id, const std::string& body);
+
 }  // namespace scorch::test
