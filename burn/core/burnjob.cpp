@@ -55,6 +55,12 @@ BurnSettings burnSettingsFor(const Settings& s, Session& session) {
   return b;
 }
 
+bool decodesAfresh(const Disc& disc, const BurnSettings& settings) {
+  // ReplayGain over files it has already changed would change them again (the additional
+  // gain twice, the album measured anew).
+  return settings.gainMode != "NO" || settings.gainMode != disc.lastGainMode();
+}
+
 BurnJob::BurnJob(Disc& disc, const StringTable& strings, ToolRunner& runner, BurnSettings settings,
                  BurnObserver& observer, QObject* parent)
     : QObject(parent),
@@ -96,9 +102,7 @@ void BurnJob::start() {
     startWrite();
     return;
   }
-  // ReplayGain over files it has already changed would change them again (the additional
-  // gain twice, the album measured anew): with ReplayGain every track is decoded afresh.
-  if (settings_.gainMode != "NO") disc_.setDecodePosition(0);
+  if (decodesAfresh(disc_, settings_)) disc_.setDecodePosition(0);
 
   std::error_code ec;
   fs::create_directories(fs::path(settings_.jobDirectory), ec);

@@ -60,6 +60,11 @@ struct Settings;
 // keeps the one used.
 BurnSettings burnSettingsFor(const Settings& settings, Session& session);
 
+// Whether the next burn decodes every track afresh rather than only those not yet decoded:
+// with ReplayGain (which changes the files in place, so they cannot be gained again), and
+// when the decoded files carry another ReplayGain choice.
+bool decodesAfresh(const Disc& disc, const BurnSettings& settings);
+
 class BurnObserver {
  public:
   virtual ~BurnObserver() = default;

@@ -14,7 +14,7 @@ namespace scorch {
 namespace fs = std::filesystem;
 
 std::uint64_t bytesToDecode(const Disc& disc, const BurnSettings& settings) {
-  const bool freshDecode = settings.gainMode != "NO" || settings.gainMode != disc.lastGainMode();
+  const bool freshDecode = decodesAfresh(disc, settings);
   if (disc.reburnReady() && !freshDecode) return 0;
   const int from = freshDecode ? 0 : std::min(disc.decodePosition(), disc.trackCount());
   std::uint64_t bytes = 0;

@@ -47,10 +47,7 @@ UriKind uriKind(std::string_view entry) {
                               entry[i] == '-' || entry[i] == '.'))
     ++i;
   if (i < 2 || entry.substr(i, 3) != "://") return UriKind::Path;
-  std::string scheme(entry.substr(0, i));
-  for (char& c : scheme)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return scheme == "file" ? UriKind::FileUri : UriKind::OtherUri;
+  return lowerAscii(entry.substr(0, i)) == "file" ? UriKind::FileUri : UriKind::OtherUri;
 }
 
 std::string percentDecoded(std::string_view text) {
@@ -77,10 +74,7 @@ std::string pathOfFileUri(std::string_view uri) {
   std::string_view rest = uri.substr(7);  // after "file://"
   const std::size_t slash = rest.find('/');
   const std::string_view host = rest.substr(0, slash);
-  std::string lowerHost(host);
-  for (char& c : lowerHost)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (!host.empty() && lowerHost != "localhost") return {};
+  if (!host.empty() && lowerAscii(host) != "localhost") return {};
   if (slash == std::string_view::npos) return {};
   rest = rest.substr(slash);
   const std::size_t end = rest.find_first_of("?#");
