@@ -46,18 +46,16 @@ void Intake::drop(std::vector<std::string> paths) {
   playlistsRead_ = 0;
   playlistsRefused_ = 0;
   skipped_.clear();
-  try {
-    for (const auto& path : files) dispatchFile(path, lowerAscii(extensionOf(path)));
-  } catch (const std::exception& e) {
-    observer_.errorRaised(e.what());
-  }
+  for (const auto& path : files) dispatchFile(path, lowerAscii(extensionOf(path)));
   if (playlistsRefused_ > 0)
     observer_.errorRaised("The playlists name each other too often: " + std::to_string(playlistsRefused_) +
                           " more were not read after " + std::to_string(kMaxPlaylistsPerDrop) + ".");
   if (!skipped_.empty()) observer_.filesSkipped(std::exchange(skipped_, {}));
 }
 
-void Intake::skip(const std::string& path, SkipReason reason) { skipped_.push_back({path, reason}); }
+void Intake::skip(const std::string& path, SkipReason reason, std::string detail) {
+  skipped_.push_back({path, reason, std::move(detail)});
+}
 
 void Intake::skipUnreadableOrDamaged(const std::string& path) {
   std::error_code ec;
@@ -77,8 +75,11 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::DamagedHeader: reason = TextId::SkipDamagedHeader; break;
       case SkipReason::ListFull: reason = TextId::SkipListFull; break;
       case SkipReason::NotCdRate: reason = TextId::SkipNotCdRate; break;
+      case SkipReason::TooLarge: reason = TextId::SkipTooLarge; break;
+      case SkipReason::NotPlaylist: reason = TextId::SkipNotPlaylist; break;
     }
     message += "\n" + skipped[i].path + ": " + strings.text(reason);
+    if (!skipped[i].detail.empty()) message += " (" + skipped[i].detail + ")";
   }
   if (skipped.size() > maxLines)
     message += "\n" + strings.text(TextId::SkipMoreFiles) + " " + std::to_string(skipped.size() - maxLines);
@@ -86,6 +87,17 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
 }
 
 void Intake::dispatchFile(const std::string& path, const std::string& ext) {
+  // One file that cannot be read must not cost the user the rest of the drop.
+  try {
+    dispatchOrThrow(path, ext);
+  } catch (const std::bad_alloc&) {
+    skip(path, SkipReason::TooLarge);
+  } catch (const std::exception&) {
+    skipUnreadableOrDamaged(path);
+  }
+}
+
+void Intake::dispatchOrThrow(const std::string& path, const std::string& ext) {
   const FileType& type = fileTypeOf(ext);
   switch (type.kind) {
     case FileKind::Audio:
@@ -106,7 +118,7 @@ void Intake::dispatchFile(const std::string& path, const std::string& ext) {
       importPlaylist(path, type.kind);
       return;
     case FileKind::WebPage:
-      RenameWebPage(path);
+      takeWebPage(path);
       return;
     case FileKind::Unknown:
       skip(path, SkipReason::UnknownType);  // any other extension is not taken in
@@ -192,8 +204,15 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
                            : kind == FileKind::PlsPlaylist ? PlaylistType::Pls
                            : kind == FileKind::XspfPlaylist ? PlaylistType::Xspf
                                                             : PlaylistType::Fpl;
+  const PlaylistReading reading = ReadPlaylist(path, type);
+  switch (reading.problem) {
+    case PlaylistProblem::None: break;
+    case PlaylistProblem::Unreadable: return skip(path, SkipReason::Unreadable);
+    case PlaylistProblem::TooLarge: return skip(path, SkipReason::TooLarge, reading.detail);
+    case PlaylistProblem::Invalid: return skip(path, SkipReason::NotPlaylist, reading.detail);
+  }
   std::vector<std::string> remote;
-  for (const std::string& entry : PlaylistEntries(path, type)) {
+  for (const std::string& entry : reading.paths) {
     // A path holding a NUL byte names no file (the system would read it cut short, as
     // another path), and a playlist that lists itself is not imported again from inside itself.
     if (entry.find('\0') != std::string::npos) continue;
@@ -255,6 +274,14 @@ std::optional<std::int32_t> Intake::lengthOfFile(const std::string& path, const 
     case AudioFormat::Mp4: break;
   }
   return std::nullopt;
+}
+
+void Intake::takeWebPage(const std::string& path) {
+  if (renamesWebPages_) return RenameWebPage(path);
+  const std::string target = WebPageTarget(path);
+  if (!target.empty())
+    observer_.messageRaised("Not renamed: the web page \"" + path + "\" (a drop on the window renames it \"" +
+                            target + "\").");
 }
 
 }  // namespace scorch

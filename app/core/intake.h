@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/readerset.h"
@@ -16,11 +17,14 @@ namespace scorch {
 class StringTable;
 
 // Why a file of a drop did not become a track.
-enum class SkipReason { NotStereo, UnknownType, Unreadable, DamagedHeader, ListFull, NotCdRate };
+enum class SkipReason { NotStereo, UnknownType, Unreadable, DamagedHeader, ListFull, NotCdRate, TooLarge, NotPlaylist };
 
 struct SkippedFile {
+  SkippedFile(std::string path, SkipReason reason, std::string detail = {})
+      : path(std::move(path)), reason(reason), detail(std::move(detail)) {}
   std::string path;
   SkipReason reason;
+  std::string detail;  // more about the reason, when there is more to say (a parser's message)
   friend bool operator==(const SkippedFile&, const SkippedFile&) = default;
 };
 
@@ -53,12 +57,17 @@ class Intake {
   Intake& operator=(const Intake&) = delete;
 
   // One drop: folders are left out, the rest sorted by the user's locale ignoring case and
-  // dispatched in that order. An error raised while a file is taken in is shown and ends
-  // the drop; what was admitted before it stays.
+  // dispatched in that order. A file that cannot be taken in is skipped and the drop goes
+  // on; the skipped files are told once, at the end.
   void drop(std::vector<std::string> paths);
 
-  // Routes one path by its lower-case extension.
+  // Routes one path by its lower-case extension. Nothing is thrown: a file that cannot be
+  // read is noted as skipped.
   void dispatchFile(const std::string& path, const std::string& ext);
+
+  // Whether a dropped web page is renamed after its title (the window does so). Without,
+  // the observer is told the name a drop on the window would give it, and no file changes.
+  void setRenamesWebPages(bool renames) { renamesWebPages_ = renames; }
 
   // Imports a cue sheet named on the command line; errors are shown.
   void importCueSheet(const std::string& path);
@@ -78,8 +87,8 @@ class Intake {
   const ReaderSet& readers() const { return readers_; }
 
  private:
-  // Notes a file that was not taken in; false, so admission routines can `return skip(...)`.
-  void skip(const std::string& path, SkipReason reason);
+  // Notes a file that was not taken in.
+  void skip(const std::string& path, SkipReason reason, std::string detail = {});
   // A file that cannot be opened is unreadable, one that opens but is not understood damaged.
   void skipUnreadableOrDamaged(const std::string& path);
 
@@ -96,14 +105,17 @@ class Intake {
   void admitMusepack(const std::string& path, const std::string& ext);
   void admitMpeg(const std::string& path, const std::string& ext);
 
+  void dispatchOrThrow(const std::string& path, const std::string& ext);
   void importCueSheetFile(const std::string& path);
   void importPlaylist(const std::string& path, FileKind kind);
+  void takeWebPage(const std::string& path);
 
   Disc& disc_;
   const StringTable& strings_;
   IntakeObserver& observer_;
   ReaderSet readers_;
   int playlistDepth_ = 0;
+  bool renamesWebPages_ = true;
   // Playlists read in this drop, and those refused for going past the limit.
   int playlistsRead_ = 0;
   int playlistsRefused_ = 0;

@@ -32,6 +32,7 @@ int runListing(const std::vector<std::string>& paths, std::ostream& out, std::os
   session.systemTempPath = systemTempFolder();
   StreamMessages messages(errors, &session.strings);
   Intake intake(session.disc, session.strings, messages);
+  intake.setRenamesWebPages(false);  // a listing changes no file
   intake.drop(paths);
   printListing(session.disc, out);
   errors.flush();

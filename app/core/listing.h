@@ -30,7 +30,8 @@ class StreamMessages final : public IntakeObserver {
 void printListing(const Disc& disc, std::ostream& out);
 
 // Takes the paths in and prints the listing; skipped files and other messages go to
-// `errors`. Returns the exit code: 0, or 2 when not one track could be taken in.
+// `errors`. No file is changed: a web page is not renamed, only named with the name a drop
+// on the window would give it. Returns the exit code: 0, or 2 when not one track could be taken in.
 int runListing(const std::vector<std::string>& paths, std::ostream& out, std::ostream& errors);
 
 }  // namespace scorch

@@ -102,8 +102,9 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     return 1;
   }
 
-  StreamMessages messages(errors);
+  StreamMessages messages(errors, &session.strings);
   Intake intake(session.disc, session.strings, messages);
+  intake.setRenamesWebPages(false);  // only a drop on the window renames web pages
   // The TOC file names the files it plays by absolute paths, wherever it is read from.
   std::vector<std::string> absolute;
   for (const std::string& path : paths) {

@@ -136,7 +136,7 @@ std::string withoutFolders(std::string_view line) {
   const std::size_t close = line.find('"', open + 1);
   if (close == std::string_view::npos || close == open + 1) return std::string(line);
   const std::string_view path = line.substr(open + 1, close - open - 1);
-  const std::string name = fileNameOf(path);
+  const std::string name = listedFileNameOf(path);
   std::string out(line);
   out.replace(line.find(path), path.size(), name);
   return out;

@@ -28,15 +28,6 @@ namespace fs = std::filesystem;
 // memory (as for cue sheets).
 constexpr std::size_t kMaxPlaylistBytes = 16u << 20;
 
-// The whole playlist; one that cannot be read, or is too large, throws FileError saying so.
-std::string playlistBytes(const std::string& path) {
-  WholeFile file = readWholeFile(path, kMaxPlaylistBytes);
-  if (file.status == WholeFile::Status::TooLarge)
-    throw FileError(path, "the playlist is larger than 16 MB and is not read");
-  if (!file.ok()) throw FileError(path, file.error);
-  return std::move(file.bytes);
-}
-
 // The whole file; a file that cannot be opened or read throws FileError with its reason.
 std::string wholeFileOrThrow(const std::string& path) {
   WholeFile file = readWholeFile(path, SIZE_MAX);
@@ -44,43 +35,62 @@ std::string wholeFileOrThrow(const std::string& path) {
   return std::move(file.bytes);
 }
 
+PlaylistReading refused(PlaylistProblem problem, std::string detail) {
+  PlaylistReading reading;
+  reading.problem = problem;
+  reading.detail = std::move(detail);
+  return reading;
+}
+
 }  // namespace
 
-std::vector<std::string> PlaylistEntries(const std::string& path, PlaylistType type) {
+PlaylistReading ReadPlaylist(const std::string& path, PlaylistType type) {
+  PlaylistReading reading;
+  if (type == PlaylistType::Fpl) {
+    FplFile fpl;
+    if (!fpl.LoadFile(path)) {
+      // The reader says only that it failed: a file that opens is not understood.
+      return FileSource::open(path) ? refused(PlaylistProblem::Invalid, "")
+                                    : refused(PlaylistProblem::Unreadable, "cannot be read");
+    }
+    for (std::uint32_t i = 1; i <= fpl.EntryCount; ++i) {
+      std::string entry = fpl.Entry(i);
+      if (lowerAscii(extensionOf(entry)) != ".cue") reading.paths.push_back(std::move(entry));
+    }
+    return reading;
+  }
+  WholeFile file = readWholeFile(path, kMaxPlaylistBytes);
+  if (file.status == WholeFile::Status::TooLarge)
+    return refused(PlaylistProblem::TooLarge, "larger than 16 MB");
+  if (!file.ok()) return refused(PlaylistProblem::Unreadable, file.error);
   switch (type) {
     case PlaylistType::M3u:
-      return M3uEntryPaths(playlistBytes(path), path);
-    case PlaylistType::Pls: {
-      const WholeFile file = readWholeFile(path, kMaxPlaylistBytes);
-      if (file.status == WholeFile::Status::TooLarge)
-        throw FileError(path, "the playlist is larger than 16 MB and is not read");
-      // Any other file that cannot be read lists nothing.
-      return PlsEntryPaths(IniFile::fromText(file.ok() ? file.bytes : std::string()), path);
-    }
+      reading.paths = M3uEntryPaths(file.bytes, path);
+      break;
+    case PlaylistType::Pls:
+      reading.paths = PlsEntryPaths(IniFile::fromText(file.bytes), path);
+      break;
     case PlaylistType::Xspf: {
-      XspfReading reading = readXspf(playlistBytes(path), path);
-      if (!reading.error.empty()) throw FileError(path, "not a valid XSPF playlist, " + reading.error);
-      return std::move(reading.paths);
+      XspfReading xspf = readXspf(file.bytes, path);
+      if (!xspf.error.empty()) return refused(PlaylistProblem::Invalid, xspf.error);
+      reading.paths = std::move(xspf.paths);
+      break;
     }
-    case PlaylistType::Fpl: {
-      std::vector<std::string> entries;
-      FplFile fpl;
-      if (!fpl.LoadFile(path)) return entries;
-      for (std::uint32_t i = 1; i <= fpl.EntryCount; ++i) {
-        std::string entry = fpl.Entry(i);
-        if (lowerAscii(extensionOf(entry)) != ".cue") entries.push_back(std::move(entry));
-      }
-      return entries;
-    }
+    case PlaylistType::Fpl: break;
   }
-  return {};
+  return reading;
+}
+
+std::string WebPageTarget(const std::string& path) {
+  const std::string title = WebPageTitle(wholeFileOrThrow(path));
+  // A name cannot hold a NUL byte: such a title renames nothing.
+  if (title.empty() || title.find('\0') != std::string::npos) return {};
+  return FolderOfPath(path) + title + ".htm";
 }
 
 void RenameWebPage(const std::string& path) {
-  const std::string title = WebPageTitle(wholeFileOrThrow(path));
-  // A name cannot hold a NUL byte: such a title renames nothing.
-  if (title.empty() || title.find('\0') != std::string::npos) return;
-  const std::string target = FolderOfPath(path) + title + ".htm";
+  const std::string target = WebPageTarget(path);
+  if (target.empty()) return;
   // A file of that name is never replaced; a rename that fails is not reported.
   if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
   if (errno != EINVAL && errno != ENOSYS) return;

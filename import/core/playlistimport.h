@@ -9,12 +9,25 @@ namespace scorch {
 
 enum class PlaylistType { M3u, Pls, Fpl, Xspf };
 
-// The paths a playlist lists, in its order. A PLS or FPL file that cannot be read lists
-// nothing; an M3U or XSPF file that cannot be read, and an XSPF file that is no well-formed
-// XML, throw FileError with the reason. FPL entries
-// that are cue sheets are left out.
-std::vector<std::string> PlaylistEntries(const std::string& path, PlaylistType type);
+// Why a playlist listed nothing: it cannot be read (missing, no regular file, no
+// permission), it is too large to be read, or its contents are no playlist of its type.
+enum class PlaylistProblem { None, Unreadable, TooLarge, Invalid };
 
+struct PlaylistReading {
+  std::vector<std::string> paths;  // in the playlist's order
+  PlaylistProblem problem = PlaylistProblem::None;
+  std::string detail;  // the system's reason or the parser's message, for a problem
+};
+
+// The paths a playlist lists, in its order; FPL entries that are cue sheets are left out.
+// Nothing is thrown: a playlist that cannot be used says why in `problem`.
+PlaylistReading ReadPlaylist(const std::string& path, PlaylistType type);
+
+// The name, in the page's own folder, that RenameWebPage gives a web page: its title plus
+// ".htm"; empty when the page has no usable title. Throws FileError when it cannot be read.
+std::string WebPageTarget(const std::string& path);
+
+// Renames the web page to WebPageTarget unless a file of that name exists.
 void RenameWebPage(const std::string& path);
 
 }  // namespace scorch

@@ -10,8 +10,10 @@ std::string withTrailingSlash(std::string_view folder) {
   return out;
 }
 
+// On this system only "/" separates folders: "\\" and ":" are ordinary characters of a
+// file name.
 static std::size_t nameStart(std::string_view path) {
-  const std::size_t cut = path.find_last_of("/\\:");
+  const std::size_t cut = path.rfind('/');
   return cut == std::string_view::npos ? 0 : cut + 1;
 }
 
@@ -22,6 +24,11 @@ std::string usableTempFolder(std::string_view folder, const std::string& systemT
 }
 
 std::string fileNameOf(std::string_view path) { return std::string(path.substr(nameStart(path))); }
+
+std::string listedFileNameOf(std::string_view name) {
+  const std::size_t cut = name.find_last_of("/\\:");
+  return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
+}
 
 std::string extensionOf(std::string_view path) {
   const std::string_view name = path.substr(nameStart(path));

@@ -143,6 +143,8 @@ enum class TextId : int {
   AllFilesFilter = 135,  // All files
   AddFilesTitle = 136,  // Add files
   SkipNotCdRate = 137,  // not 44.1 kHz audio
+  SkipTooLarge = 138,  // too large to be read
+  SkipNotPlaylist = 139,  // not a valid playlist
 };
 
 }  // namespace scorch

@@ -289,22 +289,42 @@ TEST_F(AdmissionTest, SkippedFilesTakeNoTrackNumber) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Errors raised by readers end the drop; list and table stay in step.
+// A file a reader cannot open is skipped like any other refused file: the rest of the
+// drop goes on, and the file is named once in the skipped-files report.
 
-TEST(Admission, ReaderErrorEndsTheDropAndLeavesNoRowBehind) {
-  for (const char* missing : {"2 missing.ogg", "2 missing.ofr"}) {
+TEST(Admission, AFileThatCannotBeOpenedIsSkippedAndTheDropGoesOn) {
+  struct Recorder final : IntakeObserver {
+    void errorRaised(const std::string& message) override { errors.push_back(message); }
+    void filesSkipped(const std::vector<SkippedFile>& skipped) override { reports.push_back(skipped); }
+    std::vector<std::string> errors;
+    std::vector<std::vector<SkippedFile>> reports;
+  };
+  // The Ogg Vorbis and OptimFROG readers raise an error for a file they cannot open; a
+  // folder under an audio name cannot be read either.
+  for (const char* missing : {"2 missing.ogg", "2 missing.ofr", "2 missing.m3u", "2 missing.xspf", "2 missing.pls",
+                              "2 missing.fpl", "2 missing.cue"}) {
     SCOPED_TRACE(missing);
     Bench b;
+    Recorder recorder;
+    Intake intake(b.disc, b.session.strings, recorder);
     const std::string first = b.copy("admission/tagged.wv", "1.wv");
     const std::string last = b.copy("admission/tagged.flac", "3.flac");
-    b.intake.drop({last, b.dir.file(missing), first});
-    EXPECT_EQ(b.disc.trackCount(), 1);
-    EXPECT_EQ(b.disc.trackCount(), 1);
+    intake.drop({last, b.dir.file(missing), first});
+    ASSERT_EQ(b.disc.trackCount(), 2);
     EXPECT_EQ(b.track(1).sourceFile, first);
-    EXPECT_LT(b.disc.trackCount(), 2);
-    EXPECT_EQ(b.disc.seconds(), 1);
-    EXPECT_NE(b.errors.str().find("Cannot open file \"" + b.dir.file(missing) + "\""), std::string::npos)
-        << b.errors.str();
+    EXPECT_EQ(b.track(2).sourceFile, last);
+    const bool cueSheet = std::string_view(missing).ends_with(".cue");
+    if (cueSheet) {
+      // A cue sheet keeps its own message, which names the file.
+      ASSERT_EQ(recorder.errors.size(), 1u);
+      EXPECT_NE(recorder.errors.front().find(b.dir.file(missing)), std::string::npos) << recorder.errors.front();
+      EXPECT_TRUE(recorder.reports.empty());
+    } else {
+      EXPECT_TRUE(recorder.errors.empty()) << recorder.errors.front();
+      ASSERT_EQ(recorder.reports.size(), 1u);
+      EXPECT_EQ(recorder.reports.front(),
+                (std::vector<SkippedFile>{{b.dir.file(missing), SkipReason::Unreadable}}));
+    }
   }
 }
 

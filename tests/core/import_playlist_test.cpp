@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "app/core/intake.h"
 #include "tests/support/disctest.h"
 #include "import/core/playlistimport.h"
@@ -223,19 +225,28 @@ TEST_F(PlaylistImportTest, FplThatIsNotOneAddsNothingAndSaysNothing) {
 }
 
 TEST_F(PlaylistImportTest, UnreadablePlaylists) {
-  // A PLS that cannot be read lists nothing.
-  intake.dispatchFile(dir.file("absent.pls"), ".pls");
-  EXPECT_EQ(errors.str(), "");
-  // An M3U that cannot be read shows the file error and ends the drop: the files after it
-  // are not taken in.
+  // A playlist that cannot be read is skipped like any refused file, and the drop goes on:
+  // the files after it, inside the outer list and beside it, are taken in.
   const std::string a = wav("a.wav");
-  wav("z.wav");
-  wav("zz.wav");
-  file("outer.m3u", "a.wav\nabsent.m3u\nz.wav\n");
-  intake.drop({dir.file("outer.m3u"), dir.file("zz.wav")});
-  EXPECT_EQ(sources(), (std::vector<std::string>{a}));
-  EXPECT_EQ(errors.str().rfind("Cannot open file \"" + dir.file("absent.m3u") + "\".", 0), 0u) << errors.str();
+  const std::string z = wav("z.wav");
+  const std::string zz = wav("zz.wav");
+  file("outer.m3u", "a.wav\nabsent.m3u\nabsent.pls\nabsent.xspf\nabsent.fpl\nz.wav\n");
+  intake.drop({dir.file("outer.m3u"), zz});
+  EXPECT_EQ(sources(), (std::vector<std::string>{a, z, zz}));
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(skipped, (std::vector<SkippedFile>{{dir.file("absent.m3u"), SkipReason::Unreadable},
+                                               {dir.file("absent.pls"), SkipReason::Unreadable},
+                                               {dir.file("absent.xspf"), SkipReason::Unreadable},
+                                               {dir.file("absent.fpl"), SkipReason::Unreadable}}));
   EXPECT_EQ(intake.playlistDepth(), 0);
+  // A folder or a pipe named like a playlist cannot be read either, and is not waited on.
+  skipped.clear();
+  fs::create_directory(dir.file("folder.m3u"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe.pls").c_str(), 0600), 0);
+  file("odd.m3u", "folder.m3u\npipe.pls\n");
+  intake.drop({dir.file("odd.m3u")});
+  EXPECT_EQ(skipped, (std::vector<SkippedFile>{{dir.file("folder.m3u"), SkipReason::Unreadable},
+                                               {dir.file("pipe.pls"), SkipReason::Unreadable}}));
 }
 
 TEST_F(PlaylistImportTest, WebPagesAreRenamedAfterTheirTitles) {
@@ -364,15 +375,19 @@ TEST_F(LinuxPlaylistTest, WebAddressesAndBrokenXspfAreRefusedWithAMessage) {
                                                       uri(files[0]) + "</location></track>\n<track><location>x</track>\n");
   intake.drop({broken});
   EXPECT_EQ(disc.trackCount(), 0);
-  EXPECT_NE(errors.str().find("not a valid XSPF playlist, line 4: "), std::string::npos) << errors.str();
-  EXPECT_NE(errors.str().find(broken), std::string::npos) << errors.str();
+  EXPECT_EQ(errors.str(), "");
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_EQ(skipped[0].path, broken);
+  EXPECT_EQ(skipped[0].reason, SkipReason::NotPlaylist);
+  EXPECT_EQ(skipped[0].detail.rfind("line 4: ", 0), 0u) << skipped[0].detail;
 
   // A document type with entities is refused, not expanded.
   clear();
-  errors.str("");
+  skipped.clear();
   intake.drop({write("bomb.xspf", "<?xml version=\"1.0\"?>\n<!DOCTYPE p [<!ENTITY a \"aaaaaaaa\">]>\n<playlist/>\n")});
   EXPECT_EQ(disc.trackCount(), 0);
-  EXPECT_NE(errors.str().find("document type"), std::string::npos) << errors.str();
+  ASSERT_EQ(skipped.size(), 1u);
+  EXPECT_NE(skipped[0].detail.find("document type"), std::string::npos) << skipped[0].detail;
 }
 
 // --- Bad playlists ---
@@ -380,14 +395,13 @@ TEST_F(LinuxPlaylistTest, WebAddressesAndBrokenXspfAreRefusedWithAMessage) {
 TEST_F(LinuxPlaylistTest, OversizedPlaylistsAreNotRead) {
   for (const char* name : {"huge.m3u", "huge.pls", "huge.xspf"}) {
     SCOPED_TRACE(name);
-    errors.str("");
+    skipped.clear();
     const std::string path = folder + "/" + name;
     test::writeFile(path, files[0] + "\n");
     fs::resize_file(path, (16u << 20) + 1);  // sparse: costs no disk
     intake.drop({path});
     EXPECT_EQ(disc.trackCount(), 0);
-    EXPECT_NE(errors.str().find("the playlist is larger than 16 MB and is not read"), std::string::npos) << errors.str();
-    EXPECT_NE(errors.str().find(path), std::string::npos);
+    EXPECT_EQ(skipped, (std::vector<SkippedFile>{{path, SkipReason::TooLarge, "larger than 16 MB"}}));
   }
 }
 

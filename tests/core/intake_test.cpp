@@ -212,6 +212,17 @@ TEST_F(IntakeTest, AwkwardPathNames) {
   EXPECT_TRUE(sawCzech);
 }
 
+// On this system "\\" and ":" are characters of a file name, not folder separators: the
+// whole name titles the track.
+TEST_F(IntakeTest, BackslashAndColonBelongToTheDroppedName) {
+  intake.drop({wav("back\\slash.wav"), wav("colon:part.wav"), wav("a\\b - c:d.wav")});
+  ASSERT_EQ(disc.trackCount(), 3);
+  EXPECT_EQ(track(1).performer, "a\\b");
+  EXPECT_EQ(track(1).title, "c:d");
+  EXPECT_EQ(track(2).title, "back\\slash");
+  EXPECT_EQ(track(3).title, "colon:part");
+}
+
 TEST_F(IntakeTest, CueSheetSwitchesToFixedOrderUntilClear) {
   const std::string cue = dir.file("a.cue");
   test::writeFile(cue, "FILE \"x.wav\" WAVE\n");

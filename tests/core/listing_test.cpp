@@ -1,7 +1,10 @@
 // The command-line listing, run as the real program on files made by sox.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "tests/support/testsupport.h"
 
@@ -42,6 +45,37 @@ TEST(Listing, EmptyListAndUnknownFiles) {
   ASSERT_EQ(test::runSplit({SCORCH_EXE, "--list", dir.file("readme.txt"), dir.path()}, &out, &err), 2);
   EXPECT_EQ(out, "disc\t\t\t00:00\n");
   EXPECT_EQ(err, "These files were not added:\n" + dir.file("readme.txt") + ": unknown type\n");
+}
+
+TEST(Listing, ChangesNoFileAndWaitsOnNoPipe) {
+  test::ScratchDir dir;
+  const std::string page = dir.file("page.html");
+  const std::string listed = dir.file("listed.htm");
+  test::writeFile(page, "<html>\n<title>Song: Lyrics</title>\n");
+  test::writeFile(listed, "<title>Other</title>\n");
+  const std::string wav = dir.file("a.wav");
+  test::makeWavWithSox(wav, 1.0);
+  // Pipes named like audio files and playlists are refused without being opened for
+  // reading, which would wait for a writer for ever.
+  const std::string pipeOgg = dir.file("pipe.ogg");
+  const std::string pipeWav = dir.file("pipe.wav");
+  const std::string pipeList = dir.file("pipe.m3u");
+  for (const std::string& pipe : {pipeOgg, pipeWav, pipeList}) ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string list = dir.file("list.m3u");
+  test::writeFile(list, "listed.htm\npipe.wav\na.wav\n");
+  std::string out, err;
+  ASSERT_EQ(test::runSplit({SCORCH_EXE, "--list", page, pipeOgg, list, pipeList}, &out, &err), 0) << out << err;
+  EXPECT_EQ(lines(out), (std::vector<std::string>{"disc\t\t\t00:01", "01\t00:01\t\ta\t.wav\t" + wav}));
+  // The web pages keep their names; the listing says what a drop on the window would do.
+  EXPECT_TRUE(std::filesystem::exists(page));
+  EXPECT_TRUE(std::filesystem::exists(listed));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Song_ Lyrics.htm")));
+  // The drop is taken in sorted: list.m3u (with its entries), page.html, pipe.m3u, pipe.ogg.
+  EXPECT_EQ(err, "Not renamed: the web page \"" + listed + "\" (a drop on the window renames it \"" +
+                     dir.file("Other.htm") + "\").\n" + "Not renamed: the web page \"" + page +
+                     "\" (a drop on the window renames it \"" + dir.file("Song_ Lyrics.htm") + "\").\n" +
+                     "These files were not added:\n" + pipeWav + ": cannot be read\n" + pipeList +
+                     ": cannot be read\n" + pipeOgg + ": cannot be read\n");
 }
 
 TEST(CommandLine, HelpVersionAndUnknownOptions) {

@@ -36,8 +36,14 @@ TEST(FilenameSplit, Cases) {
 
 TEST(Paths, NamesAndExtensions) {
   EXPECT_EQ(fileNameOf("/a/b/c.wav"), "c.wav");
-  EXPECT_EQ(fileNameOf("C:\\Music\\x.mp3"), "x.mp3");
-  EXPECT_EQ(fileNameOf("c:x.mp3"), "x.mp3");
+  EXPECT_EQ(listedFileNameOf("C:\\Music\\x.mp3"), "x.mp3");
+  EXPECT_EQ(listedFileNameOf("c:x.mp3"), "x.mp3");
+  EXPECT_EQ(listedFileNameOf("/a/b/c.wav"), "c.wav");
+  // On this system "\\" and ":" belong to the file name.
+  EXPECT_EQ(fileNameOf("/m/back\\slash.wav"), "back\\slash.wav");
+  EXPECT_EQ(baseNameOf("/m/colon:part.wav"), "colon:part");
+  EXPECT_EQ(folderOf("/m/a\\b.wav"), "/m/");
+  EXPECT_EQ(extensionOf("/m/x.y\\z"), ".y\\z");
   EXPECT_EQ(extensionOf("/a/b.c/FILE.WAV"), ".WAV");
   EXPECT_EQ(extensionOf("/a/b.c/noext"), "");
   EXPECT_EQ(extensionOf("/a/.hidden"), ".hidden");

@@ -234,7 +234,7 @@ TEST_F(ImportGuiTest, NestedAndSelfListingPlaylists) {
   EXPECT_TRUE(window().isEnabled());
 }
 
-TEST_F(ImportGuiTest, UnreadablePlaylistShowsTheFileErrorAndRestoresTheWindows) {
+TEST_F(ImportGuiTest, UnreadablePlaylistIsListedAsSkippedAndRestoresTheWindows) {
   start();
   WaitRecord waits;
   recordWaits(waits);
@@ -242,10 +242,12 @@ TEST_F(ImportGuiTest, UnreadablePlaylistShowsTheFileErrorAndRestoresTheWindows) 
   fs::copy_file(listFixture("01 - Band - Alpha.wav"), a);
   test::writeFile(dir.file("outer.m3u"), "a.wav\nabsent.m3u\na.wav\n");
   ASSERT_TRUE(dropFiles({dir.file("outer.m3u")}));
+  // The list that cannot be read is named among the skipped files; the entries after it
+  // are still taken in.
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
-  EXPECT_TRUE(Dialogs::shownMessages()[0].startsWith(q("Cannot open file \"" + dir.file("absent.m3u") + "\".")))
-      << Dialogs::shownMessages()[0].toStdString();
-  EXPECT_EQ(sources(), (std::vector<std::string>{a}));
+  EXPECT_EQ(Dialogs::shownMessages()[0],
+            q("These files were not added:\n" + dir.file("absent.m3u") + ": cannot be read"));
+  EXPECT_EQ(sources(), (std::vector<std::string>{a, a}));
   EXPECT_FALSE(program->waitWindow().isVisible());
   EXPECT_TRUE(window().isEnabled());
   EXPECT_EQ(window().intake().playlistDepth(), 0);

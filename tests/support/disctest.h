@@ -15,12 +15,24 @@
 
 namespace scorch::test {
 
-// A fresh session and intake; messages collect in `errors`.
+// Messages written to a stream one per line, skipped files collected in a list.
+struct RecordedMessages final : IntakeObserver {
+  RecordedMessages(std::ostream& out, std::vector<SkippedFile>& skipped) : out(out), skipped(skipped) {}
+  void errorRaised(const std::string& message) override { out << message << '\n'; }
+  void filesSkipped(const std::vector<SkippedFile>& files) override {
+    skipped.insert(skipped.end(), files.begin(), files.end());
+  }
+  std::ostream& out;
+  std::vector<SkippedFile>& skipped;
+};
+
+// A fresh session and intake; messages collect in `errors`, skipped files in `skipped`.
 struct IntakeHarness {
   Session session;
   Disc& disc = session.disc;
   std::ostringstream errors;
-  StreamMessages messages{errors};
+  std::vector<SkippedFile> skipped;
+  RecordedMessages messages{errors, skipped};
   Intake intake{session.disc, session.strings, messages};
 
   // Track n, counted from 1 as the list numbers them.
