@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string temp = "/tmp/";
   scorch::Settings settings = scorch::startSettings(temp);
   const scorch::SettingsLoadResult result = scorch::loadSettings(ini, settings, temp);
-  if (!result.complete && result.message.empty()) std::abort();
+  for (const scorch::InvalidSetting& invalid : result.invalid)
+    if (invalid.section.empty() || invalid.key.empty() || invalid.message.empty()) std::abort();
 
   scorch::saveSettings(settings, ini);
   const std::string written = ini.text();
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What was written reads back completely and to the same values.
   scorch::Settings again = scorch::startSettings(temp);
   const scorch::SettingsLoadResult second = scorch::loadSettings(scorch::IniFile::fromText(written), again, temp);
-  if (!second.complete || !(again == settings)) std::abort();
+  if (!second.invalid.empty() || !(again == settings)) std::abort();
   // Writing the same values again changes nothing.
   scorch::IniFile twice = scorch::IniFile::fromText(written);
   const std::string reparsed = twice.text();

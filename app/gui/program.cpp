@@ -67,10 +67,10 @@ ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(st
   wireMainWindow();
   if (quitRequested_) return;
   // Files named on the command line (a file manager's "Open with") come in as one drop.
-  if (settingsComplete_) {
-    const std::vector<std::string> paths = pathsFromCommandLine(arguments_);
-    if (!paths.empty()) mainWindow_->intake().drop(paths);
-  }
+  // Settings that could not be read or converted were reported and have their defaults,
+  // which is no reason to leave the files out.
+  const std::vector<std::string> paths = pathsFromCommandLine(arguments_);
+  if (!paths.empty()) mainWindow_->intake().drop(paths);
 }
 
 ScorchProgram::~ScorchProgram() {
@@ -369,11 +369,13 @@ void ScorchProgram::loadSettings() {
   const SettingsLoadResult result =
       loadSettingsFile(settingsFilePath(programFolder()), settings, temp);
   applySettings(settings);
-  settingsComplete_ = result.complete;
-  if (!result.complete) Dialogs::critical(mainWindow_.get(), QStringLiteral("Scorch"), qs(result.message));
+  // A file that could not be read may hold the user's settings: it is left as it is.
+  saveSettingsAtExit_ = !result.unreadable;
+  if (!result.message.empty()) Dialogs::critical(mainWindow_.get(), QStringLiteral("Scorch"), qs(result.message));
 }
 
 void ScorchProgram::saveSettings() {
+  if (!saveSettingsAtExit_) return;
   std::string error;
   if (!saveSettingsFile(collectSettings(), settingsFilePath(programFolder()), &error))
     Dialogs::critical(nullptr, QStringLiteral("Scorch"), qs(error));

@@ -109,8 +109,9 @@ class ScorchProgram final {
   bool editorHiddenByBurn_ = false;
   std::optional<bool> editorOpenAtShutdown_;
   bool quitRequested_ = false;
-  // The settings file was read without a fault (the command-line files wait otherwise).
-  bool settingsComplete_ = true;
+  // False when the settings file exists but could not be read at start: it is not
+  // replaced by the defaults at exit.
+  bool saveSettingsAtExit_ = true;
 };
 
 }  // namespace scorch

@@ -97,7 +97,9 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
   Settings settings = startSettings(session.systemTempPath);
   const SettingsLoadResult loaded =
       loadSettingsFile(settingsFilePath(programFolder()), settings, session.systemTempPath);
-  if (!loaded.complete) {
+  // Without a window nobody is asked whether the defaults will do: a disc written with
+  // settings other than the user's is lost, so any fault in the file stops the command.
+  if (!loaded.message.empty()) {
     errors << loaded.message << '\n';
     return 1;
   }

@@ -13,7 +13,9 @@ enum class BurnCommand { Toc, Burn, Simulate };
 
 // Runs the command on the event loop of the QCoreApplication that must exist. --toc prints
 // the TOC file's absolute path on `out`; messages, cdrdao's lines and the progress go to
-// `errors`. Returns the exit code: 0, 1 for a failure before the write, or cdrdao's status.
+// `errors`. Returns the exit code: 0, 1 for a failure before the write (a settings file
+// that cannot be read or holds a value that cannot be converted included), or cdrdao's
+// status.
 int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, std::ostream& out,
                    std::ostream& errors);
 

@@ -3,9 +3,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +32,47 @@ bool writeAll(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+// The process id in a temporary file's name after its prefix: "PID-RANDOM", both decimal
+// numbers; nothing when the rest of the name has another form.
+std::optional<pid_t> tempFileOwner(std::string_view rest) {
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 >= rest.size() || dash > 9) return std::nullopt;
+  for (std::size_t i = 0; i < rest.size(); ++i)
+    if (i != dash && (rest[i] < '0' || rest[i] > '9')) return std::nullopt;
+  pid_t pid = 0;
+  for (std::size_t i = 0; i < dash; ++i) pid = static_cast<pid_t>(pid * 10 + (rest[i] - '0'));
+  if (pid <= 0) return std::nullopt;
+  return pid;
+}
 }  // namespace
+
+void removeStaleTempFiles(const std::string& folder, std::string_view name) {
+  const std::string prefix = "." + std::string(name) + ".tmp-";
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* dir = ::fdopendir(dirFd);
+  if (!dir) {
+    ::close(dirFd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entryName = entry->d_name;
+    if (entryName.size() <= prefix.size() || entryName.substr(0, prefix.size()) != prefix) continue;
+    const std::optional<pid_t> owner = tempFileOwner(entryName.substr(prefix.size()));
+    // Only a writer that is gone leaves its file for good; a live one (another copy of
+    // the program saving right now) is left alone, as is a process we may not signal.
+    if (!owner || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+    stale.emplace_back(entryName);
+  }
+  for (const std::string& file : stale) {
+    struct stat st {};
+    if (::fstatat(dirFd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      ::unlinkat(dirFd, file.c_str(), 0);
+  }
+  ::closedir(dir);  // closes dirFd too
+}
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
   const auto fail = [&](int code) {
@@ -60,6 +104,9 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
   const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   const std::string prefix = (slash == std::string::npos ? std::string() : folder) + "." + name + ".tmp-";
+
+  // A save that was killed half-way left its temporary file behind.
+  removeStaleTempFiles(folder, name);
 
   std::random_device rng;
   std::string temp;

@@ -110,12 +110,16 @@ void IniFile::parse(std::string_view text) {
   }
 }
 
-bool IniFile::load(const std::string& path) {
+bool IniFile::load(const std::string& path, std::string* error) {
   lines_.clear();
   lineEnd_ = "\n";
+  if (error) error->clear();
   const WholeFile file = readWholeFile(path, SIZE_MAX / 2);
   if (file.status == WholeFile::Status::NotFound) return true;
-  if (!file.ok()) return false;
+  if (!file.ok()) {
+    if (error) *error = file.error;
+    return false;
+  }
   const std::string& bytes = file.bytes;
   parse(bytes);
   return true;

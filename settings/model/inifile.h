@@ -33,8 +33,9 @@ class IniFile {
   void parse(std::string_view text);
 
   // Reads the file. A missing file gives an empty profile and true; a file that exists
-  // but cannot be read gives an empty profile and false.
-  bool load(const std::string& path);
+  // but cannot be read (no permission, a folder, a pipe or device, too large, a read
+  // error) gives an empty profile and false, and `error` gets the system's reason.
+  bool load(const std::string& path, std::string* error = nullptr);
 
   // The value of the key in the first section of that name, or nothing when the section
   // or the key is missing ("Key=" gives an empty text, not nothing).

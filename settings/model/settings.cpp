@@ -222,11 +222,10 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
   SettingsLoadResult result;
   for (const Entry& e : readingEntries()) {
     const std::optional<std::string> stored = ini.read(e.section, e.key);
-    auto stop = [&](std::string message) {
-      result.complete = false;
-      result.message = std::move(message);
-      result.section = std::string(e.section);
-      result.key = std::string(e.key);
+    // A text that cannot be converted is reported and the key gets its default; the
+    // keys after it are read all the same.
+    auto invalid = [&](std::string message) {
+      result.invalid.push_back({std::string(e.section), std::string(e.key), std::move(message)});
     };
     if (const auto* text = std::get_if<std::string Settings::*>(&e.field)) {
       std::string value = stored ? *stored : defaults.*(*text);
@@ -241,20 +240,16 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
         continue;
       }
       const std::optional<bool> value = textToBool(*stored);
-      if (!value) {
-        stop(invalidBooleanMessage(*stored));
-        return result;
-      }
-      settings.*(*flag) = *value;
+      if (!value) invalid(invalidBooleanMessage(*stored));
+      settings.*(*flag) = value ? *value : defaults.*(*flag);
     } else if (const auto* number = std::get_if<std::int32_t Settings::*>(&e.field)) {
       std::int32_t value = defaults.*(*number);
       if (stored) {
         const std::optional<std::int32_t> converted = textToInt(*stored);
-        if (!converted) {
-          stop(invalidIntegerMessage(*stored));
-          return result;
-        }
-        value = *converted;
+        if (converted)
+          value = *converted;
+        else
+          invalid(invalidIntegerMessage(*stored));
       }
       switch (e.rule) {
         case Rule::ReplayGainList: value = listIndex(value, ReplayGainTypeCount); break;
@@ -286,15 +281,40 @@ std::string settingsFilePath(const std::string& programFolder) {
   return withTrailingSlash(programFolder) + std::string(SettingsFileName);
 }
 
+std::string invalidSettingsMessage(const std::string& path, const std::vector<InvalidSetting>& invalid) {
+  if (invalid.empty()) return {};
+  std::string message = "Some settings in \"" + path + "\" are not valid and were set to their defaults:";
+  for (const InvalidSetting& i : invalid) message += "\n[" + i.section + "] " + i.key + ": " + i.message;
+  return message;
+}
+
+std::string unreadableSettingsMessage(const std::string& path, const std::string& reason) {
+  return "Cannot read the settings file \"" + path + "\" (" + reason +
+         "). Scorch runs with the default settings and leaves the file as it is.";
+}
+
 SettingsLoadResult loadSettingsFile(const std::string& path, Settings& settings, const std::string& systemTempPath) {
   IniFile ini;
-  ini.load(path);  // an unreadable file reads as an empty one: every key gets its default
-  return loadSettings(ini, settings, systemTempPath);
+  std::string reason;
+  const bool read = ini.load(path, &reason);  // a missing file reads as an empty one
+  SettingsLoadResult result = loadSettings(ini, settings, systemTempPath);
+  if (!read) {
+    result.unreadable = true;
+    result.message = unreadableSettingsMessage(path, reason);
+  } else {
+    result.message = invalidSettingsMessage(path, result.invalid);
+  }
+  return result;
 }
 
 bool saveSettingsFile(const Settings& settings, const std::string& path, std::string* error) {
   IniFile ini;
-  ini.load(path);
+  std::string reason;
+  if (!ini.load(path, &reason)) {
+    // Whatever the file holds would be lost with its lines.
+    if (error) *error = unreadableSettingsMessage(path, reason);
+    return false;
+  }
   saveSettings(settings, ini);
   return ini.save(path, error);
 }

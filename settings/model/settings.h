@@ -1,6 +1,7 @@
 // The settings file scorch.ini: every key with its typed value and default, the order in
-// which keys are read and written, the text forms ("True"/"False", decimal integers), the
-// conversion errors that stop a load, and the first command-line argument.
+// which keys are read and written, the text forms ("True"/"False", decimal integers), what
+// is reported when a value cannot be converted or the file cannot be read, and the first
+// command-line argument.
 //
 // The windows own the controls that hold the settings while the program runs; they fill
 // a Settings from their controls before saving and apply one after loading.
@@ -96,8 +97,9 @@ struct Settings {
 Settings defaultSettings(const std::string& systemTempPath);
 
 // What the controls hold before the file is loaded: the defaults, except that the main
-// window's left edge is 218 and the editor's 678. These values survive only where a load
-// stops early. The temp folder starts as the system's temporary folder.
+// window's left edge is 218 and the editor's 678. A load replaces every one of them (a
+// value that cannot be converted gets its default, not its start value). The temp folder
+// starts as the system's temporary folder.
 Settings startSettings(const std::string& systemTempPath);
 
 // The nine decoder templates by their keys ("Aac", "Ape", "Flac", ...).
@@ -131,21 +133,44 @@ std::string invalidIntegerMessage(std::string_view text);
 // Index of the speed entry equal to the text (exact text), or -1.
 int speedEntryIndex(std::string_view text);
 
-struct SettingsLoadResult {
-  // False when a value could not be converted: the load stopped at that key, the keys
-  // from it on kept the values they had, and no command-line cue sheet is imported.
-  bool complete = true;
-  std::string message;  // the conversion message to show in a message box
-  std::string section;  // where the load stopped
+// A key whose text could not be converted to its kind.
+struct InvalidSetting {
+  std::string section;
   std::string key;
+  std::string message;  // the conversion message, e.g. "'Maybe' is not a valid boolean value"
+
+  bool operator==(const InvalidSetting&) const = default;
 };
 
-// Reads the keys in reading order into `settings`, each converted by its kind. A missing
+struct SettingsLoadResult {
+  // Every key whose text could not be converted, in reading order. Each got its default;
+  // all the other keys were read as usual, so saving loses none of them.
+  std::vector<InvalidSetting> invalid;
+  // The file exists but could not be read (no permission, a folder, a pipe or device,
+  // too large, a read error): every key has its default, and the file must not be saved
+  // over, since it may well hold the user's settings.
+  bool unreadable = false;
+  // What to tell the user, naming the file: why it could not be read, or every invalid
+  // key with its conversion message. Empty when there is nothing to tell (a missing file
+  // included).
+  std::string message;
+};
+
+// Reads every key in reading order into `settings`, each converted by its kind. A missing
 // key gives its default (the temp folder's is `systemTempPath`); a present key is taken
-// as it stands, an empty text included. The speed becomes the matching list entry, or the
+// as it stands, an empty text included. A boolean or integer text that cannot be
+// converted gives the key's default and is listed in the result's `invalid`; the keys
+// after it are read all the same. The speed becomes the matching list entry, or the
 // first entry "1" when none matches; a list index outside its list becomes -1 (no
-// selection); the editor's size is at least its minimum size.
+// selection); the editor's size is at least its minimum size. The result's message is
+// left empty (loadSettingsFile words it with the file's path).
 SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const std::string& systemTempPath);
+
+// The message for keys that could not be converted: the file's path, then one line per
+// key, "[SECTION] KEY: MESSAGE". Empty when `invalid` is.
+std::string invalidSettingsMessage(const std::string& path, const std::vector<InvalidSetting>& invalid);
+// The message for a file that exists but cannot be read, with the system's reason.
+std::string unreadableSettingsMessage(const std::string& path, const std::string& reason);
 
 // Writes all 43 keys in writing order: texts as they are, booleans as "True"/"False",
 // integers in decimal. Keys already in the file keep their place.
@@ -154,12 +179,15 @@ void saveSettings(const Settings& settings, IniFile& ini);
 // programFolder (with its trailing "/") + "scorch.ini".
 std::string settingsFilePath(const std::string& programFolder);
 
-// Loads the file at `path` (a missing file gives every default) into `settings`.
+// Loads the file at `path` into `settings`. A missing file gives every default and no
+// message. A file that cannot be read gives every default, `unreadable` and its message;
+// keys that cannot be converted give their defaults and one message naming them all.
 SettingsLoadResult loadSettingsFile(const std::string& path, Settings& settings, const std::string& systemTempPath);
 
 // Re-reads the file as it is now, writes every key into it and saves it through a
-// temporary file and a rename. On failure `error` gets "Unable to write to PATH" and the
-// earlier file is left as it was.
+// temporary file and a rename. A file that exists but cannot be read is not replaced:
+// `error` gets unreadableSettingsMessage(). When the write fails `error` gets
+// "Unable to write to PATH". Either way the earlier file is left as it was.
 bool saveSettingsFile(const Settings& settings, const std::string& path, std::string* error = nullptr);
 
 // The cue sheet to import at start-up: `arguments` as the program received them

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/tocreadback.h"
@@ -149,6 +151,28 @@ TEST_F(BurnCommandTest, NothingToBurnAndNoWriterAreErrors) {
   EXPECT_NE(out.find("writer"), std::string::npos) << out;
   EXPECT_EQ(test::run({SCORCH_EXE, "--help"}, &out), 0);
   EXPECT_NE(out.find("--burn [--simulate]"), std::string::npos);
+}
+
+// Without a window nobody could agree to the defaults: a settings file that cannot be
+// read, or holds a value that cannot be converted, stops the command with its message.
+TEST_F(BurnCommandTest, SettingsFileFaultsStopTheCommand) {
+  const std::string wav = song("a.wav");
+  std::string out;
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nEject=Maybe\nCloseCD=2x\n");
+  EXPECT_EQ(test::run({SCORCH_EXE, "--toc", wav}, &out), 1);
+  EXPECT_NE(out.find("Some settings in \"" + home.file("scorch.ini") + "\" are not valid"), std::string::npos) << out;
+  EXPECT_NE(out.find("[Scorch] Eject: 'Maybe' is not a valid boolean value"), std::string::npos) << out;
+  EXPECT_NE(out.find("[Scorch] CloseCD: '2x' is not a valid boolean value"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(home.file("scorch.toc")));
+
+  fs::remove(home.file("scorch.ini"));
+  ASSERT_EQ(::mkfifo(home.file("scorch.ini").c_str(), 0644), 0);
+  EXPECT_EQ(test::run({SCORCH_EXE, "--toc", wav}, &out), 1);
+  EXPECT_NE(out.find("Cannot read the settings file \"" + home.file("scorch.ini") + "\" (Not a regular file)"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(fs::status(home.file("scorch.ini")).type(), fs::file_type::fifo);
+  EXPECT_FALSE(fs::exists(home.file("scorch.toc")));
 }
 
 }  // namespace

@@ -175,6 +175,43 @@ TEST(IniFile, LoadMissingFileIsEmptyAndUnreadableIsReported) {
   EXPECT_TRUE(ini.empty());
 }
 
+TEST(IniFile, UnreadableFilesGiveTheSystemsReason) {
+  ScratchDir dir;
+  fs::create_directory(dir.file("folder.ini"));
+  ASSERT_EQ(::mkfifo(dir.file("pipe.ini").c_str(), 0644), 0);
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {dir.file("folder.ini"), "Is a directory"},
+      {dir.file("pipe.ini"), "Not a regular file"},  // refused without waiting for a writer
+  };
+  for (const Case& c : cases) {
+    IniFile ini = IniFile::fromText("[S]\nk=v\n");
+    std::string error;
+    EXPECT_FALSE(ini.load(c.path, &error)) << c.path;
+    EXPECT_EQ(error, c.reason) << c.path;
+    EXPECT_TRUE(ini.empty());
+  }
+  std::string error = "stale";
+  IniFile ini;
+  EXPECT_TRUE(ini.load(dir.file("none.ini"), &error));
+  EXPECT_EQ(error, "");
+
+  // A file its reader has no permission for (root reads anything, so the check runs as
+  // an unprivileged user).
+  const std::string secret = dir.file("secret.ini");
+  writeFile(secret, "[S]\nk=v\n");
+  ::chmod(secret.c_str(), 0000);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_TRUE(runUnprivileged([&] {
+    IniFile denied;
+    std::string reason;
+    return !denied.load(secret, &reason) && reason == "Permission denied" && denied.empty();
+  }));
+}
+
 TEST(IniFile, SaveAndLoadRoundTrip) {
   ScratchDir dir;
   const std::string path = dir.file("scorch.ini");

@@ -170,7 +170,9 @@ TEST(Settings, NoFileGivesDefaultsAndAFirstSaveWritesThemAll) {
   EXPECT_EQ(path, dir.path() + "/scorch.ini");
   Settings s = startSettings(kTemp);
   const SettingsLoadResult r = loadSettingsFile(path, s, kTemp);
-  EXPECT_TRUE(r.complete);
+  EXPECT_TRUE(r.invalid.empty());
+  EXPECT_FALSE(r.unreadable);
+  EXPECT_EQ(r.message, "");  // a missing file is no fault
   EXPECT_EQ(s, defaultSettings(kTemp));
   EXPECT_EQ(s.Left, 192);
   EXPECT_EQ(s.Speed, "16");
@@ -186,54 +188,152 @@ TEST(Settings, RoundTrip) {
   saveSettings(original, ini);
   SettingsLoadResult r;
   const Settings back = loaded(ini.text(), &r);
-  EXPECT_TRUE(r.complete) << r.message;
+  EXPECT_TRUE(r.invalid.empty()) << r.message;
   EXPECT_EQ(back, original);
 
   ScratchDir dir;
   const std::string path = settingsFilePath(dir.path());
   ASSERT_TRUE(saveSettingsFile(original, path));
   Settings fromFile = startSettings(kTemp);
-  EXPECT_TRUE(loadSettingsFile(path, fromFile, kTemp).complete);
+  EXPECT_EQ(loadSettingsFile(path, fromFile, kTemp).message, "");
   EXPECT_EQ(fromFile, original);
 }
 
-TEST(Settings, EmptyEjectStopsTheLoad) {
+TEST(Settings, EmptyEjectIsReportedAndTheLoadGoesOn) {
   SettingsLoadResult r;
   const Settings s = loaded(
       "[Scorch]\nWriter=/dev/sr0\nSpeed=8\nLeft=10\nTemp=/x/\nEject=\nQuickErase=False\nLanguage=German\n"
       "[VIDuzuri]\nLeft=3\nVisible=True\n",
       &r);
-  EXPECT_FALSE(r.complete);
-  EXPECT_EQ(r.message, "'' is not a valid boolean value");
-  EXPECT_EQ(r.section, "Scorch");
-  EXPECT_EQ(r.key, "Eject");
+  EXPECT_EQ(r.invalid, (std::vector<InvalidSetting>{{"Scorch", "Eject", "'' is not a valid boolean value"}}));
+  EXPECT_FALSE(r.unreadable);
   // Everything before Eject was read...
   EXPECT_EQ(s.Writer, "/dev/sr0");
   EXPECT_EQ(s.Speed, "8");
   EXPECT_EQ(s.Left, 10);
   EXPECT_EQ(s.Temp, "/x/");
-  // ...and everything from it on kept its start value.
-  const Settings start = startSettings(kTemp);
-  EXPECT_EQ(s.Eject, start.Eject);
-  EXPECT_EQ(s.QuickErase, true);
-  EXPECT_EQ(s.Language, "English");
-  EXPECT_EQ(s.VIDuzuriLeft, 678);
-  EXPECT_EQ(s.Visible, false);
+  // ...Eject has its default...
+  EXPECT_EQ(s.Eject, defaultSettings(kTemp).Eject);
+  // ...and everything after it was read too.
+  EXPECT_EQ(s.QuickErase, false);
+  EXPECT_EQ(s.Language, "German");
+  EXPECT_EQ(s.VIDuzuriLeft, 3);
+  EXPECT_EQ(s.Visible, true);
 }
 
-TEST(Settings, BadIntegerStopsBeforeLaterKeys) {
+TEST(Settings, EveryInvalidValueIsReportedAndGetsItsDefault) {
   SettingsLoadResult r;
-  const Settings s = loaded("[Scorch]\nLeft=abc\nTemp=/x/\n[VIDuzuri]\nLeft=3\n", &r);
-  EXPECT_FALSE(r.complete);
-  EXPECT_EQ(r.message, "'abc' is not a valid integer value");
-  EXPECT_EQ(r.key, "Left");
-  EXPECT_EQ(s.Left, 218);  // the window's start position
-  EXPECT_EQ(s.Temp, kTemp);
-  EXPECT_EQ(s.VIDuzuriLeft, 678);
+  const Settings s = loaded("[Scorch]\nLeft=abc\nTemp=/x/\nEject=Maybe\nOnTop=True\n[VIDuzuri]\nLeft=3\nHeight=5.5\n",
+                            &r);
+  EXPECT_EQ(r.invalid, (std::vector<InvalidSetting>{{"Scorch", "Left", "'abc' is not a valid integer value"},
+                                                     {"Scorch", "Eject", "'Maybe' is not a valid boolean value"},
+                                                     {"VIDuzuri", "Height", "'5.5' is not a valid integer value"}}));
+  const Settings defaults = defaultSettings(kTemp);
+  EXPECT_EQ(s.Left, defaults.Left);  // the default, not the window's start position 218
+  EXPECT_EQ(s.Eject, defaults.Eject);
+  EXPECT_EQ(s.Height, defaults.Height);
+  EXPECT_EQ(s.Temp, "/x/");
+  EXPECT_TRUE(s.OnTop);
+  EXPECT_EQ(s.VIDuzuriLeft, 3);
 
-  loaded("[Scorch]\n[VIDuzuri]\nHeight=5.5\n", &r);
-  EXPECT_EQ(r.message, "'5.5' is not a valid integer value");
-  EXPECT_EQ(r.section, "VIDuzuri");
+  EXPECT_EQ(invalidSettingsMessage("/home/u/scorch.ini", r.invalid),
+            "Some settings in \"/home/u/scorch.ini\" are not valid and were set to their defaults:\n"
+            "[Scorch] Left: 'abc' is not a valid integer value\n"
+            "[Scorch] Eject: 'Maybe' is not a valid boolean value\n"
+            "[VIDuzuri] Height: '5.5' is not a valid integer value");
+  EXPECT_EQ(invalidSettingsMessage("/home/u/scorch.ini", {}), "");
+}
+
+// An invalid value early in the file costs the user none of the settings after it: they
+// load, and a save writes them back unchanged.
+TEST(Settings, AnInvalidValueLosesNoLaterSettingOverASave) {
+  const Settings changed = everythingChanged();
+  IniFile written;
+  saveSettings(changed, written);
+  written.write("Scorch", "Eject", "Maybe");
+  written.write("Pre-Processing", "ReplayGainType", "one");
+  ScratchDir dir;
+  const std::string path = settingsFilePath(dir.path());
+  writeFile(path, written.text());
+
+  Settings s = startSettings(kTemp);
+  const SettingsLoadResult r = loadSettingsFile(path, s, kTemp);
+  EXPECT_FALSE(r.unreadable);
+  ASSERT_EQ(r.invalid.size(), 2u);
+  EXPECT_EQ(r.message, invalidSettingsMessage(path, r.invalid));
+  EXPECT_NE(r.message.find(path), std::string::npos);
+  EXPECT_NE(r.message.find("[Scorch] Eject: 'Maybe' is not a valid boolean value"), std::string::npos);
+  EXPECT_NE(r.message.find("[Pre-Processing] ReplayGainType: 'one' is not a valid integer value"), std::string::npos);
+
+  Settings expected = changed;
+  expected.Eject = defaultSettings(kTemp).Eject;
+  expected.ReplayGainType = defaultSettings(kTemp).ReplayGainType;
+  EXPECT_EQ(s, expected);
+
+  std::string error;
+  ASSERT_TRUE(saveSettingsFile(s, path, &error)) << error;
+  Settings again = startSettings(kTemp);
+  const SettingsLoadResult second = loadSettingsFile(path, again, kTemp);
+  EXPECT_TRUE(second.invalid.empty());
+  EXPECT_EQ(second.message, "");
+  EXPECT_EQ(again, expected);
+}
+
+// A settings file that is there but cannot be read is reported, the defaults are used,
+// and a save leaves it as it is.
+TEST(Settings, AnUnreadableFileIsReportedAndNeverSavedOver) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, "Is a directory"},
+      {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "Not a regular file"},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = dir.file(c.name);
+    fs::create_directory(folder);
+    const std::string path = settingsFilePath(folder);
+    c.make(path);
+    Settings s = startSettings(kTemp);
+    const SettingsLoadResult r = loadSettingsFile(path, s, kTemp);
+    EXPECT_TRUE(r.unreadable) << c.name;
+    EXPECT_TRUE(r.invalid.empty()) << c.name;
+    EXPECT_EQ(r.message, unreadableSettingsMessage(path, c.reason)) << c.name;
+    EXPECT_EQ(s, defaultSettings(kTemp)) << c.name;
+    std::string error;
+    EXPECT_FALSE(saveSettingsFile(s, path, &error)) << c.name;
+    EXPECT_EQ(error, unreadableSettingsMessage(path, c.reason)) << c.name;
+    EXPECT_EQ(fs::status(path).type(), c.name == std::string("folder") ? fs::file_type::directory : fs::file_type::fifo);
+  }
+  EXPECT_EQ(unreadableSettingsMessage("/p/scorch.ini", "Permission denied"),
+            "Cannot read the settings file \"/p/scorch.ini\" (Permission denied). Scorch runs with the default "
+            "settings and leaves the file as it is.");
+}
+
+TEST(Settings, AFileWithoutReadPermissionIsNotSavedOver) {
+  ScratchDir dir;
+  const std::string folder = dir.file("program");
+  fs::create_directory(folder);
+  const std::string path = settingsFilePath(folder);
+  writeFile(path, "[Scorch]\nSpeed=8\nLanguage=German\n");
+  ::chmod(path.c_str(), 0000);
+  ::chmod(dir.path().c_str(), 0755);
+  ::chmod(folder.c_str(), 0777);  // the folder would let the file be replaced
+  const bool refused = runUnprivileged([&] {
+    Settings s = startSettings(kTemp);
+    const SettingsLoadResult r = loadSettingsFile(path, s, kTemp);
+    if (!r.unreadable || r.message != unreadableSettingsMessage(path, "Permission denied")) return false;
+    if (!(s == defaultSettings(kTemp))) return false;
+    std::string error;
+    return !saveSettingsFile(s, path, &error) && error == r.message;
+  });
+  ::chmod(folder.c_str(), 0755);
+  ::chmod(path.c_str(), 0644);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(readFile(path), "[Scorch]\nSpeed=8\nLanguage=German\n");
 }
 
 TEST(Settings, BooleanConversions) {
@@ -322,7 +422,7 @@ TEST(Settings, ValuesAreTakenAsTheyCome) {
       "AlbumAdditionalGainValue=abc\n"
       "[VIDuzuri]\nWidth=100\nHeight=2000\n",
       &r);
-  EXPECT_TRUE(r.complete);
+  EXPECT_TRUE(r.invalid.empty());
   EXPECT_EQ(s.Left, -5000);
   EXPECT_EQ(s.Top, 99999);
   EXPECT_EQ(s.Temp, "");  // present and empty: not the default
@@ -358,7 +458,7 @@ TEST(Settings, MessySettingsFile) {
       "Width=500\r\n";
   SettingsLoadResult r;
   const Settings s = loaded(file, &r);
-  EXPECT_TRUE(r.complete) << r.message;
+  EXPECT_TRUE(r.invalid.empty()) << r.message;
   EXPECT_EQ(s.Speed, "24");
   EXPECT_EQ(s.Mp3, std::string(2047, 'q'));
   EXPECT_FALSE(s.Eject);
@@ -405,7 +505,7 @@ TEST(Settings, ReadOnlyFolderReportsAndKeepsTheOldFile) {
   ::chmod(folder.c_str(), 0755);
   EXPECT_TRUE(reported);
   Settings next = startSettings(kTemp);
-  EXPECT_TRUE(loadSettingsFile(path, next, kTemp).complete);
+  EXPECT_EQ(loadSettingsFile(path, next, kTemp).message, "");
   EXPECT_EQ(next.Speed, "8");
   EXPECT_EQ(next.Language, "German");
 }

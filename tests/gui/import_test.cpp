@@ -184,6 +184,17 @@ TEST_F(ImportGuiTest, CueSheetNamedOnTheCommandLine) {
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
+// A setting that cannot be converted is reported, and the cue sheet still comes in.
+TEST_F(ImportGuiTest, CueSheetNamedOnTheCommandLineAfterAnInvalidSetting) {
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nEject=Maybe\n");
+  fs::copy_file(cueFixture("image.cue"), dir.file("album.cue"));
+  fs::copy_file(cueFixture("image.flac"), dir.file("image.flac"));
+  start({"scorch", dir.file("album.cue")});
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_TRUE(Dialogs::shownMessages().front().contains("[Scorch] Eject: 'Maybe' is not a valid boolean value"));
+  EXPECT_EQ(column(1), QStringList({"Opening", "Second Song", "Closing"}));
+}
+
 TEST_F(ImportGuiTest, MissingCueSheetOnTheCommandLine) {
   start({"scorch", dir.file("absent.cue")});
   // The message names the file it looked for.

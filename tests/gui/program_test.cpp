@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <filesystem>
 
 #include "app/gui/aboutdialog.h"
@@ -129,40 +130,133 @@ TEST_F(ProgramTest, SettingsSurviveARestart) {
   EXPECT_EQ(m.session().writerId, "/dev/sr1");
 }
 
-TEST_F(ProgramTest, AnEmptyBooleanStopsTheLoad) {
+TEST_F(ProgramTest, AnEmptyBooleanIsReportedAndTheLoadGoesOn) {
   test::writeFile(ini(),
                   "[Scorch]\r\nWriter=/dev/sr0\r\nSpeed=7\r\nLeft=10\r\nTop=20\r\nEject=\r\nQuickErase=False\r\n"
                   "OnTop=True\r\n[VIDuzuri]\r\nReplaceTo=.ogg\r\n");
   auto program = start();
-  EXPECT_EQ(Dialogs::shownMessages(), QStringList{"'' is not a valid boolean value"});
+  EXPECT_EQ(Dialogs::shownMessages(),
+            QStringList{QString::fromStdString("Some settings in \"" + ini() +
+                                               "\" are not valid and were set to their defaults:\n"
+                                               "[Scorch] Eject: '' is not a valid boolean value")});
   MainWindow& m = program->main();
   EXPECT_EQ(m.speedBox->currentText(), "1");  // 7 is not in the list
   EXPECT_EQ(m.pos(), QPoint(10, 20));
-  EXPECT_TRUE(m.ejectBox->isChecked());  // start values from here on
-  EXPECT_TRUE(program->eraseDialog().quickEraseBox->isChecked());
-  EXPECT_FALSE(m.onTopButton->isChecked());
-  EXPECT_EQ(program->editor().replaceToEdit->text(), ".mpc");
-  EXPECT_EQ(program->editor().pos().x(), 678);
+  EXPECT_TRUE(m.ejectBox->isChecked());  // the default
+  // The keys after it are read all the same.
+  EXPECT_FALSE(program->eraseDialog().quickEraseBox->isChecked());
+  EXPECT_TRUE(m.onTopButton->isChecked());
+  EXPECT_EQ(program->editor().replaceToEdit->text(), ".ogg");
+  EXPECT_EQ(program->editor().pos().x(), 650);  // no Left in [VIDuzuri]: the default
 }
 
 TEST_F(ProgramTest, BooleanAndIntegerForms) {
   test::writeFile(ini(), "[scorch]\nwriter=/dev/sr0\nEJECT=0\nOnTop=tRuE\nCloseCD=1\n[Pre-Processing]\n"
                          "ReplayGainType=x\n");
   auto program = start();
-  EXPECT_EQ(Dialogs::shownMessages(), QStringList{"'x' is not a valid integer value"});
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_TRUE(Dialogs::shownMessages().front().endsWith("\n[Pre-Processing] ReplayGainType: 'x' is not a valid integer value"));
   EXPECT_FALSE(program->main().ejectBox->isChecked());
   EXPECT_TRUE(program->main().onTopButton->isChecked());
 }
 
-TEST_F(ProgramTest, AnUnwritableSettingsFileIsReported) {
-  std::filesystem::create_directory(ini());  // a folder where the file should be
+// Eject=Maybe early in the file: one message names the file and every bad key, and the
+// settings after it survive the next shutdown.
+TEST_F(ProgramTest, InvalidValuesAreReportedAndLaterSettingsSurviveAShutdown) {
+  test::writeFile(ini(),
+                  "[Scorch]\nWriter=/dev/sr1\nSpeed=24\nEject=Maybe\nQuickErase=False\nOnTop=True\nCloseCD=False\n"
+                  "Language=English\n[Pre-Processing]\nReplayGain=True\nReplayGainType=1\nAlbumDitherType=three\n"
+                  "[VIDuzuri]\nReplaceTo=.flac\nPaths=False\n");
   {
     auto program = start();
-    program->settingsDialog().close();
+    EXPECT_EQ(Dialogs::shownMessages(),
+              QStringList{QString::fromStdString("Some settings in \"" + ini() +
+                                                 "\" are not valid and were set to their defaults:\n"
+                                                 "[Scorch] Eject: 'Maybe' is not a valid boolean value\n"
+                                                 "[Pre-Processing] AlbumDitherType: 'three' is not a valid integer value")});
+    MainWindow& m = program->main();
+    EXPECT_TRUE(m.ejectBox->isChecked());
+    EXPECT_FALSE(program->eraseDialog().quickEraseBox->isChecked());
+    EXPECT_TRUE(m.onTopButton->isChecked());
+    EXPECT_FALSE(m.closeDiscBox->isChecked());
+    EXPECT_EQ(m.replayGainTypeBox->currentIndex(), 1);
+    EXPECT_EQ(program->settingsDialog().albumDitherTypeBox->currentIndex(), 2);
+    EXPECT_EQ(program->editor().replaceToEdit->text(), ".flac");
+  }
+  IniFile saved;
+  ASSERT_TRUE(saved.load(ini()));
+  EXPECT_EQ(saved.read("Scorch", "Writer"), "/dev/sr1");
+  EXPECT_EQ(saved.read("Scorch", "Speed"), "24");
+  EXPECT_EQ(saved.read("Scorch", "Eject"), "True");
+  EXPECT_EQ(saved.read("Scorch", "QuickErase"), "False");
+  EXPECT_EQ(saved.read("Scorch", "OnTop"), "True");
+  EXPECT_EQ(saved.read("Scorch", "CloseCD"), "False");
+  EXPECT_EQ(saved.read("Pre-Processing", "ReplayGain"), "True");
+  EXPECT_EQ(saved.read("Pre-Processing", "ReplayGainType"), "1");
+  EXPECT_EQ(saved.read("Pre-Processing", "AlbumDitherType"), "2");
+  EXPECT_EQ(saved.read("VIDuzuri", "ReplaceTo"), ".flac");
+  EXPECT_EQ(saved.read("VIDuzuri", "Paths"), "False");
+}
+
+TEST_F(ProgramTest, AnUnwritableSettingsFileIsReported) {
+  // A program folder whose settings file's path is just short enough to be used, while
+  // the temporary file beside it has too long a path: the save fails, even for root.
+  std::string folder = dir.path();
+  const std::size_t wanted = 4090 - std::string("/scorch.ini").size();
+  while (wanted - folder.size() > 250) folder += "/" + std::string(200, 'd');
+  folder += "/" + std::string(wanted - folder.size() - 1, 'd');
+  ASSERT_EQ(folder.size(), wanted);
+  std::filesystem::create_directories(folder);
+  const std::string path = folder + "/scorch.ini";
+  test::writeFile(path, "[Scorch]\nWriter=/dev/sr0\nSpeed=8\n");
+  test::installFakeCdrdao(folder);
+  qputenv("SCORCH_HOME", QByteArray::fromStdString(folder));
+  {
+    auto program = start();
+    EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+    program->main().speedBox->setCurrentIndex(program->main().speedBox->findText("24"));
     Dialogs::resetForTest();
   }
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
-  EXPECT_EQ(Dialogs::shownMessages().front().toStdString(), "Unable to write to " + ini());
+  EXPECT_EQ(Dialogs::shownMessages().front().toStdString(), "Unable to write to " + path);
+  EXPECT_EQ(test::readFile(path), "[Scorch]\nWriter=/dev/sr0\nSpeed=8\n");
+}
+
+// A scorch.ini that is there but cannot be read: told at start, defaults used, and the
+// file is not replaced at exit.
+TEST_F(ProgramTest, AnUnreadableSettingsFileIsReportedAndKept) {
+  struct Case {
+    const char* reason;
+    std::filesystem::file_type type;
+  };
+  const Case cases[] = {{"Is a directory", std::filesystem::file_type::directory},
+                        {"Not a regular file", std::filesystem::file_type::fifo}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(ini());
+    if (c.type == std::filesystem::file_type::directory)
+      std::filesystem::create_directory(ini());
+    else
+      ASSERT_EQ(::mkfifo(ini().c_str(), 0644), 0);
+    Dialogs::resetForTest();
+    {
+      auto program = start();
+      ASSERT_GE(Dialogs::shownMessages().size(), 1) << c.reason;
+      EXPECT_EQ(Dialogs::shownMessages().front().toStdString(),
+                "Cannot read the settings file \"" + ini() + "\" (" + c.reason +
+                    "). Scorch runs with the default settings and leaves the file as it is.");
+      EXPECT_EQ(program->main().pos(), QPoint(192, 107));  // the defaults
+      EXPECT_EQ(program->main().speedBox->currentText(), "16");
+      program->settingsDialog().close();
+      program->main().speedBox->setCurrentIndex(program->main().speedBox->findText("4"));
+      Dialogs::resetForTest();
+    }
+    EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << c.reason;  // nothing tried at exit
+    EXPECT_EQ(std::filesystem::status(ini()).type(), c.type) << c.reason;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      if (entry.path().filename().string().find(".tmp-") != std::string::npos) left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty());
+  }
 }
 
 TEST_F(ProgramTest, LanguageFileReplacesTheTexts) {
