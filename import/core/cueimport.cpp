@@ -78,7 +78,7 @@ CueImport ImportCueSheet(const std::string& path, const std::string& previousSou
       return result;
   }
 
-  const CueSheet sheet = ParseCueSheet(DecodeTextFile(bytes), FolderOfPath(path));
+  const CueSheet sheet = ParseCueSheet(DecodeTextByLine(bytes), FolderOfPath(path));
   // An audio CD plays audio files only: a data track's file is refused by name.
   for (std::size_t i = 0; i < sheet.FileTypes.size(); ++i) {
     const std::string& type = sheet.FileTypes[i];

@@ -47,7 +47,7 @@ std::string PlaylistEntryPath(std::string_view entry, std::string_view playlistP
 
 std::vector<std::string> M3uEntryPaths(std::string_view bytes, std::string_view playlistPath) {
   std::vector<std::string> paths;
-  for (const std::string& line : SplitTextLines(DecodeTextFile(bytes))) {
+  for (const std::string& line : SplitTextLines(DecodeTextByLine(bytes))) {
     // "#EXTM3U", "#EXTINF:..." and other comment lines name no file.
     if (line.empty() || line.front() == '#') continue;
     paths.push_back(PlaylistEntryPath(line, playlistPath));

@@ -65,6 +65,25 @@ std::string DecodeTextFile(std::string_view bytes) {
   return legacyToUtf8(bytes);
 }
 
+std::string DecodeTextByLine(std::string_view bytes) {
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") return DecodeTextFile(bytes);
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    // CR and LF never occur inside a UTF-8 sequence, so lines can be cut on the bytes.
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    text += legacyToUtf8(bytes.substr(start, end - start));
+    std::size_t next = end;
+    while (next < bytes.size() && (bytes[next] == '\r' || bytes[next] == '\n')) ++next;
+    text.append(bytes.substr(end, next - end));
+    start = next;
+  }
+  return text;
+}
+
 std::vector<std::string> SplitTextLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;

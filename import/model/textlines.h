@@ -26,6 +26,12 @@ TextFileForm DetectTextForm(std::string_view bytes);
 // else is taken as UTF-8 when it is valid UTF-8 and as Windows-1252 otherwise.
 std::string DecodeTextFile(std::string_view bytes);
 
+// The text of a file that names files, as UTF-8, each line taken on its own: a line that is
+// valid UTF-8 stays as it is, any other line is read as Windows-1252. On this system a
+// path is bytes, so one line from another program must not change how the others read.
+// Byte order marks count as in DecodeTextFile (UTF-16 is read whole); line ends are kept.
+std::string DecodeTextByLine(std::string_view bytes);
+
 // The lines of a text. A line ends at LF, CR LF or a lone CR; no line holds a CR or LF.
 // A final line end does not start another (empty) line.
 std::vector<std::string> SplitTextLines(std::string_view text);

@@ -65,6 +65,9 @@ TEST(PlaylistPaths, M3uLines) {
   // "#EXTM3U" is a comment line, not an entry.
   EXPECT_EQ(M3uEntryPaths(bytes, "/l/x.m3u"), (std::vector<std::string>{"/l/a.mp3", "/Music/b.mp3",
                                                                          "C:\\Music\\c.mp3", "/l/d \xC3\xA9t\xC3\xA9.mp3"}));
+  // One Windows-1252 line does not turn the UTF-8 names of the other lines into other names.
+  EXPECT_EQ(M3uEntryPaths("caf\xC3\xA9.mp3\nd \xE9t\xE9.mp3\n\xC5\xA1.mp3\n", "/l/x.m3u"),
+            (std::vector<std::string>{"/l/caf\xC3\xA9.mp3", "/l/d \xC3\xA9t\xC3\xA9.mp3", "/l/\xC5\xA1.mp3"}));
   EXPECT_TRUE(M3uEntryPaths("", "/l/x.m3u").empty());
   EXPECT_TRUE(M3uEntryPaths("\n\r\n\r", "/l/x.m3u").empty());
 }

@@ -389,6 +389,26 @@ TEST(CueSheetText, ByteOrderMarksLineEndsAndLegacyText) {
   EXPECT_EQ(ParseCueSheet("  TRACK 01 AUDIO\n    TITLE \"\xE2\x80\x93\"\n", "").Tracks[0].Title, "\xE2\x80\x93");
 }
 
+// A sheet or playlist edited by two programs may hold UTF-8 lines and Windows-1252 lines:
+// each line is read on its own, so the UTF-8 file names stay the bytes they are on disk.
+TEST(CueSheetText, EachLineIsDecodedOnItsOwn) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"mixed", "FILE \"Caf\xC3\xA9.wav\" WAVE\r\nTITLE \"Caf\xE9\"\r\n",
+       "FILE \"Caf\xC3\xA9.wav\" WAVE\r\nTITLE \"Caf\xC3\xA9\"\r\n"},
+      {"lone CR and LF kept", "a\xE9\rb\xC3\xA9\n\nc", "a\xC3\xA9\rb\xC3\xA9\n\nc"},
+      {"UTF-8 mark dropped", "\xEF\xBB\xBF\xE9\n\xC3\xA9", "\xC3\xA9\n\xC3\xA9"},
+      {"UTF-16 read whole", std::string("\xFF\xFE\xE9\0\n\0", 6), "\xC3\xA9\n"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeTextByLine(c.bytes), c.text) << c.name;
+  const CueSheet sheet = ParseCueSheet(DecodeTextByLine(cases[0].bytes), "/m/");
+  EXPECT_EQ(sheet.Title, "Caf\xC3\xA9");
+}
+
 TEST(CueSheetText, LinesEndAtLfCrLfOrCr) {
   EXPECT_EQ(SplitTextLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(SplitTextLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
