@@ -39,6 +39,15 @@ bool WavFile::load(ByteSource& source) {
   // Without "data" right after fmt, the header is taken to hold a 12-byte "fact" chunk.
   headerSize = dataFollowsFmt ? 44 : static_cast<std::uint16_t>(fmtSize + 40u);
   fileSize = h.le32(4) + 8u;
+  // A header may claim more than the file holds (a download cut short, a damaged copy):
+  // the length counts only the sample data that is there.
+  const std::uint64_t actualSize = source.size();
+  if (sizeRead) {
+    const std::uint64_t dataStart = std::uint64_t{fmtSize} + 28;
+    const std::uint64_t framesThere = actualSize > dataStart ? (actualSize - dataStart) >> 2 : 0;
+    if (sampleFrameCount > framesThere) sampleFrameCount = static_cast<std::uint32_t>(framesThere);
+  }
+  if (fileSize > actualSize) fileSize = static_cast<std::uint32_t>(actualSize);
   if (fileSize < headerSize) headerSize = static_cast<std::uint16_t>(fileSize & 0xFFFFu);
   return true;
 }

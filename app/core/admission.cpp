@@ -91,6 +91,8 @@ void Intake::admitWav(const std::string& path, const std::string& ext) {
 void Intake::admitOgg(const std::string& path, const std::string& ext) {
   OggVorbisFile& ogg = readers_.oggVorbis;
   if (!ogg.load(path) || !ogg.isValid()) return skipUnreadableOrDamaged(path);
+  if (!lengthFitsFile(AudioFormat::OggVorbis, ogg.lengthSeconds(), ogg.fileSize))
+    return skip(path, SkipReason::DamagedHeader);
   if (ogg.channelModeText() != "Stereo") return skip(path, SkipReason::NotStereo);
   if (!admitTrack(disc_, path, ext, commentChoice(ogg.title, ogg.artist, ogg.album, path),
                   roundSeconds(ogg.lengthSeconds())))
@@ -100,6 +102,8 @@ void Intake::admitOgg(const std::string& path, const std::string& ext) {
 void Intake::admitFlac(const std::string& path, const std::string& ext) {
   FlacFile& flac = readers_.flac;
   if (!flac.load(path) || !flac.isValid()) return skipUnreadableOrDamaged(path);
+  if (!lengthFitsFile(AudioFormat::Flac, flac.lengthSeconds(), flac.fileSize))
+    return skip(path, SkipReason::DamagedHeader);
   if (flac.channelCount != 2) return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(flac.lengthSeconds());
   auto source = FileSource::openOrThrow(path);
@@ -112,6 +116,8 @@ void Intake::admitFlac(const std::string& path, const std::string& ext) {
 void Intake::admitMonkeysAudio(const std::string& path, const std::string& ext) {
   MonkeyAudioFile& monkey = readers_.monkey;
   if (!monkey.load(path) || !monkey.isValid()) return skipUnreadableOrDamaged(path);
+  if (!lengthFitsFile(AudioFormat::MonkeysAudio, monkey.lengthSeconds(), monkey.fileSize))
+    return skip(path, SkipReason::DamagedHeader);
   if (monkey.channelCount != 2) return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(monkey.lengthSeconds());
   if (!admitTrack(disc_, path, ext, apeChoice(monkey.apeTag, path), seconds)) skip(path, SkipReason::ListFull);
@@ -120,6 +126,8 @@ void Intake::admitMonkeysAudio(const std::string& path, const std::string& ext) 
 void Intake::admitOptimFrog(const std::string& path, const std::string& ext) {
   OptimFrogFile& ofr = readers_.optimFrog;
   if (!ofr.load(path) || !ofr.isValid()) return skipUnreadableOrDamaged(path);
+  if (!lengthFitsFile(AudioFormat::OptimFrog, ofr.lengthSeconds(), ofr.fileSize))
+    return skip(path, SkipReason::DamagedHeader);
   if (ofr.channelModeText() != "Stereo") return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(ofr.lengthSeconds());
   if (!admitTrack(disc_, path, ext, apeChoice(ofr.apeTag, path), seconds)) skip(path, SkipReason::ListFull);
@@ -139,6 +147,7 @@ void Intake::admitWavPack(const std::string& path, const std::string& ext) {
   WavPackFile& wv = readers_.wavPack;
   wv.load(path);  // its result says nothing the checks below do not
   if (!wv.isValid()) return skipUnreadableOrDamaged(path);
+  if (!lengthFitsFile(AudioFormat::WavPack, wv.lengthSeconds(), wv.fileSize)) return skip(path, SkipReason::DamagedHeader);
   if (wv.channelCount != 2) return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(wv.lengthSeconds());
   if (!admitTrack(disc_, path, ext, apeChoice(wv.apeTag, path), seconds)) skip(path, SkipReason::ListFull);
@@ -147,6 +156,7 @@ void Intake::admitWavPack(const std::string& path, const std::string& ext) {
 void Intake::admitAac(const std::string& path, const std::string& ext) {
   AacFile& aac = readers_.aac;
   if (!aac.load(path) || !aac.isValid()) return skipUnreadableOrDamaged(path);
+  if (!lengthFitsFile(AudioFormat::Aac, aac.lengthSeconds(), aac.fileSize)) return skip(path, SkipReason::DamagedHeader);
   if (aac.channelCount != 2) return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(aac.lengthSeconds());
   const Id3v2Tag& id3v2 = aac.id3v2Tag;
@@ -160,10 +170,13 @@ void Intake::admitMp4(const std::string& path, const std::string& ext) {
   auto source = FileSource::open(path);
   if (!source) return skip(path, SkipReason::Unreadable);
   const Mp4Scan scan = ScanMp4(*source);
+  const std::uint64_t fileSize = source->size();
   source.reset();
   // No time scale at all: the header is not understood.
   if (scan.TimeScale != 44100)
     return skip(path, scan.TimeScale == 0 ? SkipReason::DamagedHeader : SkipReason::NotCdRate);
+  if (!lengthFitsFile(AudioFormat::Mp4, static_cast<double>(scan.Duration) / scan.TimeScale, fileSize))
+    return skip(path, SkipReason::DamagedHeader);
   if (!admitTrack(disc_, path, ext, commentChoice(scan.Name, scan.Artist, scan.Album, path),
                   wholeSeconds(scan.Duration, scan.TimeScale)))
     skip(path, SkipReason::ListFull);
@@ -172,6 +185,8 @@ void Intake::admitMp4(const std::string& path, const std::string& ext) {
 void Intake::admitMusepack(const std::string& path, const std::string& ext) {
   MusepackFile& mpc = readers_.musepack;
   if (!mpc.load(path) || !mpc.isValid()) return skipUnreadableOrDamaged(path);
+  if (!lengthFitsFile(AudioFormat::Musepack, mpc.lengthSeconds(), mpc.fileSize))
+    return skip(path, SkipReason::DamagedHeader);
   const std::string mode = mpc.channelModeText();
   if (mode != "Stereo" && mode != "Joint Stereo") return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(mpc.lengthSeconds());

@@ -244,8 +244,11 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
 namespace scorch {
 
 namespace {
+// A header whose length the file cannot hold gives no length. (The MPEG and WAV readers
+// measure against the file themselves.)
 template <class Reader>
-std::optional<std::int32_t> readerLength(Reader& reader, const std::string& path) {
+std::optional<std::int32_t> readerLength(Reader& reader, const std::string& path,
+                                         std::optional<AudioFormat> checked = std::nullopt) {
   try {
     reader.load(path);
   } catch (const std::exception&) {
@@ -253,6 +256,10 @@ std::optional<std::int32_t> readerLength(Reader& reader, const std::string& path
     return std::nullopt;
   }
   if (!reader.isValid()) return std::nullopt;
+  if constexpr (requires { reader.fileSize; }) {
+    if (checked && !lengthFitsFile(*checked, reader.lengthSeconds(), static_cast<std::uint64_t>(reader.fileSize)))
+      return std::nullopt;
+  }
   return Intake::roundSeconds(reader.lengthSeconds());
 }
 }  // namespace
@@ -261,15 +268,15 @@ std::optional<std::int32_t> Intake::lengthOfFile(const std::string& path, const 
   const FileType& type = fileTypeOf(ext);
   if (!type.lengthForCueSheets) return std::nullopt;
   switch (*type.format) {
-    case AudioFormat::Aac: return readerLength(readers_.aac, path);
-    case AudioFormat::Flac: return readerLength(readers_.flac, path);
-    case AudioFormat::MonkeysAudio: return readerLength(readers_.monkey, path);
+    case AudioFormat::Aac: return readerLength(readers_.aac, path, AudioFormat::Aac);
+    case AudioFormat::Flac: return readerLength(readers_.flac, path, AudioFormat::Flac);
+    case AudioFormat::MonkeysAudio: return readerLength(readers_.monkey, path, AudioFormat::MonkeysAudio);
     case AudioFormat::Mpeg: return readerLength(readers_.mpegAudio, path);
-    case AudioFormat::Musepack: return readerLength(readers_.musepack, path);
-    case AudioFormat::OptimFrog: return readerLength(readers_.optimFrog, path);
-    case AudioFormat::OggVorbis: return readerLength(readers_.oggVorbis, path);
+    case AudioFormat::Musepack: return readerLength(readers_.musepack, path, AudioFormat::Musepack);
+    case AudioFormat::OptimFrog: return readerLength(readers_.optimFrog, path, AudioFormat::OptimFrog);
+    case AudioFormat::OggVorbis: return readerLength(readers_.oggVorbis, path, AudioFormat::OggVorbis);
     case AudioFormat::Wav: return readerLength(readers_.wav, path);
-    case AudioFormat::WavPack: return readerLength(readers_.wavPack, path);
+    case AudioFormat::WavPack: return readerLength(readers_.wavPack, path, AudioFormat::WavPack);
     case AudioFormat::Shorten: return kShortenSeconds;
     case AudioFormat::Mp4: break;
   }

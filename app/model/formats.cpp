@@ -81,4 +81,10 @@ std::string_view decoderKey(Decoder decoder) {
   return {};
 }
 
+bool lengthFitsFile(AudioFormat format, double seconds, std::uint64_t fileSize) {
+  const double secondsPerByte =
+      format == AudioFormat::MonkeysAudio || format == AudioFormat::OptimFrog ? 4.0 : 1.0;
+  return seconds <= static_cast<double>(fileSize) * secondsPerByte;
+}
+
 }  // namespace scorch

@@ -4,6 +4,7 @@
 // Adding a format touches this table and the routines it names.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,13 @@ struct FileType {
 
 // Shorten files are not examined: each counts this many seconds, in the list and in cue sheets.
 inline constexpr int kShortenSeconds = 59;
+
+// Whether a playing time read from a header can be held by a file of `fileSize` bytes. No
+// encoder stores a second of CD audio in less than a byte (digital silence, the cheapest
+// case, costs a Musepack file about 8 bytes a second); Monkey's Audio and OptimFROG frames
+// may span half a minute, so for them a byte must hold at most four seconds. A header that
+// claims more is damaged.
+bool lengthFitsFile(AudioFormat format, double seconds, std::uint64_t fileSize);
 
 // The row of a lower-case extension (with its dot); Unknown for any other.
 const FileType& fileTypeOf(std::string_view extension);

@@ -328,6 +328,42 @@ TEST(Admission, AFileThatCannotBeOpenedIsSkippedAndTheDropGoesOn) {
   }
 }
 
+// A header may claim a length the file cannot hold. A WAV file lists the sample data that
+// is there; other formats whose claim needs less than a byte per second are refused.
+TEST_F(AdmissionTest, HeaderLengthsBeyondTheFileAreCutOrRefused) {
+  // A WAV header claiming ten minutes over one second of samples.
+  const std::string cut = write("cut.wav", test::wavHeader(2, 44100, 16, 600 * 176400) + std::string(176400, '\0'));
+  // Musepack stream version 7: frames of 1152 samples; 2^32-1 frames claim 31 000 hours.
+  auto sv7 = [](std::uint32_t frames) {
+    std::string h = "MP+\x07";
+    for (int i = 0; i < 4; ++i) h += static_cast<char>((frames >> (8 * i)) & 0xFF);
+    h += std::string(24, '\0');
+    return h + std::string(4096 - h.size(), '\x11');
+  };
+  const std::string absurd = write("absurd.mpc", sv7(0xFFFFFFFFu));
+  const std::string plausible = write("plausible.mpc", sv7(3000));  // 78 s in 4 KB
+  // A FLAC file whose stream info claims 2^36 - 1 samples (17 days).
+  std::string flac = test::readFile(test::fixture("admission/tagged.flac"));
+  // Stream info follows "fLaC" and its block header; the sample count is the low 36 bits
+  // of its bytes 13 to 17.
+  flac[8 + 13] = static_cast<char>(flac[8 + 13] | 0x0F);
+  for (int i = 14; i < 18; ++i) flac[8 + i] = '\xFF';
+  const std::string longFlac = write("long.flac", flac);
+
+  intake.drop({cut, absurd, plausible, longFlac});
+  ASSERT_EQ(disc.trackCount(), 2);
+  EXPECT_EQ(track(1).sourceFile, cut);
+  EXPECT_EQ(lengthText(1), "00:01");
+  EXPECT_EQ(track(2).sourceFile, plausible);
+  EXPECT_EQ(lengthText(2), "01:18");
+  EXPECT_EQ(skipped, (std::vector<SkippedFile>{{absurd, SkipReason::DamagedHeader},
+                                                        {longFlac, SkipReason::DamagedHeader}}));
+  // A cue sheet gets no length from such a header either.
+  EXPECT_EQ(intake.lengthOfFile(absurd, ".mpc"), std::nullopt);
+  EXPECT_EQ(intake.lengthOfFile(longFlac, ".flac"), std::nullopt);
+  EXPECT_EQ(intake.lengthOfFile(cut, ".wav"), 1);
+}
+
 TEST_F(AdmissionTest, MissingFilesOfQuietReadersAreSkipped) {
   // These readers report a file they cannot open as not loaded.
   intake.drop({dir.file("a.flac"), dir.file("b.mp3"), dir.file("c.wv"), dir.file("d.m4a"), dir.file("e.mpc"),
@@ -607,7 +643,8 @@ TEST(Admission, Mp4TimeScaleAndSeconds) {
   } cases[] = {
       {mp4File(moov(mdhd(44100, 441000), ""), 5000), true, "00:10"},
       {mp4File(moov(mdhd(44100, 441000 + 44099), ""), 5000), true, "00:10"},  // truncated
-      {mp4File(moov(mdhd(44100, 0xFFFFFFFF), ""), 5000), true, "1623:11"},
+      {mp4File(moov(mdhd(44100, 0xFFFFFFFF), ""), 100000), true, "1623:11"},
+      {mp4File(moov(mdhd(44100, 0xFFFFFFFF), ""), 5000), false, ""},  // 27 hours in 5000 bytes
       {mp4File(moov(mdhdVersion1(44100, 441000), ""), 5000), true, "00:10"},
       {mp4File(moov(mdhd(48000, 480000), ""), 5000), false, ""},
       {mp4File(moov(mdhd(44099, 441000), ""), 5000), false, ""},

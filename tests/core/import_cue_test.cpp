@@ -50,7 +50,7 @@ class CueImportTest : public ::testing::Test, public test::IntakeHarness {
   std::string wav(const std::string& name, double seconds = 1.0) {
     const std::string path = dir.file(name);
     const auto bytes = static_cast<std::uint32_t>(seconds * 176400);
-    test::writeFile(path, test::wavHeader(2, 44100, 16, bytes));
+    test::writeSilentWav(path, 2, bytes);
     return path;
   }
 

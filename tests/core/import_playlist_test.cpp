@@ -121,7 +121,7 @@ class PlaylistImportTest : public ::testing::Test, public test::IntakeHarness {
   std::string wav(const std::string& name, double seconds = 1.0) {
     const std::string path = dir.file(name);
     fs::create_directories(fs::path(path).parent_path());
-    test::writeFile(path, test::wavHeader(2, 44100, 16, static_cast<std::uint32_t>(seconds * 176400)));
+    test::writeSilentWav(path, 2, static_cast<std::uint32_t>(seconds * 176400));
     return path;
   }
   std::string file(const std::string& name, const std::string& text) {

@@ -22,7 +22,7 @@ class IntakeTest : public ::testing::Test, public test::IntakeHarness {
   std::string wav(const std::string& name, double seconds = 1.0, int channels = 2) {
     const std::string path = dir.file(name);
     const auto bytes = static_cast<std::uint32_t>(seconds * 176400);
-    test::writeFile(path, wavHeader(static_cast<std::uint16_t>(channels), 44100, 16, bytes) + std::string(16, '\0'));
+    test::writeSilentWav(path, static_cast<std::uint16_t>(channels), bytes);
     return path;
   }
 

@@ -25,7 +25,7 @@ WavFile loaded(const std::string& bytes, bool* result = nullptr) {
 
 TEST(WavFile, CanonicalStereoHeader) {
   bool ok = false;
-  const WavFile wav = loaded(wavHeader(2, 44100, 16, 1764000), &ok);
+  const WavFile wav = loaded(wavHeader(2, 44100, 16, 1764000) + std::string(1764000, '\0'), &ok);
   EXPECT_TRUE(ok);
   EXPECT_TRUE(wav.isValid());
   EXPECT_EQ(wav.sampleFrameCount, 441000u);
@@ -41,7 +41,7 @@ TEST(WavFile, CanonicalStereoHeader) {
 }
 
 TEST(WavFile, MonoCountsFramesAsFourBytes) {
-  const WavFile wav = loaded(wavHeader(1, 44100, 16, 1764000));
+  const WavFile wav = loaded(wavHeader(1, 44100, 16, 1764000) + std::string(1764000, '\0'));
   EXPECT_TRUE(wav.isValid());
   EXPECT_EQ(wav.channelModeText(), "Mono");
   EXPECT_EQ(wav.sampleFrameCount, 441000u);
@@ -96,7 +96,7 @@ TEST(WavFile, ExtendedFmtChunkUsesRiffSize) {
   le16(h, 0);  // cbSize
   h += "data";
   le32(h, 176400);
-  const WavFile wav = loaded(h);
+  const WavFile wav = loaded(h + std::string(12 + 176400, '\0'));  // 12: the "fact" chunk taken to be there
   EXPECT_TRUE(wav.isValid());
   EXPECT_EQ(wav.sampleFrameCount, 0u);
   EXPECT_EQ(wav.headerSize, 58);
@@ -108,12 +108,50 @@ TEST(WavFile, DataSizeFollowsTheFmtChunkSize) {
   std::string h = wavHeader(2, 44100, 16, 0);
   h.replace(16, 4, std::string("\x14\0\0\0", 4));
   h += std::string("\x10\xB1\x02\0", 4);  // 176400 at byte 44
-  const WavFile wav = loaded(h);
+  const WavFile wav = loaded(h + std::string(176400, '\0'));
   EXPECT_EQ(wav.sampleFrameCount, 44100u);
   // The same header cut before byte 48 cannot be read.
   bool ok = true;
   loaded(h.substr(0, 46), &ok);
   EXPECT_FALSE(ok);
+}
+
+// A header may claim more than the file holds: the length counts the data that is there,
+// whole 4-byte frames, by the data size and by the RIFF size alike.
+TEST(WavFile, LengthIsCutToTheDataThatIsThere) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::uint32_t frames;
+    double seconds;
+  } cases[] = {
+      {"ten minutes claimed, one second there", wavHeader(2, 44100, 16, 600 * 176400) + std::string(176400, '\0'),
+       44100, 1.0},
+      {"a part frame is no frame", wavHeader(2, 44100, 16, 4000) + std::string(7, '\0'), 1, 1 / 44100.0},
+      {"header alone", wavHeader(2, 44100, 16, 4000), 0, 0.0},
+      {"less claimed than there", wavHeader(2, 44100, 16, 400) + std::string(800, '\0'), 100, 100 / 44100.0},
+  };
+  for (const auto& c : cases) {
+    const WavFile wav = loaded(c.bytes);
+    EXPECT_TRUE(wav.isValid()) << c.what;
+    EXPECT_EQ(wav.sampleFrameCount, c.frames) << c.what;
+    EXPECT_DOUBLE_EQ(wav.lengthSeconds(), c.seconds) << c.what;
+  }
+  // Without a data size, the RIFF size is cut to the file.
+  std::string h = "RIFF";
+  le32(h, 58 - 8 + 600 * 176400);
+  h += "WAVEfmt ";
+  le32(h, 18);
+  le16(h, 1);
+  le16(h, 2);
+  le32(h, 44100);
+  le32(h, 176400);
+  le16(h, 4);
+  le16(h, 16);
+  le16(h, 0);
+  h += "data";
+  le32(h, 600 * 176400);
+  EXPECT_DOUBLE_EQ(loaded(h + std::string(12 + 2 * 176400, '\0')).lengthSeconds(), 2.0);
 }
 
 TEST(WavFile, ShortAndHostileInput) {

@@ -63,8 +63,7 @@ class DesktopTest : public ::testing::Test {
 
   std::string wav(const std::string& name, int channels = 2, double seconds = 1.0) {
     const std::string path = files.file(name);
-    test::writeFile(path, test::wavHeader(static_cast<std::uint16_t>(channels), 44100, 16,
-                                          static_cast<std::uint32_t>(seconds * 176400)));
+    test::writeSilentWav(path, static_cast<std::uint16_t>(channels), static_cast<std::uint32_t>(seconds * 176400));
     return path;
   }
 

@@ -40,7 +40,7 @@ class ListGuiTest : public ::testing::Test {
 
   std::string wav(const std::string& name, double seconds) {
     const std::string path = dir.file(name);
-    test::writeFile(path, test::wavHeader(2, 44100, 16, static_cast<std::uint32_t>(seconds * 176400)));
+    test::writeSilentWav(path, 2, static_cast<std::uint32_t>(seconds * 176400));
     return path;
   }
 

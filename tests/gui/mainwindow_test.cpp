@@ -39,7 +39,7 @@ class MainWindowTest : public ::testing::Test {
   std::string wav(const std::string& name, double seconds = 1.0, int channels = 2) {
     const std::string path = dir.file(name);
     const auto bytes = static_cast<std::uint32_t>(seconds * 176400);
-    test::writeFile(path, test::wavHeader(static_cast<std::uint16_t>(channels), 44100, 16, bytes));
+    test::writeSilentWav(path, static_cast<std::uint16_t>(channels), bytes);
     return path;
   }
 

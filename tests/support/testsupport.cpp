@@ -61,6 +61,11 @@ void le32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
+void writeSilentWav(const std::string& path, std::uint16_t channels, std::uint32_t dataSize) {
+  writeFile(path, wavHeader(channels, 44100, 16, dataSize));
+  std::filesystem::resize_file(path, 44 + std::uintmax_t{dataSize});
+}
+
 std::string wavHeader(std::uint16_t channels, std::uint32_t sampleRate, std::uint16_t bits, std::uint32_t dataSize,
                       std::uint16_t formatTag) {
   std::string h = "RIFF";

@@ -39,6 +39,10 @@ std::string readFile(const std::string& path);
 std::string wavHeader(std::uint16_t channels, std::uint32_t sampleRate, std::uint16_t bits, std::uint32_t dataSize,
                       std::uint16_t formatTag = 1);
 
+// Writes a WAV file of silence with that header, as a sparse file: long lists of long
+// tracks cost no disk space.
+void writeSilentWav(const std::string& path, std::uint16_t channels, std::uint32_t dataSize);
+
 // Runs a command (argv form, no shell); returns its exit code. Output goes to `output`
 // when given.
 int run(const std::vector<std::string>& argv, std::string* output = nullptr);
