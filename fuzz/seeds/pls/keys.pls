@@ -1,0 +1,9 @@
+[playlist]
+NumberOfEntries=3
+File1=a.mp3
+file2=file:///m/b%C3%A9.ogg
+FILE3=\\server\share\c.wav
+File03=x
+Title1=A
+[other]
+File1=no.mp3
