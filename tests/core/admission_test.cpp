@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "app/core/intake.h"
 #include "tests/support/disctest.h"
 #include "app/model/admissionscan.h"
@@ -362,6 +364,26 @@ TEST_F(AdmissionTest, HeaderLengthsBeyondTheFileAreCutOrRefused) {
   EXPECT_EQ(intake.lengthOfFile(absurd, ".mpc"), std::nullopt);
   EXPECT_EQ(intake.lengthOfFile(longFlac, ".flac"), std::nullopt);
   EXPECT_EQ(intake.lengthOfFile(cut, ".wav"), 1);
+}
+
+// A pipe under any name Scorch takes in is never opened for reading, which would wait for
+// a writer for ever: each is skipped as a file that cannot be read.
+TEST_F(AdmissionTest, PipesUnderEveryNameAreSkippedWithoutWaiting) {
+  std::vector<std::string> pipes;
+  std::vector<SkippedFile> expected;
+  for (const FileKind kind : {FileKind::Audio, FileKind::M3uPlaylist, FileKind::PlsPlaylist, FileKind::FplPlaylist,
+                              FileKind::XspfPlaylist}) {
+    for (const std::string_view ext : extensionsOf(kind)) {
+      const std::string path = dir.file("pipe" + std::string(ext));
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+      pipes.push_back(path);
+    }
+  }
+  intake.drop(pipes);
+  EXPECT_EQ(disc.trackCount(), 0);
+  ASSERT_EQ(skipped.size(), pipes.size());
+  for (const SkippedFile& f : skipped) EXPECT_EQ(f.reason, SkipReason::Unreadable) << f.path;
+  EXPECT_EQ(errors.str(), "");
 }
 
 TEST_F(AdmissionTest, MissingFilesOfQuietReadersAreSkipped) {
