@@ -4,8 +4,9 @@
 # Encodes a list of MP3 files (music-like material, four minutes each by default) with lame,
 # then burns it with `scorch --burn --simulate` and the stand-in writer, alternately with
 # DecodeJobs=1 (track after track) and with the default (one decoder per core), RUNS times
-# each after a warm-up of both. Prints the median and minimum wall time of both and the ratio
-# of the medians; exits 1 when the ratio is above LIMIT.
+# each after a warm-up of both. Prints the median and minimum wall time of both, and the
+# ratio default / one of each back-to-back pair; exits 1 when the median of those ratios is
+# above LIMIT.
 #
 # Usage: bench/decode-jobs.sh [SCORCH_BINARY]
 #   RUNS=3 TRACKS=20 SECONDS_LONG=240 LIMIT=0.6
@@ -81,9 +82,19 @@ done
 stats() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {printf "%.2f %.2f", v[int((NR+1)/2)], v[1]}'; }
 read -r oneMedian oneMin <<<"$(stats "${one[@]}")"
 read -r manyMedian manyMin <<<"$(stats "${many[@]}")"
-ratio=$(awk -v a="$manyMedian" -v b="$oneMedian" 'BEGIN { printf "%.3f", a / b }')
+# Each run of the default follows a run of DecodeJobs=1 at once, so the two of a pair meet
+# much the same load from whatever else shares the machine; the median of the pairs' ratios
+# is the figure least moved by such load (a virtual machine's neighbours come and go).
+ratios=()
+for ((r = 0; r < RUNS; r++)); do
+  ratios+=("$(awk -v a="${many[r]}" -v b="${one[r]}" 'BEGIN { printf "%.3f", a / b }')")
+done
+read -r ratio _ <<<"$(stats "${ratios[@]}")"
+medianRatio=$(awk -v a="$manyMedian" -v b="$oneMedian" 'BEGIN { printf "%.2f", a / b }')
+minRatio=$(awk -v a="$manyMin" -v b="$oneMin" 'BEGIN { printf "%.2f", a / b }')
 printf '%d MP3 files of %d s, %d cores\n' "$TRACKS" "$SECONDS_LONG" "$(nproc)"
 printf 'DecodeJobs=1:  median %s s, min %s s\n' "$oneMedian" "$oneMin"
 printf 'default:       median %s s, min %s s\n' "$manyMedian" "$manyMin"
-printf 'ratio default / one: %.2f (limit %s)\n' "$ratio" "$LIMIT"
+printf 'ratio of the medians %s, of the minimums %s\n' "$medianRatio" "$minRatio"
+printf 'ratio default / one, median of %d pairs (%s): %s (limit %s)\n' "$RUNS" "${ratios[*]}" "$ratio" "$LIMIT"
 awk -v r="$ratio" -v l="$LIMIT" 'BEGIN { exit !(r <= l) }'
