@@ -28,13 +28,6 @@ namespace fs = std::filesystem;
 // memory (as for cue sheets).
 constexpr std::size_t kMaxPlaylistBytes = 16u << 20;
 
-// The whole file; a file that cannot be opened or read throws FileError with its reason.
-std::string wholeFileOrThrow(const std::string& path) {
-  WholeFile file = readWholeFile(path, SIZE_MAX);
-  if (!file.ok()) throw FileError(path, file.error);
-  return std::move(file.bytes);
-}
-
 PlaylistReading refused(PlaylistProblem problem, std::string detail) {
   PlaylistReading reading;
   reading.problem = problem;
@@ -82,7 +75,11 @@ PlaylistReading ReadPlaylist(const std::string& path, PlaylistType type) {
 }
 
 std::string WebPageTarget(const std::string& path) {
-  const std::string title = WebPageTitle(wholeFileOrThrow(path));
+  // A page larger than any playlist is not read into memory for its title: it keeps its name.
+  WholeFile page = readWholeFile(path, kMaxPlaylistBytes);
+  if (page.status == WholeFile::Status::TooLarge) return {};
+  if (!page.ok()) throw FileError(path, page.error);
+  const std::string title = WebPageTitle(page.bytes);
   // A name cannot hold a NUL byte: such a title renames nothing.
   if (title.empty() || title.find('\0') != std::string::npos) return {};
   return FolderOfPath(path) + title + ".htm";

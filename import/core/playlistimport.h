@@ -24,7 +24,8 @@ struct PlaylistReading {
 PlaylistReading ReadPlaylist(const std::string& path, PlaylistType type);
 
 // The name, in the page's own folder, that RenameWebPage gives a web page: its title plus
-// ".htm"; empty when the page has no usable title. Throws FileError when it cannot be read.
+// ".htm"; empty when the page has no usable title or is larger than 16 MB. Throws FileError
+// when it cannot be read.
 std::string WebPageTarget(const std::string& path);
 
 // Renames the web page to WebPageTarget unless a file of that name exists.

@@ -274,6 +274,13 @@ TEST_F(PlaylistImportTest, WebPagesAreRenamedAfterTheirTitles) {
   EXPECT_TRUE(fs::exists(plain));
   // A page that cannot be read raises the file error.
   EXPECT_THROW(RenameWebPage(dir.file("absent.htm")), FileError);
+  // A page over 16 MB is not read for its title (sparse: costs no disk) and keeps its name.
+  const std::string huge = file("huge.htm", "<title>Huge</title>\n");
+  fs::resize_file(huge, (16u << 20) + 1);
+  intake.drop({huge});
+  EXPECT_TRUE(fs::exists(huge));
+  EXPECT_FALSE(fs::exists(dir.file("Huge.htm")));
+  EXPECT_TRUE(skipped.empty());
 }
 
 TEST(PlaylistListing, CommandLineListsPlaylistsAsADropDoes) {
