@@ -90,8 +90,6 @@ void Intake::dispatchFile(const std::string& path, const std::string& ext) {
   // One file that cannot be read must not cost the user the rest of the drop.
   try {
     dispatchOrThrow(path, ext);
-  } catch (const std::bad_alloc&) {
-    skip(path, SkipReason::TooLarge);
   } catch (const std::exception&) {
     skipUnreadableOrDamaged(path);
   }
@@ -208,7 +206,7 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
   switch (reading.problem) {
     case PlaylistProblem::None: break;
     case PlaylistProblem::Unreadable: return skip(path, SkipReason::Unreadable);
-    case PlaylistProblem::TooLarge: return skip(path, SkipReason::TooLarge, reading.detail);
+    case PlaylistProblem::TooLarge: return skip(path, SkipReason::TooLarge);
     case PlaylistProblem::Invalid: return skip(path, SkipReason::NotPlaylist, reading.detail);
   }
   std::vector<std::string> remote;

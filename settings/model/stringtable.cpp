@@ -175,7 +175,7 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 135 */ "All files",
     /* 136 */ "Add files",
     /* 137 */ "not 44.1 kHz audio",
-    /* 138 */ "too large to be read",
+    /* 138 */ "larger than 16 MB, not read",
     /* 139 */ "not a valid playlist",
   };
   return texts;

@@ -143,7 +143,7 @@ enum class TextId : int {
   AllFilesFilter = 135,  // All files
   AddFilesTitle = 136,  // Add files
   SkipNotCdRate = 137,  // not 44.1 kHz audio
-  SkipTooLarge = 138,  // too large to be read
+  SkipTooLarge = 138,  // larger than 16 MB, not read
   SkipNotPlaylist = 139,  // not a valid playlist
 };
 

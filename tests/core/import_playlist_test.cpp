@@ -411,7 +411,7 @@ TEST_F(LinuxPlaylistTest, OversizedPlaylistsAreNotRead) {
     fs::resize_file(path, (16u << 20) + 1);  // sparse: costs no disk
     intake.drop({path});
     EXPECT_EQ(disc.trackCount(), 0);
-    EXPECT_EQ(skipped, (std::vector<SkippedFile>{{path, SkipReason::TooLarge, "larger than 16 MB"}}));
+    EXPECT_EQ(skipped, (std::vector<SkippedFile>{{path, SkipReason::TooLarge}}));
   }
 }
 

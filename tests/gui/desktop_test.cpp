@@ -318,13 +318,17 @@ TEST_F(DesktopTest, DISABLED_DesktopScreenshots) {
                                           wav("03 - The Band - Closing.wav", 2, 302)};
   const std::string mono = wav("Mono Recording.wav", 1), text = files.file("cover notes.txt");
   test::writeFile(text, "x");
+  const std::string broken = files.file("Party.xspf"), huge = files.file("Everything.m3u");
+  test::writeFile(broken, "<?xml version=\"1.0\"?>\n<playlist><trackList><track>\n");
+  test::writeFile(huge, "a.wav\n");
+  std::filesystem::resize_file(huge, (16u << 20) + 1);
   for (const auto& [language, suffix] : {std::pair{"English", "en"}, std::pair{"German", "de"}}) {
     Dialogs::resetForTest();
     writeIni(std::string("[Scorch]\nWriter=/dev/sr0\nLanguage=") + language + "\n");
     auto program = start();
     MainWindow& m = program->main();
     shot(m, QStringLiteral("main-%1.png").arg(suffix));
-    ASSERT_TRUE(test::dropLocalFiles(m.trackList->viewport(), {songs[0], songs[1], songs[2], mono, text}));
+    ASSERT_TRUE(test::dropLocalFiles(m.trackList->viewport(), {songs[0], songs[1], songs[2], mono, text, broken, huge}));
     const QString message = Dialogs::shownMessages().value(0);
     test::selectRow(m.trackList, 1);
     m.activateWindow();
