@@ -81,10 +81,11 @@ TEST(WavFile, FloatFormatIsAcceptedLikePcm) {
   EXPECT_EQ(wav.formatTag, 3);
 }
 
-TEST(WavFile, ExtendedFmtChunkUsesRiffSize) {
-  // fmt chunk of 18 bytes: bytes 36-39 are not "data", so the data size is not read.
+// A header with an 18-byte fmt chunk: bytes 36-39 are not "data", so the data size is not
+// read and the length comes from the RIFF size, which claims `audioBytes`.
+std::string extendedFmtHeader(std::uint32_t audioBytes) {
   std::string h = "RIFF";
-  le32(h, 58 - 8 + 176400);
+  le32(h, 58 - 8 + audioBytes);
   h += "WAVEfmt ";
   le32(h, 18);
   le16(h, 1);
@@ -95,7 +96,12 @@ TEST(WavFile, ExtendedFmtChunkUsesRiffSize) {
   le16(h, 16);
   le16(h, 0);  // cbSize
   h += "data";
-  le32(h, 176400);
+  le32(h, audioBytes);
+  return h;
+}
+
+TEST(WavFile, ExtendedFmtChunkUsesRiffSize) {
+  const std::string h = extendedFmtHeader(176400);
   const WavFile wav = loaded(h + std::string(12 + 176400, '\0'));  // 12: the "fact" chunk taken to be there
   EXPECT_TRUE(wav.isValid());
   EXPECT_EQ(wav.sampleFrameCount, 0u);
@@ -138,20 +144,7 @@ TEST(WavFile, LengthIsCutToTheDataThatIsThere) {
     EXPECT_DOUBLE_EQ(wav.lengthSeconds(), c.seconds) << c.what;
   }
   // Without a data size, the RIFF size is cut to the file.
-  std::string h = "RIFF";
-  le32(h, 58 - 8 + 600 * 176400);
-  h += "WAVEfmt ";
-  le32(h, 18);
-  le16(h, 1);
-  le16(h, 2);
-  le32(h, 44100);
-  le32(h, 176400);
-  le16(h, 4);
-  le16(h, 16);
-  le16(h, 0);
-  h += "data";
-  le32(h, 600 * 176400);
-  EXPECT_DOUBLE_EQ(loaded(h + std::string(12 + 2 * 176400, '\0')).lengthSeconds(), 2.0);
+  EXPECT_DOUBLE_EQ(loaded(extendedFmtHeader(600 * 176400) + std::string(12 + 2 * 176400, '\0')).lengthSeconds(), 2.0);
 }
 
 TEST(WavFile, ShortAndHostileInput) {
