@@ -220,10 +220,6 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
       continue;
     }
     const std::string ext = lowerAscii(extensionOf(entry));
-    // M3U comment and extension lines ("#EXTINF:...") name no file: not worth a report.
-    const std::size_t slash = entry.find_last_of('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    if (fileTypeOf(ext).kind == FileKind::Unknown && nameStart < entry.size() && entry[nameStart] == '#') continue;
     if (isPlaylist(fileTypeOf(ext).kind)) {
       std::error_code ec;
       if (fs::equivalent(fs::path(entry), fs::path(path), ec) && !ec) continue;

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // memory (as for cue sheets).
 constexpr std::size_t kMaxPlaylistBytes = 16u << 20;
 
-PlaylistReading refused(PlaylistProblem problem, std::string detail) {
+PlaylistReading refused(PlaylistProblem problem, std::string detail = {}) {
   PlaylistReading reading;
   reading.problem = problem;
   reading.detail = std::move(detail);
@@ -43,8 +43,7 @@ PlaylistReading ReadPlaylist(const std::string& path, PlaylistType type) {
     FplFile fpl;
     if (!fpl.LoadFile(path)) {
       // The reader says only that it failed: a file that opens is not understood.
-      return FileSource::open(path) ? refused(PlaylistProblem::Invalid, "")
-                                    : refused(PlaylistProblem::Unreadable, "cannot be read");
+      return refused(FileSource::open(path) ? PlaylistProblem::Invalid : PlaylistProblem::Unreadable);
     }
     for (std::uint32_t i = 1; i <= fpl.EntryCount; ++i) {
       std::string entry = fpl.Entry(i);
@@ -54,8 +53,8 @@ PlaylistReading ReadPlaylist(const std::string& path, PlaylistType type) {
   }
   WholeFile file = readWholeFile(path, kMaxPlaylistBytes);
   if (file.status == WholeFile::Status::TooLarge)
-    return refused(PlaylistProblem::TooLarge, "larger than 16 MB");
-  if (!file.ok()) return refused(PlaylistProblem::Unreadable, file.error);
+    return refused(PlaylistProblem::TooLarge);
+  if (!file.ok()) return refused(PlaylistProblem::Unreadable);
   switch (type) {
     case PlaylistType::M3u:
       reading.paths = M3uEntryPaths(file.bytes, path);

@@ -16,7 +16,7 @@ enum class PlaylistProblem { None, Unreadable, TooLarge, Invalid };
 struct PlaylistReading {
   std::vector<std::string> paths;  // in the playlist's order
   PlaylistProblem problem = PlaylistProblem::None;
-  std::string detail;  // the system's reason or the parser's message, for a problem
+  std::string detail;  // the parser's message, for a playlist that is not valid
 };
 
 // The paths a playlist lists, in its order; FPL entries that are cue sheets are left out.
