@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 10
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test bench bench-decode bench-decode-jobs bench-wavegain fuzz fuzz-smoke install clean
+.PHONY: all deps build run test lint bench bench-decode bench-decode-jobs bench-wavegain fuzz fuzz-smoke install clean
 
 all: build
 
@@ -26,6 +26,10 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz-smoke
+
+# Includes run one way, down the floors and tiers.
+lint:
+	scripts/check-layers.sh
 
 # Every fuzz target runs a few seconds so none can rot.
 fuzz-smoke: deps

@@ -11,7 +11,7 @@
 
 #include "app/core/listing.h"
 #include "app/gui/program.h"
-#include "burn/core/burncommand.h"
+#include "app/core/burncommand.h"
 
 #ifndef SCORCH_VERSION
 #define SCORCH_VERSION "0.1.0"

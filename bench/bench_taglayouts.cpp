@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/model/admissionscan.h"
+#include "readers/admissionscan.h"
 #include "bench/benchsupport.h"
 #include "readers/bytesource.h"
 #include "readers/oggvorbisfile.h"

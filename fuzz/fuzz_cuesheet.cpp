@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/model/disc.h"
+#include "disc/model/disc.h"
 #include "import/model/cuesheet.h"
 #include "import/model/textlines.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/model/admissionscan.h"
-#include "app/model/utf8text.h"
+#include "readers/admissionscan.h"
+#include "platform/model/utf8text.h"
 #include "platform/model/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

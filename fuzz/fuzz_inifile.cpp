@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/model/text.h"
-#include "settings/model/inifile.h"
+#include "platform/model/inifile.h"
 #include "settings/model/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/model/text.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

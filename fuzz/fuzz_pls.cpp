@@ -4,7 +4,7 @@
 #include <string>
 
 #include "import/model/playlists.h"
-#include "settings/model/inifile.h"
+#include "platform/model/inifile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "app/core/intake.h"
-#include "app/model/admissionscan.h"
-#include "app/model/filenamesplit.h"
+#include "readers/admissionscan.h"
+#include "readers/filenamesplit.h"
 #include "platform/model/paths.h"
 #include "readers/lametag.h"
 

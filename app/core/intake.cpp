@@ -11,8 +11,8 @@
 #include "platform/core/collate.h"
 #include "platform/model/paths.h"
 #include "readers/bytesource.h"
-#include "settings/model/stringtable.h"
-#include "settings/model/textid.h"
+#include "texts/model/stringtable.h"
+#include "texts/model/textid.h"
 
 namespace scorch {
 

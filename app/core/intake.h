@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/core/readerset.h"
-#include "app/model/disc.h"
-#include "app/model/formats.h"
+#include "disc/model/disc.h"
+#include "readers/formats.h"
 
 namespace scorch {
 

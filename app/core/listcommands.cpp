@@ -1,24 +1,11 @@
 #include "app/core/listcommands.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 
 namespace scorch {
 
-namespace fs = std::filesystem;
-
-void deleteJobFiles(const std::string& jobDirectory) {
-  std::error_code ec;
-  const fs::path dir(jobDirectory);
-  if (!fs::is_directory(dir, ec)) return;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code ignored;
-    if (!it->is_directory(ignored)) fs::remove(it->path(), ignored);
-  }
-}
 
 void clearDisc(Disc& disc, const std::string& jobDirectory) {
   deleteJobFiles(jobDirectory);

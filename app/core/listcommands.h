@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/model/disc.h"
+#include "burn/model/jobfolder.h"
+#include "disc/model/disc.h"
 
 namespace scorch {
-
-// Deletes every file in the job folder; the folder stays. Files that cannot be deleted
-// are left.
-void deleteJobFiles(const std::string& jobDirectory);
 
 // The Clear command: the job folder emptied, the disc as at start.
 void clearDisc(Disc& disc, const std::string& jobDirectory);

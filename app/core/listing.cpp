@@ -1,7 +1,7 @@
 #include "app/core/listing.h"
 
 #include "app/core/session.h"
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 #include "platform/core/folders.h"
 
 namespace scorch {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/model/disc.h"
-#include "settings/model/stringtable.h"
+#include "disc/model/disc.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 

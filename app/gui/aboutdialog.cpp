@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 #ifndef SCORCH_VERSION
 #define SCORCH_VERSION "0.1.0"

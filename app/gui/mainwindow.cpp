@@ -34,12 +34,12 @@
 #include "app/core/listcommands.h"
 #include "app/gui/tracklistmodel.h"
 #include "app/gui/tracklistview.h"
-#include "app/model/formats.h"
-#include "app/model/timetext.h"
+#include "readers/formats.h"
+#include "disc/model/timetext.h"
 #include "platform/core/folders.h"
 #include "platform/gui/dialogs.h"
 #include "platform/model/atomicfile.h"
-#include "settings/model/textid.h"
+#include "texts/model/textid.h"
 
 namespace scorch {
 

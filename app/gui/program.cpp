@@ -11,10 +11,11 @@
 #include <QSignalBlocker>
 #include <QWidget>
 
+#include "app/core/burnsettings.h"
 #include "app/gui/aboutdialog.h"
 #include "app/gui/mainwindow.h"
-#include "app/gui/waitwindow.h"
-#include "app/model/timetext.h"
+#include "platform/gui/waitwindow.h"
+#include "disc/model/timetext.h"
 #include "burn/core/preflight.h"
 #include "burn/gui/progresswindow.h"
 #include "cueeditor/gui/cueeditor.h"
@@ -61,7 +62,8 @@ ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(st
   loadSettings();
   discInfoDialog_ = std::make_unique<DiscInfoDialog>(texts, mainWindow_.get());
   progressWindow_ = std::make_unique<ProgressWindow>(texts, mainWindow_.get());
-  waitWindow_ = std::make_unique<WaitWindow>(texts, mainWindow_.get());
+  waitWindow_ = std::make_unique<WaitWindow>(
+      [&texts] { return qs(texts.text(TextId::ProcessingFiles)); }, mainWindow_.get());
   mainWindow_->addOnTopWindow(cueEditor_.get());
   mainWindow_->addOnTopWindow(progressWindow_.get());
   wireMainWindow();

@@ -10,7 +10,7 @@
 
 #include "app/core/session.h"
 #include "burn/core/burnjob.h"
-#include "burn/core/toolrunner.h"
+#include "runner/core/toolrunner.h"
 #include "drive/core/drivecommands.h"
 #include "settings/model/settings.h"
 

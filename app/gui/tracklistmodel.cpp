@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QStyle>
 
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 
 namespace scorch {
 

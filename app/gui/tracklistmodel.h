@@ -4,7 +4,7 @@
 
 #include <QAbstractTableModel>
 
-#include "app/model/disc.h"
+#include "disc/model/disc.h"
 
 namespace scorch {
 

@@ -5,20 +5,19 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/listcommands.h"
-#include "app/core/session.h"
-#include "app/model/formats.h"
-#include "app/model/timetext.h"
+#include "burn/model/jobfolder.h"
+#include "readers/formats.h"
+#include "disc/model/timetext.h"
 #include "burn/core/tocwriter.h"
 #include "burn/model/cdaudio.h"
-#include "burn/model/cdrdaocommand.h"
-#include "burn/model/toolcommand.h"
+#include "runner/model/cdrdaocommand.h"
+#include "runner/model/toolcommand.h"
 #include "burn/model/writeprogress.h"
 #include "platform/core/folders.h"
 #include "platform/model/paths.h"
 #include "settings/model/settings.h"
 #include "readers/wavfile.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 
@@ -35,25 +34,6 @@ bool regularFile(const std::string& path) {
 }
 
 }  // namespace
-
-BurnSettings burnSettingsFor(const Settings& s, Session& session) {
-  BurnSettings b;
-  b.decoders = decoderTemplates(s);
-  b.writerId = s.Writer;
-  b.speed = s.Speed;
-  b.eject = s.Eject;
-  b.closeDisc = s.CloseCD;
-  b.cdText = s.CDTEXT;
-  b.gainMode = !s.ReplayGain ? "NO" : s.ReplayGainType == 0 ? "AL" : "TR";
-  b.albumGain = {s.AlbumDither, s.AlbumDitherType, s.AlbumAdditionalGain, s.AlbumAdditionalGainValue, s.AlbumHardLimiter};
-  b.trackGain = {s.TrackDither, s.TrackDitherType, s.TrackAdditionalGain, s.TrackAdditionalGainValue, s.TrackHardLimiter};
-  session.tempFolder = usableTempFolder(s.Temp, session.systemTempPath);
-  b.jobDirectory = session.jobDirectory();
-  // 0 (or less) asks for one decoder per processor core.
-  b.decodeJobs = s.DecodeJobs > 0 ? std::min(s.DecodeJobs, 64) : std::max(1, QThread::idealThreadCount());
-  b.tocPath = programFolder() + "scorch.toc";
-  return b;
-}
 
 bool decodesAfresh(const Disc& disc, const BurnSettings& settings) {
   // ReplayGain over files it has already changed would change them again (the additional

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/model/disc.h"
-#include "burn/core/toolrunner.h"
+#include "disc/model/disc.h"
+#include "runner/core/toolrunner.h"
 #include "burn/model/replaygaincommand.h"
 #include "burn/model/writeprogress.h"
-#include "settings/model/textid.h"
+#include "texts/model/textid.h"
 
 class QThread;
 
@@ -51,14 +51,6 @@ struct BurnSettings {
   int decodeJobs = 1;
 };
 
-struct Session;
-struct Settings;
-
-// What the settings file and the session say a burn should do: decoders, writer and
-// options, the ReplayGain choice, the job folder and the TOC file in the program folder.
-// A temporary folder that is no absolute path gives way to the system's; the session
-// keeps the one used.
-BurnSettings burnSettingsFor(const Settings& settings, Session& session);
 
 // Whether the next burn decodes every track afresh rather than only those not yet decoded:
 // with ReplayGain (which changes the files in place, so they cannot be gained again), and

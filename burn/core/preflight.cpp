@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/model/disc.h"
-#include "app/model/formats.h"
+#include "disc/model/disc.h"
+#include "readers/formats.h"
 #include "burn/core/burnjob.h"
 #include "burn/model/cdaudio.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 

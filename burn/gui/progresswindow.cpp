@@ -17,7 +17,7 @@
 
 #include "burn/model/writeprogress.h"
 #include "platform/gui/dialogs.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 

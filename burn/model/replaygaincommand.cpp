@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "burn/model/outputlines.h"
+#include "runner/model/outputlines.h"
 #include "platform/model/paths.h"
 
 namespace scorch {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "burn/model/toolcommand.h"
+#include "runner/model/toolcommand.h"
 
 namespace scorch {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/frames.h"
+#include "disc/model/frames.h"
 
 namespace scorch {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 
 namespace scorch {
 

@@ -29,7 +29,7 @@
 #include "platform/model/atomicfile.h"
 #include "platform/model/wholefile.h"
 #include "settings/model/settings.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 

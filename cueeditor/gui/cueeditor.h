@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "import/model/textlines.h"
-#include "settings/model/textid.h"
+#include "texts/model/textid.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "burn/model/cdrdaocommand.h"
-#include "burn/model/outputlines.h"
+#include "runner/model/cdrdaocommand.h"
+#include "runner/model/outputlines.h"
 #include "drive/model/discinfolines.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 

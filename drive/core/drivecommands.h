@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "burn/core/toolrunner.h"
+#include "runner/core/toolrunner.h"
 
 namespace scorch {
 

@@ -5,7 +5,7 @@
 #include <QEventLoop>
 #include <QProcess>
 
-#include "burn/model/cdrdaocommand.h"
+#include "runner/model/cdrdaocommand.h"
 #include "drive/model/writerscan.h"
 #include "platform/core/folders.h"
 #include "platform/model/wholefile.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/gui/dialogs.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 

@@ -12,7 +12,7 @@
 
 #include "platform/gui/dialogs.h"
 #include "settings/model/settings.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 

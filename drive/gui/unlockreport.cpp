@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "platform/gui/dialogs.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 

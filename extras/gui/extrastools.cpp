@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QStringList>
 
-#include "app/gui/waitwindow.h"
+#include "platform/gui/waitwindow.h"
 #include "extras/model/crlfcopy.h"
 #include "extras/model/flacsetcue.h"
 #include "platform/gui/dialogs.h"

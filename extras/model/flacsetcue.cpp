@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 #include "cueeditor/model/sheetedit.h"
 #include "import/model/textlines.h"
 #include "platform/model/atomicfile.h"

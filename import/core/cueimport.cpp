@@ -4,7 +4,7 @@
 #include <system_error>
 
 
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 #include "import/model/cuesheet.h"
 #include "import/model/textlines.h"
 #include "platform/model/paths.h"

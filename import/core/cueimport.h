@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/disc.h"
+#include "disc/model/disc.h"
 
 namespace scorch {
 

@@ -16,7 +16,7 @@
 #include "platform/model/paths.h"
 #include "platform/model/wholefile.h"
 #include "readers/bytesource.h"
-#include "settings/model/inifile.h"
+#include "platform/model/inifile.h"
 
 namespace scorch {
 

@@ -1,6 +1,6 @@
 #include "import/model/cuesheet.h"
 
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 #include "import/model/textlines.h"
 #include "platform/model/paths.h"
 

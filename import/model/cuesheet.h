@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/disc.h"
+#include "disc/model/disc.h"
 
 namespace scorch {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/model/utf8text.h"
+#include "platform/model/utf8text.h"
 #include "import/model/textlines.h"
 
 namespace scorch {

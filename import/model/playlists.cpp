@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <map>
 
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 #include "import/model/textlines.h"
 #include "platform/model/paths.h"
 #include "platform/model/text.h"
-#include "settings/model/inifile.h"
+#include "platform/model/inifile.h"
 
 namespace scorch {
 

@@ -19,14 +19,14 @@
 #include <QVBoxLayout>
 #include <iterator>
 
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 #include "drive/model/writerscan.h"
 #include "platform/core/folders.h"
 #include "platform/gui/dialogs.h"
 #include "platform/model/paths.h"
 #include "settings/model/gaintext.h"
 #include "settings/model/settings.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 

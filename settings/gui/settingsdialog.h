@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "settings/model/textid.h"
+#include "texts/model/textid.h"
 
 class QCheckBox;
 class QComboBox;

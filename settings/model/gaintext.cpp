@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 
 namespace scorch {
 

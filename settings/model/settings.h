@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/model/inifile.h"
+#include "platform/model/inifile.h"
 
 namespace scorch {
 

@@ -11,8 +11,8 @@
 
 #include "app/core/intake.h"
 #include "tests/support/disctest.h"
-#include "app/model/admissionscan.h"
-#include "app/model/utf8text.h"
+#include "readers/admissionscan.h"
+#include "platform/model/utf8text.h"
 #include "platform/model/paths.h"
 #include "readers/oggvorbisfile.h"
 #include "tests/support/bytebuilders.h"

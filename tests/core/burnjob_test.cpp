@@ -2,6 +2,7 @@
 // it decodes, what each track's WAV file holds, the TOC file, the write, and the burns after
 // the list changed.
 #include "burn/core/burnjob.h"
+#include "app/core/burnsettings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 #include "tests/core/eventloop.h"
 #include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "burn/core/toolrunner.h"
-#include "burn/model/cdrdaocommand.h"
+#include "runner/core/toolrunner.h"
+#include "runner/model/cdrdaocommand.h"
 #include "burn/model/writeprogress.h"
 #include "tests/core/eventloop.h"
 #include "tests/support/fakecdrdao.h"

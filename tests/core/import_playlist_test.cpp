@@ -13,7 +13,7 @@
 #include "tests/support/disctest.h"
 #include "import/core/playlistimport.h"
 #include "import/model/playlists.h"
-#include "settings/model/inifile.h"
+#include "platform/model/inifile.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {

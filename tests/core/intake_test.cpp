@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 #include "tests/support/disctest.h"
 #include "tests/support/testsupport.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "tests/support/disctest.h"
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 
 namespace scorch {
 namespace {

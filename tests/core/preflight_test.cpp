@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "burn/core/burnjob.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 #include "tests/support/disctest.h"
 #include "tests/support/testsupport.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/model/filenamesplit.h"
+#include "readers/filenamesplit.h"
 #include "platform/model/paths.h"
 #include "platform/model/text.h"
 

@@ -1,8 +1,8 @@
-#include "app/model/frames.h"
+#include "disc/model/frames.h"
 
 #include <gtest/gtest.h>
 
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 
 namespace scorch {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 
 namespace scorch {
 namespace {

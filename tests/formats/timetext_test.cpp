@@ -1,4 +1,4 @@
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 
 #include <gtest/gtest.h>
 

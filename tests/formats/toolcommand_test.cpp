@@ -1,4 +1,4 @@
-#include "burn/model/toolcommand.h"
+#include "runner/model/toolcommand.h"
 
 #include <gtest/gtest.h>
 

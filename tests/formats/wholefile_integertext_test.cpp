@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/model/utf8text.h"
+#include "platform/model/utf8text.h"
 #include "platform/model/integertext.h"
 #include "platform/model/utf8decode.h"
 #include "platform/model/wholefile.h"

@@ -23,7 +23,7 @@
 #include "app/gui/mainwindow.h"
 #include "app/gui/program.h"
 #include "app/gui/tracklistview.h"
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 #include "burn/model/cdaudio.h"
 #include "burn/gui/progresswindow.h"
 #include "platform/gui/dialogs.h"

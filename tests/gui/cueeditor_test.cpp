@@ -17,7 +17,7 @@
 
 #include "cueeditor/gui/cueeditor.h"
 #include "platform/gui/dialogs.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 #include "tests/gui/guisupport.h"
 #include "tests/support/testsupport.h"
 

@@ -27,7 +27,7 @@
 #include "platform/core/folders.h"
 #include "platform/gui/screenplacement.h"
 #include "settings/gui/settingsdialog.h"
-#include "settings/model/inifile.h"
+#include "platform/model/inifile.h"
 #include "tests/gui/guisupport.h"
 #include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"

@@ -20,7 +20,7 @@
 #include "app/gui/program.h"
 #include "app/gui/tracklistmodel.h"
 #include "app/gui/tracklistview.h"
-#include "app/gui/waitwindow.h"
+#include "platform/gui/waitwindow.h"
 #include "cueeditor/gui/cueeditor.h"
 #include "platform/gui/dialogs.h"
 #include "tests/gui/guisupport.h"

@@ -16,7 +16,7 @@
 #include "app/gui/mainwindow.h"
 #include "app/gui/program.h"
 #include "app/gui/tracklistview.h"
-#include "app/gui/waitwindow.h"
+#include "platform/gui/waitwindow.h"
 #include "platform/gui/dialogs.h"
 #include "tests/gui/guisupport.h"
 #include "tests/support/testsupport.h"

@@ -23,7 +23,7 @@
 #include "drive/gui/erasedialog.h"
 #include "platform/gui/dialogs.h"
 #include "settings/gui/settingsdialog.h"
-#include "settings/model/inifile.h"
+#include "platform/model/inifile.h"
 #include "settings/model/settings.h"
 #include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"

@@ -17,7 +17,7 @@
 #include "platform/gui/dialogs.h"
 #include "settings/gui/settingsdialog.h"
 #include "settings/model/settings.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 #include "tests/support/testsupport.h"
 
 // Readable failure messages.

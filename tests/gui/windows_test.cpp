@@ -26,7 +26,7 @@
 #include <string>
 
 #include "app/gui/aboutdialog.h"
-#include "app/gui/waitwindow.h"
+#include "platform/gui/waitwindow.h"
 #include "burn/gui/progresswindow.h"
 #include "cueeditor/gui/cueeditor.h"
 #include "drive/gui/discinfodialog.h"
@@ -34,7 +34,7 @@
 #include "platform/core/folders.h"
 #include "platform/gui/dialogs.h"
 #include "settings/gui/settingsdialog.h"
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 namespace {
@@ -308,7 +308,7 @@ TEST_F(WindowsTest, ProgressWindowStartsIdle) {
 TEST_F(WindowsTest, WaitWindowCoversALongOperation) {
   mainWindow.setGeometry(200, 150, 452, 514);
   showAndWait(mainWindow);
-  WaitWindow wait(texts, &mainWindow);
+  WaitWindow wait([&] { return QString::fromStdString(texts.text(TextId::ProcessingFiles)); }, &mainWindow);
   EXPECT_EQ(wait.size(), QSize(280, 44));
   EXPECT_TRUE(wait.windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(wait.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -330,7 +330,7 @@ TEST_F(WindowsTest, WaitWindowCoversALongOperation) {
 
 TEST_F(WindowsTest, WaitWindowRestoresTheMainWindowWhenTheOperationFails) {
   showAndWait(mainWindow);
-  WaitWindow wait(texts, &mainWindow);
+  WaitWindow wait([&] { return QString::fromStdString(texts.text(TextId::ProcessingFiles)); }, &mainWindow);
   EXPECT_THROW(wait.runWithWait([] { throw std::runtime_error("disk gone"); }), std::runtime_error);
   EXPECT_FALSE(wait.isVisible());
   EXPECT_TRUE(mainWindow.isEnabled());

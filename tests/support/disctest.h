@@ -10,7 +10,7 @@
 #include "app/core/listcommands.h"
 #include "app/core/listing.h"
 #include "app/core/session.h"
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch::test {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/model/frames.h"
+#include "disc/model/frames.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/model/utf8text.h"
+#include "platform/model/utf8text.h"
 
 #include "platform/model/utf8decode.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "burn/model/toolcommand.h"
+#include "runner/model/toolcommand.h"
 
 namespace scorch {
 

@@ -1,4 +1,4 @@
-#include "burn/core/toolrunner.h"
+#include "runner/core/toolrunner.h"
 
 #include <QFile>
 #include <QProcess>

@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "burn/model/outputlines.h"
-#include "burn/model/toolcommand.h"
+#include "runner/model/outputlines.h"
+#include "runner/model/toolcommand.h"
 
 class QProcess;
 class QSocketNotifier;

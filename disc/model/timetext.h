@@ -3,17 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace scorch {
+#include "platform/model/integertext.h"
 
-// A field of a time text that does not hold a number.
-class ConversionError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace scorch {
 
 constexpr std::int32_t kFramesPerSecond = 75;
 
@@ -24,8 +19,5 @@ std::string FramesToTime(std::int32_t frames);
 std::int32_t TimeToSecs(std::string_view text);
 // Minutes from characters 1-2, seconds from 4-5, frames from 7-8.
 std::int32_t TimeToFrames(std::string_view text);
-
-// Strict decimal conversion (optional sign, then digits only); throws ConversionError.
-std::int32_t StrToInt(std::string_view text);
 
 }  // namespace scorch

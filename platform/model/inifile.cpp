@@ -1,4 +1,4 @@
-#include "settings/model/inifile.h"
+#include "platform/model/inifile.h"
 
 #include <cerrno>
 #include <climits>

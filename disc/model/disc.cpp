@@ -1,4 +1,4 @@
-#include "app/model/disc.h"
+#include "disc/model/disc.h"
 
 #include <algorithm>
 #include <limits>

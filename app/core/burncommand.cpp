@@ -1,4 +1,4 @@
-#include "burn/core/burncommand.h"
+#include "app/core/burncommand.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -8,8 +8,8 @@
 #include "app/core/intake.h"
 #include "app/core/listing.h"
 #include "app/core/session.h"
-#include "app/model/timetext.h"
-#include "burn/core/burnjob.h"
+#include "disc/model/timetext.h"
+#include "app/core/burnsettings.h"
 #include "burn/core/preflight.h"
 #include "burn/model/writeprogress.h"
 #include "platform/core/folders.h"

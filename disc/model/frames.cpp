@@ -1,6 +1,6 @@
-#include "app/model/frames.h"
+#include "disc/model/frames.h"
 
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 
 namespace scorch {
 

@@ -1,4 +1,4 @@
-#include "app/model/filenamesplit.h"
+#include "readers/filenamesplit.h"
 
 #include "platform/model/paths.h"
 

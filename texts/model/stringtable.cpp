@@ -1,4 +1,4 @@
-#include "settings/model/stringtable.h"
+#include "texts/model/stringtable.h"
 
 #include <algorithm>
 #include <climits>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/model/frames.h"
+#include "disc/model/frames.h"
 
 namespace scorch {
 

@@ -1,4 +1,4 @@
-#include "burn/model/outputlines.h"
+#include "runner/model/outputlines.h"
 
 namespace scorch {
 

@@ -1,4 +1,4 @@
-#include "app/model/formats.h"
+#include "readers/formats.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "app/model/admissionscan.h"
+#include "readers/admissionscan.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "app/model/utf8text.h"
+#include "platform/model/utf8text.h"
 
 namespace scorch {
 

@@ -1,4 +1,4 @@
-#include "burn/model/cdrdaocommand.h"
+#include "runner/model/cdrdaocommand.h"
 
 #include <initializer_list>
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/model/textid.h"
+#include "texts/model/textid.h"
 
 namespace scorch {
 

@@ -1,8 +1,5 @@
-#include "app/model/timetext.h"
+#include "disc/model/timetext.h"
 
-#include <optional>
-
-#include "platform/model/integertext.h"
 
 namespace scorch {
 
@@ -17,11 +14,6 @@ std::string FramesToTime(std::int32_t frames) {
   const std::int32_t minutes = frames / 4500;
   const std::int32_t seconds = frames / kFramesPerSecond - minutes * 60;
   return TwoDigits(minutes) + ":" + TwoDigits(seconds) + ":" + TwoDigits(frames % kFramesPerSecond);
-}
-
-std::int32_t StrToInt(std::string_view text) {
-  if (const std::optional<std::int32_t> value = parseInt32(text)) return *value;
-  throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
 }
 
 namespace {

@@ -1,14 +1,13 @@
-#include "app/gui/waitwindow.h"
+#include "platform/gui/waitwindow.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "settings/model/stringtable.h"
-
 namespace scorch {
 
-WaitWindow::WaitWindow(const StringTable& texts, QWidget* mainWindow) : QWidget(nullptr), texts_(texts), mainWindow_(mainWindow) {
+WaitWindow::WaitWindow(std::function<QString()> message, QWidget* mainWindow)
+    : QWidget(nullptr), message_(std::move(message)), mainWindow_(mainWindow) {
   setObjectName(QStringLiteral("waitWindow"));
   // Not a child of the main window: disabling the main window must not disable this one.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -44,7 +43,7 @@ void WaitWindow::showEvent(QShowEvent* event) {
 }
 
 void WaitWindow::begin() {
-  setMessage(QString::fromStdString(texts_.text(TextId::ProcessingFiles)));
+  if (message_) setMessage(message_());
   if (mainWindow_) mainWindow_->setEnabled(false);
   show();
   raise();

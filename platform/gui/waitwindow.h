@@ -11,17 +11,16 @@ class QLabel;
 
 namespace scorch {
 
-class StringTable;
-
 class WaitWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  // `mainWindow` is the window the wait window centres on and disables while it shows.
-  explicit WaitWindow(const StringTable& texts, QWidget* mainWindow = nullptr);
+  // `mainWindow` is the window the wait window centres on and disables while it shows;
+  // `message` gives the text it shows, in the language of the moment.
+  explicit WaitWindow(std::function<QString()> message, QWidget* mainWindow = nullptr);
   ~WaitWindow() override;
 
-  // Runs `work` with the wait window up: the message becomes string 35, the main window is
+  // Runs `work` with the wait window up: the message is brought up to date, the main window is
   // disabled, the wait window is shown and drawn (pending events handled once), then
   // `work` runs; afterwards the wait window is hidden and the main window enabled again.
   // The clean-up also happens when `work` throws; the exception then goes on to the caller.
@@ -45,7 +44,7 @@ class WaitWindow final : public QWidget {
  private:
   void centreOnMainWindow();
 
-  const StringTable& texts_;
+  std::function<QString()> message_;
   QPointer<QWidget> mainWindow_;
 };
 

@@ -1,0 +1,12 @@
+// The job folder the burn decodes into.
+#pragma once
+
+#include <string>
+
+namespace scorch {
+
+// Deletes every file in the job folder; the folder stays. Files that cannot be deleted
+// are left.
+void deleteJobFiles(const std::string& jobDirectory);
+
+}  // namespace scorch
