@@ -17,7 +17,7 @@ deb=${1:-scorch_${version}_$(dpkg --print-architecture).deb}
 [ -f "$deb" ] || { echo "check-package: no $deb (make package makes it)" >&2; exit 1; }
 deb=$(realpath "$deb")
 [ "$(id -u)" -eq 0 ] || { echo "check-package: installing the package needs root" >&2; exit 1; }
-if dpkg-query -W -f='${Status}' scorch 2>/dev/null | grep -q 'installed'; then
+if dpkg-query -W -f='${Status}' scorch 2>/dev/null | grep -q 'ok installed'; then
   echo "check-package: a package named scorch is installed already; remove it first" >&2
   exit 1
 fi
@@ -33,6 +33,7 @@ cleanup() {
 trap cleanup EXIT
 
 checks=0
+trap 'echo "check-package: FAILED at line $LINENO: $BASH_COMMAND" >&2' ERR
 fail() { echo "check-package: FAILED: $*" >&2; exit 1; }
 ok() { checks=$((checks + 1)); echo "ok: $*"; }
 
@@ -155,8 +156,8 @@ ok "man -w scorch: $(man -w scorch); the page names the options and the files"
 # --- Removed again -------------------------------------------------------------------------
 dpkg --purge scorch
 installed_by_us=0
-dpkg-query -W -f='${Status}' scorch 2>/dev/null | grep -q 'installed' && fail "scorch is still installed"
-left=$(while read -r f; do [ -e "$f" ] || [ -L "$f" ] && echo "$f"; done < "$work/files")
+if dpkg-query -W -f='${Status}' scorch 2>/dev/null | grep -q 'ok installed'; then fail "scorch is still installed"; fi
+left=$(while read -r f; do if [ -e "$f" ] || [ -L "$f" ]; then echo "$f"; fi; done < "$work/files")
 [ -z "$left" ] || fail "files left after removal: $left"
 for d in /usr/share/scorch /usr/libexec/scorch; do [ ! -e "$d" ] || fail "$d left after removal"; done
 ok "dpkg --purge scorch left none of its $(wc -l < "$work/files") files behind"
