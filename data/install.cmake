@@ -32,7 +32,10 @@ set(SCORCH_SCREENSHOT_URL https://scorch.invalid/screenshots/main-window.png
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/data/scorch.metainfo.xml
   ${CMAKE_CURRENT_BINARY_DIR}/data/${SCORCH_APPSTREAM_ID}.metainfo.xml @ONLY)
 
-# Man pages carry the program's version and are installed compressed, as Debian has them.
+# Man pages carry the program's version and installed folders, and are installed compressed,
+# as Debian has them.
+set(SCORCH_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/scorch)
+set(SCORCH_LIBEXEC_DIR ${CMAKE_INSTALL_FULL_LIBEXECDIR}/scorch)
 set(_man_pages)
 foreach(_page scorch.1 scorch-wavegain.1)
   configure_file(${CMAKE_CURRENT_SOURCE_DIR}/data/${_page} ${CMAKE_CURRENT_BINARY_DIR}/data/man/${_page} @ONLY)
