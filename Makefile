@@ -63,8 +63,10 @@ bench-wavegain: deps
 	bench/wavegain.sh build-bench/wavegain
 
 # The program, its ReplayGain tool, language files, menu entry, icon, metainfo and man pages.
-install: build
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+# The man pages name the prefix's folders: built again after the prefix is set.
+install: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD)
 
 # scorch_VERSION_ARCH.deb in this folder, from a Release build installed under /usr.
