@@ -10,10 +10,11 @@
 # Without an argument it checks the package `make package` made for the current version.
 # Refuses to run when a package named scorch is installed already.
 set -euo pipefail
+given=${1:+$(realpath -m "$1")}
 cd "$(dirname "$0")/.."
 
 version=$(sed -n 's/^project(Scorch VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-deb=${1:-scorch_${version}_$(dpkg --print-architecture).deb}
+deb=${given:-scorch_${version}_$(dpkg --print-architecture).deb}
 [ -f "$deb" ] || { echo "check-package: no $deb (make package makes it)" >&2; exit 1; }
 deb=$(realpath "$deb")
 [ "$(id -u)" -eq 0 ] || { echo "check-package: installing the package needs root" >&2; exit 1; }
