@@ -1,13 +1,14 @@
 # The two ways in: `make run` and `make test`. Both install what is missing first.
-BUILD      ?= build
-TEST_BUILD ?= build-test
+BUILD         ?= build
+TEST_BUILD    ?= build-test
+PACKAGE_BUILD ?= build-package
 JOBS       ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 10
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test lint bench bench-decode bench-decode-jobs bench-wavegain fuzz fuzz-smoke install clean
+.PHONY: all deps build run test lint bench bench-decode bench-decode-jobs bench-wavegain fuzz fuzz-smoke install package check-package screenshot clean
 
 all: build
 
@@ -61,10 +62,29 @@ bench-wavegain: deps
 	cmake --build build-bench -j $(JOBS) --target wavegain
 	bench/wavegain.sh build-bench/wavegain
 
-# The program, its language files, a launcher, the menu entry and the icon.
-install: build
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+# The program, its ReplayGain tool, language files, menu entry, icon, metainfo and man pages.
+# The man pages name the prefix's folders: built again after the prefix is set.
+install: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD)
 
+# scorch_VERSION_ARCH.deb in this folder, from a Release build installed under /usr.
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DSCORCH_TESTS=OFF -DSCORCH_SANITIZE=OFF -DSCORCH_BENCH=OFF
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	rm -f $(PACKAGE_BUILD)/scorch_*.deb
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	cp $(PACKAGE_BUILD)/scorch_*.deb .
+
+# Validates the package, installs it on this machine (as root), tries it and removes it.
+check-package: package
+	scripts/check-package.sh
+
+# Remakes data/screenshots/main-window.png from the real window under Xvfb.
+screenshot: build
+	scripts/make-screenshot.sh $(BUILD)/scorch
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(TEST_BUILD) $(PACKAGE_BUILD) build-bench build-fuzz

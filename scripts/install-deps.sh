@@ -14,8 +14,10 @@ packages=(
   libsoxr-dev
   # outside programs the tests run for real, and the default decoders
   cdrdao sox flac lame vorbis-tools wavpack musepack-tools faad ffmpeg
-  # a display for screenshots and manual checks
-  xvfb xauth
+  # a display for screenshots and manual checks, a window manager and a grabber for them
+  xvfb xauth x11-utils openbox imagemagick
+  # the Debian package and its checks
+  dpkg-dev file desktop-file-utils appstream man-db
 )
 
 missing=()
