@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+#include "app/core/programcore.h"
 #include "app/gui/mainwindow.h"
 #include "platform/gui/dialogs.h"
 #include "tests/gui/guisupport.h"
@@ -25,7 +26,6 @@ class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
     Dialogs::resetForTest();
-    window.session().writerId = "/dev/sr0";  // no writer prompt
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     list = window.findChild<QTreeView*>("trackList");
@@ -49,8 +49,8 @@ class MainWindowTest : public ::testing::Test {
   QStringList column(int c) const { return test::columnTexts(list, c); }
 
   test::ScratchDir dir;
-  Session session;
-  MainWindow window{session};
+  ProgramCore core;
+  MainWindow window{core};
   QTreeView* list = nullptr;
   QLineEdit* artist = nullptr;
   QLineEdit* title = nullptr;
@@ -77,8 +77,8 @@ TEST_F(MainWindowTest, DropOrdersFilesIgnoringCase) {
   EXPECT_EQ(column(2), QStringList({"00:01", "00:02", "00:03"}));
   EXPECT_EQ(length->text(), "00:06");
   EXPECT_TRUE(burn->isEnabled());
-  EXPECT_EQ(window.disc().trackCount(), 3);
-  EXPECT_EQ(window.disc().track(2 - 1).sourceFile, dir.file("b.wav"));
+  EXPECT_EQ(core.disc().trackCount(), 3);
+  EXPECT_EQ(core.disc().track(2 - 1).sourceFile, dir.file("b.wav"));
 }
 
 TEST_F(MainWindowTest, MonoIsSkippedWithoutUsingANumber) {
@@ -93,14 +93,14 @@ TEST_F(MainWindowTest, MonoIsSkippedWithoutUsingANumber) {
 TEST_F(MainWindowTest, UpperCaseExtensionIsAdmittedAsWav) {
   ASSERT_TRUE(dropFiles({wav("FILE.WAV")}));
   ASSERT_EQ(list->model()->rowCount(), 1);
-  EXPECT_EQ(window.disc().track(1 - 1).fileType, ".wav");
+  EXPECT_EQ(core.disc().track(1 - 1).fileType, ".wav");
 }
 
 TEST_F(MainWindowTest, FileNameFillsAnEmptyArtistField) {
   ASSERT_TRUE(dropFiles({wav("07 - Band - Song.wav")}));
   EXPECT_EQ(artist->text(), "Band");
   EXPECT_EQ(column(1), QStringList({"Song"}));
-  EXPECT_EQ(window.disc().track(1 - 1).performer, "Band");
+  EXPECT_EQ(core.disc().track(1 - 1).performer, "Band");
   // A typed artist is never replaced.
   artist->clear();
   QTest::keyClicks(artist, "Typed");
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, ClearButtonEmptiesEverything) {
   EXPECT_TRUE(artist->text().isEmpty());
   EXPECT_TRUE(title->text().isEmpty());
   EXPECT_FALSE(burn->isEnabled());
-  EXPECT_EQ(window.disc().trackCount(), 0);
+  EXPECT_EQ(core.disc().trackCount(), 0);
   ASSERT_TRUE(dropFiles({wav("z.wav")}));
   EXPECT_EQ(column(0), QStringList({"01"}));
 }
