@@ -276,5 +276,38 @@ TEST_F(SettingsDialogTest, TempFolderChooser) {
   EXPECT_EQ(tempFolderEdit->text().toStdString(), scratch.path() + "/");
 }
 
+// Every change the user makes is in the settings at once; a change made elsewhere (the file
+// read, the burn settling the temporary folder) shows in the dialog.
+TEST_F(SettingsDialogTest, ChangesReachTheSettingsAtOnceAndComeBackFromThem) {
+  typeAndLeave(trackGainEdit, "2");
+  EXPECT_EQ(settings.values().TrackAdditionalGainValue, "2.0");
+  type(albumGainEdit, "25");
+  EXPECT_EQ(settings.values().AlbumAdditionalGainValue, "25");  // as typed, until the edit is left
+  QTest::mouseClick(trackDitherBox, Qt::LeftButton);
+  EXPECT_FALSE(settings.values().TrackDither);
+  trackDitherTypeBox->setCurrentIndex(1);
+  EXPECT_EQ(settings.values().TrackDitherType, 1);
+  pages->setCurrentIndex(1);
+  type(flacDecoderEdit, "my-flac %s %d");
+  EXPECT_EQ(settings.values().decoders[Decoder::Flac], "my-flac %s %d");
+  pages->setCurrentIndex(0);
+  typeAndLeave(tempFolderEdit, "/srv/cd");
+  EXPECT_EQ(settings.values().Temp, "/srv/cd/");
+
+  settings.set(&Settings::Temp, "/tmp/system/");
+  EXPECT_EQ(tempFolderEdit->text(), "/tmp/system/");
+  Settings loaded = settings.values();
+  loaded.AlbumAdditionalGainValue = "-3.5";
+  loaded.decoders[Decoder::Mp3] = "lame -S --decode %s %d";
+  loaded.AlbumDither = false;
+  settings.replace(loaded);
+  EXPECT_EQ(albumGainEdit->text(), "-3.5");
+  EXPECT_EQ(albumGainSpinner->value(), -35);  // the arrows follow a text the program puts in
+  EXPECT_EQ(test::child<QLineEdit>(dialog, "mp3DecoderEdit")->text(), "lame -S --decode %s %d");
+  EXPECT_FALSE(albumDitherBox->isChecked());
+  EXPECT_FALSE(albumDitherTypeBox->isEnabled());
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
 }  // namespace
 }  // namespace scorch
