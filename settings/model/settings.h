@@ -113,10 +113,9 @@ using SettingField = std::variant<std::string Settings::*, bool Settings::*, std
 // Every key at its default; the temp folder is the system's temporary folder.
 Settings defaultSettings(const std::string& systemTempPath);
 
-// What the controls hold before the file is loaded: the defaults, except that the main
-// window's left edge is 218 and the editor's 678. A load replaces every one of them (a
-// value that cannot be converted gets its default, not its start value). The temp folder
-// starts as the system's temporary folder.
+// The defaults, except that the main window's left edge is 218 and the editor's 678: values
+// a load must leave nothing of. A load replaces every value (one that cannot be converted
+// gets its default, not the value it had).
 Settings startSettings(const std::string& systemTempPath);
 
 enum class SettingKind { Text, Boolean, Integer };
@@ -125,7 +124,7 @@ struct SettingKey {
   std::string_view key;
   SettingKind kind;
 };
-// The 43 keys in the order they are read, and in the order they are written (the same
+// The 46 keys in the order they are read, and in the order they are written (the same
 // except that OnTop is written before QuickErase).
 const std::vector<SettingKey>& settingsReadingOrder();
 const std::vector<SettingKey>& settingsWritingOrder();
@@ -183,7 +182,7 @@ std::string invalidSettingsMessage(const std::string& path, const std::vector<In
 // The message for a file that exists but cannot be read, with the system's reason.
 std::string unreadableSettingsMessage(const std::string& path, const std::string& reason);
 
-// Writes all 43 keys in writing order: texts as they are, booleans as "True"/"False",
+// Writes all 46 keys in writing order: texts as they are, booleans as "True"/"False",
 // integers in decimal. Keys already in the file keep their place.
 void saveSettings(const Settings& settings, IniFile& ini);
 
