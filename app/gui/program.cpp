@@ -68,8 +68,8 @@ ScorchProgram::~ScorchProgram() {
   cueEditor_.reset();
   eraseDialog_.reset();
   settingsDialog_.reset();
-  mainWindow_.reset();
   unlockReport_.reset();
+  mainWindow_.reset();
   // The core goes last and takes the job folder with it.
 }
 

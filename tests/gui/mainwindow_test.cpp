@@ -1,6 +1,8 @@
 // The first main window, driven through its widgets: drops from a file manager, the
 // list, the Artist field, Clear.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +149,42 @@ TEST_F(MainWindowTest, DragWithoutLocalFilesIsRefused) {
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(list->viewport(), &enter);
   EXPECT_FALSE(enter.isAccepted());
+}
+
+// The writing options are settings: what the user sets is in the settings at once, and a
+// value the settings get elsewhere shows in the window.
+TEST_F(MainWindowTest, WritingOptionsAreTheSettings) {
+  auto* speed = test::child<QComboBox>(window, "speedBox");
+  auto* eject = test::child<QCheckBox>(window, "ejectBox");
+  auto* gain = test::child<QCheckBox>(window, "replayGainBox");
+  auto* gainType = test::child<QComboBox>(window, "replayGainTypeBox");
+  const Settings& s = core.settings().values();
+  EXPECT_EQ(speed->currentText(), "16");
+  EXPECT_TRUE(eject->isChecked());
+  EXPECT_FALSE(gainType->isEnabled());
+
+  speed->setCurrentIndex(speed->findText("32"));
+  QTest::mouseClick(eject, Qt::LeftButton);
+  QTest::mouseClick(gain, Qt::LeftButton, Qt::NoModifier, QPoint(6, gain->height() / 2));
+  gainType->setCurrentIndex(1);
+  EXPECT_EQ(s.Speed, "32");
+  EXPECT_FALSE(s.Eject);
+  EXPECT_TRUE(s.ReplayGain);
+  EXPECT_EQ(s.ReplayGainType, 1);
+  EXPECT_TRUE(gainType->isEnabled());
+
+  core.settings().set(&Settings::Speed, "4");
+  core.settings().set(&Settings::CloseCD, false);
+  core.settings().set(&Settings::OnTop, true);
+  EXPECT_EQ(speed->currentText(), "4");
+  EXPECT_FALSE(test::child<QCheckBox>(window, "closeDiscBox")->isChecked());
+  EXPECT_TRUE(test::child<QPushButton>(window, "onTopButton")->isChecked());
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // Moving and resizing the window is kept as well.
+  window.move(120, 80);
+  window.resize(600, 560);
+  EXPECT_EQ(QPoint(s.Left, s.Top), window.pos());
+  EXPECT_EQ(QSize(s.MainWidth, s.MainHeight), QSize(600, 560));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -349,6 +350,22 @@ TEST_F(WindowsTest, AboutWindowShowsNameVersionTextsAndClosesOnItsButton) {
   QTest::mouseClick(child<QPushButton>(about, "okButton"), Qt::LeftButton);
   EXPECT_FALSE(about.isVisible());
   EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+// Tests reach a window's widgets by name; a name the window does not have fails the test
+// there rather than crashing it later.
+TEST(WidgetByName, FindsTheNamedChildAndFailsForAMissingOne) {
+  QWidget window;
+  auto* label = new QLabel(&window);
+  label->setObjectName(QStringLiteral("captionLabel"));
+  EXPECT_EQ(child<QLabel>(window, "captionLabel"), label);
+  EXPECT_NONFATAL_FAILURE(
+      {
+        QWidget empty;
+        empty.setObjectName(QStringLiteral("emptyWindow"));
+        EXPECT_THROW(test::child<QLabel>(empty, "captionLabel"), std::runtime_error);
+      },
+      "\"emptyWindow\" has no captionLabel");
 }
 
 }  // namespace
