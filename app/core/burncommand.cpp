@@ -7,13 +7,13 @@
 
 #include "app/core/intake.h"
 #include "app/core/listing.h"
-#include "app/core/session.h"
 #include "disc/model/timetext.h"
 #include "app/core/burnsettings.h"
 #include "burn/core/preflight.h"
 #include "burn/model/writeprogress.h"
 #include "platform/core/folders.h"
 #include "settings/model/settings.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 
@@ -91,12 +91,10 @@ class ConsoleBurnObserver final : public BurnObserver {
 
 int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, std::ostream& out,
                    std::ostream& errors) {
-  Session session;
-  session.systemTempPath = systemTempFolder();
-
-  Settings settings = startSettings(session.systemTempPath);
-  const SettingsLoadResult loaded =
-      loadSettingsFile(settingsFilePath(programFolder()), settings, session.systemTempPath);
+  Disc disc;
+  StringTable strings;
+  SettingsModel settings(systemTempFolder());
+  const SettingsLoadResult loaded = settings.load(settingsFilePath(programFolder()));
   // Without a window nobody is asked whether the defaults will do: a disc written with
   // settings other than the user's is lost, so any fault in the file stops the command.
   if (!loaded.message.empty()) {
@@ -104,8 +102,8 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     return 1;
   }
 
-  StreamMessages messages(errors, &session.strings);
-  Intake intake(session.disc, session.strings, messages);
+  StreamMessages messages(errors, &strings);
+  Intake intake(disc, strings, messages);
   intake.setRenamesWebPages(false);  // only a drop on the window renames web pages
   // The TOC file names the files it plays by absolute paths, wherever it is read from.
   std::vector<std::string> absolute;
@@ -115,29 +113,29 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     absolute.push_back(ec ? path : full.lexically_normal().string());
   }
   intake.drop(absolute);
-  if (session.disc.trackCount() == 0) {
+  if (disc.trackCount() == 0) {
     errors << "None of the files given can be written to a disc.\n";
     return 1;
   }
 
-  BurnSettings b = burnSettingsFor(settings, session);
+  BurnSettings b = burnSettingsFor(settings);
   b.writeDisc = command != BurnCommand::Toc;
   b.simulate = command == BurnCommand::Simulate;
   if (b.writeDisc && b.writerId.empty()) {
     errors << "No writer is chosen: choose one in the settings of the Scorch window first.\n";
     return 1;
   }
-  if (const std::optional<std::string> problem = notEnoughRoom(session.disc, b, session.strings)) {
+  if (const std::optional<std::string> problem = notEnoughRoom(disc, b, strings)) {
     errors << *problem << '\n';
     return 1;
   }
-  if (b.writeDisc && longerThanCd(session.disc))
-    errors << "The list plays " << SecsToTime(session.disc.seconds())
+  if (b.writeDisc && longerThanCd(disc))
+    errors << "The list plays " << SecsToTime(disc.seconds())
            << ", longer than 80 minutes: it may not fit on the disc.\n";
 
   ToolRunner runner;
   ConsoleBurnObserver observer(errors);
-  BurnJob job(session.disc, session.strings, runner, b, observer);
+  BurnJob job(disc, strings, runner, b, observer);
   QTimer::singleShot(0, &job, [&job] { job.start(); });
   const int rc = QCoreApplication::exec();
   errors.flush();

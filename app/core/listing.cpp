@@ -1,8 +1,7 @@
 #include "app/core/listing.h"
 
-#include "app/core/session.h"
 #include "disc/model/timetext.h"
-#include "platform/core/folders.h"
+#include "texts/model/stringtable.h"
 
 namespace scorch {
 
@@ -28,15 +27,15 @@ void printListing(const Disc& disc, std::ostream& out) {
 }
 
 int runListing(const std::vector<std::string>& paths, std::ostream& out, std::ostream& errors) {
-  Session session;
-  session.systemTempPath = systemTempFolder();
-  StreamMessages messages(errors, &session.strings);
-  Intake intake(session.disc, session.strings, messages);
+  Disc disc;
+  StringTable strings;
+  StreamMessages messages(errors, &strings);
+  Intake intake(disc, strings, messages);
   intake.setRenamesWebPages(false);  // a listing changes no file
   intake.drop(paths);
-  printListing(session.disc, out);
+  printListing(disc, out);
   errors.flush();
-  return session.disc.trackCount() > 0 ? 0 : 2;
+  return disc.trackCount() > 0 ? 0 : 2;
 }
 
 }  // namespace scorch

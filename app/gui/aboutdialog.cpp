@@ -31,61 +31,61 @@ AboutDialog::AboutDialog(const StringTable& texts, QWidget* parent) : QDialog(pa
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  nameLabel = new QLabel(QStringLiteral("Scorch"), this);
-  nameLabel->setObjectName(QStringLiteral("nameLabel"));
-  nameLabel->setAlignment(Qt::AlignCenter);
-  QFont big = nameLabel->font();
+  nameLabel_ = new QLabel(QStringLiteral("Scorch"), this);
+  nameLabel_->setObjectName(QStringLiteral("nameLabel"));
+  nameLabel_->setAlignment(Qt::AlignCenter);
+  QFont big = nameLabel_->font();
   big.setBold(true);
   big.setPointSize(big.pointSize() > 0 ? big.pointSize() * 2 : 18);
-  nameLabel->setFont(big);
+  nameLabel_->setFont(big);
 
-  versionLabel = new QLabel(versionText(), this);
-  versionLabel->setObjectName(QStringLiteral("versionLabel"));
-  versionLabel->setAlignment(Qt::AlignCenter);
+  versionLabel_ = new QLabel(versionText(), this);
+  versionLabel_->setObjectName(QStringLiteral("versionLabel"));
+  versionLabel_->setAlignment(Qt::AlignCenter);
 
-  licenceLabel = new QLabel(this);
-  licenceLabel->setObjectName(QStringLiteral("licenceLabel"));
-  licenceLabel->setAlignment(Qt::AlignCenter);
-  licenceLabel->setWordWrap(true);
-  readmeLabel = new QLabel(this);
-  readmeLabel->setObjectName(QStringLiteral("readmeLabel"));
-  readmeLabel->setAlignment(Qt::AlignCenter);
-  readmeLabel->setWordWrap(true);
+  licenceLabel_ = new QLabel(this);
+  licenceLabel_->setObjectName(QStringLiteral("licenceLabel"));
+  licenceLabel_->setAlignment(Qt::AlignCenter);
+  licenceLabel_->setWordWrap(true);
+  readmeLabel_ = new QLabel(this);
+  readmeLabel_->setObjectName(QStringLiteral("readmeLabel"));
+  readmeLabel_->setAlignment(Qt::AlignCenter);
+  readmeLabel_->setWordWrap(true);
 
   // Pointers to the toolkit and to the writing tool the program drives.
-  qtLinkLabel = linkLabel("qtLinkLabel", QStringLiteral("https://www.qt.io/"), QStringLiteral("Qt"), this);
-  cdrdaoLinkLabel = linkLabel("cdrdaoLinkLabel", QStringLiteral("https://cdrdao.sourceforge.net/"), QStringLiteral("cdrdao"), this);
+  qtLinkLabel_ = linkLabel("qtLinkLabel", QStringLiteral("https://www.qt.io/"), QStringLiteral("Qt"), this);
+  cdrdaoLinkLabel_ = linkLabel("cdrdaoLinkLabel", QStringLiteral("https://cdrdao.sourceforge.net/"), QStringLiteral("cdrdao"), this);
 
-  okButton = new QPushButton(this);
-  okButton->setObjectName(QStringLiteral("okButton"));
-  okButton->setDefault(true);
-  connect(okButton, &QPushButton::clicked, this, &AboutDialog::onOkClicked);
+  okButton_ = new QPushButton(this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  okButton_->setDefault(true);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
 
   auto* links = new QHBoxLayout;
   links->addStretch(1);
-  links->addWidget(qtLinkLabel);
+  links->addWidget(qtLinkLabel_);
   links->addSpacing(24);
-  links->addWidget(cdrdaoLinkLabel);
+  links->addWidget(cdrdaoLinkLabel_);
   links->addStretch(1);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(okButton);
+  buttons->addWidget(okButton_);
   buttons->addStretch(1);
 
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->setContentsMargins(16, 16, 16, 12);
-  layout->addWidget(nameLabel);
-  layout->addWidget(versionLabel);
+  layout->addWidget(nameLabel_);
+  layout->addWidget(versionLabel_);
   layout->addSpacing(12);
-  layout->addWidget(licenceLabel);
-  layout->addWidget(readmeLabel);
+  layout->addWidget(licenceLabel_);
+  layout->addWidget(readmeLabel_);
   layout->addSpacing(8);
   layout->addLayout(links);
   layout->addSpacing(12);
   layout->addLayout(buttons);
-  licenceLabel->setMinimumWidth(280);
+  licenceLabel_->setMinimumWidth(280);
 }
 
 AboutDialog::~AboutDialog() = default;
@@ -95,12 +95,10 @@ QString AboutDialog::versionText() { return QStringLiteral(SCORCH_VERSION); }
 void AboutDialog::applyShownTexts() {
   auto text = [this](TextId id) { return QString::fromStdString(texts_.text(id)); };
   setWindowTitle(text(TextId::AboutTitle));
-  licenceLabel->setText(text(TextId::AboutLicence));
-  readmeLabel->setText(text(TextId::AboutReadme));
-  okButton->setText(text(TextId::AboutOkButton));
+  licenceLabel_->setText(text(TextId::AboutLicence));
+  readmeLabel_->setText(text(TextId::AboutReadme));
+  okButton_->setText(text(TextId::AboutOkButton));
 }
-
-void AboutDialog::onOkClicked() { accept(); }
 
 void AboutDialog::showEvent(QShowEvent* event) {
   applyShownTexts();

@@ -21,25 +21,21 @@ class AboutDialog final : public QDialog {
   // The program version, as the build names it.
   static QString versionText();
 
-  // Caption (string 61), the two lines (62, 63) and the button (64).
-  void applyShownTexts();
-
-  QLabel* nameLabel = nullptr;
-  QLabel* versionLabel = nullptr;
-  QLabel* licenceLabel = nullptr;
-  QLabel* readmeLabel = nullptr;
-  QLabel* qtLinkLabel = nullptr;
-  QLabel* cdrdaoLinkLabel = nullptr;
-  QPushButton* okButton = nullptr;
-
- public slots:
-  void onOkClicked();
-
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Caption (string 61), the two lines (62, 63) and the button (64).
+  void applyShownTexts();
+
   const StringTable& texts_;
+  QLabel* nameLabel_ = nullptr;
+  QLabel* versionLabel_ = nullptr;
+  QLabel* licenceLabel_ = nullptr;
+  QLabel* readmeLabel_ = nullptr;
+  QLabel* qtLinkLabel_ = nullptr;
+  QLabel* cdrdaoLinkLabel_ = nullptr;
+  QPushButton* okButton_ = nullptr;
 };
 
 }  // namespace scorch

@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCollator>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -16,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,22 +23,21 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 #include "app/core/listcommands.h"
+#include "app/core/programcore.h"
 #include "app/gui/tracklistmodel.h"
 #include "app/gui/tracklistview.h"
 #include "readers/formats.h"
 #include "disc/model/timetext.h"
-#include "platform/core/folders.h"
+#include "platform/gui/closeguard.h"
 #include "platform/gui/dialogs.h"
-#include "platform/model/atomicfile.h"
+#include "platform/gui/screenplacement.h"
 #include "texts/model/textid.h"
 
 namespace scorch {
@@ -53,211 +52,199 @@ constexpr const char* kEraseRhyme =
     "the fastest blank you've ever seen;\n"
     "press it once and wait a while,\n"
     "then fill it up again in style.";
-
-const QStringList kSpeeds = {"1", "2", "4", "6", "8", "10", "12", "16", "20", "24", "32", "40", "48", "52"};
 }  // namespace
 
-MainWindow::MainWindow(Session& session, QWidget* parent) : QWidget(parent), session_(session) {
-  // The built-in texts exist (the string table fills itself), drops are accepted, the
-  // readers live in the intake, and the system's temporary folder is read.
+MainWindow::MainWindow(ProgramCore& core, QWidget* parent)
+    : QWidget(parent), core_(core), disc_(core.disc()), settings_(core.settings()) {
   setObjectName(QStringLiteral("mainWindow"));
-  intake_ = std::make_unique<Intake>(session_.disc, session_.strings, static_cast<IntakeObserver&>(*this));
-  session_.strings.setCompare([](std::string_view a, std::string_view b) {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator.compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
-                            QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
-  });
   buildControls();
   buildMenus();
   setAcceptDrops(true);
-  eraseButton->setToolTip(QString::fromUtf8(kEraseRhyme));
+  eraseButton_->setToolTip(QString::fromUtf8(kEraseRhyme));
   for (QWidget* w : findChildren<QWidget*>()) w->setToolTipDuration(100000);
-  if (session_.systemTempPath.empty()) session_.systemTempPath = systemTempFolder();
-  if (session_.tempFolder.empty()) session_.tempFolder = session_.systemTempPath;
-  session_.disc.addObserver(this);
+  // What the intake has to tell the user.
+  connect(&core_, &ProgramCore::errorReported, this, &MainWindow::showError);
+  connect(&core_, &ProgramCore::messageReported, this,
+          [this](const QString& message) { Dialogs::information(this, QStringLiteral("Scorch"), message); });
+  connect(&core_, &ProgramCore::skippedFilesReported, this,
+          [this](const QString& message) { Dialogs::warning(this, QStringLiteral("Scorch"), message); });
+  disc_.addObserver(this);
+  settings_.addObserver(this);
+  settingsReplaced();
+  wireSettings();
   applyTexts();
 }
 
 MainWindow::~MainWindow() {
-  session_.disc.removeObserver(this);
-  // The job folder goes with the program.
-  deleteJobFiles(session_.jobDirectory());
-  std::error_code ec;
-  std::filesystem::remove(std::filesystem::path(session_.jobDirectory()), ec);
+  settings_.removeObserver(this);
+  disc_.removeObserver(this);
 }
 
 void MainWindow::buildControls() {
   setWindowTitle(QStringLiteral("Scorch"));
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-  // Opens at its default size; a larger window gives the track list the room.
-  setMinimumSize(kDefaultWidth, kDefaultHeight);
-  resize(kDefaultWidth, kDefaultHeight);
+  // Opens at its smallest size; a larger window gives the track list the room.
+  setMinimumSize(MainMinWidth, MainMinHeight);
+  resize(MainMinWidth, MainMinHeight);
 
-  artistLabel = new QLabel(this);
-  artistEdit = new QLineEdit(this);
-  artistEdit->setObjectName(QStringLiteral("artistEdit"));
-  artistLabel->setBuddy(artistEdit);
-  titleLabel = new QLabel(this);
-  titleEdit = new QLineEdit(this);
-  titleEdit->setObjectName(QStringLiteral("titleEdit"));
-  titleLabel->setBuddy(titleEdit);
+  artistLabel_ = new QLabel(this);
+  artistLabel_->setObjectName(QStringLiteral("artistLabel"));
+  artistEdit_ = new QLineEdit(this);
+  artistEdit_->setObjectName(QStringLiteral("artistEdit"));
+  artistLabel_->setBuddy(artistEdit_);
+  titleLabel_ = new QLabel(this);
+  titleLabel_->setObjectName(QStringLiteral("titleLabel"));
+  titleEdit_ = new QLineEdit(this);
+  titleEdit_->setObjectName(QStringLiteral("titleEdit"));
+  titleLabel_->setBuddy(titleEdit_);
 
-  trackList = new TrackListView(this);
-  trackList->setObjectName(QStringLiteral("trackList"));
-  model_ = new TrackListModel(session_.disc, this);
-  trackList->setModel(model_);
-  trackList->setRootIsDecorated(false);
-  trackList->setUniformRowHeights(true);
-  trackList->setAllColumnsShowFocus(true);
-  trackList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  trackList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  trackList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  trackList_ = new TrackListView(this);
+  trackList_->setObjectName(QStringLiteral("trackList"));
+  model_ = new TrackListModel(disc_, this);
+  trackList_->setModel(model_);
+  trackList_->setRootIsDecorated(false);
+  trackList_->setUniformRowHeights(true);
+  trackList_->setAllColumnsShowFocus(true);
+  trackList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  trackList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  trackList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Reached with Tab like every other control.
-  trackList->setFocusPolicy(Qt::StrongFocus);
-  trackList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  trackList->header()->setStretchLastSection(false);
-  trackList->header()->setSectionsMovable(false);
-  trackList->setColumnWidth(TrackListModel::NumberColumn, 44);
-  trackList->setColumnWidth(TrackListModel::NameColumn, kNameColumnWidth);
-  trackList->setColumnWidth(TrackListModel::LengthColumn, 54);
-  trackList->setIconSize(QSize(13, 13));
-  connect(trackList, &TrackListView::filesDropped, this,
-          [this](const std::vector<std::string>& paths) { intake_->drop(paths); });
-  connect(trackList, &TrackListView::rowsDropped, this, &MainWindow::moveRows);
-  connect(trackList, &TrackListView::deleteKeyReleased, this, &MainWindow::deleteByKey);
-  connect(trackList, &TrackListView::menuRequested, this, &MainWindow::showListMenu);
-  connect(trackList, &QTreeView::doubleClicked, this, [this] {
-    if (!trackList->selectedRows().empty()) play();
+  trackList_->setFocusPolicy(Qt::StrongFocus);
+  trackList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  trackList_->header()->setStretchLastSection(false);
+  trackList_->header()->setSectionsMovable(false);
+  trackList_->setColumnWidth(TrackListModel::NumberColumn, 44);
+  trackList_->setColumnWidth(TrackListModel::NameColumn, kNameColumnWidth);
+  trackList_->setColumnWidth(TrackListModel::LengthColumn, 54);
+  trackList_->setIconSize(QSize(13, 13));
+  connect(trackList_, &TrackListView::filesDropped, this,
+          [this](const std::vector<std::string>& paths) { core_.intake().drop(paths); });
+  connect(trackList_, &TrackListView::rowsDropped, this, &MainWindow::moveRows);
+  connect(trackList_, &TrackListView::deleteKeyReleased, this, &MainWindow::deleteByKey);
+  connect(trackList_, &TrackListView::menuRequested, this, &MainWindow::showListMenu);
+  connect(trackList_, &QTreeView::doubleClicked, this, [this] {
+    if (!trackList_->selectedRows().empty()) play();
   });
 
-  burnButton = new QPushButton(this);
-  burnButton->setObjectName(QStringLiteral("burnButton"));
-  QFont bold = burnButton->font();
+  burnButton_ = new QPushButton(this);
+  burnButton_->setObjectName(QStringLiteral("burnButton"));
+  QFont bold = burnButton_->font();
   bold.setBold(true);
   bold.setPointSize(12);
-  burnButton->setFont(bold);
-  burnButton->setEnabled(false);
+  burnButton_->setFont(bold);
+  burnButton_->setEnabled(false);
 
-  speedLabel = new QLabel(this);
-  speedLabel->setObjectName(QStringLiteral("speedLabel"));
-  speedLabel->setAlignment(Qt::AlignCenter);
-  speedBox = new QComboBox(this);
-  speedBox->setObjectName(QStringLiteral("speedBox"));
-  speedBox->addItems(kSpeeds);
-  speedBox->setMaxVisibleItems(14);
-  speedBox->setCurrentIndex(static_cast<int>(kSpeeds.indexOf("16")));
+  speedLabel_ = new QLabel(this);
+  speedLabel_->setObjectName(QStringLiteral("speedLabel"));
+  speedLabel_->setAlignment(Qt::AlignCenter);
+  speedBox_ = new QComboBox(this);
+  speedBox_->setObjectName(QStringLiteral("speedBox"));
+  for (std::string_view speed : SpeedEntries) speedBox_->addItem(QString::fromLatin1(speed.data(), static_cast<qsizetype>(speed.size())));
+  speedBox_->setMaxVisibleItems(14);
 
-  ejectBox = new QCheckBox(this);
-  ejectBox->setObjectName(QStringLiteral("ejectBox"));
-  ejectBox->setChecked(true);
-  closeDiscBox = new QCheckBox(this);
-  closeDiscBox->setObjectName(QStringLiteral("closeDiscBox"));
-  closeDiscBox->setChecked(true);
+  ejectBox_ = new QCheckBox(this);
+  ejectBox_->setObjectName(QStringLiteral("ejectBox"));
+  closeDiscBox_ = new QCheckBox(this);
+  closeDiscBox_->setObjectName(QStringLiteral("closeDiscBox"));
 
-  lengthGroup = new QGroupBox(this);
-  lengthGroup->setObjectName(QStringLiteral("lengthGroup"));
-  lengthLabel = new QLabel(QStringLiteral("00:00"), lengthGroup);
-  lengthLabel->setObjectName(QStringLiteral("lengthLabel"));
-  lengthLabel->setAlignment(Qt::AlignCenter);
-  QFont big = lengthLabel->font();
+  lengthGroup_ = new QGroupBox(this);
+  lengthGroup_->setObjectName(QStringLiteral("lengthGroup"));
+  lengthLabel_ = new QLabel(QStringLiteral("00:00"), lengthGroup_);
+  lengthLabel_->setObjectName(QStringLiteral("lengthLabel"));
+  lengthLabel_->setAlignment(Qt::AlignCenter);
+  QFont big = lengthLabel_->font();
   big.setPointSize(18);
-  lengthLabel->setFont(big);
-  auto* lengthLayout = new QVBoxLayout(lengthGroup);
+  lengthLabel_->setFont(big);
+  auto* lengthLayout = new QVBoxLayout(lengthGroup_);
   lengthLayout->setContentsMargins(2, 2, 2, 2);
-  lengthLayout->addWidget(lengthLabel);
+  lengthLayout->addWidget(lengthLabel_);
 
   const auto button = [this](const char* name) {
     auto* b = new QPushButton(this);
     b->setObjectName(QString::fromLatin1(name));
     return b;
   };
-  clearButton = button("clearButton");
-  discInfoButton = button("discInfoButton");
-  eraseButton = button("eraseButton");
-  unlockButton = button("unlockButton");
-  settingsButton = button("settingsButton");
-  onTopButton = button("onTopButton");
-  onTopButton->setCheckable(true);
-  aboutButton = button("aboutButton");
-  quitButton = button("quitButton");
-  connect(clearButton, &QPushButton::clicked, this, &MainWindow::clearList);
-  connect(quitButton, &QPushButton::clicked, this, &QWidget::close);
-  connect(aboutButton, &QPushButton::clicked, this, [this] {
-    if (onAbout) onAbout();
-  });
-  connect(settingsButton, &QPushButton::clicked, this, [this] {
-    if (onSettings) onSettings();
-  });
-  connect(onTopButton, &QPushButton::clicked, this, &MainWindow::applyOnTop);
-  connect(artistEdit, &QLineEdit::textChanged, this, [this](const QString& text) { disc().setArtist(ss(text)); });
-  connect(titleEdit, &QLineEdit::textChanged, this, [this](const QString& text) { disc().setTitle(ss(text)); });
+  clearButton_ = button("clearButton");
+  discInfoButton_ = button("discInfoButton");
+  eraseButton_ = button("eraseButton");
+  unlockButton_ = button("unlockButton");
+  settingsButton_ = button("settingsButton");
+  onTopButton_ = button("onTopButton");
+  onTopButton_->setCheckable(true);
+  aboutButton_ = button("aboutButton");
+  quitButton_ = button("quitButton");
+  connect(burnButton_, &QPushButton::clicked, this, &MainWindow::burnRequested);
+  connect(clearButton_, &QPushButton::clicked, this, &MainWindow::clearList);
+  connect(discInfoButton_, &QPushButton::clicked, this, &MainWindow::discInfoRequested);
+  connect(eraseButton_, &QPushButton::clicked, this, &MainWindow::eraseRequested);
+  connect(unlockButton_, &QPushButton::clicked, this, &MainWindow::unlockRequested);
+  connect(settingsButton_, &QPushButton::clicked, this, &MainWindow::settingsRequested);
+  connect(aboutButton_, &QPushButton::clicked, this, &MainWindow::aboutRequested);
+  connect(quitButton_, &QPushButton::clicked, this, &QWidget::close);
+  connect(artistEdit_, &QLineEdit::textChanged, this, [this](const QString& text) { disc_.setArtist(ss(text)); });
+  connect(titleEdit_, &QLineEdit::textChanged, this, [this](const QString& text) { disc_.setTitle(ss(text)); });
 
-  preProcessingGroup = new QGroupBox(this);
-  preProcessingGroup->setObjectName(QStringLiteral("preProcessingGroup"));
-  replayGainBox = new QCheckBox(preProcessingGroup);
-  replayGainBox->setObjectName(QStringLiteral("replayGainBox"));
-  replayGainTypeBox = new QComboBox(preProcessingGroup);
-  replayGainTypeBox->setObjectName(QStringLiteral("replayGainTypeBox"));
-  replayGainTypeBox->addItems({QString(), QString()});
-  replayGainTypeBox->setCurrentIndex(0);
-  replayGainTypeBox->setEnabled(false);
-  connect(replayGainBox, &QCheckBox::clicked, this, &MainWindow::updateReplayGainControls);
-  auto* pre = new QVBoxLayout(preProcessingGroup);
+  preProcessingGroup_ = new QGroupBox(this);
+  preProcessingGroup_->setObjectName(QStringLiteral("preProcessingGroup"));
+  replayGainBox_ = new QCheckBox(preProcessingGroup_);
+  replayGainBox_->setObjectName(QStringLiteral("replayGainBox"));
+  replayGainTypeBox_ = new QComboBox(preProcessingGroup_);
+  replayGainTypeBox_->setObjectName(QStringLiteral("replayGainTypeBox"));
+  replayGainTypeBox_->addItems({QString(), QString()});
+  replayGainTypeBox_->setEnabled(false);
+  auto* pre = new QVBoxLayout(preProcessingGroup_);
   pre->setContentsMargins(4, 2, 4, 4);
-  pre->addWidget(replayGainBox);
-  pre->addWidget(replayGainTypeBox);
+  pre->addWidget(replayGainBox_);
+  pre->addWidget(replayGainTypeBox_);
 
-  extrasGroup = new QGroupBox(this);
-  extrasGroup->setObjectName(QStringLiteral("extrasGroup"));
-  extrasButton = new QToolButton(extrasGroup);
-  extrasButton->setObjectName(QStringLiteral("extrasButton"));
-  extrasButton->setAutoRaise(true);
-  extrasButton->setPopupMode(QToolButton::MenuButtonPopup);
-  extrasButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-  extrasButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  connect(extrasButton, &QToolButton::clicked, this, [this] {
-    if (onToggleEditor) onToggleEditor();
-  });
-  auto* extras = new QHBoxLayout(extrasGroup);
+  extrasGroup_ = new QGroupBox(this);
+  extrasGroup_->setObjectName(QStringLiteral("extrasGroup"));
+  extrasButton_ = new QToolButton(extrasGroup_);
+  extrasButton_->setObjectName(QStringLiteral("extrasButton"));
+  extrasButton_->setAutoRaise(true);
+  extrasButton_->setPopupMode(QToolButton::MenuButtonPopup);
+  extrasButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+  extrasButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  connect(extrasButton_, &QToolButton::clicked, this, &MainWindow::editorToggleRequested);
+  auto* extras = new QHBoxLayout(extrasGroup_);
   extras->setContentsMargins(4, 2, 4, 4);
-  extras->addWidget(extrasButton);
+  extras->addWidget(extrasButton_);
 
   auto* edits = new QGridLayout;
-  edits->addWidget(artistLabel, 0, 0);
-  edits->addWidget(artistEdit, 0, 1);
-  edits->addWidget(titleLabel, 1, 0);
-  edits->addWidget(titleEdit, 1, 1);
+  edits->addWidget(artistLabel_, 0, 0);
+  edits->addWidget(artistEdit_, 0, 1);
+  edits->addWidget(titleLabel_, 1, 0);
+  edits->addWidget(titleEdit_, 1, 1);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(preProcessingGroup, 1);
-  bottom->addWidget(extrasGroup);
+  bottom->addWidget(preProcessingGroup_, 1);
+  bottom->addWidget(extrasGroup_);
 
   auto* left = new QVBoxLayout;
   left->addLayout(edits);
-  left->addWidget(trackList, 1);
+  left->addWidget(trackList_, 1);
   left->addLayout(bottom);
 
   auto* right = new QVBoxLayout;
   right->setSpacing(3);
-  right->addWidget(burnButton);
-  right->addWidget(speedLabel);
-  right->addWidget(speedBox);
-  right->addWidget(ejectBox);
-  right->addWidget(closeDiscBox);
-  right->addWidget(lengthGroup);
+  right->addWidget(burnButton_);
+  right->addWidget(speedLabel_);
+  right->addWidget(speedBox_);
+  right->addWidget(ejectBox_);
+  right->addWidget(closeDiscBox_);
+  right->addWidget(lengthGroup_);
   right->addStretch(1);
-  for (QPushButton* b : {clearButton, discInfoButton, eraseButton, unlockButton, settingsButton, onTopButton, aboutButton, quitButton})
+  for (QPushButton* b : {clearButton_, discInfoButton_, eraseButton_, unlockButton_, settingsButton_, onTopButton_, aboutButton_, quitButton_})
     right->addWidget(b);
 
   // The right column keeps its width whatever the language's captions need.
-  constexpr int kRightColumn = kDefaultWidth - 2 * 4 - 4 - (44 + kNameColumnWidth + 54 + 2);
-  for (QWidget* w : std::initializer_list<QWidget*>{burnButton, speedLabel, speedBox, ejectBox, closeDiscBox,
-                                                    lengthGroup, clearButton, discInfoButton, eraseButton, unlockButton,
-                                                    settingsButton, onTopButton, aboutButton, quitButton})
+  constexpr int kRightColumn = MainMinWidth - 2 * 4 - 4 - (44 + kNameColumnWidth + 54 + 2);
+  for (QWidget* w : std::initializer_list<QWidget*>{burnButton_, speedLabel_, speedBox_, ejectBox_, closeDiscBox_,
+                                                    lengthGroup_, clearButton_, discInfoButton_, eraseButton_, unlockButton_,
+                                                    settingsButton_, onTopButton_, aboutButton_, quitButton_})
     w->setFixedWidth(kRightColumn);
-  speedLabel->setWordWrap(true);
+  speedLabel_->setWordWrap(true);
 
   auto* main = new QHBoxLayout(this);
   main->setContentsMargins(4, 4, 4, 4);
@@ -265,153 +252,138 @@ void MainWindow::buildControls() {
   main->addLayout(left, 1);
   main->addLayout(right, 0);
   // The list grows with the window; the right column stays as it is, its buttons at the foot.
-  trackList->setMinimumWidth(44 + kNameColumnWidth + 54 + 2 * trackList->frameWidth());
-  trackList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  trackList_->setMinimumWidth(44 + kNameColumnWidth + 54 + 2 * trackList_->frameWidth());
+  trackList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   // Tab goes from the edits to the list, then to the right column.
-  setTabOrder(titleEdit, trackList);
-  setTabOrder(trackList, burnButton);
+  setTabOrder(titleEdit_, trackList_);
+  setTabOrder(trackList_, burnButton_);
 }
 
 void MainWindow::buildMenus() {
-  listMenu = new QMenu(this);
-  listMenu->setObjectName(QStringLiteral("listMenu"));
-  addFilesAction = listMenu->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QString());
-  addFilesAction->setObjectName(QStringLiteral("addAction"));
-  addFilesAction->setShortcut(QKeySequence::Open);
+  listMenu_ = new QMenu(this);
+  listMenu_->setObjectName(QStringLiteral("listMenu"));
+  addFilesAction_ = listMenu_->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QString());
+  addFilesAction_->setObjectName(QStringLiteral("addFilesAction"));
+  addFilesAction_->setShortcut(QKeySequence::Open);
   // Ctrl+O works anywhere in the window.
-  addFilesAction->setShortcutContext(Qt::WindowShortcut);
-  QWidget::addAction(addFilesAction);
-  connect(addFilesAction, &QAction::triggered, this, &MainWindow::addFiles);
-  listMenu->addSeparator();
-  playAction = listMenu->addAction(style()->standardIcon(QStyle::SP_MediaPlay), QString());
-  playAction->setObjectName(QStringLiteral("playAction"));
-  listMenu->addSeparator();
-  deleteAction = listMenu->addAction(QString());
-  deleteAction->setObjectName(QStringLiteral("deleteAction"));
-  listMenu->addSeparator();
-  selectAllAction = listMenu->addAction(QString());
-  selectAllAction->setObjectName(QStringLiteral("selectAllAction"));
-  selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-  copyListAction = listMenu->addAction(QString());
-  copyListAction->setObjectName(QStringLiteral("copyListAction"));
-  copyListAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  for (QAction* a : {playAction, deleteAction, selectAllAction, copyListAction}) a->setEnabled(false);
+  addFilesAction_->setShortcutContext(Qt::WindowShortcut);
+  QWidget::addAction(addFilesAction_);
+  connect(addFilesAction_, &QAction::triggered, this, &MainWindow::addFiles);
+  listMenu_->addSeparator();
+  playAction_ = listMenu_->addAction(style()->standardIcon(QStyle::SP_MediaPlay), QString());
+  playAction_->setObjectName(QStringLiteral("playAction"));
+  listMenu_->addSeparator();
+  deleteAction_ = listMenu_->addAction(QString());
+  deleteAction_->setObjectName(QStringLiteral("deleteAction"));
+  listMenu_->addSeparator();
+  selectAllAction_ = listMenu_->addAction(QString());
+  selectAllAction_->setObjectName(QStringLiteral("selectAllAction"));
+  selectAllAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  copyListAction_ = listMenu_->addAction(QString());
+  copyListAction_->setObjectName(QStringLiteral("copyListAction"));
+  copyListAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  for (QAction* a : {playAction_, deleteAction_, selectAllAction_, copyListAction_}) a->setEnabled(false);
   // The shortcuts work while the list has the focus, so the edits keep their own Ctrl+A/C.
-  for (QAction* a : {selectAllAction, copyListAction}) {
+  for (QAction* a : {selectAllAction_, copyListAction_}) {
     a->setShortcutContext(Qt::WidgetShortcut);
-    trackList->addAction(a);
+    trackList_->addAction(a);
   }
-  connect(playAction, &QAction::triggered, this, &MainWindow::play);
-  connect(deleteAction, &QAction::triggered, this, &MainWindow::deleteSelected);
-  connect(selectAllAction, &QAction::triggered, this, &MainWindow::selectAll);
-  connect(copyListAction, &QAction::triggered, this, &MainWindow::copyList);
+  connect(playAction_, &QAction::triggered, this, &MainWindow::play);
+  connect(deleteAction_, &QAction::triggered, this, &MainWindow::deleteSelected);
+  connect(selectAllAction_, &QAction::triggered, this, &MainWindow::selectAll);
+  connect(copyListAction_, &QAction::triggered, this, &MainWindow::copyList);
 
-  extrasMenu = new QMenu(this);
-  extrasMenu->setObjectName(QStringLiteral("extrasMenu"));
-  editorAction = extrasMenu->addAction(QStringLiteral("VIDuzuri"));
-  editorAction->setObjectName(QStringLiteral("editorAction"));
-  crlfAction = extrasMenu->addAction(QString());
-  crlfAction->setObjectName(QStringLiteral("crlfAction"));
-  flacCueAction = extrasMenu->addAction(QStringLiteral("Create a CUE for one APE file from multiple FLAC files"));
-  flacCueAction->setObjectName(QStringLiteral("flacCueAction"));
+  extrasMenu_ = new QMenu(this);
+  extrasMenu_->setObjectName(QStringLiteral("extrasMenu"));
+  editorAction_ = extrasMenu_->addAction(QStringLiteral("VIDuzuri"));
+  editorAction_->setObjectName(QStringLiteral("editorAction"));
+  crlfAction_ = extrasMenu_->addAction(QString());
+  crlfAction_->setObjectName(QStringLiteral("crlfAction"));
+  flacCueAction_ = extrasMenu_->addAction(QStringLiteral("Create a CUE for one APE file from multiple FLAC files"));
+  flacCueAction_->setObjectName(QStringLiteral("flacCueAction"));
   // The editor entry does what a click on the Extras button does.
-  connect(editorAction, &QAction::triggered, extrasButton, &QToolButton::click);
-  extrasButton->setMenu(extrasMenu);
+  connect(editorAction_, &QAction::triggered, extrasButton_, &QToolButton::click);
+  connect(crlfAction_, &QAction::triggered, this, &MainWindow::crlfCopiesRequested);
+  connect(flacCueAction_, &QAction::triggered, this, &MainWindow::flacCueSheetRequested);
+  extrasButton_->setMenu(extrasMenu_);
 }
 
 void MainWindow::applyTexts() {
-  const StringTable& t = session_.strings;
+  const StringTable& t = core_.strings();
   const auto text = [&](TextId id) { return qs(t.text(id)); };
   const auto multiLine = [&](TextId id) { return text(id).replace(QLatin1Char('|'), QLatin1Char('\n')); };
-  artistLabel->setText(text(TextId::ArtistLabel));
-  titleLabel->setText(text(TextId::TitleLabel));
-  burnButton->setText(text(TextId::BurnButton));
-  burnButton->setToolTip(text(TextId::BurnButtonHint));
-  speedLabel->setText(text(TextId::SpeedLabel));
-  speedLabel->setToolTip(text(TextId::SpeedHint));
-  speedBox->setToolTip(text(TextId::SpeedHint));
-  ejectBox->setText(text(TextId::EjectBox));
-  ejectBox->setToolTip(text(TextId::EjectHint));
-  closeDiscBox->setText(text(TextId::CloseDiscBox));
-  closeDiscBox->setToolTip(multiLine(TextId::CloseDiscHint));
-  lengthGroup->setTitle(text(TextId::LengthGroup));
-  lengthGroup->setToolTip(text(TextId::LengthHint));
-  clearButton->setText(text(TextId::ClearButton));
-  clearButton->setToolTip(text(TextId::ClearHint));
-  discInfoButton->setText(text(TextId::DiscInfoButton));
-  discInfoButton->setToolTip(text(TextId::DiscInfoHint));
-  eraseButton->setText(text(TextId::EraseButton));
-  unlockButton->setText(text(TextId::UnlockButton));
-  unlockButton->setToolTip(text(TextId::UnlockHint));
-  settingsButton->setText(text(TextId::SettingsButton));
-  settingsButton->setToolTip(text(TextId::SettingsHint));
-  onTopButton->setText(text(TextId::OnTopButton));
-  onTopButton->setToolTip(text(TextId::OnTopHint));
-  aboutButton->setText(text(TextId::AboutButton));
-  aboutButton->setToolTip(text(TextId::AboutHint));
-  quitButton->setText(text(TextId::QuitButton));
-  quitButton->setToolTip(text(TextId::QuitHint));
+  artistLabel_->setText(text(TextId::ArtistLabel));
+  titleLabel_->setText(text(TextId::TitleLabel));
+  burnButton_->setText(text(TextId::BurnButton));
+  burnButton_->setToolTip(text(TextId::BurnButtonHint));
+  speedLabel_->setText(text(TextId::SpeedLabel));
+  speedLabel_->setToolTip(text(TextId::SpeedHint));
+  speedBox_->setToolTip(text(TextId::SpeedHint));
+  ejectBox_->setText(text(TextId::EjectBox));
+  ejectBox_->setToolTip(text(TextId::EjectHint));
+  closeDiscBox_->setText(text(TextId::CloseDiscBox));
+  closeDiscBox_->setToolTip(multiLine(TextId::CloseDiscHint));
+  lengthGroup_->setTitle(text(TextId::LengthGroup));
+  lengthGroup_->setToolTip(text(TextId::LengthHint));
+  clearButton_->setText(text(TextId::ClearButton));
+  clearButton_->setToolTip(text(TextId::ClearHint));
+  discInfoButton_->setText(text(TextId::DiscInfoButton));
+  discInfoButton_->setToolTip(text(TextId::DiscInfoHint));
+  eraseButton_->setText(text(TextId::EraseButton));
+  unlockButton_->setText(text(TextId::UnlockButton));
+  unlockButton_->setToolTip(text(TextId::UnlockHint));
+  settingsButton_->setText(text(TextId::SettingsButton));
+  settingsButton_->setToolTip(text(TextId::SettingsHint));
+  onTopButton_->setText(text(TextId::OnTopButton));
+  onTopButton_->setToolTip(text(TextId::OnTopHint));
+  aboutButton_->setText(text(TextId::AboutButton));
+  aboutButton_->setToolTip(text(TextId::AboutHint));
+  quitButton_->setText(text(TextId::QuitButton));
+  quitButton_->setToolTip(text(TextId::QuitHint));
   model_->setHeaderTexts({text(TextId::TrackColumn), text(TextId::NameColumn), text(TextId::LengthColumn)});
-  trackList->setToolTip(text(TextId::TrackListHint));
-  preProcessingGroup->setTitle(text(TextId::PreProcessingGroup));
-  preProcessingGroup->setToolTip(text(TextId::PreProcessingHint));
-  replayGainBox->setText(text(TextId::ReplayGain));
-  replayGainBox->setToolTip(multiLine(TextId::ReplayGainHint));
-  const int gainType = replayGainTypeBox->currentIndex();
-  replayGainTypeBox->setItemText(0, text(TextId::AlbumGain));
-  replayGainTypeBox->setItemText(1, text(TextId::TrackGain));
-  replayGainTypeBox->setCurrentIndex(gainType);
-  replayGainTypeBox->setToolTip(text(TextId::ReplayGainTypeHint));
-  extrasGroup->setTitle(text(TextId::ExtrasGroup));
+  trackList_->setToolTip(text(TextId::TrackListHint));
+  preProcessingGroup_->setTitle(text(TextId::PreProcessingGroup));
+  preProcessingGroup_->setToolTip(text(TextId::PreProcessingHint));
+  replayGainBox_->setText(text(TextId::ReplayGain));
+  replayGainBox_->setToolTip(multiLine(TextId::ReplayGainHint));
+  const int gainType = replayGainTypeBox_->currentIndex();
+  replayGainTypeBox_->setItemText(0, text(TextId::AlbumGain));
+  replayGainTypeBox_->setItemText(1, text(TextId::TrackGain));
+  replayGainTypeBox_->setCurrentIndex(gainType);
+  replayGainTypeBox_->setToolTip(text(TextId::ReplayGainTypeHint));
+  extrasGroup_->setTitle(text(TextId::ExtrasGroup));
   giveAccelerators();
-  extrasButton->setToolTip(text(TextId::ExtrasHint));
-  addFilesAction->setText(text(TextId::AddButton) + QStringLiteral("…"));
-  playAction->setText(text(TextId::PlayAction));
-  deleteAction->setText(text(TextId::DeleteAction));
-  selectAllAction->setText(text(TextId::SelectAllAction));
-  copyListAction->setText(text(TextId::CopyListAction));
-  crlfAction->setText(text(TextId::CrLfAction));
+  extrasButton_->setToolTip(text(TextId::ExtrasHint));
+  addFilesAction_->setText(text(TextId::AddButton) + QStringLiteral("…"));
+  playAction_->setText(text(TextId::PlayAction));
+  deleteAction_->setText(text(TextId::DeleteAction));
+  selectAllAction_->setText(text(TextId::SelectAllAction));
+  copyListAction_->setText(text(TextId::CopyListAction));
+  crlfAction_->setText(text(TextId::CrLfAction));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A change of the window flags hides and shows the window again; that is no new showing.
-  if (!event->spontaneous() && !changingFlags_) shown();
+  if (event->spontaneous() || changingFlags_) return;
+  updateReplayGainControls();
+  applyOnTop();
+  emit shown();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (canClose && !canClose()) {
+  if (closeGuard_ && !closeGuard_->mayClose(*this)) {
     event->ignore();
     return;
   }
   QWidget::closeEvent(event);
-  if (onClosed) onClosed();
+  emit closed();
 }
 
-void MainWindow::shown() {
-  updateReplayGainControls();
-  session_.strings.LoadLanguageFile(languageFolder(), session_.languageName);
-  applyTexts();
-  if (onApplyEditorTexts) onApplyEditorTexts();
-  applyOnTop();
-  // Asked once the window has appeared, so the user sees what the question is about.
-  QTimer::singleShot(0, this, [this] {
-    if (!session_.writerId.empty() || !isVisible()) return;
-    // There is no SCSI layer to choose here; the choice stays as the settings gave it.
-    Dialogs::information(this, QStringLiteral("Scorch"), qs(session_.strings.text(TextId::SelectWriterFirst)));
-    if (onSettings) onSettings();
-  });
-}
-
-void MainWindow::updateReplayGainControls() { replayGainTypeBox->setEnabled(replayGainBox->isChecked()); }
-
-std::string MainWindow::gainMode() const {
-  if (!replayGainBox->isChecked()) return "NO";
-  return replayGainTypeBox->currentIndex() == 0 ? "AL" : "TR";
-}
+void MainWindow::updateReplayGainControls() { replayGainTypeBox_->setEnabled(replayGainBox_->isChecked()); }
 
 void MainWindow::applyOnTop() {
-  const bool on = onTopButton->isChecked();
+  const bool on = settings_.values().OnTop;
   std::vector<QWidget*> windows = onTopWindows_;
   windows.insert(windows.begin(), this);
   for (QWidget* w : windows) {
@@ -426,104 +398,156 @@ void MainWindow::applyOnTop() {
   }
 }
 
+// The window follows the settings.
+
+void MainWindow::wireSettings() {
+  connect(speedBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (!showing_ && index >= 0) settings_.set(&Settings::Speed, ss(speedBox_->itemText(index)));
+  });
+  const auto writeFlag = [this](bool Settings::*field) {
+    return [this, field](bool on) {
+      if (!showing_) settings_.set(field, on);
+    };
+  };
+  connect(ejectBox_, &QCheckBox::toggled, this, writeFlag(&Settings::Eject));
+  connect(closeDiscBox_, &QCheckBox::toggled, this, writeFlag(&Settings::CloseCD));
+  connect(onTopButton_, &QPushButton::toggled, this, writeFlag(&Settings::OnTop));
+  connect(replayGainBox_, &QCheckBox::toggled, this, writeFlag(&Settings::ReplayGain));
+  connect(replayGainBox_, &QCheckBox::toggled, this, &MainWindow::updateReplayGainControls);
+  connect(replayGainTypeBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (!showing_) settings_.set(&Settings::ReplayGainType, index);
+  });
+}
+
+void MainWindow::showSetting(const SettingField& field) {
+  const Settings& s = settings_.values();
+  const bool wasShowing = std::exchange(showing_, true);
+  if (field == SettingField(&Settings::Speed)) speedBox_->setCurrentIndex(std::max(0, speedEntryIndex(s.Speed)));
+  if (field == SettingField(&Settings::Eject)) ejectBox_->setChecked(s.Eject);
+  if (field == SettingField(&Settings::CloseCD)) closeDiscBox_->setChecked(s.CloseCD);
+  if (field == SettingField(&Settings::ReplayGain)) replayGainBox_->setChecked(s.ReplayGain);
+  if (field == SettingField(&Settings::ReplayGainType)) replayGainTypeBox_->setCurrentIndex(s.ReplayGainType);
+  if (field == SettingField(&Settings::OnTop)) {
+    onTopButton_->setChecked(s.OnTop);
+    applyOnTop();
+  }
+  showing_ = wasShowing;
+}
+
+void MainWindow::settingChanged(const SettingField& field) { showSetting(field); }
+
+void MainWindow::settingsReplaced() {
+  for (const SettingField& field : {SettingField(&Settings::Speed), SettingField(&Settings::Eject),
+                                    SettingField(&Settings::CloseCD), SettingField(&Settings::ReplayGain),
+                                    SettingField(&Settings::ReplayGainType), SettingField(&Settings::OnTop)})
+    showSetting(field);
+  placeFromSettings();
+}
+
+void MainWindow::placeFromSettings() {
+  // The size and place kept from the last run, on a screen there is now.
+  const Settings& s = settings_.values();
+  const bool wasShowing = std::exchange(showing_, true);
+  resize(std::max(s.MainWidth, MainMinWidth), std::max(s.MainHeight, MainMinHeight));
+  move(placeOnScreen(QPoint(s.Left, s.Top), size()));
+  showing_ = wasShowing;
+  notePlacement();
+}
+
+void MainWindow::notePlacement() {
+  if (showing_) return;
+  settings_.set(&Settings::Left, pos().x());
+  settings_.set(&Settings::Top, pos().y());
+  settings_.set(&Settings::MainWidth, width());
+  settings_.set(&Settings::MainHeight, height());
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  notePlacement();
+}
+
 // The window follows the disc.
 
 void MainWindow::tracksInserted(int, int) {
-  burnButton->setEnabled(true);
-  copyListAction->setEnabled(true);
-  selectAllAction->setEnabled(true);
+  burnButton_->setEnabled(true);
+  copyListAction_->setEnabled(true);
+  selectAllAction_->setEnabled(true);
   // Room for the vertical scroll bar once the list outgrows the view; only Clear widens
   // the column again.
-  if (disc().trackCount() > 26) nameColumnNarrow_ = true;
+  if (disc_.trackCount() > 26) nameColumnNarrow_ = true;
   fitNameColumn();
 }
 
 void MainWindow::tracksRemoved(int, int) {
-  if (disc().trackCount() > 26) nameColumnNarrow_ = true;
+  if (disc_.trackCount() > 26) nameColumnNarrow_ = true;
   fitNameColumn();
 }
 
 void MainWindow::fitNameColumn() {
-  const int defaultListWidth = 44 + kNameColumnWidth + 54 + 2 * trackList->frameWidth();
-  const int extra = std::max(0, trackList->width() - defaultListWidth);
-  trackList->setColumnWidth(TrackListModel::NameColumn, (nameColumnNarrow_ ? kNameColumnNarrow : kNameColumnWidth) + extra);
+  const int defaultListWidth = 44 + kNameColumnWidth + 54 + 2 * trackList_->frameWidth();
+  const int extra = std::max(0, trackList_->width() - defaultListWidth);
+  trackList_->setColumnWidth(TrackListModel::NameColumn, (nameColumnNarrow_ ? kNameColumnNarrow : kNameColumnWidth) + extra);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   fitNameColumn();
+  notePlacement();
 }
 
-void MainWindow::discLengthChanged() { lengthLabel->setText(qs(SecsToTime(disc().seconds()))); }
+void MainWindow::discLengthChanged() { lengthLabel_->setText(qs(SecsToTime(disc_.seconds()))); }
 
 void MainWindow::discFieldsChanged() {
   // Only a change from the model is put into the edits, so typing keeps the cursor.
-  if (ss(artistEdit->text()) != disc().artist()) artistEdit->setText(qs(disc().artist()));
-  if (ss(titleEdit->text()) != disc().title()) titleEdit->setText(qs(disc().title()));
+  if (ss(artistEdit_->text()) != disc_.artist()) artistEdit_->setText(qs(disc_.artist()));
+  if (ss(titleEdit_->text()) != disc_.title()) titleEdit_->setText(qs(disc_.title()));
 }
 
-void MainWindow::fixedOrderChanged() { trackList->setRowsDraggable(!disc().fixedOrder()); }
+void MainWindow::fixedOrderChanged() { trackList_->setRowsDraggable(!disc_.fixedOrder()); }
 
 void MainWindow::discCleared() {
-  burnButton->setEnabled(false);
-  for (QAction* a : {playAction, deleteAction, selectAllAction, copyListAction}) a->setEnabled(false);
+  burnButton_->setEnabled(false);
+  for (QAction* a : {playAction_, deleteAction_, selectAllAction_, copyListAction_}) a->setEnabled(false);
   nameColumnNarrow_ = false;
   fitNameColumn();
 }
 
-void MainWindow::errorRaised(const std::string& message) {
-  Dialogs::critical(this, QStringLiteral("Scorch"), qs(message));
-}
-
-void MainWindow::messageRaised(const std::string& message) {
-  Dialogs::information(this, QStringLiteral("Scorch"), qs(message));
-}
-
-void MainWindow::filesSkipped(const std::vector<SkippedFile>& skipped) {
-  Dialogs::warning(this, QStringLiteral("Scorch"), qs(skippedFilesMessage(skipped, session_.strings)));
-}
-
-void MainWindow::longOperationStarted() {
-  if (onLongOperationStarted) onLongOperationStarted();
-}
-
-void MainWindow::longOperationFinished() {
-  if (onLongOperationFinished) onLongOperationFinished();
-}
+void MainWindow::showError(const QString& message) { Dialogs::critical(this, QStringLiteral("Scorch"), message); }
 
 // Commands of the list.
 
-void MainWindow::clearList() { clearDisc(disc(), session_.jobDirectory()); }
+void MainWindow::clearList() { core_.clearList(); }
 
 void MainWindow::showListMenu(const QPoint& pos) {
-  const bool any = !trackList->selectedRows().empty();
-  playAction->setEnabled(any);
-  deleteAction->setEnabled(any);
-  listMenu->popup(trackList->viewport()->mapToGlobal(pos));
+  const bool any = !trackList_->selectedRows().empty();
+  playAction_->setEnabled(any);
+  deleteAction_->setEnabled(any);
+  listMenu_->popup(trackList_->viewport()->mapToGlobal(pos));
 }
 
 void MainWindow::play() {
-  const std::string path = programFolder() + "scorch.m3u";
   std::string error;
-  if (!writeFileAtomically(path, playListText(disc(), trackList->selectedRows()), &error)) {
-    errorRaised("Cannot create file \"" + path + "\". " + error);
+  const std::optional<std::string> path = core_.writePlayList(trackList_->selectedRows(), &error);
+  if (!path) {
+    showError(qs(error));
     return;
   }
-  Dialogs::openWithDesktop(QFile::decodeName(QByteArray::fromStdString(path)));
+  Dialogs::openWithDesktop(QFile::decodeName(QByteArray::fromStdString(*path)));
 }
 
-void MainWindow::deleteSelected() { deleteTracks(disc(), trackList->selectedRows(), session_.jobDirectory()); }
+void MainWindow::deleteSelected() { core_.deleteTracks(trackList_->selectedRows()); }
 
 void MainWindow::deleteByKey() {
   // In fixed order the keys do nothing; the menu's Delete still works.
-  if (!disc().fixedOrder()) deleteSelected();
+  if (!disc_.fixedOrder()) deleteSelected();
 }
 
-void MainWindow::selectAll() { trackList->selectAll(); }
+void MainWindow::selectAll() { trackList_->selectAll(); }
 
 void MainWindow::copyList() {
   const std::string text =
-      copyListText(disc(), session_.strings.text(TextId::ArtistLabel), session_.strings.text(TextId::TitleLabel));
+      copyListText(disc_, core_.strings().text(TextId::ArtistLabel), core_.strings().text(TextId::TitleLabel));
   // Text on a Linux clipboard ends its lines with LF alone.
   QString copied = qs(text);
   copied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -531,7 +555,7 @@ void MainWindow::copyList() {
 }
 
 void MainWindow::addFiles() {
-  const StringTable& t = session_.strings;
+  const StringTable& t = core_.strings();
   const auto patterns = [](FileKind kind) {
     QStringList out;
     for (std::string_view ext : extensionsOf(kind)) {
@@ -551,7 +575,7 @@ void MainWindow::addFiles() {
                                                    filters.join(QStringLiteral(";;")));
   std::vector<std::string> paths;
   for (const QString& name : names) paths.push_back(QFile::encodeName(name).toStdString());
-  if (!paths.empty()) intake_->drop(std::move(paths));
+  if (!paths.empty()) core_.intake().drop(std::move(paths));
 }
 
 void MainWindow::giveAccelerators() {
@@ -569,16 +593,16 @@ void MainWindow::giveAccelerators() {
     }
     return plain;
   };
-  artistLabel->setText(mark(artistLabel->text()));
-  titleLabel->setText(mark(titleLabel->text()));
+  artistLabel_->setText(mark(artistLabel_->text()));
+  titleLabel_->setText(mark(titleLabel_->text()));
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-           burnButton, clearButton, discInfoButton, eraseButton, unlockButton, settingsButton, onTopButton,
-           aboutButton, quitButton, ejectBox, closeDiscBox, replayGainBox})
+           burnButton_, clearButton_, discInfoButton_, eraseButton_, unlockButton_, settingsButton_, onTopButton_,
+           aboutButton_, quitButton_, ejectBox_, closeDiscBox_, replayGainBox_})
     b->setText(mark(b->text()));
 }
 
 void MainWindow::moveRows(const std::vector<int>& rows, int targetRow) {
-  if (!disc().fixedOrder()) disc().move(rows, targetRow);
+  if (!disc_.fixedOrder()) disc_.move(rows, targetRow);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -589,7 +613,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths = localPathsOf(event->mimeData());
   if (paths.empty()) return;
   event->acceptProposedAction();
-  intake_->drop(std::move(paths));
+  core_.intake().drop(std::move(paths));
 }
 
 }  // namespace scorch

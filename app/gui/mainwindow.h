@@ -1,15 +1,14 @@
 // The main window: the track list, the disc Artist and Title fields, the disc length, the
-// writing options and the command buttons. It shows the session's disc and forwards what
-// the user does to the intake and the list commands; it holds no program state of its own.
+// writing options and the command buttons. It shows the program core's disc and settings,
+// hands drops and list commands to the core, and tells the program through signals what
+// the user asks of the other windows; it holds no program state of its own.
 #pragma once
 
 #include <QWidget>
-#include <functional>
-#include <memory>
 #include <vector>
 
-#include "app/core/intake.h"
-#include "app/core/session.h"
+#include "disc/model/disc.h"
+#include "settings/model/settings.h"
 
 class QAction;
 class QCheckBox;
@@ -23,97 +22,48 @@ class QToolButton;
 
 namespace scorch {
 
+class CloseGuard;
+class ProgramCore;
 class TrackListModel;
 class TrackListView;
 
-class MainWindow final : public QWidget, private DiscObserver, private IntakeObserver {
+class MainWindow final : public QWidget, private DiscObserver, private SettingsObserver {
   Q_OBJECT
 
  public:
-  explicit MainWindow(Session& session, QWidget* parent = nullptr);
+  explicit MainWindow(ProgramCore& core, QWidget* parent = nullptr);
   ~MainWindow() override;
-
-  Session& session() { return session_; }
-  Disc& disc() { return session_.disc; }
-  Intake& intake() { return *intake_; }
 
   // Puts the current language's texts into the controls.
   void applyTexts();
-  // Keeps the program's windows above others while On Top is down.
-  void applyOnTop();
   // Windows that follow the On Top state together with this one.
   void addOnTopWindow(QWidget* window) { onTopWindows_.push_back(window); }
+  // Asked before the window closes (and the program ends); a no keeps it open.
+  void setCloseGuard(CloseGuard* guard) { closeGuard_ = guard; }
 
-  // Hooks for windows that arrive with the program object: the settings dialog (and the
-  // writer scan), the cue sheet editor, the About dialog, text updates of the editor, the
-  // wait window, and the end of the program.
-  std::function<void()> onSettings;
-  std::function<void()> onToggleEditor;
-  std::function<void()> onAbout;
-  std::function<void()> onApplyEditorTexts;
-  std::function<void()> onLongOperationStarted;
-  std::function<void()> onLongOperationFinished;
-  std::function<void()> onClosed;
-  // Asked before the window closes (and the program ends); false keeps it open.
-  std::function<bool()> canClose;
-
-  // The ReplayGain choice of the moment: "NO", "AL" (album) or "TR" (track).
-  std::string gainMode() const;
-
-  // The window's size when it first opens; it may be made larger, not smaller.
-  static constexpr int kDefaultWidth = 452;
-  static constexpr int kDefaultHeight = 514;
   static constexpr int kNameColumnWidth = 243;
   static constexpr int kNameColumnNarrow = 227;
 
-  QLabel* artistLabel = nullptr;
-  QLineEdit* artistEdit = nullptr;
-  QLabel* titleLabel = nullptr;
-  QLineEdit* titleEdit = nullptr;
-  TrackListView* trackList = nullptr;
-  QPushButton* burnButton = nullptr;
-  QLabel* speedLabel = nullptr;
-  QComboBox* speedBox = nullptr;
-  QCheckBox* ejectBox = nullptr;
-  QCheckBox* closeDiscBox = nullptr;
-  QGroupBox* lengthGroup = nullptr;
-  QLabel* lengthLabel = nullptr;
-  QPushButton* clearButton = nullptr;
-  QPushButton* discInfoButton = nullptr;
-  QPushButton* eraseButton = nullptr;
-  QPushButton* unlockButton = nullptr;
-  QPushButton* settingsButton = nullptr;
-  QPushButton* onTopButton = nullptr;
-  QPushButton* aboutButton = nullptr;
-  QPushButton* quitButton = nullptr;
-  QGroupBox* preProcessingGroup = nullptr;
-  QCheckBox* replayGainBox = nullptr;
-  QComboBox* replayGainTypeBox = nullptr;
-  QGroupBox* extrasGroup = nullptr;
-  QToolButton* extrasButton = nullptr;
-  QMenu* listMenu = nullptr;
-  QAction* addFilesAction = nullptr;
-  QAction* playAction = nullptr;
-  QAction* deleteAction = nullptr;
-  QAction* selectAllAction = nullptr;
-  QAction* copyListAction = nullptr;
-  QMenu* extrasMenu = nullptr;
-  QAction* editorAction = nullptr;
-  QAction* crlfAction = nullptr;
-  QAction* flacCueAction = nullptr;
-
- public slots:
-  void clearList();
-  void updateReplayGainControls();
-  void play();
-  void deleteSelected();
-  void selectAll();
-  void copyList();
-  // Add… (Ctrl+O): files chosen in a file dialog come in as one drop.
-  void addFiles();
+ signals:
+  // What the user asks of the other windows and of the drive.
+  void burnRequested();
+  void settingsRequested();
+  void aboutRequested();
+  void editorToggleRequested();
+  void discInfoRequested();
+  void eraseRequested();
+  void unlockRequested();
+  void crlfCopiesRequested();
+  void flacCueSheetRequested();
+  // The window became visible (at start and after a burn); not when the On Top state
+  // re-creates it.
+  void shown();
+  // The window closed: the program ends.
+  void closed();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -122,15 +72,32 @@ class MainWindow final : public QWidget, private DiscObserver, private IntakeObs
  private:
   void buildControls();
   void buildMenus();
-  void shown();
+  void wireSettings();
   void showListMenu(const QPoint& pos);
+  void updateReplayGainControls();
+  // Keeps the program's windows above others while On Top is down.
+  void applyOnTop();
+  // The list commands.
+  void clearList();
+  void play();
+  void deleteSelected();
   void deleteByKey();
+  void selectAll();
+  void copyList();
+  // Add… (Ctrl+O): files chosen in a file dialog come in as one drop.
+  void addFiles();
   void moveRows(const std::vector<int>& selectedRows, int targetRow);
   // The Name column takes the width the list has beyond the other two columns (and the
   // vertical scroll bar once the list outgrows the view).
   void fitNameColumn();
   // Keyboard accelerators for the labels, buttons and boxes, from their captions.
   void giveAccelerators();
+  void showError(const QString& message);
+
+  // The writing options as the settings hold them; the place and size kept in them.
+  void showSetting(const SettingField& field);
+  void placeFromSettings();
+  void notePlacement();
 
   // DiscObserver
   void tracksInserted(int first, int count) override;
@@ -139,21 +106,58 @@ class MainWindow final : public QWidget, private DiscObserver, private IntakeObs
   void discFieldsChanged() override;
   void fixedOrderChanged() override;
   void discCleared() override;
-  // IntakeObserver
-  void errorRaised(const std::string& message) override;
-  void messageRaised(const std::string& message) override;
-  void filesSkipped(const std::vector<SkippedFile>& skipped) override;
-  void longOperationStarted() override;
-  void longOperationFinished() override;
+  // SettingsObserver
+  void settingChanged(const SettingField& field) override;
+  void settingsReplaced() override;
 
-  Session& session_;
-  std::unique_ptr<Intake> intake_;
+  ProgramCore& core_;
+  Disc& disc_;
+  SettingsModel& settings_;
+  CloseGuard* closeGuard_ = nullptr;
   TrackListModel* model_ = nullptr;
   std::vector<QWidget*> onTopWindows_;
   // True while applyOnTop re-creates windows with new flags.
   bool changingFlags_ = false;
+  // True while the controls take the settings' values, or the window its kept place.
+  bool showing_ = false;
   // Past 26 tracks the Name column makes room for the scroll bar until Clear.
   bool nameColumnNarrow_ = false;
+
+  QLabel* artistLabel_ = nullptr;
+  QLineEdit* artistEdit_ = nullptr;
+  QLabel* titleLabel_ = nullptr;
+  QLineEdit* titleEdit_ = nullptr;
+  TrackListView* trackList_ = nullptr;
+  QPushButton* burnButton_ = nullptr;
+  QLabel* speedLabel_ = nullptr;
+  QComboBox* speedBox_ = nullptr;       // setting Speed
+  QCheckBox* ejectBox_ = nullptr;       // setting Eject
+  QCheckBox* closeDiscBox_ = nullptr;   // setting CloseCD
+  QGroupBox* lengthGroup_ = nullptr;
+  QLabel* lengthLabel_ = nullptr;
+  QPushButton* clearButton_ = nullptr;
+  QPushButton* discInfoButton_ = nullptr;
+  QPushButton* eraseButton_ = nullptr;
+  QPushButton* unlockButton_ = nullptr;
+  QPushButton* settingsButton_ = nullptr;
+  QPushButton* onTopButton_ = nullptr;  // setting OnTop
+  QPushButton* aboutButton_ = nullptr;
+  QPushButton* quitButton_ = nullptr;
+  QGroupBox* preProcessingGroup_ = nullptr;
+  QCheckBox* replayGainBox_ = nullptr;       // setting ReplayGain
+  QComboBox* replayGainTypeBox_ = nullptr;   // setting ReplayGainType
+  QGroupBox* extrasGroup_ = nullptr;
+  QToolButton* extrasButton_ = nullptr;
+  QMenu* listMenu_ = nullptr;
+  QAction* addFilesAction_ = nullptr;
+  QAction* playAction_ = nullptr;
+  QAction* deleteAction_ = nullptr;
+  QAction* selectAllAction_ = nullptr;
+  QAction* copyListAction_ = nullptr;
+  QMenu* extrasMenu_ = nullptr;
+  QAction* editorAction_ = nullptr;
+  QAction* crlfAction_ = nullptr;
+  QAction* flacCueAction_ = nullptr;
 };
 
 }  // namespace scorch

@@ -1,6 +1,7 @@
-// The running program: its eight windows, created in a fixed order and destroyed in the
-// reverse order, the settings loaded while the About window is created and saved while it
-// is destroyed, and the quit signals.
+// The running program: the program core and the eight windows, created in a fixed order
+// and destroyed in the reverse order, the settings read while the About window is created
+// and saved while it is destroyed, the windows' requests wired to the core and to each
+// other, and the quit signals.
 #pragma once
 
 #include <memory>
@@ -8,28 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "app/core/session.h"
-#include "burn/core/burnjob.h"
-#include "runner/core/toolrunner.h"
-#include "drive/core/drivecommands.h"
-#include "settings/model/settings.h"
+#include "app/core/programcore.h"
+#include "platform/gui/closeguard.h"
 
 namespace scorch {
 
-class QuitSignals;
-struct SettingBinding;
 class AboutDialog;
 class CueEditorWindow;
 class DiscInfoDialog;
 class EraseDialog;
-class GainSpinner;
 class MainWindow;
 class ProgressWindow;
+class QuitSignals;
 class SettingsDialog;
 class UnlockReport;
 class WaitWindow;
 
-class ScorchProgram final {
+class ScorchProgram final : private CloseGuard {
  public:
   // `arguments` as the program received them; the ones after the program's name are files
   // taken in as one drop once the windows exist.
@@ -47,51 +43,42 @@ class ScorchProgram final {
   // What Quit does: every open dialog and message box is closed, then the main window.
   void quit();
 
-  Session& session() { return session_; }
+  ProgramCore& core() { return core_; }
   MainWindow& main() { return *mainWindow_; }
   SettingsDialog& settingsDialog() { return *settingsDialog_; }
   EraseDialog& eraseDialog() { return *eraseDialog_; }
   CueEditorWindow& editor() { return *cueEditor_; }
-  ProgressWindow& progressWindow() { return *progressWindow_; }
-  ToolRunner& runner() { return runner_; }
   AboutDialog& about() { return *aboutDialog_; }
   DiscInfoDialog& discInfoDialog() { return *discInfoDialog_; }
+  ProgressWindow& progressWindow() { return *progressWindow_; }
   WaitWindow& waitWindow() { return *waitWindow_; }
 
-  // The values the windows hold now, and putting values into them.
-  Settings collectSettings() const;
-  void applySettings(const Settings& settings);
-
-  // Fills the settings dialog's language list from the Language folder.
-  void ListLanguages();
-
+ private:
+  // Connects what the windows ask for to the core and to the other windows.
+  void wire();
+  // The main window appeared: the language file, the texts, and the question for a writer
+  // while none is chosen.
+  void mainWindowShown();
   // The Settings button: the writer scan when no writer list is known yet, then the
-  // dialog, modal, showing the chosen writer.
+  // dialog, modal.
   void openSettings();
   // Runs the writer scan and offers what it found; tells the user when it found nothing.
   void scanForWriters();
-  // The chosen writer and the speed the main window shows, for the drive commands.
-  DriveTarget driveTarget() const;
-
-  // The burn button: decode, write the TOC file and the disc, with the progress window up.
+  // The burn button: the checks, then the burn with the progress window up.
   void startBurn();
-  // What the windows say the next burn should do.
-  BurnSettings burnSettings();
-
-  // Reading and writing scorch.ini in the program's folder.
+  // Reading and writing scorch.ini through the core; what went wrong is shown.
   void loadSettings();
   void saveSettings();
-
- private:
-  void wireMainWindow();
-  // Remembers whether the editor is open as shutdown begins, before windows are hidden.
+  // Notes in the settings whether the editor is open, as shutdown begins, before windows
+  // are hidden.
   void noteEditorAtShutdown();
-  void setGainPosition(GainSpinner* upDown, const std::string& text);
-  // Every setting held by a control, in one table.
-  std::vector<SettingBinding> bindings() const;
+  // CloseGuard: the main window asks the editor about unsaved changes, the progress
+  // window and the erase dialog wait for their tools.
+  bool mayClose(const QWidget& window) override;
 
   std::vector<std::string> arguments_;
-  Session session_;
+  ProgramCore core_;
+  std::unique_ptr<QuitSignals> quitSignals_;
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<SettingsDialog> settingsDialog_;
   std::unique_ptr<EraseDialog> eraseDialog_;
@@ -100,18 +87,11 @@ class ScorchProgram final {
   std::unique_ptr<DiscInfoDialog> discInfoDialog_;
   std::unique_ptr<ProgressWindow> progressWindow_;
   std::unique_ptr<WaitWindow> waitWindow_;
-  std::unique_ptr<QuitSignals> quitSignals_;
-  ToolRunner runner_;
-  std::unique_ptr<BurnJob> burnJob_;
-  DriveCommands drive_{runner_, session_.strings};
   std::unique_ptr<UnlockReport> unlockReport_;
   // The burn hid the cue sheet editor; closing the progress window shows it again.
   bool editorHiddenByBurn_ = false;
-  std::optional<bool> editorOpenAtShutdown_;
+  bool editorNotedAtShutdown_ = false;
   bool quitRequested_ = false;
-  // False when the settings file exists but could not be read at start: it is not
-  // replaced by the defaults at exit.
-  bool saveSettingsAtExit_ = true;
 };
 
 }  // namespace scorch

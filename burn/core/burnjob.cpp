@@ -15,7 +15,6 @@
 #include "burn/model/writeprogress.h"
 #include "platform/core/folders.h"
 #include "platform/model/paths.h"
-#include "settings/model/settings.h"
 #include "readers/wavfile.h"
 #include "texts/model/stringtable.h"
 
@@ -38,7 +37,7 @@ bool regularFile(const std::string& path) {
 bool decodesAfresh(const Disc& disc, const BurnSettings& settings) {
   // ReplayGain over files it has already changed would change them again (the additional
   // gain twice, the album measured anew).
-  return settings.gainMode != "NO" || settings.gainMode != disc.lastGainMode();
+  return settings.gainMode != GainMode::None || settings.gainMode != disc.lastGainMode();
 }
 
 BurnJob::BurnJob(Disc& disc, const StringTable& strings, ToolRunner& runner, BurnSettings settings,
@@ -157,7 +156,7 @@ void BurnJob::startTrack(int index) {
     // file is copied into the job folder first; a file that is not CD audio is converted
     // there, never changed where it is.
     const std::string copy = jobWavPath(p, track.sourceFile);
-    if (settings_.gainMode == "NO" && inspectWav(track.sourceFile).isCdAudio()) {
+    if (settings_.gainMode == GainMode::None && inspectWav(track.sourceFile).isCdAudio()) {
       trackDecoded(index, track.sourceFile, false);
       return;
     }
@@ -166,8 +165,7 @@ void BurnJob::startTrack(int index) {
     return;
   }
 
-  const auto found = settings_.decoders.find(std::string(decoderKey(*type.decoder)));
-  const std::string decoderTemplate = found == settings_.decoders.end() ? std::string() : found->second;
+  const std::string& decoderTemplate = settings_.decoders[*type.decoder];
   const std::string wav = jobWavPath(p, track.sourceFile);
   const ToolCommand command = decoderCommand(decoderTemplate, track.sourceFile, wav);
   // A file left by an earlier decoder must not pass for this one's output.
@@ -210,8 +208,7 @@ void BurnJob::decoderEnded(int index, const std::string& wav, const ToolExit& ex
   // when the decoder left them in. lame 3.100 trims them itself; its tag is not used then.
   const LameTrim& lame = track.lame;
   if (lame.padding != 0) {
-    const auto found = settings_.decoders.find("Mp3");
-    const std::string mp3 = found == settings_.decoders.end() ? std::string() : found->second;
+    const std::string& mp3 = settings_.decoders[Decoder::Mp3];
     if (lowerAscii(std::string_view(mp3).substr(0, 3)) == "lam") {
       const std::int64_t frames = std::int64_t{lame.streamSamples} - lame.delay - lame.padding;
       const PcmFormat format = inspectWav(wav);
@@ -304,7 +301,7 @@ void BurnJob::finishIfDone() {
 }
 
 void BurnJob::decodingEnded() {
-  if (settings_.gainMode == "NO") {
+  if (settings_.gainMode == GainMode::None) {
     writeTocAndBurn();
     return;
   }
@@ -315,7 +312,7 @@ void BurnJob::startReplayGain() {
   observer_.statusChanged(text(TextId::ProcessingFiles), text(TextId::ReplayGainStage));
   std::vector<std::string> files;
   for (const Track& track : disc_.tracks()) files.push_back(track.wavFile);
-  const bool album = settings_.gainMode == "AL";
+  const bool album = settings_.gainMode == GainMode::Album;
   const ToolCommand command = wavegainCommand(album, album ? settings_.albumGain : settings_.trackGain, files);
   gainLines_.clear();
   if (!runner_.run(

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <QObject>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +18,7 @@
 #include "runner/core/toolrunner.h"
 #include "burn/model/replaygaincommand.h"
 #include "burn/model/writeprogress.h"
+#include "settings/model/settings.h"
 #include "texts/model/textid.h"
 
 class QThread;
@@ -28,16 +28,16 @@ namespace scorch {
 class StringTable;
 struct TocDisc;
 
+// What one burn does, taken from the settings as the burn starts (burnSettingsFor).
 struct BurnSettings {
-  // The decoder templates by settings key ("Aac", "Flac", "Mp3", ...).
-  std::map<std::string, std::string> decoders;
+  DecoderTemplates decoders;
   std::string writerId;
-  std::string speed = "16";
-  bool eject = true;
-  bool closeDisc = true;
-  bool cdText = true;
-  // The ReplayGain choice of this burn: "NO", "AL" or "TR", and the options of each kind.
-  std::string gainMode = "NO";
+  std::string speed;
+  bool eject = false;
+  bool closeDisc = false;
+  bool cdText = false;
+  // The ReplayGain choice of this burn and the options of each kind.
+  GainMode gainMode = GainMode::None;
   GainOptions albumGain;
   GainOptions trackGain;
   // Where the decoded files go (with its final "/") and where the TOC file is written.

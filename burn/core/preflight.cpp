@@ -21,7 +21,7 @@ std::uint64_t bytesToDecode(const Disc& disc, const BurnSettings& settings) {
   for (int k = from; k < disc.trackCount(); ++k) {
     const Track& track = disc.track(k);
     const FileType& type = fileTypeOf(track.fileType);
-    if (!type.decoder && settings.gainMode == "NO" && inspectWav(track.sourceFile).isCdAudio()) continue;
+    if (!type.decoder && settings.gainMode == GainMode::None && inspectWav(track.sourceFile).isCdAudio()) continue;
     // An image's tracks follow one another and make up its length together.
     const bool sharesPrevious = k > 0 && disc.track(k - 1).sourceFile == track.sourceFile;
     if (!sharesPrevious) bytes += 44;

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 
 #include "burn/model/writeprogress.h"
+#include "platform/gui/closeguard.h"
 #include "platform/gui/dialogs.h"
 #include "texts/model/stringtable.h"
 
@@ -37,76 +38,76 @@ ProgressWindow::ProgressWindow(const StringTable& texts, QWidget* mainWindow)
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
 
-  stagePanel = new QFrame(this);
-  stagePanel->setObjectName(QStringLiteral("stagePanel"));
-  stagePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  stageLabel = label(stagePanel, "stageLabel", Qt::AlignHCenter);
-  stepLabel = label(stagePanel, "stepLabel", Qt::AlignHCenter);
-  auto* stage = new QVBoxLayout(stagePanel);
-  stage->addWidget(stageLabel);
-  stage->addWidget(stepLabel);
+  stagePanel_ = new QFrame(this);
+  stagePanel_->setObjectName(QStringLiteral("stagePanel"));
+  stagePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  stageLabel_ = label(stagePanel_, "stageLabel", Qt::AlignHCenter);
+  stepLabel_ = label(stagePanel_, "stepLabel", Qt::AlignHCenter);
+  auto* stage = new QVBoxLayout(stagePanel_);
+  stage->addWidget(stageLabel_);
+  stage->addWidget(stepLabel_);
 
-  estimatedCaption = label(this, "estimatedCaption", Qt::AlignLeft);
-  elapsedCaption = label(this, "elapsedCaption", Qt::AlignLeft);
-  remainingCaption = label(this, "remainingCaption", Qt::AlignLeft);
-  estimatedLabel = label(this, "estimatedLabel", Qt::AlignRight);
-  elapsedLabel = label(this, "elapsedLabel", Qt::AlignRight);
-  remainingLabel = label(this, "remainingLabel", Qt::AlignRight);
+  estimatedCaption_ = label(this, "estimatedCaption", Qt::AlignLeft);
+  elapsedCaption_ = label(this, "elapsedCaption", Qt::AlignLeft);
+  remainingCaption_ = label(this, "remainingCaption", Qt::AlignLeft);
+  estimatedLabel_ = label(this, "estimatedLabel", Qt::AlignRight);
+  elapsedLabel_ = label(this, "elapsedLabel", Qt::AlignRight);
+  remainingLabel_ = label(this, "remainingLabel", Qt::AlignRight);
 
-  log = new QPlainTextEdit(this);
-  log->setObjectName(QStringLiteral("log"));
-  log->setReadOnly(true);
+  log_ = new QPlainTextEdit(this);
+  log_->setObjectName(QStringLiteral("log"));
+  log_->setReadOnly(true);
   // Long lines (cdrdao's errors, a decoder's message naming a path) wrap within the memo,
   // paths without blanks too: centred lines that ran past both edges could not be read.
-  log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QTextOption centred = log->document()->defaultTextOption();
+  log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  log_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QTextOption centred = log_->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
   centred.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  log->document()->setDefaultTextOption(centred);
-  log->setFixedSize(400, 180);
+  log_->document()->setDefaultTextOption(centred);
+  log_->setFixedSize(400, 180);
 
-  progressBar = new QProgressBar(this);
-  progressBar->setObjectName(QStringLiteral("progressBar"));
-  progressBar->setRange(0, 100);
-  progressBar->setValue(0);
-  QPalette bar = progressBar->palette();
+  progressBar_ = new QProgressBar(this);
+  progressBar_->setObjectName(QStringLiteral("progressBar"));
+  progressBar_->setRange(0, 100);
+  progressBar_->setValue(0);
+  QPalette bar = progressBar_->palette();
   bar.setColor(QPalette::Highlight, QColor::fromRgb(kSkyBlue));
-  progressBar->setPalette(bar);
+  progressBar_->setPalette(bar);
 
-  okButton = new QPushButton(this);
-  okButton->setObjectName(QStringLiteral("okButton"));
-  okButton->setDefault(true);
-  connect(okButton, &QPushButton::clicked, this, &ProgressWindow::onOkClicked);
-  okButton->setEnabled(false);
+  okButton_ = new QPushButton(this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  okButton_->setDefault(true);
+  connect(okButton_, &QPushButton::clicked, this, &QWidget::close);
+  okButton_->setEnabled(false);
 
-  secondsTimer = new QTimer(this);
-  secondsTimer->setObjectName(QStringLiteral("secondsTimer"));
-  secondsTimer->setInterval(1000);
-  secondsTimer->setSingleShot(false);
-  connect(secondsTimer, &QTimer::timeout, this, &ProgressWindow::tick);
+  secondsTimer_ = new QTimer(this);
+  secondsTimer_->setObjectName(QStringLiteral("secondsTimer"));
+  secondsTimer_->setInterval(1000);
+  secondsTimer_->setSingleShot(false);
+  connect(secondsTimer_, &QTimer::timeout, this, &ProgressWindow::tick);
 
   auto* times = new QGridLayout;
-  times->addWidget(estimatedCaption, 0, 0);
-  times->addWidget(estimatedLabel, 0, 1);
-  times->addWidget(elapsedCaption, 1, 0);
-  times->addWidget(elapsedLabel, 1, 1);
-  times->addWidget(remainingCaption, 2, 0);
-  times->addWidget(remainingLabel, 2, 1);
+  times->addWidget(estimatedCaption_, 0, 0);
+  times->addWidget(estimatedLabel_, 0, 1);
+  times->addWidget(elapsedCaption_, 1, 0);
+  times->addWidget(elapsedLabel_, 1, 1);
+  times->addWidget(remainingCaption_, 2, 0);
+  times->addWidget(remainingLabel_, 2, 1);
   times->setColumnStretch(0, 1);
   times->setColumnMinimumWidth(1, 60);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(okButton);
+  buttons->addWidget(okButton_);
   buttons->addStretch(1);
 
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(stagePanel);
+  layout->addWidget(stagePanel_);
   layout->addLayout(times);
-  layout->addWidget(log);
-  layout->addWidget(progressBar);
+  layout->addWidget(log_);
+  layout->addWidget(progressBar_);
   layout->addLayout(buttons);
 }
 
@@ -115,13 +116,11 @@ ProgressWindow::~ProgressWindow() = default;
 void ProgressWindow::applyShownTexts() {
   auto text = [this](TextId id) { return QString::fromStdString(texts_.text(id)); };
   setWindowTitle(text(TextId::ProgressTitle) + captionSuffix_);
-  okButton->setText(text(TextId::OkButton));
-  estimatedCaption->setText(text(TextId::EstimatedTime));
-  elapsedCaption->setText(text(TextId::ElapsedTime));
-  remainingCaption->setText(text(TextId::RemainingTime));
+  okButton_->setText(text(TextId::OkButton));
+  estimatedCaption_->setText(text(TextId::EstimatedTime));
+  elapsedCaption_->setText(text(TextId::ElapsedTime));
+  remainingCaption_->setText(text(TextId::RemainingTime));
 }
-
-void ProgressWindow::onOkClicked() { close(); }
 
 void ProgressWindow::centreOnMainWindow() {
   if (!mainWindow_) return;
@@ -138,50 +137,50 @@ void ProgressWindow::showEvent(QShowEvent* event) {
 }
 
 void ProgressWindow::beginBurn() {
-  okButton->setEnabled(false);
-  log->clear();
-  stageLabel->clear();
-  stepLabel->clear();
+  okButton_->setEnabled(false);
+  log_->clear();
+  stageLabel_->clear();
+  stepLabel_->clear();
   elapsed_ = 0;
   count_ = WriteCount();
   captionSuffix_.clear();
-  progressBar->setRange(0, 100);
-  progressBar->setValue(0);
+  progressBar_->setRange(0, 100);
+  progressBar_->setValue(0);
   setWindowFlag(Qt::WindowStaysOnTopHint, false);
   show();
 }
 
 void ProgressWindow::statusChanged(const std::string& stage, const std::string& step) {
-  stageLabel->setText(QString::fromStdString(stage));
-  stepLabel->setText(QString::fromStdString(step));
+  stageLabel_->setText(QString::fromStdString(stage));
+  stepLabel_->setText(QString::fromStdString(step));
 }
 
-void ProgressWindow::lineAdded(const std::string& line) { log->appendPlainText(QString::fromStdString(line)); }
+void ProgressWindow::lineAdded(const std::string& line) { log_->appendPlainText(QString::fromStdString(line)); }
 
 void ProgressWindow::writeStarted(int estimateSeconds) {
   elapsed_ = 0;
   count_ = WriteCount();
   count_.estimate = std::max(estimateSeconds, 1);
-  progressBar->setRange(0, count_.estimate);
-  progressBar->setValue(0);
-  secondsTimer->start();
+  progressBar_->setRange(0, count_.estimate);
+  progressBar_->setValue(0);
+  secondsTimer_->start();
 }
 
 void ProgressWindow::writeProgress(const WrittenMegabytes& written) {
   count_.written = written;
-  if (secondsTimer->isActive()) showCount();
+  if (secondsTimer_->isActive()) showCount();
 }
 
 void ProgressWindow::showCount() {
   count_.elapsedSeconds = elapsed_;
   const ProgressTick t = writeTick(count_);
-  progressBar->setRange(0, std::max(t.maximum, 1));
-  progressBar->setValue(t.position);
+  progressBar_->setRange(0, std::max(t.maximum, 1));
+  progressBar_->setValue(t.position);
   captionSuffix_ = QString::fromStdString(t.captionSuffix);
   setWindowTitle(QString::fromStdString(texts_.text(TextId::ProgressTitle)) + captionSuffix_);
-  estimatedLabel->setText(QString::fromStdString(t.estimated));
-  elapsedLabel->setText(QString::fromStdString(t.elapsed));
-  remainingLabel->setText(QString::fromStdString(t.remaining));
+  estimatedLabel_->setText(QString::fromStdString(t.estimated));
+  elapsedLabel_->setText(QString::fromStdString(t.elapsed));
+  remainingLabel_->setText(QString::fromStdString(t.remaining));
 }
 
 // Once a second while cdrdao writes: the count goes on until the write has ended.
@@ -199,36 +198,36 @@ void ProgressWindow::failed(const std::string& message) {
 
 void ProgressWindow::finished(bool succeeded, int) {
   // The count ends with the write; a write that went well shows its 100 %.
-  if (secondsTimer->isActive()) {
-    secondsTimer->stop();
+  if (secondsTimer_->isActive()) {
+    secondsTimer_->stop();
     count_.ended = true;
     count_.succeeded = succeeded;
     elapsed_ = std::max(elapsed_ - 1, 0);
     showCount();
     ++elapsed_;
   }
-  okButton->setEnabled(true);
+  okButton_->setEnabled(true);
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   show();
   raise();
   activateWindow();
-  okButton->setFocus();
+  okButton_->setFocus();
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {
-  if (canClose && !canClose()) {
+  if (closeGuard_ && !closeGuard_->mayClose(*this)) {
     event->ignore();
     return;
   }
-  secondsTimer->stop();
-  log->clear();
+  secondsTimer_->stop();
+  log_->clear();
   captionSuffix_.clear();
-  progressBar->setValue(0);
-  estimatedLabel->clear();
-  elapsedLabel->clear();
-  remainingLabel->clear();
+  progressBar_->setValue(0);
+  estimatedLabel_->clear();
+  elapsedLabel_->clear();
+  remainingLabel_->clear();
   QWidget::closeEvent(event);
-  if (onClosed) onClosed();
+  emit closed();
 }
 
 }  // namespace scorch

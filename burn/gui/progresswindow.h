@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
 #include "burn/core/burnjob.h"
 
@@ -19,6 +18,7 @@ class QTimer;
 
 namespace scorch {
 
+class CloseGuard;
 class StringTable;
 
 class ProgressWindow final : public QWidget, public BurnObserver {
@@ -32,15 +32,11 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   // The gauge's bar colour.
   static constexpr QRgb kSkyBlue = 0xFFA6CAF0;
 
-  // Caption (string 53), OK (47) and the three time captions (66, 67, 68).
-  void applyShownTexts();
-
   // A burn begins: OK disabled, the log empty, the window shown.
   void beginBurn();
-  // While this says no (a tool or a conversion runs), the close box does nothing.
-  std::function<bool()> canClose;
-  // The window closed: the main window comes back.
-  std::function<void()> onClosed;
+  // Asked before the window closes; while it says no (a tool or a conversion runs), the
+  // close box does nothing.
+  void setCloseGuard(CloseGuard* guard) { closeGuard_ = guard; }
   // The seconds counted since cdrdao reported its speed.
   int elapsedSeconds() const { return elapsed_; }
 
@@ -52,30 +48,20 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   void failed(const std::string& message) override;
   void finished(bool succeeded, int exitCode) override;
 
-  QFrame* stagePanel = nullptr;
-  QLabel* stageLabel = nullptr;
-  QLabel* stepLabel = nullptr;
-  QLabel* estimatedCaption = nullptr;
-  QLabel* elapsedCaption = nullptr;
-  QLabel* remainingCaption = nullptr;
-  QLabel* estimatedLabel = nullptr;
-  QLabel* elapsedLabel = nullptr;
-  QLabel* remainingLabel = nullptr;
-  QPlainTextEdit* log = nullptr;
-  QProgressBar* progressBar = nullptr;
-  QPushButton* okButton = nullptr;
-  QTimer* secondsTimer = nullptr;
-
- public slots:
-  void onOkClicked();
-  void tick();
+ signals:
+  // The window closed: the main window comes back.
+  void closed();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Caption (string 53), OK (47) and the three time captions (66, 67, 68).
+  void applyShownTexts();
   void centreOnMainWindow();
+  // Once a second while cdrdao writes.
+  void tick();
 
   const StringTable& texts_;
   int elapsed_ = 0;
@@ -86,6 +72,21 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   // Shows `count_` without counting a second.
   void showCount();
   QPointer<QWidget> mainWindow_;
+  CloseGuard* closeGuard_ = nullptr;
+
+  QFrame* stagePanel_ = nullptr;
+  QLabel* stageLabel_ = nullptr;
+  QLabel* stepLabel_ = nullptr;
+  QLabel* estimatedCaption_ = nullptr;
+  QLabel* elapsedCaption_ = nullptr;
+  QLabel* remainingCaption_ = nullptr;
+  QLabel* estimatedLabel_ = nullptr;
+  QLabel* elapsedLabel_ = nullptr;
+  QLabel* remainingLabel_ = nullptr;
+  QPlainTextEdit* log_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
+  QPushButton* okButton_ = nullptr;
+  QTimer* secondsTimer_ = nullptr;
 };
 
 }  // namespace scorch

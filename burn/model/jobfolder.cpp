@@ -3,9 +3,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/model/paths.h"
+
 namespace scorch {
 
 namespace fs = std::filesystem;
+
+std::string jobDirectoryIn(const std::string& tempFolder) {
+  return withTrailingSlash(tempFolder) + "scorch_temp/";
+}
 
 void deleteJobFiles(const std::string& jobDirectory) {
   std::error_code ec;

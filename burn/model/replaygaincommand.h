@@ -12,10 +12,10 @@ namespace scorch {
 
 // The options of one kind of adjustment (album or track), as the settings hold them.
 struct GainOptions {
-  bool dither = true;
-  int ditherType = 2;  // 0..3: without, light, medium, heavy noise shaping
+  bool dither = false;
+  int ditherType = 0;  // 0..3: without, light, medium, heavy noise shaping
   bool additionalGain = false;
-  std::string gainText = "0.0";  // decibels, passed on as the user typed them
+  std::string gainText;  // decibels, passed on as the user typed them
   bool hardLimiter = false;
 };
 

@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,7 +30,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/model/atomicfile.h"
 #include "platform/model/wholefile.h"
-#include "settings/model/settings.h"
+#include "platform/gui/screenplacement.h"
 #include "texts/model/stringtable.h"
 
 namespace scorch {
@@ -58,150 +60,204 @@ QLabel* panel(QStatusBar* bar, const char* name, int width, Qt::Alignment alignm
 }
 }  // namespace
 
-CueEditorWindow::CueEditorWindow(const StringTable& texts, QWidget* parent) : QWidget(parent), texts_(texts) {
+CueEditorWindow::CueEditorWindow(const StringTable& texts, SettingsModel& settings, QWidget* parent)
+    : QWidget(parent), texts_(texts), settings_(settings) {
   setObjectName(QStringLiteral("cueEditor"));
   setWindowFlags(Qt::Window);
   setWindowTitle(QStringLiteral("VIDuzuri"));
   setMinimumSize(EditorMinWidth, EditorMinHeight);
   resize(EditorMinWidth, EditorMinHeight);
 
-  toolBar = new QToolBar(this);
-  toolBar->setObjectName(QStringLiteral("toolBar"));
-  toolBar->setMovable(false);
-  openButton = toolButton(toolBar, "openButton", QStyle::SP_DialogOpenButton);
-  saveButton = toolButton(toolBar, "saveButton", QStyle::SP_DialogSaveButton);
-  splitButton = toolButton(toolBar, "splitButton", QStyle::SP_FileDialogDetailedView);
-  toolBar->addSeparator();
-  undoButton = toolButton(toolBar, "undoButton", QStyle::SP_ArrowBack);
-  saveButton->setEnabled(false);
-  splitButton->setEnabled(false);
-  undoButton->setEnabled(false);
+  toolBar_ = new QToolBar(this);
+  toolBar_->setObjectName(QStringLiteral("toolBar"));
+  toolBar_->setMovable(false);
+  openButton_ = toolButton(toolBar_, "openButton", QStyle::SP_DialogOpenButton);
+  saveButton_ = toolButton(toolBar_, "saveButton", QStyle::SP_DialogSaveButton);
+  splitButton_ = toolButton(toolBar_, "splitButton", QStyle::SP_FileDialogDetailedView);
+  toolBar_->addSeparator();
+  undoButton_ = toolButton(toolBar_, "undoButton", QStyle::SP_ArrowBack);
+  saveButton_->setEnabled(false);
+  splitButton_->setEnabled(false);
+  undoButton_->setEnabled(false);
 
-  fileLabel = new QLabel(this);
-  fileLabel->setObjectName(QStringLiteral("fileLabel"));
-  fileEdit = new QLineEdit(this);
-  fileEdit->setObjectName(QStringLiteral("fileEdit"));
-  fileEdit->setReadOnly(true);
-  fileLabel->setBuddy(fileEdit);
+  fileLabel_ = new QLabel(this);
+  fileLabel_->setObjectName(QStringLiteral("fileLabel"));
+  fileEdit_ = new QLineEdit(this);
+  fileEdit_->setObjectName(QStringLiteral("fileEdit"));
+  fileEdit_->setReadOnly(true);
+  fileLabel_->setBuddy(fileEdit_);
 
-  changesGroup = new QGroupBox(this);
-  changesGroup->setObjectName(QStringLiteral("changesGroup"));
-  replaceBox = new QCheckBox(changesGroup);
-  replaceBox->setObjectName(QStringLiteral("replaceBox"));
-  replaceFromEdit = new QLineEdit(changesGroup);
-  replaceFromEdit->setObjectName(QStringLiteral("replaceFromEdit"));
-  arrowLabel = new QLabel(QStringLiteral("->"), changesGroup);
-  arrowLabel->setObjectName(QStringLiteral("arrowLabel"));
-  replaceToEdit = new QLineEdit(changesGroup);
-  replaceToEdit->setObjectName(QStringLiteral("replaceToEdit"));
-  caseSensitiveBox = new QCheckBox(changesGroup);
-  caseSensitiveBox->setObjectName(QStringLiteral("caseSensitiveBox"));
-  fileNamesOnlyBox = new QCheckBox(changesGroup);
-  fileNamesOnlyBox->setObjectName(QStringLiteral("fileNamesOnlyBox"));
-  applyButton = new QPushButton(changesGroup);
-  applyButton->setObjectName(QStringLiteral("applyButton"));
-  applyButton->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+  changesGroup_ = new QGroupBox(this);
+  changesGroup_->setObjectName(QStringLiteral("changesGroup"));
+  replaceBox_ = new QCheckBox(changesGroup_);
+  replaceBox_->setObjectName(QStringLiteral("replaceBox"));
+  replaceFromEdit_ = new QLineEdit(changesGroup_);
+  replaceFromEdit_->setObjectName(QStringLiteral("replaceFromEdit"));
+  arrowLabel_ = new QLabel(QStringLiteral("->"), changesGroup_);
+  arrowLabel_->setObjectName(QStringLiteral("arrowLabel"));
+  replaceToEdit_ = new QLineEdit(changesGroup_);
+  replaceToEdit_->setObjectName(QStringLiteral("replaceToEdit"));
+  caseSensitiveBox_ = new QCheckBox(changesGroup_);
+  caseSensitiveBox_->setObjectName(QStringLiteral("caseSensitiveBox"));
+  fileNamesOnlyBox_ = new QCheckBox(changesGroup_);
+  fileNamesOnlyBox_->setObjectName(QStringLiteral("fileNamesOnlyBox"));
+  applyButton_ = new QPushButton(changesGroup_);
+  applyButton_->setObjectName(QStringLiteral("applyButton"));
+  applyButton_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
 
   // The long caption of the paths box is a label of its own, so that it wraps at the
   // narrowest window width instead of being cut; a click on it works the box.
-  fileNamesOnlyLabel = new QLabel(changesGroup);
-  fileNamesOnlyLabel->setObjectName(QStringLiteral("fileNamesOnlyLabel"));
-  fileNamesOnlyLabel->setWordWrap(true);
-  fileNamesOnlyLabel->setBuddy(fileNamesOnlyBox);
-  fileNamesOnlyLabel->installEventFilter(this);
+  fileNamesOnlyLabel_ = new QLabel(changesGroup_);
+  fileNamesOnlyLabel_->setObjectName(QStringLiteral("fileNamesOnlyLabel"));
+  fileNamesOnlyLabel_->setWordWrap(true);
+  fileNamesOnlyLabel_->setBuddy(fileNamesOnlyBox_);
+  fileNamesOnlyLabel_->installEventFilter(this);
 
   // The case box has a row of its own so that long translations of its caption fit beside
   // nothing; the edits keep room for an extension.
-  replaceFromEdit->setMinimumWidth(70);
-  replaceToEdit->setMinimumWidth(70);
-  auto* group = new QGridLayout(changesGroup);
+  replaceFromEdit_->setMinimumWidth(70);
+  replaceToEdit_->setMinimumWidth(70);
+  auto* group = new QGridLayout(changesGroup_);
   auto* replace = new QHBoxLayout;
-  replace->addWidget(replaceBox);
-  replace->addWidget(replaceFromEdit, 1);
-  replace->addWidget(arrowLabel);
-  replace->addWidget(replaceToEdit, 1);
+  replace->addWidget(replaceBox_);
+  replace->addWidget(replaceFromEdit_, 1);
+  replace->addWidget(arrowLabel_);
+  replace->addWidget(replaceToEdit_, 1);
   group->addLayout(replace, 0, 0);
-  group->addWidget(caseSensitiveBox, 1, 0);
+  group->addWidget(caseSensitiveBox_, 1, 0);
   auto* paths = new QHBoxLayout;
-  paths->addWidget(fileNamesOnlyBox, 0, Qt::AlignTop);
-  paths->addWidget(fileNamesOnlyLabel, 1);
+  paths->addWidget(fileNamesOnlyBox_, 0, Qt::AlignTop);
+  paths->addWidget(fileNamesOnlyLabel_, 1);
   group->addLayout(paths, 2, 0);
-  group->addWidget(applyButton, 0, 1, 3, 1, Qt::AlignVCenter);
+  group->addWidget(applyButton_, 0, 1, 3, 1, Qt::AlignVCenter);
   group->setColumnStretch(0, 1);
 
-  sheetEdit = new QPlainTextEdit(this);
-  sheetEdit->setObjectName(QStringLiteral("sheetEdit"));
-  sheetEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-  sheetEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  sheetEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  sheetEdit->setEnabled(false);
+  sheetEdit_ = new QPlainTextEdit(this);
+  sheetEdit_->setObjectName(QStringLiteral("sheetEdit"));
+  sheetEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  sheetEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  sheetEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  sheetEdit_->setEnabled(false);
   // Files dropped on the text area go to the window, which opens them.
-  sheetEdit->setAcceptDrops(false);
+  sheetEdit_->setAcceptDrops(false);
 
-  // The bulk-change options before the settings file is read: the keys' defaults.
-  const Settings start;
-  replaceBox->setChecked(start.Replace);
-  replaceFromEdit->setText(QString::fromStdString(start.ReplaceFrom));
-  replaceToEdit->setText(QString::fromStdString(start.ReplaceTo));
-  caseSensitiveBox->setChecked(start.CaseSensitive);
-  fileNamesOnlyBox->setChecked(start.Paths);
 
-  statusBar = new QStatusBar(this);
-  statusBar->setObjectName(QStringLiteral("statusBar"));
-  caretLabel = panel(statusBar, "caretLabel", 120, Qt::AlignLeft);
-  modifiedLabel = panel(statusBar, "modifiedLabel", 80, Qt::AlignHCenter);
-  messageLabel = panel(statusBar, "messageLabel", 50, Qt::AlignLeft);
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName(QStringLiteral("statusBar"));
+  caretLabel_ = panel(statusBar_, "caretLabel", 120, Qt::AlignLeft);
+  modifiedLabel_ = panel(statusBar_, "modifiedLabel", 80, Qt::AlignHCenter);
+  messageLabel_ = panel(statusBar_, "messageLabel", 50, Qt::AlignLeft);
 
   auto* file = new QHBoxLayout;
-  file->addWidget(fileLabel);
-  file->addWidget(fileEdit, 1);
+  file->addWidget(fileLabel_);
+  file->addWidget(fileEdit_, 1);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  layout->addWidget(toolBar);
+  layout->addWidget(toolBar_);
   auto* body = new QVBoxLayout;
   body->setContentsMargins(6, 0, 6, 0);
   body->addLayout(file);
-  body->addWidget(changesGroup);
-  body->addWidget(sheetEdit, 1);
+  body->addWidget(changesGroup_);
+  body->addWidget(sheetEdit_, 1);
   layout->addLayout(body, 1);
-  layout->addWidget(statusBar);
+  layout->addWidget(statusBar_);
 
   setAcceptDrops(true);
-  connect(openButton, &QToolButton::clicked, this, &CueEditorWindow::openWithDialog);
-  connect(saveButton, &QToolButton::clicked, this, &CueEditorWindow::save);
-  connect(undoButton, &QToolButton::clicked, this, &CueEditorWindow::undo);
-  connect(splitButton, &QToolButton::clicked, this, &CueEditorWindow::splitIntoTracks);
-  connect(applyButton, &QPushButton::clicked, this, &CueEditorWindow::applyChanges);
-  connect(replaceBox, &QCheckBox::toggled, this, &CueEditorWindow::updateChangeControls);
-  connect(fileNamesOnlyBox, &QCheckBox::toggled, this, &CueEditorWindow::updateChangeControls);
-  connect(sheetEdit, &QPlainTextEdit::textChanged, this, [this] {
-    updateModifiedState(sheetEdit->document()->isModified());
+  connect(openButton_, &QToolButton::clicked, this, &CueEditorWindow::openWithDialog);
+  connect(saveButton_, &QToolButton::clicked, this, &CueEditorWindow::save);
+  connect(undoButton_, &QToolButton::clicked, this, &CueEditorWindow::undo);
+  connect(splitButton_, &QToolButton::clicked, this, &CueEditorWindow::splitIntoTracks);
+  connect(applyButton_, &QPushButton::clicked, this, &CueEditorWindow::applyChanges);
+  // The bulk-change options are settings: shown from the model, every change written into it.
+  showOptions();
+  const auto writeFlag = [this](bool Settings::*field) {
+    return [this, field](bool on) { settings_.set(field, on); };
+  };
+  const auto writeText = [this](std::string Settings::*field) {
+    return [this, field](const QString& text) { settings_.set(field, text.toStdString()); };
+  };
+  connect(replaceBox_, &QCheckBox::toggled, this, writeFlag(&Settings::Replace));
+  connect(replaceFromEdit_, &QLineEdit::textChanged, this, writeText(&Settings::ReplaceFrom));
+  connect(replaceToEdit_, &QLineEdit::textChanged, this, writeText(&Settings::ReplaceTo));
+  connect(caseSensitiveBox_, &QCheckBox::toggled, this, writeFlag(&Settings::CaseSensitive));
+  connect(fileNamesOnlyBox_, &QCheckBox::toggled, this, writeFlag(&Settings::Paths));
+  connect(replaceBox_, &QCheckBox::toggled, this, &CueEditorWindow::updateChangeControls);
+  connect(fileNamesOnlyBox_, &QCheckBox::toggled, this, &CueEditorWindow::updateChangeControls);
+  connect(sheetEdit_, &QPlainTextEdit::textChanged, this, [this] {
+    updateModifiedState(sheetEdit_->document()->isModified());
     updateCaretStatus();
   });
-  connect(sheetEdit->document(), &QTextDocument::modificationChanged, this, &CueEditorWindow::updateModifiedState);
-  connect(sheetEdit, &QPlainTextEdit::cursorPositionChanged, this, &CueEditorWindow::updateCaretStatus);
+  connect(sheetEdit_->document(), &QTextDocument::modificationChanged, this, &CueEditorWindow::updateModifiedState);
+  connect(sheetEdit_, &QPlainTextEdit::cursorPositionChanged, this, &CueEditorWindow::updateCaretStatus);
   updateChangeControls();
+  settings_.addObserver(this);
 }
 
-CueEditorWindow::~CueEditorWindow() = default;
+CueEditorWindow::~CueEditorWindow() { settings_.removeObserver(this); }
+
+void CueEditorWindow::showOptions() {
+  const Settings& s = settings_.values();
+  replaceBox_->setChecked(s.Replace);
+  // Only a change from elsewhere is put into an edit, so typing keeps the cursor.
+  if (replaceFromEdit_->text().toStdString() != s.ReplaceFrom) replaceFromEdit_->setText(QString::fromStdString(s.ReplaceFrom));
+  if (replaceToEdit_->text().toStdString() != s.ReplaceTo) replaceToEdit_->setText(QString::fromStdString(s.ReplaceTo));
+  caseSensitiveBox_->setChecked(s.CaseSensitive);
+  fileNamesOnlyBox_->setChecked(s.Paths);
+}
+
+void CueEditorWindow::settingChanged(const SettingField& field) {
+  for (const SettingField& option : {SettingField(&Settings::Replace), SettingField(&Settings::ReplaceFrom),
+                                     SettingField(&Settings::ReplaceTo), SettingField(&Settings::CaseSensitive),
+                                     SettingField(&Settings::Paths)})
+    if (field == option) showOptions();
+}
+
+void CueEditorWindow::settingsReplaced() {
+  showOptions();
+  // The place and size kept from the last run, on a screen there is now.
+  const Settings& s = settings_.values();
+  placing_ = true;
+  resize(std::max(s.Width, EditorMinWidth), std::max(s.Height, EditorMinHeight));
+  move(placeOnScreen(QPoint(s.VIDuzuriLeft, s.VIDuzuriTop), size()));
+  placing_ = false;
+  notePlacement();
+}
+
+void CueEditorWindow::notePlacement() {
+  if (placing_) return;
+  settings_.set(&Settings::VIDuzuriLeft, pos().x());
+  settings_.set(&Settings::VIDuzuriTop, pos().y());
+  settings_.set(&Settings::Width, width());
+  settings_.set(&Settings::Height, height());
+}
+
+void CueEditorWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  notePlacement();
+}
+
+void CueEditorWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  notePlacement();
+}
 
 QString CueEditorWindow::text(TextId id) const { return QString::fromStdString(texts_.text(id)); }
 
 void CueEditorWindow::applyTexts() {
-  openButton->setToolTip(text(TextId::OpenFileHint));
-  saveButton->setToolTip(text(TextId::SaveFileHint));
-  splitButton->setToolTip(text(TextId::SplitIntoTracksHint));
-  undoButton->setToolTip(text(TextId::UndoHint));
-  fileLabel->setText(text(TextId::FileLabel));
-  if (!sheetOpen_) fileEdit->setText(text(TextId::NoFile));
-  changesGroup->setTitle(text(TextId::SheetChangesGroup));
-  replaceBox->setText(text(TextId::ReplaceBox));
-  caseSensitiveBox->setText(text(TextId::CaseSensitiveBox));
-  fileNamesOnlyLabel->setText(text(TextId::FileNamesOnlyBox));
-  fileNamesOnlyBox->setAccessibleName(text(TextId::FileNamesOnlyBox));
-  applyButton->setToolTip(text(TextId::ApplyChangesHint));
+  openButton_->setToolTip(text(TextId::OpenFileHint));
+  saveButton_->setToolTip(text(TextId::SaveFileHint));
+  splitButton_->setToolTip(text(TextId::SplitIntoTracksHint));
+  undoButton_->setToolTip(text(TextId::UndoHint));
+  fileLabel_->setText(text(TextId::FileLabel));
+  if (!sheetOpen_) fileEdit_->setText(text(TextId::NoFile));
+  changesGroup_->setTitle(text(TextId::SheetChangesGroup));
+  replaceBox_->setText(text(TextId::ReplaceBox));
+  caseSensitiveBox_->setText(text(TextId::CaseSensitiveBox));
+  fileNamesOnlyLabel_->setText(text(TextId::FileNamesOnlyBox));
+  fileNamesOnlyBox_->setAccessibleName(text(TextId::FileNamesOnlyBox));
+  applyButton_->setToolTip(text(TextId::ApplyChangesHint));
 }
 
 void CueEditorWindow::applyShownTexts() {
@@ -217,9 +273,9 @@ void CueEditorWindow::showEvent(QShowEvent* event) {
 
 bool CueEditorWindow::eventFilter(QObject* watched, QEvent* event) {
   // A click on the paths caption works its box, as a click on a check box's own text does.
-  if (watched == fileNamesOnlyLabel && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && fileNamesOnlyBox->isEnabled()) {
-    fileNamesOnlyBox->click();
+  if (watched == fileNamesOnlyLabel_ && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && fileNamesOnlyBox_->isEnabled()) {
+    fileNamesOnlyBox_->click();
     return true;
   }
   return QWidget::eventFilter(watched, event);
@@ -244,14 +300,14 @@ void CueEditorWindow::dropEvent(QDropEvent* event) {
   }
 }
 
-QString CueEditorWindow::sheetPath() const { return sheetOpen_ ? fileEdit->text() : QString(); }
+QString CueEditorWindow::sheetPath() const { return sheetOpen_ ? sheetPath_ : QString(); }
 
-bool CueEditorWindow::isModified() const { return sheetEdit->document()->isModified(); }
+bool CueEditorWindow::isModified() const { return sheetEdit_->document()->isModified(); }
 
 std::vector<std::string> CueEditorWindow::lines() const {
   std::vector<std::string> out;
   // Block by block rather than toPlainText(), which would turn no-break spaces into blanks.
-  const QTextDocument* document = sheetEdit->document();
+  const QTextDocument* document = sheetEdit_->document();
   if (document->isEmpty()) return out;
   for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
     out.push_back(block.text().toStdString());
@@ -263,11 +319,11 @@ void CueEditorWindow::setLines(const std::vector<std::string>& lines, bool asEdi
   for (const std::string& line : lines) texts << QString::fromStdString(line);
   const QString text = texts.join(QLatin1Char('\n'));
   if (!asEdit) {
-    sheetEdit->setPlainText(text);
+    sheetEdit_->setPlainText(text);
     return;
   }
   // One step the user can undo.
-  QTextCursor cursor(sheetEdit->document());
+  QTextCursor cursor(sheetEdit_->document());
   cursor.beginEditBlock();
   cursor.select(QTextCursor::Document);
   cursor.insertText(text);
@@ -286,7 +342,7 @@ bool CueEditorWindow::settleChanges() {
   if (answer == QMessageBox::Save) return save();
   if (answer != QMessageBox::Discard) return false;
   // Discarded: the changes are no longer pending, so nothing asks about them again.
-  sheetEdit->document()->setModified(false);
+  sheetEdit_->document()->setModified(false);
   return true;
 }
 
@@ -305,24 +361,25 @@ bool CueEditorWindow::openCueFile(const QString& path) {
   }
   const SheetText sheet = readSheetText(read.bytes);
   form_ = sheet.form;
-  sheetEdit->setEnabled(true);
+  sheetEdit_->setEnabled(true);
   setLines(sheet.lines, false);
   setWindowTitle(QStringLiteral("%1 - %2").arg(QStringLiteral("VIDuzuri"), QFileInfo(path).fileName()));
-  sheetEdit->setFocus();
-  sheetEdit->moveCursor(QTextCursor::Start);
-  sheetEdit->document()->setModified(false);
+  sheetEdit_->setFocus();
+  sheetEdit_->moveCursor(QTextCursor::Start);
+  sheetEdit_->document()->setModified(false);
   updateModifiedState(false);
-  undoButton->setEnabled(false);
+  undoButton_->setEnabled(false);
   sheetOpen_ = true;
-  fileEdit->setText(path);
-  splitButton->setEnabled(true);
+  sheetPath_ = path;
+  fileEdit_->setText(path);
+  splitButton_->setEnabled(true);
   updateCaretStatus();
   return true;
 }
 
 bool CueEditorWindow::save() {
   if (!sheetOpen_) return false;
-  const std::string file = pathBytes(fileEdit->text());
+  const std::string file = pathBytes(sheetPath_);
   TextFileForm written;
   const std::string bytes = sheetBytes(lines(), form_, &written);
   std::string error;
@@ -331,33 +388,33 @@ bool CueEditorWindow::save() {
     return false;
   }
   form_ = written;
-  sheetEdit->document()->setModified(false);
+  sheetEdit_->document()->setModified(false);
   updateModifiedState(false);
   return true;
 }
 
-void CueEditorWindow::undo() { sheetEdit->undo(); }
+void CueEditorWindow::undo() { sheetEdit_->undo(); }
 
 void CueEditorWindow::applyChanges() {
-  const bool replace = replaceBox->isChecked();
-  const bool paths = fileNamesOnlyBox->isChecked();
+  const bool replace = replaceBox_->isChecked();
+  const bool paths = fileNamesOnlyBox_->isChecked();
   if (sheetOpen_ && (replace || paths)) {
     const std::vector<std::string> before = lines();
     std::vector<std::string> after = before;
-    const std::string from = replaceFromEdit->text().toStdString();
-    const std::string to = replaceToEdit->text().toStdString();
+    const std::string from = replaceFromEdit_->text().toStdString();
+    const std::string to = replaceToEdit_->text().toStdString();
     for (std::string& line : after) {
-      if (replace) line = replaceAll(line, from, to, caseSensitiveBox->isChecked());
+      if (replace) line = replaceAll(line, from, to, caseSensitiveBox_->isChecked());
       if (paths) line = withoutFolders(line);
     }
     if (after != before) setLines(after, true);
   }
-  sheetEdit->setFocus();
+  sheetEdit_->setFocus();
 }
 
 void CueEditorWindow::splitIntoTracks() {
   if (!sheetOpen_) return;
-  const std::string folder = FolderOfPath(pathBytes(fileEdit->text()));
+  const std::string folder = FolderOfPath(pathBytes(sheetPath_));
   for (const TrackSheet& sheet : scorch::splitIntoTracks(lines())) {
     const std::string file = folder + sheet.fileName;
     std::string error;
@@ -372,27 +429,27 @@ void CueEditorWindow::splitIntoTracks() {
 }
 
 void CueEditorWindow::updateChangeControls() {
-  const bool replace = replaceBox->isChecked();
-  applyButton->setEnabled(replace || fileNamesOnlyBox->isChecked());
-  replaceFromEdit->setEnabled(replace);
-  replaceToEdit->setEnabled(replace);
-  caseSensitiveBox->setEnabled(replace);
+  const bool replace = replaceBox_->isChecked();
+  applyButton_->setEnabled(replace || fileNamesOnlyBox_->isChecked());
+  replaceFromEdit_->setEnabled(replace);
+  replaceToEdit_->setEnabled(replace);
+  caseSensitiveBox_->setEnabled(replace);
 }
 
 void CueEditorWindow::updateModifiedState(bool modified) {
   if (modified) {
-    modifiedLabel->setText(text(TextId::ModifiedMark));
-    saveButton->setEnabled(true);
-    undoButton->setEnabled(true);
+    modifiedLabel_->setText(text(TextId::ModifiedMark));
+    saveButton_->setEnabled(true);
+    undoButton_->setEnabled(true);
   } else {
-    modifiedLabel->clear();
-    saveButton->setEnabled(false);
+    modifiedLabel_->clear();
+    saveButton_->setEnabled(false);
   }
 }
 
 void CueEditorWindow::updateCaretStatus() {
-  const QTextCursor cursor = sheetEdit->textCursor();
-  caretLabel->setText(QStringLiteral("%1: %2, %3: %4")
+  const QTextCursor cursor = sheetEdit_->textCursor();
+  caretLabel_->setText(QStringLiteral("%1: %2, %3: %4")
                           .arg(text(TextId::LineLabel), QString::number(cursor.blockNumber() + 1),
                                text(TextId::ColumnLabel), QString::number(cursor.positionInBlock() + 1)));
 }

@@ -132,7 +132,7 @@ void Disc::clear() {
   catalog_.clear();
   fixedOrder_ = false;
   reburnReady_ = false;
-  lastGainMode_ = "NO";
+  lastGainMode_ = GainMode::None;
   decodePosition_ = 0;
   notify([](DiscObserver& o) {
     o.discLengthChanged();

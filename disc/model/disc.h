@@ -51,6 +51,9 @@ struct Track {
   bool operator==(const Track&) const = default;
 };
 
+// The ReplayGain choice of a burn: none, the album adjustment or the track adjustment.
+enum class GainMode { None, Album, Track };
+
 // What changed, for the views that show the disc.
 class DiscObserver {
  public:
@@ -126,11 +129,11 @@ class Disc {
 
   // The burn's memory of the last write: whether its decoded files and TOC file still fit
   // the list (so the next burn writes again without decoding), the ReplayGain choice it was
-  // made with ("NO", "AL" or "TR"), and how many leading tracks have been decoded.
+  // made with, and how many leading tracks have been decoded.
   bool reburnReady() const { return reburnReady_; }
   void setReburnReady(bool ready) { reburnReady_ = ready; }
-  const std::string& lastGainMode() const { return lastGainMode_; }
-  void setLastGainMode(std::string mode) { lastGainMode_ = std::move(mode); }
+  GainMode lastGainMode() const { return lastGainMode_; }
+  void setLastGainMode(GainMode mode) { lastGainMode_ = mode; }
   int decodePosition() const { return decodePosition_; }
   void setDecodePosition(int position) { decodePosition_ = position; }
 
@@ -146,7 +149,7 @@ class Disc {
   std::string artist_, title_, catalog_;
   bool fixedOrder_ = false;
   bool reburnReady_ = false;
-  std::string lastGainMode_ = "NO";
+  GainMode lastGainMode_ = GainMode::None;
   int decodePosition_ = 0;
   std::vector<DiscObserver*> observers_;
 };

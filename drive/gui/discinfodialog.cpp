@@ -17,28 +17,28 @@ DiscInfoDialog::DiscInfoDialog(const StringTable& texts, QWidget* parent) : QDia
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  infoView = new QPlainTextEdit(this);
-  infoView->setObjectName(QStringLiteral("infoView"));
-  infoView->setReadOnly(true);
+  infoView_ = new QPlainTextEdit(this);
+  infoView_->setObjectName(QStringLiteral("infoView"));
+  infoView_->setReadOnly(true);
   // Centred lines wrap rather than run off both edges.
-  infoView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  QTextOption centred = infoView->document()->defaultTextOption();
+  infoView_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  QTextOption centred = infoView_->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
-  infoView->document()->setDefaultTextOption(centred);
-  infoView->setFixedSize(480, 280);
+  infoView_->document()->setDefaultTextOption(centred);
+  infoView_->setFixedSize(480, 280);
 
-  okButton = new QPushButton(this);
-  okButton->setObjectName(QStringLiteral("okButton"));
-  okButton->setDefault(true);
-  connect(okButton, &QPushButton::clicked, this, &DiscInfoDialog::onOkClicked);
+  okButton_ = new QPushButton(this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  okButton_->setDefault(true);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::close);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(okButton);
+  buttons->addWidget(okButton_);
   buttons->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(infoView);
+  layout->addWidget(infoView_);
   layout->addLayout(buttons);
 }
 
@@ -46,7 +46,7 @@ DiscInfoDialog::~DiscInfoDialog() = default;
 
 void DiscInfoDialog::applyShownTexts() {
   setWindowTitle(QString::fromStdString(texts_.text(TextId::DiscInfoTitle)));
-  okButton->setText(QString::fromStdString(texts_.text(TextId::OkButton)));
+  okButton_->setText(QString::fromStdString(texts_.text(TextId::OkButton)));
 }
 
 void DiscInfoDialog::beginReport() { report_ << QString(); }
@@ -60,17 +60,15 @@ void DiscInfoDialog::finished(const DriveOutcome& outcome) {
     Dialogs::critical(parentWidget(), QStringLiteral("Scorch"), QString::fromStdString(outcome.failure));
     return;
   }
-  infoView->setPlainText(report_.join(QLatin1Char('\n')));
+  infoView_->setPlainText(report_.join(QLatin1Char('\n')));
   show();
 }
-
-void DiscInfoDialog::onOkClicked() { close(); }
 
 void DiscInfoDialog::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
   if (event->spontaneous()) return;  // the desktop minimized it
   report_.clear();
-  infoView->clear();
+  infoView_->clear();
 }
 
 void DiscInfoDialog::showEvent(QShowEvent* event) {

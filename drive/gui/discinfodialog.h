@@ -21,20 +21,11 @@ class DiscInfoDialog final : public QDialog, public DriveObserver {
   explicit DiscInfoDialog(const StringTable& texts, QWidget* parent = nullptr);
   ~DiscInfoDialog() override;
 
-  // Caption (string 54) and button (string 47).
-  void applyShownTexts();
-
   // A new report starts below one blank line.
   void beginReport();
   // DriveObserver
   void lineAdded(const std::string& line) override;
   void finished(const DriveOutcome& outcome) override;
-
-  QPlainTextEdit* infoView = nullptr;
-  QPushButton* okButton = nullptr;
-
- public slots:
-  void onOkClicked();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -42,7 +33,12 @@ class DiscInfoDialog final : public QDialog, public DriveObserver {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // Caption (string 54) and button (string 47).
+  void applyShownTexts();
+
   const StringTable& texts_;
+  QPlainTextEdit* infoView_ = nullptr;
+  QPushButton* okButton_ = nullptr;
   // The lines gathered while the command runs.
   QStringList report_;
 };

@@ -11,92 +11,96 @@
 #include <QVBoxLayout>
 
 #include "platform/gui/dialogs.h"
-#include "settings/model/settings.h"
+#include "platform/gui/closeguard.h"
 #include "texts/model/stringtable.h"
 
 namespace scorch {
 
-EraseDialog::EraseDialog(const StringTable& texts, QWidget* parent) : QDialog(parent), texts_(texts) {
+EraseDialog::EraseDialog(const StringTable& texts, SettingsModel& settings, QWidget* parent)
+    : QDialog(parent), texts_(texts), settings_(settings) {
   setObjectName(QStringLiteral("eraseDialog"));
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  questionLabel = new QLabel(this);
-  questionLabel->setObjectName(QStringLiteral("questionLabel"));
-  questionLabel->setAlignment(Qt::AlignCenter);
-  quickEraseBox = new QCheckBox(this);
-  quickEraseBox->setObjectName(QStringLiteral("quickEraseBox"));
-  quickEraseBox->setChecked(Settings{}.QuickErase);  // before the settings are read
-  eraseButton = new QPushButton(this);
-  eraseButton->setObjectName(QStringLiteral("eraseButton"));
-  cancelButton = new QPushButton(this);
-  cancelButton->setObjectName(QStringLiteral("cancelButton"));
-  connect(eraseButton, &QPushButton::clicked, this, &EraseDialog::onEraseClicked);
-  connect(cancelButton, &QPushButton::clicked, this, &EraseDialog::onCancelClicked);
+  questionLabel_ = new QLabel(this);
+  questionLabel_->setObjectName(QStringLiteral("questionLabel"));
+  questionLabel_->setAlignment(Qt::AlignCenter);
+  quickEraseBox_ = new QCheckBox(this);
+  quickEraseBox_->setObjectName(QStringLiteral("quickEraseBox"));
+  quickEraseBox_->setChecked(settings_.values().QuickErase);
+  connect(quickEraseBox_, &QCheckBox::toggled, this, [this](bool quick) { settings_.set(&Settings::QuickErase, quick); });
+  eraseButton_ = new QPushButton(this);
+  eraseButton_->setObjectName(QStringLiteral("eraseButton"));
+  cancelButton_ = new QPushButton(this);
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+  connect(eraseButton_, &QPushButton::clicked, this, [this] {
+    setControlsEnabled(false);
+    emit eraseRequested();  // a start that fails reports finished() at once
+  });
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::close);
 
-  log = new QPlainTextEdit(this);
-  log->setObjectName(QStringLiteral("log"));
-  log->setReadOnly(true);
+  log_ = new QPlainTextEdit(this);
+  log_->setObjectName(QStringLiteral("log"));
+  log_->setReadOnly(true);
   // Centred lines wrap rather than run off both edges.
-  log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  QTextOption centred = log->document()->defaultTextOption();
+  log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  QTextOption centred = log_->document()->defaultTextOption();
   centred.setAlignment(Qt::AlignHCenter);
-  log->document()->setDefaultTextOption(centred);
-  log->setFixedSize(420, 160);
+  log_->document()->setDefaultTextOption(centred);
+  log_->setFixedSize(420, 160);
 
   auto* quick = new QHBoxLayout;
   quick->addStretch(1);
-  quick->addWidget(quickEraseBox);
+  quick->addWidget(quickEraseBox_);
   quick->addStretch(1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(eraseButton);
+  buttons->addWidget(eraseButton_);
   buttons->addSpacing(16);
-  buttons->addWidget(cancelButton);
+  buttons->addWidget(cancelButton_);
   buttons->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(questionLabel);
+  layout->addWidget(questionLabel_);
   layout->addLayout(quick);
   layout->addLayout(buttons);
-  layout->addWidget(log);
+  layout->addWidget(log_);
+  settings_.addObserver(this);
 }
 
-EraseDialog::~EraseDialog() = default;
+EraseDialog::~EraseDialog() { settings_.removeObserver(this); }
+
+void EraseDialog::settingChanged(const SettingField& field) {
+  if (field == SettingField(&Settings::QuickErase)) settingsReplaced();
+}
+
+void EraseDialog::settingsReplaced() { quickEraseBox_->setChecked(settings_.values().QuickErase); }
+
+bool EraseDialog::closingAllowed() { return !closeGuard_ || closeGuard_->mayClose(*this); }
 
 void EraseDialog::applyShownTexts() {
   auto text = [this](TextId id) { return QString::fromStdString(texts_.text(id)); };
   setWindowTitle(text(TextId::EraseTitle));
-  questionLabel->setText(text(TextId::EraseQuestion));
-  quickEraseBox->setText(text(TextId::QuickEraseBox));
-  eraseButton->setText(text(TextId::EraseConfirmButton));
-  cancelButton->setText(text(TextId::EraseCancelButton));
-  eraseButton->setFocus();
+  questionLabel_->setText(text(TextId::EraseQuestion));
+  quickEraseBox_->setText(text(TextId::QuickEraseBox));
+  eraseButton_->setText(text(TextId::EraseConfirmButton));
+  cancelButton_->setText(text(TextId::EraseCancelButton));
+  eraseButton_->setFocus();
 }
 
 void EraseDialog::setControlsEnabled(bool enabled) {
-  for (QWidget* w : {static_cast<QWidget*>(eraseButton), static_cast<QWidget*>(cancelButton),
-                     static_cast<QWidget*>(quickEraseBox), static_cast<QWidget*>(questionLabel)})
+  for (QWidget* w : {static_cast<QWidget*>(eraseButton_), static_cast<QWidget*>(cancelButton_),
+                     static_cast<QWidget*>(quickEraseBox_), static_cast<QWidget*>(questionLabel_)})
     w->setEnabled(enabled);
 }
 
-void EraseDialog::onEraseClicked() {
-  setControlsEnabled(false);
-  if (onErase)
-    onErase(quickEraseBox->isChecked());  // a start that fails reports finished() at once
-  else
-    setControlsEnabled(true);
-}
-
-void EraseDialog::lineAdded(const std::string& line) { log->appendPlainText(QString::fromStdString(line)); }
+void EraseDialog::lineAdded(const std::string& line) { log_->appendPlainText(QString::fromStdString(line)); }
 
 void EraseDialog::finished(const DriveOutcome& outcome) {
   setControlsEnabled(true);
   if (!outcome.started) Dialogs::critical(this, QStringLiteral("Scorch"), QString::fromStdString(outcome.failure));
-  eraseButton->setFocus();
+  eraseButton_->setFocus();
 }
-
-void EraseDialog::onCancelClicked() { close(); }
 
 void EraseDialog::reject() {
   if (closingAllowed()) QDialog::reject();
@@ -112,10 +116,11 @@ void EraseDialog::closeEvent(QCloseEvent* event) {
 
 void EraseDialog::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
-  if (!event->spontaneous()) log->clear();  // not when the desktop minimizes it
+  if (!event->spontaneous()) log_->clear();  // not when the desktop minimizes it
 }
 
 void EraseDialog::showEvent(QShowEvent* event) {
+  settingsReplaced();
   applyShownTexts();
   QDialog::showEvent(event);
 }

@@ -1,12 +1,13 @@
-// The erase dialog: asks before blanking a rewritable disc, offers the quick erase and
-// shows the output of the blank command. While the command runs its controls are disabled
-// and the dialog cannot be closed.
+// The erase dialog: asks before blanking a rewritable disc, offers the quick erase (a
+// setting, shown from the settings model and written into it) and shows the output of the
+// blank command. While the command runs its controls are disabled and the dialog cannot be
+// closed.
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 #include "drive/core/drivecommands.h"
+#include "settings/model/settings.h"
 
 class QCheckBox;
 class QLabel;
@@ -15,36 +16,28 @@ class QPushButton;
 
 namespace scorch {
 
+class CloseGuard;
 class StringTable;
 
-class EraseDialog final : public QDialog, public DriveObserver {
+class EraseDialog final : public QDialog, public DriveObserver, private SettingsObserver {
   Q_OBJECT
 
  public:
-  explicit EraseDialog(const StringTable& texts, QWidget* parent = nullptr);
+  EraseDialog(const StringTable& texts, SettingsModel& settings, QWidget* parent = nullptr);
   ~EraseDialog() override;
 
-  // Texts of the current language; the confirm button takes the focus.
-  void applyShownTexts();
+  // Asked before the dialog closes (it may not while the blank command runs).
+  void setCloseGuard(CloseGuard* guard) { closeGuard_ = guard; }
 
-  // Starts the blank command, minimal or full; the dialog is its observer.
-  std::function<void(bool quickErase)> onErase;
-  // Whether the dialog may close now (not while a tool runs).
-  std::function<bool()> canClose;
-
-  // DriveObserver
+  // DriveObserver: the blank command's output and end.
   void lineAdded(const std::string& line) override;
   void finished(const DriveOutcome& outcome) override;
 
-  QLabel* questionLabel = nullptr;
-  QCheckBox* quickEraseBox = nullptr;  // setting QuickErase
-  QPushButton* eraseButton = nullptr;
-  QPushButton* cancelButton = nullptr;
-  QPlainTextEdit* log = nullptr;
+ signals:
+  // The user confirmed: the blank command should start, with this dialog as its observer.
+  void eraseRequested();
 
  public slots:
-  void onEraseClicked();
-  void onCancelClicked();
   // Escape: closes like the cancel button, and is refused like it.
   void reject() override;
 
@@ -54,10 +47,21 @@ class EraseDialog final : public QDialog, public DriveObserver {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // Texts of the current language; the confirm button takes the focus.
+  void applyShownTexts();
   void setControlsEnabled(bool enabled);
-  bool closingAllowed() const { return !canClose || canClose(); }
+  bool closingAllowed();
+  void settingChanged(const SettingField& field) override;
+  void settingsReplaced() override;
 
   const StringTable& texts_;
+  SettingsModel& settings_;
+  CloseGuard* closeGuard_ = nullptr;
+  QLabel* questionLabel_ = nullptr;
+  QCheckBox* quickEraseBox_ = nullptr;  // setting QuickErase
+  QPushButton* eraseButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  QPlainTextEdit* log_ = nullptr;
 };
 
 }  // namespace scorch

@@ -13,21 +13,21 @@ WaitWindow::WaitWindow(std::function<QString()> message, QWidget* mainWindow)
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   setFixedSize(kWidth, kHeight);
 
-  messageLabel = new QLabel(this);
-  messageLabel->setObjectName(QStringLiteral("messageLabel"));
-  messageLabel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  messageLabel->setLineWidth(1);
-  messageLabel->setAlignment(Qt::AlignCenter);
+  messageLabel_ = new QLabel(this);
+  messageLabel_->setObjectName(QStringLiteral("messageLabel"));
+  messageLabel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  messageLabel_->setLineWidth(1);
+  messageLabel_->setAlignment(Qt::AlignCenter);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(messageLabel);
+  layout->addWidget(messageLabel_);
 }
 
 WaitWindow::~WaitWindow() = default;
 
-void WaitWindow::setMessage(const QString& text) { messageLabel->setText(text); }
+void WaitWindow::setMessage(const QString& text) { messageLabel_->setText(text); }
 
-QString WaitWindow::message() const { return messageLabel->text(); }
+QString WaitWindow::message() const { return messageLabel_->text(); }
 
 void WaitWindow::centreOnMainWindow() {
   if (!mainWindow_) return;

@@ -35,9 +35,6 @@ class WaitWindow final : public QWidget {
   static constexpr int kWidth = 280;
   static constexpr int kHeight = 44;
 
-  // The one raised panel; its caption is the message.
-  QLabel* messageLabel = nullptr;
-
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -46,6 +43,8 @@ class WaitWindow final : public QWidget {
 
   std::function<QString()> message_;
   QPointer<QWidget> mainWindow_;
+  // The one raised panel; its caption is the message.
+  QLabel* messageLabel_ = nullptr;
 };
 
 }  // namespace scorch

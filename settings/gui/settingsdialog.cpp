@@ -17,15 +17,14 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <iterator>
+#include <QSignalBlocker>
+#include <utility>
 
 #include "disc/model/timetext.h"
-#include "drive/model/writerscan.h"
 #include "platform/core/folders.h"
 #include "platform/gui/dialogs.h"
 #include "platform/model/paths.h"
 #include "settings/model/gaintext.h"
-#include "settings/model/settings.h"
 #include "texts/model/stringtable.h"
 
 namespace scorch {
@@ -98,138 +97,97 @@ void GainSpinner::stepDown() { setValue(value_ < minimum_ + step_ ? minimum_ : v
 
 // --- SettingsDialog ----------------------------------------------------------------------
 
-std::array<QLineEdit*, 9> SettingsDialog::decoderEdits() const {
-  return {aacDecoderEdit, apeDecoderEdit, flacDecoderEdit, mp3DecoderEdit, mpcDecoderEdit, ofrDecoderEdit, oggDecoderEdit, shnDecoderEdit, wvDecoderEdit};
-}
-
-SettingsDialog::SettingsDialog(const StringTable& texts, QWidget* parent)
-    : QDialog(parent), systemTempPath(systemTempFolder()), texts_(texts) {
+SettingsDialog::SettingsDialog(const StringTable& texts, SettingsModel& settings, QWidget* parent)
+    : QDialog(parent), texts_(texts), settings_(settings) {
   setObjectName(QStringLiteral("settingsDialog"));
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  pages = named(new QTabWidget(this), "pages");
-  generalPage = buildGeneralPage();
-  decodersPage = buildDecodersPage();
-  replayGainPage = buildReplayGainPage();
-  pages->addTab(generalPage, QString());
-  pages->addTab(decodersPage, QString());
-  pages->addTab(replayGainPage, QString());
-  pages->setCurrentIndex(0);
+  pages_ = named(new QTabWidget(this), "pages");
+  pages_->addTab(buildGeneralPage(), QString());
+  pages_->addTab(buildDecodersPage(), QString());
+  pages_->addTab(buildReplayGainPage(), QString());
+  pages_->setCurrentIndex(0);
 
-  okButton = named(new QPushButton(this), "okButton");
-  okButton->setDefault(true);
-  connect(okButton, &QPushButton::clicked, this, &SettingsDialog::onOkClicked);
+  okButton_ = named(new QPushButton(this), "okButton");
+  okButton_->setDefault(true);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::close);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(okButton);
+  buttons->addWidget(okButton_);
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(pages);
+  layout->addWidget(pages_);
   layout->addLayout(buttons);
 
-  setStartValues();
-
-  connect(writerBox, &QComboBox::activated, this, [this](int index) { emit writerChosen(writerBox->itemText(index)); });
-  connect(tempFolderButton, &QToolButton::clicked, this, &SettingsDialog::chooseTempFolder);
-  tempFolderEdit->installEventFilter(this);
-  connect(defaultDecodersButton, &QPushButton::clicked, this, &SettingsDialog::restoreDefaultDecoders);
-  connect(defaultGainButton, &QPushButton::clicked, this, &SettingsDialog::restoreDefaultGains);
-  for (const GainControls& group : gainGroups()) wireGainGroup(group);
+  showSettings(true);
+  wireControls();
   updateEnabling();
+  settings_.addObserver(this);
 }
 
-// The values the controls hold before the settings file is read: the keys' defaults. They
-// survive only where loading stops early. The temp folder starts as the system's temporary
-// folder, a place every user can write to.
-void SettingsDialog::setStartValues() {
-  const Settings start = startSettings(systemTempPath);
-  auto qs = [](const std::string& s) { return QString::fromStdString(s); };
-  setDecoderTexts(start);
-  tempFolderEdit->setText(qs(start.Temp));
-  cdTextBox->setChecked(start.CDTEXT);
-  albumGainBox->setChecked(start.AlbumAdditionalGain);
-  albumGainEdit->setText(qs(start.AlbumAdditionalGainValue));
-  albumLimiterBox->setChecked(start.AlbumHardLimiter);
-  albumDitherBox->setChecked(start.AlbumDither);
-  albumDitherTypeBox->setCurrentIndex(start.AlbumDitherType);
-  trackGainBox->setChecked(start.TrackAdditionalGain);
-  trackGainEdit->setText(qs(start.TrackAdditionalGainValue));
-  trackLimiterBox->setChecked(start.TrackHardLimiter);
-  trackDitherBox->setChecked(start.TrackDither);
-  trackDitherTypeBox->setCurrentIndex(start.TrackDitherType);
-}
-
-void SettingsDialog::setDecoderTexts(const Settings& settings) {
-  const std::string* templates[] = {&settings.Aac, &settings.Ape, &settings.Flac, &settings.Mp3, &settings.Mpc,
-                                    &settings.Ofr, &settings.Ogg, &settings.Shn,  &settings.Wv};
-  const std::array<QLineEdit*, 9> edits = decoderEdits();
-  for (std::size_t i = 0; i < edits.size(); ++i) edits[i]->setText(QString::fromStdString(*templates[i]));
-}
-
-SettingsDialog::~SettingsDialog() = default;
+SettingsDialog::~SettingsDialog() { settings_.removeObserver(this); }
 
 QString SettingsDialog::text(TextId id) const { return QString::fromStdString(texts_.text(id)); }
 
 QWidget* SettingsDialog::buildGeneralPage() {
   auto* page = named(new QWidget, "generalPage");
 
-  writerGroup = named(new QGroupBox(page), "writerGroup");
-  writerBox = named(new QComboBox(writerGroup), "writerBox");
-  writerBox->setEditable(false);
-  writerBox->setMinimumWidth(300);
-  cdTextBox = named(new QCheckBox(writerGroup), "cdTextBox");
-  auto* writer = new QVBoxLayout(writerGroup);
-  writer->addWidget(writerBox);
-  writer->addWidget(cdTextBox);
+  writerGroup_ = named(new QGroupBox(page), "writerGroup");
+  writerBox_ = named(new QComboBox(writerGroup_), "writerBox");
+  writerBox_->setEditable(false);
+  writerBox_->setMinimumWidth(300);
+  cdTextBox_ = named(new QCheckBox(writerGroup_), "cdTextBox");
+  auto* writer = new QVBoxLayout(writerGroup_);
+  writer->addWidget(writerBox_);
+  writer->addWidget(cdTextBox_);
 
-  tempFolderGroup = named(new QGroupBox(page), "tempFolderGroup");
-  tempFolderEdit = named(new QLineEdit(tempFolderGroup), "tempFolderEdit");
-  tempFolderButton = named(new QToolButton(tempFolderGroup), "tempFolderButton");
-  tempFolderButton->setText(QStringLiteral("..."));
-  auto* temp = new QHBoxLayout(tempFolderGroup);
-  temp->addWidget(tempFolderEdit, 1);
-  temp->addWidget(tempFolderButton);
+  tempFolderGroup_ = named(new QGroupBox(page), "tempFolderGroup");
+  tempFolderEdit_ = named(new QLineEdit(tempFolderGroup_), "tempFolderEdit");
+  tempFolderButton_ = named(new QToolButton(tempFolderGroup_), "tempFolderButton");
+  tempFolderButton_->setText(QStringLiteral("..."));
+  auto* temp = new QHBoxLayout(tempFolderGroup_);
+  temp->addWidget(tempFolderEdit_, 1);
+  temp->addWidget(tempFolderButton_);
 
-  languageGroup = named(new QGroupBox(page), "languageGroup");
-  languageBox = named(new QComboBox(languageGroup), "languageBox");
-  languageBox->setEditable(false);
-  languageBox->setMaxVisibleItems(14);
-  languageBox->addItem(QStringLiteral("English"));
-  languageBox->setEnabled(false);
-  auto* language = new QVBoxLayout(languageGroup);
-  language->addWidget(languageBox);
+  languageGroup_ = named(new QGroupBox(page), "languageGroup");
+  languageBox_ = named(new QComboBox(languageGroup_), "languageBox");
+  languageBox_->setEditable(false);
+  languageBox_->setMaxVisibleItems(14);
+  languageBox_->addItem(QStringLiteral("English"));
+  languageBox_->setEnabled(false);
+  auto* language = new QVBoxLayout(languageGroup_);
+  language->addWidget(languageBox_);
 
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(writerGroup);
-  layout->addWidget(tempFolderGroup);
-  layout->addWidget(languageGroup);
+  layout->addWidget(writerGroup_);
+  layout->addWidget(tempFolderGroup_);
+  layout->addWidget(languageGroup_);
   layout->addStretch(1);
   return page;
 }
 
 QWidget* SettingsDialog::buildDecodersPage() {
   auto* page = named(new QWidget, "decodersPage");
-  QLineEdit** edits[] = {&aacDecoderEdit, &apeDecoderEdit, &flacDecoderEdit, &mp3DecoderEdit, &mpcDecoderEdit,
-                         &ofrDecoderEdit, &oggDecoderEdit, &shnDecoderEdit, &wvDecoderEdit};
-  static const char* const names[] = {"aacDecoderEdit", "apeDecoderEdit", "flacDecoderEdit", "mp3DecoderEdit", "mpcDecoderEdit",
-                                      "ofrDecoderEdit", "oggDecoderEdit", "shnDecoderEdit",  "wvDecoderEdit"};
-  // Fixed labels: the file types, not translated.
-  static const char* const labels[] = {".aac", ".ape", ".flac", ".mp3", ".mpc", ".ofr", ".ogg", ".shn", ".wv"};
   auto* form = new QFormLayout;
-  for (std::size_t i = 0; i < std::size(names); ++i) {
-    QLineEdit* edit = named(new QLineEdit(page), names[i]);
-    auto* label = new QLabel(QLatin1String(labels[i]), page);
-    label->setObjectName(QString::fromLatin1(names[i]).replace(QLatin1String("Edit"), QLatin1String("Label")));
+  for (std::size_t i = 0; i < AllDecoders.size(); ++i) {
+    // The settings key names the edit ("Mp3": mp3DecoderEdit) and its fixed label, the
+    // file type (".mp3"), which is not translated.
+    QString key = QString::fromLatin1(decoderKey(AllDecoders[i]).data(), static_cast<qsizetype>(decoderKey(AllDecoders[i]).size()));
+    key = key.toLower();
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName(key + QStringLiteral("DecoderEdit"));
+    auto* label = new QLabel(QStringLiteral(".") + key, page);
+    label->setObjectName(key + QStringLiteral("DecoderLabel"));
     label->setBuddy(edit);
     form->addRow(label, edit);
-    *edits[i] = edit;
+    decoderEdits_[i] = edit;
   }
-  defaultDecodersButton = named(new QPushButton(page), "defaultDecodersButton");
+  defaultDecodersButton_ = named(new QPushButton(page), "defaultDecodersButton");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(defaultDecodersButton);
+  buttons->addWidget(defaultDecodersButton_);
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(form);
   layout->addStretch(1);
@@ -237,182 +195,281 @@ QWidget* SettingsDialog::buildDecodersPage() {
   return page;
 }
 
-QGroupBox* SettingsDialog::buildGainGroup(const char* prefix, QCheckBox*& ag, QLineEdit*& edit, GainSpinner*& upDown,
-                                        QCheckBox*& hl, QCheckBox*& dither, QComboBox*& ditherList) {
+SettingsDialog::GainGroup SettingsDialog::buildGainGroup(const char* prefix, bool Settings::*gain,
+                                                        std::string Settings::*value, bool Settings::*limiter,
+                                                        bool Settings::*dither, std::int32_t Settings::*ditherType) {
   const QString p = QLatin1String(prefix);
-  auto* group = new QGroupBox;
-  group->setObjectName(p + QStringLiteral("GainGroup"));
-  ag = new QCheckBox(group);
-  ag->setObjectName(QStringLiteral("%1GainBox").arg(p));
-  edit = new QLineEdit(group);
-  edit->setObjectName(QStringLiteral("%1GainEdit").arg(p));
-  edit->setFixedWidth(48);
-  upDown = new GainSpinner(group);
-  upDown->setObjectName(QStringLiteral("%1GainSpinner").arg(p));
-  upDown->setRange(-120, 120);
-  upDown->setSingleStep(1);
-  upDown->setValue(0);
-  auto* dB = new QLabel(QStringLiteral("dB"), group);
-  hl = new QCheckBox(group);
-  hl->setObjectName(QStringLiteral("%1LimiterBox").arg(p));
-  dither = new QCheckBox(group);
-  dither->setObjectName(QStringLiteral("%1DitherBox").arg(p));
-  ditherList = new QComboBox(group);
-  ditherList->setObjectName(QStringLiteral("%1DitherTypeBox").arg(p));
-  ditherList->setEditable(false);
+  GainGroup g{};
+  g.gain = gain;
+  g.value = value;
+  g.limiter = limiter;
+  g.dither = dither;
+  g.ditherType = ditherType;
+  g.group = new QGroupBox;
+  g.group->setObjectName(p + QStringLiteral("GainGroup"));
+  g.gainBox = new QCheckBox(g.group);
+  g.gainBox->setObjectName(p + QStringLiteral("GainBox"));
+  g.edit = new QLineEdit(g.group);
+  g.edit->setObjectName(p + QStringLiteral("GainEdit"));
+  g.edit->setFixedWidth(48);
+  g.spinner = new GainSpinner(g.group);
+  g.spinner->setObjectName(p + QStringLiteral("GainSpinner"));
+  g.spinner->setRange(-120, 120);
+  g.spinner->setSingleStep(1);
+  g.spinner->setValue(0);
+  auto* dB = new QLabel(QStringLiteral("dB"), g.group);
+  g.limiterBox = new QCheckBox(g.group);
+  g.limiterBox->setObjectName(p + QStringLiteral("LimiterBox"));
+  g.ditherBox = new QCheckBox(g.group);
+  g.ditherBox->setObjectName(p + QStringLiteral("DitherBox"));
+  g.ditherTypeBox = new QComboBox(g.group);
+  g.ditherTypeBox->setObjectName(p + QStringLiteral("DitherTypeBox"));
+  g.ditherTypeBox->setEditable(false);
   // The four entries exist from the start so that the stored choice can be selected
   // before the dialog is first shown; showing re-texts them.
-  for (TextId id : {TextId::DitherWithoutShaping, TextId::DitherLightShaping, TextId::DitherMediumShaping, TextId::DitherHeavyShaping}) ditherList->addItem(text(id));
+  for (TextId id : {TextId::DitherWithoutShaping, TextId::DitherLightShaping, TextId::DitherMediumShaping,
+                    TextId::DitherHeavyShaping})
+    g.ditherTypeBox->addItem(text(id));
 
-  auto* gain = new QHBoxLayout;
-  gain->addWidget(ag);
-  gain->addStretch(1);
-  gain->addWidget(edit);
-  gain->addWidget(upDown);
-  gain->addWidget(dB);
+  auto* gainRow = new QHBoxLayout;
+  gainRow->addWidget(g.gainBox);
+  gainRow->addStretch(1);
+  gainRow->addWidget(g.edit);
+  gainRow->addWidget(g.spinner);
+  gainRow->addWidget(dB);
   auto* ditherRow = new QHBoxLayout;
-  ditherRow->addWidget(dither);
-  ditherRow->addWidget(ditherList, 1);
-  auto* layout = new QVBoxLayout(group);
-  layout->addLayout(gain);
-  layout->addWidget(hl);
+  ditherRow->addWidget(g.ditherBox);
+  ditherRow->addWidget(g.ditherTypeBox, 1);
+  auto* layout = new QVBoxLayout(g.group);
+  layout->addLayout(gainRow);
+  layout->addWidget(g.limiterBox);
   layout->addLayout(ditherRow);
-  return group;
+  return g;
 }
 
 QWidget* SettingsDialog::buildReplayGainPage() {
   auto* page = named(new QWidget, "replayGainPage");
-  albumGainGroup = buildGainGroup("album", albumGainBox, albumGainEdit, albumGainSpinner, albumLimiterBox, albumDitherBox,
-                                albumDitherTypeBox);
-  trackGainGroup = buildGainGroup("track", trackGainBox, trackGainEdit, trackGainSpinner, trackLimiterBox, trackDitherBox,
-                                trackDitherTypeBox);
-  albumGainGroup->setParent(page);
-  trackGainGroup->setParent(page);
+  gainGroups_[0] = buildGainGroup("album", &Settings::AlbumAdditionalGain, &Settings::AlbumAdditionalGainValue,
+                                  &Settings::AlbumHardLimiter, &Settings::AlbumDither, &Settings::AlbumDitherType);
+  gainGroups_[1] = buildGainGroup("track", &Settings::TrackAdditionalGain, &Settings::TrackAdditionalGainValue,
+                                  &Settings::TrackHardLimiter, &Settings::TrackDither, &Settings::TrackDitherType);
   // Five characters hold the widest gain, "-12.0"; the track edit has no limit.
-  albumGainEdit->setMaxLength(5);
-  defaultGainButton = named(new QPushButton(page), "defaultGainButton");
+  gainGroups_[0].edit->setMaxLength(5);
+  defaultGainButton_ = named(new QPushButton(page), "defaultGainButton");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(defaultGainButton);
+  buttons->addWidget(defaultGainButton_);
   auto* layout = new QVBoxLayout(page);
-  layout->addWidget(albumGainGroup);
-  layout->addWidget(trackGainGroup);
+  for (const GainGroup& g : gainGroups_) {
+    g.group->setParent(page);
+    layout->addWidget(g.group);
+  }
   layout->addStretch(1);
   layout->addLayout(buttons);
   return page;
 }
 
-void SettingsDialog::applyShownTexts() {
-  setWindowTitle(text(TextId::SettingsTitle));
-  okButton->setText(text(TextId::OkButton));
-  pages->setTabText(0, text(TextId::GeneralPage));
-  pages->setTabText(1, text(TextId::DecodersPage));
-  pages->setTabText(2, text(TextId::ReplayGain));
-  writerGroup->setTitle(text(TextId::WriterGroup));
-  cdTextBox->setText(text(TextId::CdTextBox));
-  tempFolderGroup->setTitle(text(TextId::TempFolderGroup));
-  languageGroup->setTitle(text(TextId::LanguageGroup));
-  defaultDecodersButton->setText(text(TextId::DefaultButton));
-  defaultGainButton->setText(text(TextId::DefaultButton));
-  albumGainGroup->setTitle(text(TextId::AlbumGain));
-  trackGainGroup->setTitle(text(TextId::TrackGain));
-  const QStringList dither{text(TextId::DitherWithoutShaping), text(TextId::DitherLightShaping), text(TextId::DitherMediumShaping), text(TextId::DitherHeavyShaping)};
-  for (QCheckBox* ag : {albumGainBox, trackGainBox}) ag->setText(text(TextId::AdditionalGainBox));
-  for (QCheckBox* hl : {albumLimiterBox, trackLimiterBox}) hl->setText(text(TextId::HardLimiterBox));
-  for (QCheckBox* d : {albumDitherBox, trackDitherBox}) d->setText(text(TextId::DitherBox));
-  retextList(albumDitherTypeBox, dither);
-  retextList(trackDitherTypeBox, dither);
+// Every control writes what the user does into the settings; while the dialog itself shows
+// the settings, nothing is written back.
+void SettingsDialog::wireControls() {
+  const auto writeFlag = [this](bool Settings::*field) {
+    return [this, field](bool on) {
+      if (!showing_) settings_.set(field, on);
+    };
+  };
+  const auto writeIndex = [this](std::int32_t Settings::*field) {
+    return [this, field](int index) {
+      if (!showing_) settings_.set(field, index);
+    };
+  };
+  connect(writerBox_, &QComboBox::activated, this, [this](int index) {
+    if (index >= 0 && index < static_cast<int>(writers_.size()))
+      settings_.set(&Settings::Writer, writers_[static_cast<std::size_t>(index)].id);
+  });
+  connect(cdTextBox_, &QCheckBox::toggled, this, writeFlag(&Settings::CDTEXT));
+  connect(tempFolderEdit_, &QLineEdit::textChanged, this,
+          [this](const QString& folder) { if (!showing_) settings_.set(&Settings::Temp, folder.toStdString()); });
+  connect(tempFolderButton_, &QToolButton::clicked, this, &SettingsDialog::chooseTempFolder);
+  tempFolderEdit_->installEventFilter(this);
+  connect(languageBox_, &QComboBox::activated, this, [this](int index) {
+    settings_.set(&Settings::Language, languageBox_->itemText(index).toStdString());
+    emit languageChosen();
+  });
+  for (std::size_t i = 0; i < AllDecoders.size(); ++i) {
+    const Decoder decoder = AllDecoders[i];
+    connect(decoderEdits_[i], &QLineEdit::textChanged, this, [this, decoder](const QString& templateText) {
+      if (!showing_) settings_.setDecoder(decoder, templateText.toStdString());
+    });
+  }
+  connect(defaultDecodersButton_, &QPushButton::clicked, this, &SettingsDialog::restoreDefaultDecoders);
+  connect(defaultGainButton_, &QPushButton::clicked, this, &SettingsDialog::restoreDefaultGains);
+  for (const GainGroup& g : gainGroups_) {
+    connect(g.gainBox, &QCheckBox::toggled, this, writeFlag(g.gain));
+    connect(g.gainBox, &QCheckBox::toggled, this, &SettingsDialog::updateEnabling);
+    connect(g.edit, &QLineEdit::textChanged, this,
+            [this, field = g.value](const QString& gain) { if (!showing_) settings_.set(field, gain.toStdString()); });
+    connect(g.limiterBox, &QCheckBox::toggled, this, writeFlag(g.limiter));
+    connect(g.ditherBox, &QCheckBox::toggled, this, writeFlag(g.dither));
+    connect(g.ditherBox, &QCheckBox::toggled, this, &SettingsDialog::updateEnabling);
+    connect(g.ditherTypeBox, &QComboBox::currentIndexChanged, this, writeIndex(g.ditherType));
+    g.edit->installEventFilter(this);
+    // An arrow click shows the new value in the edit, selected, with the focus there.
+    QLineEdit* edit = g.edit;
+    GainSpinner* spinner = g.spinner;
+    connect(spinner, &GainSpinner::clicked, this, [edit, spinner] {
+      edit->setFocus(Qt::OtherFocusReason);
+      edit->setText(QString::fromStdString(GainText(spinner->value())));
+      edit->selectAll();
+    });
+  }
 }
 
-void SettingsDialog::onOkClicked() { close(); }
+void SettingsDialog::applyShownTexts() {
+  setWindowTitle(text(TextId::SettingsTitle));
+  okButton_->setText(text(TextId::OkButton));
+  pages_->setTabText(0, text(TextId::GeneralPage));
+  pages_->setTabText(1, text(TextId::DecodersPage));
+  pages_->setTabText(2, text(TextId::ReplayGain));
+  writerGroup_->setTitle(text(TextId::WriterGroup));
+  cdTextBox_->setText(text(TextId::CdTextBox));
+  tempFolderGroup_->setTitle(text(TextId::TempFolderGroup));
+  languageGroup_->setTitle(text(TextId::LanguageGroup));
+  defaultDecodersButton_->setText(text(TextId::DefaultButton));
+  defaultGainButton_->setText(text(TextId::DefaultButton));
+  gainGroups_[0].group->setTitle(text(TextId::AlbumGain));
+  gainGroups_[1].group->setTitle(text(TextId::TrackGain));
+  const QStringList dither{text(TextId::DitherWithoutShaping), text(TextId::DitherLightShaping),
+                           text(TextId::DitherMediumShaping), text(TextId::DitherHeavyShaping)};
+  for (const GainGroup& g : gainGroups_) {
+    g.gainBox->setText(text(TextId::AdditionalGainBox));
+    g.limiterBox->setText(text(TextId::HardLimiterBox));
+    g.ditherBox->setText(text(TextId::DitherBox));
+    const QSignalBlocker quiet(g.ditherTypeBox);  // the choice stays as it is
+    retextList(g.ditherTypeBox, dither);
+  }
+}
 
 void SettingsDialog::showEvent(QShowEvent* event) {
   applyShownTexts();
+  showChosenWriter();
+  listLanguages();
   updateEnabling();
   QDialog::showEvent(event);
 }
 
-// --- The writer list ---
+// --- The settings shown ---
 
-void SettingsDialog::setWriterEntries(const std::vector<std::string>& entries) {
-  writerBox->clear();
-  for (const std::string& entry : entries) writerBox->addItem(QString::fromStdString(entry));
+void SettingsDialog::showSettings(bool arrowsFollow) {
+  showSetting(&Settings::CDTEXT, arrowsFollow);
+  showSetting(&Settings::Temp, arrowsFollow);
+  for (Decoder d : AllDecoders) showSetting(d, arrowsFollow);
+  for (const GainGroup& g : gainGroups_)
+    for (const SettingField& field : {SettingField(g.gain), SettingField(g.value), SettingField(g.limiter),
+                                      SettingField(g.dither), SettingField(g.ditherType)})
+      showSetting(field, arrowsFollow);
+  updateEnabling();
 }
 
-void SettingsDialog::showChosenWriter(const std::string& writerId) {
-  for (int i = 0; i < writerBox->count(); ++i) {
-    if (writerIdOf(writerBox->itemText(i).toStdString()) == writerId) {
-      writerBox->setCurrentIndex(i);
+void SettingsDialog::showSetting(const SettingField& field, bool arrowsFollow) {
+  const Settings& s = settings_.values();
+  const bool wasShowing = std::exchange(showing_, true);
+  const auto showText = [](QLineEdit* edit, const std::string& value) {
+    const QString text = QString::fromStdString(value);
+    if (edit->text() == text) return false;  // the user's own change: the cursor stays
+    edit->setText(text);
+    return true;
+  };
+  if (field == SettingField(&Settings::CDTEXT)) cdTextBox_->setChecked(s.CDTEXT);
+  if (field == SettingField(&Settings::Temp)) showText(tempFolderEdit_, s.Temp);
+  if (const Decoder* d = std::get_if<Decoder>(&field))
+    for (std::size_t i = 0; i < AllDecoders.size(); ++i)
+      if (AllDecoders[i] == *d) showText(decoderEdits_[i], s.decoders[*d]);
+  for (const GainGroup& g : gainGroups_) {
+    if (field == SettingField(g.gain)) g.gainBox->setChecked(s.*g.gain);
+    if (field == SettingField(g.limiter)) g.limiterBox->setChecked(s.*g.limiter);
+    if (field == SettingField(g.dither)) g.ditherBox->setChecked(s.*g.dither);
+    if (field == SettingField(g.ditherType)) g.ditherTypeBox->setCurrentIndex(s.*g.ditherType);
+    // A gain text the program puts into the edit takes the arrows with it.
+    if (field == SettingField(g.value) && (showText(g.edit, s.*g.value) || arrowsFollow) ) setArrows(g);
+  }
+  showing_ = wasShowing;
+}
+
+void SettingsDialog::setArrows(const GainGroup& group) {
+  if (const std::optional<int> tenths = gainTenthsOf(group.edit)) group.spinner->setValue(*tenths);
+}
+
+void SettingsDialog::settingChanged(const SettingField& field) {
+  showSetting(field, false);
+  updateEnabling();
+}
+
+void SettingsDialog::settingsReplaced() { showSettings(true); }
+
+// --- The writer list ---
+
+void SettingsDialog::setWriterEntries(std::vector<WriterEntry> entries) {
+  writers_ = std::move(entries);
+  writerBox_->clear();
+  for (const WriterEntry& entry : writers_) writerBox_->addItem(QString::fromStdString(entry.text));
+}
+
+void SettingsDialog::showChosenWriter() {
+  for (std::size_t i = 0; i < writers_.size(); ++i) {
+    if (writers_[i].id == settings_.values().Writer) {
+      writerBox_->setCurrentIndex(static_cast<int>(i));
       return;
     }
   }
 }
 
+void SettingsDialog::listLanguages() {
+  const auto choices = StringTable::LanguageList(languageFolder(), settings_.values().Language);
+  const QSignalBlocker quiet(languageBox_);
+  languageBox_->clear();
+  for (const auto& name : choices.entries) languageBox_->addItem(QString::fromStdString(name));
+  languageBox_->setEnabled(choices.enabled);
+  languageBox_->setCurrentIndex(choices.selected);
+}
+
 // --- The temp folder ---
 
 void SettingsDialog::tempFolderEditLeft() {
-  const std::string folder = usableTempFolder(tempFolderEdit->text().toStdString(), systemTempPath);
-  tempFolderEdit->setText(QString::fromStdString(folder));
+  const std::string folder = usableTempFolder(tempFolderEdit_->text().toStdString(), settings_.defaults().Temp);
+  tempFolderEdit_->setText(QString::fromStdString(folder));
 }
 
 void SettingsDialog::chooseTempFolder() {
   auto* chooser = new TempFolderDialog(texts_, this);
   chooser->setAttribute(Qt::WA_DeleteOnClose);
   chooser->move(pos() + QPoint(8, 27));
-  chooser->showFolder(tempFolderEdit->text());
-  connect(chooser->okButton, &QPushButton::clicked, this, [this, chooser] {
-    const QString folder = chooser->chosenFolder();
+  chooser->showFolder(tempFolderEdit_->text());
+  connect(chooser, &TempFolderDialog::folderChosen, this, [this](const QString& folder) {
     // The top of the tree or a place that is no folder leaves the edit as it is.
     if (isAbsolutePath(folder.toStdString()))
-      tempFolderEdit->setText(QString::fromStdString(withTrailingSlash(folder.toStdString())));
-    chooser->close();
-    tempFolderEdit->setFocus(Qt::OtherFocusReason);
+      tempFolderEdit_->setText(QString::fromStdString(withTrailingSlash(folder.toStdString())));
+    tempFolderEdit_->setFocus(Qt::OtherFocusReason);
   });
   chooser->open();
 }
 
 // --- Decoders ---
 
-void SettingsDialog::restoreDefaultDecoders() { setDecoderTexts(defaultSettings(systemTempPath)); }
+void SettingsDialog::restoreDefaultDecoders() { settings_.restoreDefaultDecoders(); }
 
 // --- ReplayGain ---
 
-std::array<SettingsDialog::GainControls, 2> SettingsDialog::gainGroups() const {
-  return {GainControls{albumGainBox, albumGainEdit, albumGainSpinner, albumLimiterBox, albumDitherBox, albumDitherTypeBox},
-          GainControls{trackGainBox, trackGainEdit, trackGainSpinner, trackLimiterBox, trackDitherBox, trackDitherTypeBox}};
-}
-
-void SettingsDialog::wireGainGroup(const GainControls& group) {
-  connect(group.gainBox, &QCheckBox::toggled, this, &SettingsDialog::updateEnabling);
-  connect(group.ditherBox, &QCheckBox::toggled, this, &SettingsDialog::updateEnabling);
-  group.edit->installEventFilter(this);
-  // An arrow click shows the new value in the edit, selected, with the focus there.
-  QLineEdit* edit = group.edit;
-  GainSpinner* spinner = group.spinner;
-  connect(spinner, &GainSpinner::clicked, this, [edit, spinner] {
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->setText(QString::fromStdString(GainText(spinner->value())));
-    edit->selectAll();
-  });
-}
-
 void SettingsDialog::updateEnabling() {
-  for (const GainControls& group : gainGroups()) {
-    group.edit->setEnabled(group.gainBox->isChecked());
-    group.spinner->setEnabled(group.gainBox->isChecked());
-    group.ditherTypeBox->setEnabled(group.ditherBox->isChecked());
+  for (const GainGroup& g : gainGroups_) {
+    g.edit->setEnabled(g.gainBox->isChecked());
+    g.spinner->setEnabled(g.gainBox->isChecked());
+    g.ditherTypeBox->setEnabled(g.ditherBox->isChecked());
   }
 }
 
 void SettingsDialog::restoreDefaultGains() {
-  for (const GainControls& group : gainGroups()) {
-    group.gainBox->setChecked(false);
-    group.edit->setText(QStringLiteral("0.0"));
-    group.spinner->setValue(0);
-    group.limiterBox->setChecked(false);
-    group.ditherBox->setChecked(true);
-    group.ditherTypeBox->setCurrentIndex(2);  // with medium noise shaping
-  }
+  settings_.restoreDefaultGains();
+  for (const GainGroup& g : gainGroups_) setArrows(g);
   updateEnabling();
 }
 
@@ -425,14 +482,11 @@ std::optional<int> SettingsDialog::gainTenthsOf(QLineEdit* edit) {
   }
 }
 
-void SettingsDialog::gainEditLeft(QLineEdit* edit) {
-  for (const GainControls& group : gainGroups()) {
-    if (group.edit != edit) continue;
-    const std::optional<int> tenths = gainTenthsOf(edit);
-    if (!tenths) return;
-    group.spinner->setValue(*tenths);  // limited to the arrows' range
-    edit->setText(QString::fromStdString(GainText(group.spinner->value())));
-  }
+void SettingsDialog::gainEditLeft(const GainGroup& group) {
+  const std::optional<int> tenths = gainTenthsOf(group.edit);
+  if (!tenths) return;
+  group.spinner->setValue(*tenths);  // limited to the arrows' range
+  group.edit->setText(QString::fromStdString(GainText(group.spinner->value())));
 }
 
 namespace {
@@ -455,13 +509,12 @@ bool isLeaving(const QFocusEvent* focus) {
 }  // namespace
 
 bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == tempFolderEdit) {
+  if (watched == tempFolderEdit_) {
     if (event->type() == QEvent::FocusOut && isLeaving(static_cast<QFocusEvent*>(event))) tempFolderEditLeft();
     return QDialog::eventFilter(watched, event);
   }
-  const std::array<GainControls, 2> groups = gainGroups();
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    const GainControls& group = groups[i];
+  for (std::size_t i = 0; i < gainGroups_.size(); ++i) {
+    const GainGroup& group = gainGroups_[i];
     if (watched != group.edit) continue;
     switch (event->type()) {
       case QEvent::KeyPress:
@@ -470,14 +523,14 @@ bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::KeyRelease: {
         // The arrows follow what is typed; the text stays as typed until the edit is left.
         // A text is read once: releasing Ctrl after a paste does not report it again.
-        const QString text = group.edit->text();
-        if (text == releasedText_[i]) break;
-        releasedText_[i] = text;
-        if (const std::optional<int> tenths = gainTenthsOf(group.edit)) group.spinner->setValue(*tenths);
+        const QString typed = group.edit->text();
+        if (typed == releasedText_[i]) break;
+        releasedText_[i] = typed;
+        setArrows(group);
         break;
       }
       case QEvent::FocusOut:
-        if (isLeaving(static_cast<QFocusEvent*>(event))) gainEditLeft(group.edit);
+        if (isLeaving(static_cast<QFocusEvent*>(event))) gainEditLeft(group);
         releasedText_[i] = group.edit->text();
         break;
       default:
@@ -495,27 +548,31 @@ TempFolderDialog::TempFolderDialog(const StringTable& texts, QWidget* parent) : 
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(320, 400);
 
-  folderModel = new QFileSystemModel(this);
-  folderModel->setObjectName(QStringLiteral("folderModel"));
-  folderModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
-  folderModel->setReadOnly(true);
-  folderModel->setRootPath(QString());
+  folderModel_ = new QFileSystemModel(this);
+  folderModel_->setObjectName(QStringLiteral("folderModel"));
+  folderModel_->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+  folderModel_->setReadOnly(true);
+  folderModel_->setRootPath(QString());
 
-  folderTree = named(new QTreeView(this), "folderTree");
-  folderTree->setModel(folderModel);
-  folderTree->setHeaderHidden(true);
-  for (int column = 1; column < folderModel->columnCount(); ++column) folderTree->hideColumn(column);
-  folderTree->setSelectionMode(QAbstractItemView::SingleSelection);
-  folderTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  folderTree_ = named(new QTreeView(this), "folderTree");
+  folderTree_->setModel(folderModel_);
+  folderTree_->setHeaderHidden(true);
+  for (int column = 1; column < folderModel_->columnCount(); ++column) folderTree_->hideColumn(column);
+  folderTree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  folderTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-  okButton = named(new QPushButton(this), "okButton");
-  okButton->setDefault(true);
+  okButton_ = named(new QPushButton(this), "okButton");
+  okButton_->setDefault(true);
+  connect(okButton_, &QPushButton::clicked, this, [this] {
+    emit folderChosen(chosenFolder());
+    close();
+  });
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(okButton);
+  buttons->addWidget(okButton_);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(folderTree, 1);
+  layout->addWidget(folderTree_, 1);
   layout->addLayout(buttons);
 }
 
@@ -523,19 +580,19 @@ TempFolderDialog::~TempFolderDialog() = default;
 
 void TempFolderDialog::applyShownTexts() {
   setWindowTitle(QString::fromStdString(texts_.text(TextId::TempFolderTitle)));
-  okButton->setText(QString::fromStdString(texts_.text(TextId::OkButton)));
+  okButton_->setText(QString::fromStdString(texts_.text(TextId::OkButton)));
 }
 
 void TempFolderDialog::showFolder(const QString& path) {
-  const QModelIndex index = folderModel->index(path);
+  const QModelIndex index = folderModel_->index(path);
   if (!index.isValid()) return;
-  folderTree->setCurrentIndex(index);
-  folderTree->scrollTo(index);
+  folderTree_->setCurrentIndex(index);
+  folderTree_->scrollTo(index);
 }
 
 QString TempFolderDialog::chosenFolder() const {
-  const QModelIndex index = folderTree->currentIndex();
-  return index.isValid() ? folderModel->filePath(index) : QString();
+  const QModelIndex index = folderTree_->currentIndex();
+  return index.isValid() ? folderModel_->filePath(index) : QString();
 }
 
 void TempFolderDialog::showEvent(QShowEvent* event) {

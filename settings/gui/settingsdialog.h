@@ -1,24 +1,26 @@
 // The settings dialog: writer, CD-TEXT, temp folder and language on the General page, the
-// nine decoder command templates on the Decoders page and the ReplayGain options. Its
-// controls hold those settings while the program runs; the program reads and writes them
-// directly. Also the temp folder chooser it opens, and the small up-down arrow control
-// that sits beside each gain edit.
+// nine decoder command templates on the Decoders page and the ReplayGain options. It shows
+// the settings model and writes every change the user makes into it at once; there is no
+// Cancel. Also the temp folder chooser it opens, and the small up-down arrow control that
+// sits beside each gain edit.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "settings/model/settings.h"
 #include "texts/model/textid.h"
 
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -28,7 +30,6 @@ class QTreeView;
 namespace scorch {
 
 class StringTable;
-struct Settings;
 
 // A pair of arrows that steps a position within a range. It has no text of its own: the
 // dialog keeps it in step with the edit beside it. The interface follows QSpinBox.
@@ -68,125 +69,112 @@ class GainSpinner final : public QWidget {
   int step_ = 1;
 };
 
-class SettingsDialog final : public QDialog {
+class SettingsDialog final : public QDialog, private SettingsObserver {
   Q_OBJECT
 
  public:
-  explicit SettingsDialog(const StringTable& texts, QWidget* parent = nullptr);
+  // One entry of the writer list: the writer id it stands for and the text it shows.
+  struct WriterEntry {
+    std::string id;
+    std::string text;
+  };
+
+  SettingsDialog(const StringTable& texts, SettingsModel& settings, QWidget* parent = nullptr);
   ~SettingsDialog() override;
 
-  // The decoder template edits in page order: Aac, Ape, Flac, Mp3, Mpc, Ofr, Ogg, Shn, Wv.
-  std::array<QLineEdit*, 9> decoderEdits() const;
-
-  // Puts the texts of the current language in place.
-  void applyShownTexts();
-
-  // The writer list: the scan's entries, and the one for the chosen writer id selected
-  // (when no entry has that id, the list keeps its selection).
-  void setWriterEntries(const std::vector<std::string>& entries);
-  void showChosenWriter(const std::string& writerId);
-
-  // Enables each gain edit with its arrows and each dither list with its check box.
-  void updateEnabling();
-  // The nine decoder templates get their defaults; nothing else changes.
-  void restoreDefaultDecoders();
-  // Both gain groups get their defaults.
-  void restoreDefaultGains();
-  // Leaving a gain edit: its value limited to -12.0 to 12.0 dB and written back in the
-  // gain form. A text that is no number is reported and stays as it is.
-  void gainEditLeft(QLineEdit* edit);
-  // Leaving the temp folder edit: an absolute folder gets its trailing "/", anything else
-  // becomes the system's temporary folder.
-  void tempFolderEditLeft();
-  // Opens the temp folder chooser.
-  void chooseTempFolder();
-
-  // The system's temporary folder, which a temp folder text that is no absolute path becomes.
-  std::string systemTempPath;
-
-  QPushButton* okButton = nullptr;
-  QTabWidget* pages = nullptr;
-
-  // General
-  QWidget* generalPage = nullptr;
-  QGroupBox* writerGroup = nullptr;
-  QComboBox* writerBox = nullptr;
-  QCheckBox* cdTextBox = nullptr;  // setting CD-TEXT
-  QGroupBox* tempFolderGroup = nullptr;
-  QLineEdit* tempFolderEdit = nullptr;  // setting Temp
-  QToolButton* tempFolderButton = nullptr;
-  QGroupBox* languageGroup = nullptr;
-  QComboBox* languageBox = nullptr;
-
-  // Decoders: settings Aac ... Wv
-  QWidget* decodersPage = nullptr;
-  QLineEdit* aacDecoderEdit = nullptr;
-  QLineEdit* apeDecoderEdit = nullptr;
-  QLineEdit* flacDecoderEdit = nullptr;
-  QLineEdit* mp3DecoderEdit = nullptr;
-  QLineEdit* mpcDecoderEdit = nullptr;
-  QLineEdit* ofrDecoderEdit = nullptr;
-  QLineEdit* oggDecoderEdit = nullptr;
-  QLineEdit* shnDecoderEdit = nullptr;
-  QLineEdit* wvDecoderEdit = nullptr;
-  QPushButton* defaultDecodersButton = nullptr;
-
-  // ReplayGain
-  QWidget* replayGainPage = nullptr;
-  QGroupBox* albumGainGroup = nullptr;
-  QCheckBox* albumGainBox = nullptr;      // AlbumAdditionalGain
-  QLineEdit* albumGainEdit = nullptr;         // AlbumAdditionalGainValue
-  GainSpinner* albumGainSpinner = nullptr;        // tenths of a decibel, not stored
-  QCheckBox* albumLimiterBox = nullptr;      // AlbumHardLimiter
-  QCheckBox* albumDitherBox = nullptr;  // AlbumDither
-  QComboBox* albumDitherTypeBox = nullptr;    // AlbumDitherType (entry index)
-  QGroupBox* trackGainGroup = nullptr;
-  QCheckBox* trackGainBox = nullptr;      // TrackAdditionalGain
-  QLineEdit* trackGainEdit = nullptr;         // TrackAdditionalGainValue
-  GainSpinner* trackGainSpinner = nullptr;
-  QCheckBox* trackLimiterBox = nullptr;      // TrackHardLimiter
-  QCheckBox* trackDitherBox = nullptr;  // TrackDither
-  QComboBox* trackDitherTypeBox = nullptr;    // TrackDitherType (entry index)
-  QPushButton* defaultGainButton = nullptr;
-
- public slots:
-  void onOkClicked();
+  // The writers to offer. Showing the dialog selects the chosen writer's entry; when no
+  // entry has its id, the list keeps its selection.
+  void setWriterEntries(std::vector<WriterEntry> entries);
 
  signals:
-  // The user chose an entry of the writer list.
-  void writerChosen(const QString& entry);
+  // The user chose a language; the settings name it already.
+  void languageChosen();
 
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The controls of one gain group.
-  struct GainControls {
+  // The controls of one gain group and the settings they show.
+  struct GainGroup {
+    QGroupBox* group;
     QCheckBox* gainBox;
     QLineEdit* edit;
-    GainSpinner* spinner;
+    GainSpinner* spinner;  // tenths of a decibel, not stored
     QCheckBox* limiterBox;
     QCheckBox* ditherBox;
     QComboBox* ditherTypeBox;
+    bool Settings::*gain;
+    std::string Settings::*value;
+    bool Settings::*limiter;
+    bool Settings::*dither;
+    std::int32_t Settings::*ditherType;
   };
-  std::array<GainControls, 2> gainGroups() const;
-  void wireGainGroup(const GainControls& group);
-  // The edit's value in tenths; reports a text that is no number and gives nothing.
-  std::optional<int> gainTenthsOf(QLineEdit* edit);
 
   QWidget* buildGeneralPage();
   QWidget* buildDecodersPage();
   QWidget* buildReplayGainPage();
-  QGroupBox* buildGainGroup(const char* prefix, QCheckBox*& ag, QLineEdit*& edit, GainSpinner*& upDown, QCheckBox*& hl,
-                            QCheckBox*& dither, QComboBox*& ditherList);
-  void setStartValues();
-  void setDecoderTexts(const Settings& settings);
+  GainGroup buildGainGroup(const char* prefix, bool Settings::*gain, std::string Settings::*value,
+                           bool Settings::*limiter, bool Settings::*dither, std::int32_t Settings::*ditherType);
+  void wireControls();
   QString text(TextId id) const;
 
+  // Puts the texts of the current language in place.
+  void applyShownTexts();
+  // Selects the chosen writer's entry; the language list from the language folder.
+  void showChosenWriter();
+  void listLanguages();
+  // Enables each gain edit with its arrows and each dither list with its check box.
+  void updateEnabling();
+
+  // The controls take the model's values. Where the program itself sets a gain text (the
+  // file read, the defaults) the arrows follow it.
+  void showSettings(bool arrowsFollow);
+  void showSetting(const SettingField& field, bool arrowsFollow);
+  void setArrows(const GainGroup& group);
+
+  // The Default buttons.
+  void restoreDefaultDecoders();
+  void restoreDefaultGains();
+  // Leaving a gain edit: its value limited to -12.0 to 12.0 dB and written back in the
+  // gain form. A text that is no number is reported and stays as it is.
+  void gainEditLeft(const GainGroup& group);
+  // Leaving the temp folder edit: an absolute folder gets its trailing "/", anything else
+  // becomes the system's temporary folder.
+  void tempFolderEditLeft();
+  void chooseTempFolder();
+  // The edit's value in tenths; reports a text that is no number and gives nothing.
+  std::optional<int> gainTenthsOf(QLineEdit* edit);
+
+  // SettingsObserver
+  void settingChanged(const SettingField& field) override;
+  void settingsReplaced() override;
+
   const StringTable& texts_;
+  SettingsModel& settings_;
+  std::vector<WriterEntry> writers_;
+  // True while the controls take the model's values: their signals write nothing back.
+  bool showing_ = false;
   // Per gain group, the text the last key release read.
   std::array<QString, 2> releasedText_;
+
+  QPushButton* okButton_ = nullptr;
+  QTabWidget* pages_ = nullptr;
+  // General
+  QGroupBox* writerGroup_ = nullptr;
+  QComboBox* writerBox_ = nullptr;
+  QCheckBox* cdTextBox_ = nullptr;
+  QGroupBox* tempFolderGroup_ = nullptr;
+  QLineEdit* tempFolderEdit_ = nullptr;
+  QToolButton* tempFolderButton_ = nullptr;
+  QGroupBox* languageGroup_ = nullptr;
+  QComboBox* languageBox_ = nullptr;
+  // Decoders, in the order of AllDecoders
+  std::array<QLineEdit*, AllDecoders.size()> decoderEdits_{};
+  QPushButton* defaultDecodersButton_ = nullptr;
+  // ReplayGain: album, track
+  std::array<GainGroup, 2> gainGroups_{};
+  QPushButton* defaultGainButton_ = nullptr;
 };
 
 // The temp folder chooser: a tree of folders from the top of the file system, and OK.
@@ -197,23 +185,26 @@ class TempFolderDialog final : public QDialog {
   explicit TempFolderDialog(const StringTable& texts, QWidget* parent = nullptr);
   ~TempFolderDialog() override;
 
-  // Caption (string 60) and button (string 47).
-  void applyShownTexts();
-
   // Selects `path` in the tree (when it is a folder there).
   void showFolder(const QString& path);
   // The selected folder's path; empty when nothing is selected.
   QString chosenFolder() const;
 
-  QTreeView* folderTree = nullptr;
-  QFileSystemModel* folderModel = nullptr;
-  QPushButton* okButton = nullptr;
+ signals:
+  // OK was pressed with this folder selected (empty: nothing selected); the chooser closes.
+  void folderChosen(const QString& folder);
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Caption (string 60) and button (string 47).
+  void applyShownTexts();
+
   const StringTable& texts_;
+  QTreeView* folderTree_ = nullptr;
+  QFileSystemModel* folderModel_ = nullptr;
+  QPushButton* okButton_ = nullptr;
 };
 
 }  // namespace scorch

@@ -1,5 +1,6 @@
 #include "settings/model/settings.h"
 
+#include <algorithm>
 #include <variant>
 
 #include "platform/model/integertext.h"
@@ -9,15 +10,19 @@ namespace scorch {
 
 namespace {
 
-// How a key's value reaches its holder beyond the plain conversion of its kind.
-enum class Rule { Plain, Speed, ReplayGainList, DitherList, MinWidth, MinHeight, MainMinWidth, MainMinHeight };
+// How a key's value reaches its field beyond the plain conversion of its kind.
+enum class Rule { Plain, Speed, ReplayGainList, DitherList, MinWidth, MinHeight, MainMinWidth, MainMinHeight, SystemTemp };
 
-using Field = std::variant<std::string Settings::*, bool Settings::*, std::int32_t Settings::*>;
+using Field = SettingField;
+using Default = std::variant<std::string_view, bool, std::int32_t>;
 
+// One key: where it stands, the field that holds it, its default and its rule. A key
+// with the SystemTemp rule defaults to the system's temporary folder.
 struct Entry {
   std::string_view section;
   std::string_view key;
   Field field;
+  Default value;
   Rule rule = Rule::Plain;
 };
 
@@ -25,56 +30,70 @@ constexpr std::string_view S = SectionScorch;
 constexpr std::string_view P = SectionPreProcessing;
 constexpr std::string_view V = SectionVIDuzuri;
 
+Entry decoder(Decoder d, std::string_view defaultTemplate) { return {S, decoderKey(d), d, defaultTemplate}; }
+
+// Every key in reading order, with its default.
 const std::vector<Entry>& readingEntries() {
+  using I = std::int32_t;
   static const std::vector<Entry> entries = {
-      {S, "Writer", &Settings::Writer},
-      {S, "Speed", &Settings::Speed, Rule::Speed},
-      {S, "Aac", &Settings::Aac},
-      {S, "Ape", &Settings::Ape},
-      {S, "Flac", &Settings::Flac},
-      {S, "Mp3", &Settings::Mp3},
-      {S, "Mpc", &Settings::Mpc},
-      {S, "Ofr", &Settings::Ofr},
-      {S, "Ogg", &Settings::Ogg},
-      {S, "Shn", &Settings::Shn},
-      {S, "Wv", &Settings::Wv},
-      {S, "Left", &Settings::Left},
-      {S, "Top", &Settings::Top},
-      {S, "Temp", &Settings::Temp},
-      {S, "Eject", &Settings::Eject},
-      {S, "QuickErase", &Settings::QuickErase},
-      {S, "OnTop", &Settings::OnTop},
-      {S, "Language", &Settings::Language},
-      {S, "SPTI", &Settings::SPTI},
-      {S, "CloseCD", &Settings::CloseCD},
-      {S, "CD-TEXT", &Settings::CDTEXT},
-      {S, "DecodeJobs", &Settings::DecodeJobs},
-      {S, "Width", &Settings::MainWidth, Rule::MainMinWidth},
-      {S, "Height", &Settings::MainHeight, Rule::MainMinHeight},
-      {P, "ReplayGain", &Settings::ReplayGain},
-      {P, "ReplayGainType", &Settings::ReplayGainType, Rule::ReplayGainList},
-      {P, "AlbumAdditionalGain", &Settings::AlbumAdditionalGain},
-      {P, "AlbumAdditionalGainValue", &Settings::AlbumAdditionalGainValue},
-      {P, "AlbumHardLimiter", &Settings::AlbumHardLimiter},
-      {P, "AlbumDither", &Settings::AlbumDither},
-      {P, "AlbumDitherType", &Settings::AlbumDitherType, Rule::DitherList},
-      {P, "TrackAdditionalGain", &Settings::TrackAdditionalGain},
-      {P, "TrackAdditionalGainValue", &Settings::TrackAdditionalGainValue},
-      {P, "TrackHardLimiter", &Settings::TrackHardLimiter},
-      {P, "TrackDither", &Settings::TrackDither},
-      {P, "TrackDitherType", &Settings::TrackDitherType, Rule::DitherList},
-      {V, "Visible", &Settings::Visible},
-      {V, "Left", &Settings::VIDuzuriLeft},
-      {V, "Top", &Settings::VIDuzuriTop},
-      {V, "Width", &Settings::Width, Rule::MinWidth},
-      {V, "Height", &Settings::Height, Rule::MinHeight},
-      {V, "Replace", &Settings::Replace},
-      {V, "ReplaceFrom", &Settings::ReplaceFrom},
-      {V, "ReplaceTo", &Settings::ReplaceTo},
-      {V, "CaseSensitive", &Settings::CaseSensitive},
-      {V, "Paths", &Settings::Paths},
+      {S, "Writer", &Settings::Writer, ""},
+      {S, "Speed", &Settings::Speed, "16", Rule::Speed},
+      decoder(Decoder::Aac, "faad -o %d %s"),
+      decoder(Decoder::Ape, "mac %s %d -d"),
+      decoder(Decoder::Flac, "flac -d -f -o %d %s"),
+      decoder(Decoder::Mp3, "lame --decode %s %d"),
+      decoder(Decoder::Mpc, "mpcdec %s %d"),
+      decoder(Decoder::Ofr, "ofr --decode %s --output %d"),
+      decoder(Decoder::Ogg, "oggdec -o %d %s"),
+      decoder(Decoder::Shn, "shorten -x %s %d"),
+      decoder(Decoder::Wv, "wvunpack -y %s -o %d"),
+      {S, "Left", &Settings::Left, I{192}},
+      {S, "Top", &Settings::Top, I{107}},
+      {S, "Temp", &Settings::Temp, "", Rule::SystemTemp},
+      {S, "Eject", &Settings::Eject, true},
+      {S, "QuickErase", &Settings::QuickErase, true},
+      {S, "OnTop", &Settings::OnTop, false},
+      {S, "Language", &Settings::Language, "English"},
+      {S, "SPTI", &Settings::SPTI, false},
+      {S, "CloseCD", &Settings::CloseCD, true},
+      {S, "CD-TEXT", &Settings::CDTEXT, true},
+      {S, "DecodeJobs", &Settings::DecodeJobs, I{0}},
+      {S, "Width", &Settings::MainWidth, I{MainMinWidth}, Rule::MainMinWidth},
+      {S, "Height", &Settings::MainHeight, I{MainMinHeight}, Rule::MainMinHeight},
+      {P, "ReplayGain", &Settings::ReplayGain, false},
+      {P, "ReplayGainType", &Settings::ReplayGainType, I{0}, Rule::ReplayGainList},
+      {P, "AlbumAdditionalGain", &Settings::AlbumAdditionalGain, false},
+      {P, "AlbumAdditionalGainValue", &Settings::AlbumAdditionalGainValue, "0.0"},
+      {P, "AlbumHardLimiter", &Settings::AlbumHardLimiter, false},
+      {P, "AlbumDither", &Settings::AlbumDither, true},
+      {P, "AlbumDitherType", &Settings::AlbumDitherType, I{2}, Rule::DitherList},
+      {P, "TrackAdditionalGain", &Settings::TrackAdditionalGain, false},
+      {P, "TrackAdditionalGainValue", &Settings::TrackAdditionalGainValue, "0.0"},
+      {P, "TrackHardLimiter", &Settings::TrackHardLimiter, false},
+      {P, "TrackDither", &Settings::TrackDither, true},
+      {P, "TrackDitherType", &Settings::TrackDitherType, I{2}, Rule::DitherList},
+      {V, "Visible", &Settings::Visible, false},
+      {V, "Left", &Settings::VIDuzuriLeft, I{650}},
+      {V, "Top", &Settings::VIDuzuriTop, I{107}},
+      {V, "Width", &Settings::Width, I{EditorMinWidth}, Rule::MinWidth},
+      {V, "Height", &Settings::Height, I{EditorMinHeight}, Rule::MinHeight},
+      {V, "Replace", &Settings::Replace, true},
+      {V, "ReplaceFrom", &Settings::ReplaceFrom, ".wav"},
+      {V, "ReplaceTo", &Settings::ReplaceTo, ".mpc"},
+      {V, "CaseSensitive", &Settings::CaseSensitive, true},
+      {V, "Paths", &Settings::Paths, true},
   };
   return entries;
+}
+
+// The fields the ReplayGain page's Default button puts back.
+const std::vector<Field>& gainFields() {
+  static const std::vector<Field> fields = {
+      &Settings::AlbumAdditionalGain, &Settings::AlbumAdditionalGainValue, &Settings::AlbumHardLimiter,
+      &Settings::AlbumDither,         &Settings::AlbumDitherType,          &Settings::TrackAdditionalGain,
+      &Settings::TrackAdditionalGainValue, &Settings::TrackHardLimiter,   &Settings::TrackDither,
+      &Settings::TrackDitherType};
+  return fields;
 }
 
 // The writing order is the reading order with OnTop written before QuickErase.
@@ -90,6 +109,30 @@ const std::vector<Entry>& writingEntries() {
     return out;
   }();
   return entries;
+}
+
+// The text a text field or a decoder template holds; nullptr for other fields.
+template <class S>  // Settings or const Settings
+auto textOf(S& s, const Field& field) -> decltype(&s.Writer) {
+  if (const auto* text = std::get_if<std::string Settings::*>(&field)) return &(s.*(*text));
+  if (const auto* d = std::get_if<Decoder>(&field)) return &s.decoders[*d];
+  return nullptr;
+}
+
+// Copies one field's value from `from` into `to`.
+void copyField(const Settings& from, Settings& to, const Field& field) {
+  if (const auto* flag = std::get_if<bool Settings::*>(&field))
+    to.*(*flag) = from.*(*flag);
+  else if (const auto* number = std::get_if<std::int32_t Settings::*>(&field))
+    to.*(*number) = from.*(*number);
+  else
+    *textOf(to, field) = *textOf(from, field);
+}
+
+bool sameField(const Settings& a, const Settings& b, const Field& field) {
+  if (const auto* flag = std::get_if<bool Settings::*>(&field)) return a.*(*flag) == b.*(*flag);
+  if (const auto* number = std::get_if<std::int32_t Settings::*>(&field)) return a.*(*number) == b.*(*number);
+  return *textOf(a, field) == *textOf(b, field);
 }
 
 SettingKind kindOf(const Field& field) {
@@ -154,7 +197,14 @@ std::int32_t listIndex(std::int32_t value, int count) { return value >= 0 && val
 
 Settings defaultSettings(const std::string& systemTempPath) {
   Settings s;
-  s.Temp = systemTempPath;
+  for (const Entry& e : readingEntries()) {
+    if (std::string* text = textOf(s, e.field))
+      *text = e.rule == Rule::SystemTemp ? systemTempPath : std::string(std::get<std::string_view>(e.value));
+    else if (const auto* flag = std::get_if<bool Settings::*>(&e.field))
+      s.*(*flag) = std::get<bool>(e.value);
+    else if (const auto* number = std::get_if<std::int32_t Settings::*>(&e.field))
+      s.*(*number) = std::get<std::int32_t>(e.value);
+  }
   return s;
 }
 
@@ -163,24 +213,6 @@ Settings startSettings(const std::string& systemTempPath) {
   s.Left = 218;
   s.VIDuzuriLeft = 678;
   return s;
-}
-
-std::map<std::string, std::string> decoderTemplates(const Settings& s) {
-  return {{"Aac", s.Aac}, {"Ape", s.Ape}, {"Flac", s.Flac}, {"Mp3", s.Mp3}, {"Mpc", s.Mpc},
-          {"Ofr", s.Ofr}, {"Ogg", s.Ogg}, {"Shn", s.Shn}, {"Wv", s.Wv}};
-}
-
-void applyDefaultDecoders(Settings& settings) {
-  const Settings defaults;
-  settings.Aac = defaults.Aac;
-  settings.Ape = defaults.Ape;
-  settings.Flac = defaults.Flac;
-  settings.Mp3 = defaults.Mp3;
-  settings.Mpc = defaults.Mpc;
-  settings.Ofr = defaults.Ofr;
-  settings.Ogg = defaults.Ogg;
-  settings.Shn = defaults.Shn;
-  settings.Wv = defaults.Wv;
 }
 
 const std::vector<SettingKey>& settingsReadingOrder() {
@@ -227,13 +259,13 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
     auto invalid = [&](std::string message) {
       result.invalid.push_back({std::string(e.section), std::string(e.key), std::move(message)});
     };
-    if (const auto* text = std::get_if<std::string Settings::*>(&e.field)) {
-      std::string value = stored ? *stored : defaults.*(*text);
+    if (std::string* text = textOf(settings, e.field)) {
+      std::string value = stored ? *stored : *textOf(defaults, e.field);
       if (e.rule == Rule::Speed) {
         const int index = speedEntryIndex(value);
         value = std::string(SpeedEntries[index < 0 ? 0 : static_cast<std::size_t>(index)]);
       }
-      settings.*(*text) = std::move(value);
+      *text = std::move(value);
     } else if (const auto* flag = std::get_if<bool Settings::*>(&e.field)) {
       if (!stored) {
         settings.*(*flag) = defaults.*(*flag);
@@ -268,8 +300,8 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
 
 void saveSettings(const Settings& settings, IniFile& ini) {
   for (const Entry& e : writingEntries()) {
-    if (const auto* text = std::get_if<std::string Settings::*>(&e.field))
-      ini.write(e.section, e.key, settings.*(*text));
+    if (const std::string* text = textOf(settings, e.field))
+      ini.write(e.section, e.key, *text);
     else if (const auto* flag = std::get_if<bool Settings::*>(&e.field))
       ini.write(e.section, e.key, boolToText(settings.*(*flag)));
     else if (const auto* number = std::get_if<std::int32_t Settings::*>(&e.field))
@@ -331,6 +363,63 @@ std::vector<std::string> pathsFromCommandLine(const std::vector<std::string>& ar
   for (std::size_t i = 1; i < arguments.size(); ++i)
     if (!arguments[i].empty()) paths.push_back(arguments[i]);
   return paths;
+}
+
+
+// --- SettingsModel ---
+
+SettingsModel::SettingsModel(const std::string& systemTempPath)
+    : defaults_(defaultSettings(systemTempPath)), values_(defaults_) {}
+
+void SettingsModel::addObserver(SettingsObserver* observer) {
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) observers_.push_back(observer);
+}
+
+void SettingsModel::removeObserver(SettingsObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void SettingsModel::notify(const SettingField& field) {
+  // An observer may add or remove observers while it is told.
+  const std::vector<SettingsObserver*> observers = observers_;
+  for (SettingsObserver* o : observers)
+    if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) o->settingChanged(field);
+}
+
+void SettingsModel::setDecoder(Decoder decoder, std::string templateText) {
+  if (values_.decoders[decoder] == templateText) return;
+  values_.decoders[decoder] = std::move(templateText);
+  notify(decoder);
+}
+
+void SettingsModel::replace(const Settings& values) {
+  values_ = values;
+  const std::vector<SettingsObserver*> observers = observers_;
+  for (SettingsObserver* o : observers)
+    if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) o->settingsReplaced();
+}
+
+void SettingsModel::restoreDefaultDecoders() {
+  for (Decoder d : AllDecoders) setDecoder(d, defaults_.decoders[d]);
+}
+
+void SettingsModel::restoreDefaultGains() {
+  for (const Field& field : gainFields()) {
+    if (sameField(values_, defaults_, field)) continue;
+    copyField(defaults_, values_, field);
+    notify(field);
+  }
+}
+
+SettingsLoadResult SettingsModel::load(const std::string& path) {
+  Settings loaded = values_;
+  SettingsLoadResult result = loadSettingsFile(path, loaded, defaults_.Temp);
+  replace(loaded);
+  return result;
+}
+
+bool SettingsModel::save(const std::string& path, std::string* error) const {
+  return saveSettingsFile(values_, path, error);
 }
 
 }  // namespace scorch

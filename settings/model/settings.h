@@ -3,19 +3,23 @@
 // is reported when a value cannot be converted or the file cannot be read, and the first
 // command-line argument.
 //
-// The windows own the controls that hold the settings while the program runs; they fill
-// a Settings from their controls before saving and apply one after loading.
+// The one table of keys in settings.cpp names each key's section, its field in Settings,
+// its default and how its value is read; adding a setting adds a row there and a field
+// here. While the program runs, SettingsModel owns the values: the windows show them and
+// write the user's changes into it, the jobs read them from it.
 #pragma once
 
 #include <array>
-#include <map>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/model/inifile.h"
+#include "readers/formats.h"
 
 namespace scorch {
 
@@ -30,83 +34,89 @@ inline constexpr std::array<std::string_view, 14> SpeedEntries = {"1",  "2",  "4
 // Entries of the ReplayGain list (album, track) and of the two dither lists.
 inline constexpr int ReplayGainTypeCount = 2;
 inline constexpr int DitherTypeCount = 4;
-// The cue sheet editor window cannot be made smaller than this.
-// The main window opens at its smallest size and may be made larger.
+// The main window opens at its smallest size and may be made larger; the cue sheet editor
+// window cannot be made smaller than its size either.
 inline constexpr int MainMinWidth = 452;
 inline constexpr int MainMinHeight = 514;
 inline constexpr int EditorMinWidth = 460;
 inline constexpr int EditorMinHeight = 539;
 
+// The decoders in the order of their settings keys and of the Decoders page.
+inline constexpr std::array<Decoder, 9> AllDecoders = {Decoder::Aac, Decoder::Ape, Decoder::Flac,
+                                                       Decoder::Mp3, Decoder::Mpc, Decoder::Ofr,
+                                                       Decoder::Ogg, Decoder::Shn, Decoder::Wv};
+
+// One command-line template per decoder ("%s" the source, "%d" the WAV file to write).
+class DecoderTemplates {
+ public:
+  std::string& operator[](Decoder decoder) { return templates_.at(static_cast<std::size_t>(decoder)); }
+  const std::string& operator[](Decoder decoder) const { return templates_.at(static_cast<std::size_t>(decoder)); }
+  bool operator==(const DecoderTemplates&) const = default;
+
+ private:
+  std::array<std::string, AllDecoders.size()> templates_;
+};
+
+// The values of every key. A Settings made with {} holds empty texts, false and 0; the
+// defaults come from defaultSettings(), which reads them from the table of keys.
 struct Settings {
   // Section "Scorch"
-  std::string Writer;  // held as WriterId
-  std::string Speed = "16";
-  std::string Aac = "faad -o %d %s";
-  std::string Ape = "mac %s %d -d";
-  std::string Flac = "flac -d -f -o %d %s";
-  std::string Mp3 = "lame --decode %s %d";
-  std::string Mpc = "mpcdec %s %d";
-  std::string Ofr = "ofr --decode %s --output %d";
-  std::string Ogg = "oggdec -o %d %s";
-  std::string Shn = "shorten -x %s %d";
-  std::string Wv = "wvunpack -y %s -o %d";
-  std::int32_t Left = 192;  // main window
-  std::int32_t Top = 107;
+  std::string Writer;
+  std::string Speed;
+  DecoderTemplates decoders;  // keys "Aac", "Ape", ... (decoderKey)
+  std::int32_t Left{};  // main window
+  std::int32_t Top{};
   std::string Temp;  // default: the system's temporary folder
-  bool Eject = true;
-  bool QuickErase = true;
-  bool OnTop = false;
-  std::string Language = "English";  // held as LanguageName
-  bool SPTI = false;                 // held as UseSpti
-  bool CloseCD = true;
-  bool CDTEXT = true;  // key "CD-TEXT"
-  std::int32_t DecodeJobs = 0;  // decoders at once; 0: one per processor core
-  std::int32_t MainWidth = MainMinWidth;  // main window, keys "Width" and "Height" in "Scorch"
-  std::int32_t MainHeight = MainMinHeight;
+  bool Eject{};
+  bool QuickErase{};
+  bool OnTop{};
+  std::string Language;
+  bool SPTI{};
+  bool CloseCD{};
+  bool CDTEXT{};  // key "CD-TEXT"
+  std::int32_t DecodeJobs{};  // decoders at once; 0: one per processor core
+  std::int32_t MainWidth{};  // main window, keys "Width" and "Height" in "Scorch"
+  std::int32_t MainHeight{};
 
   // Section "Pre-Processing"
-  bool ReplayGain = false;
-  std::int32_t ReplayGainType = 0;  // list index: 0 album, 1 track; -1 no selection
-  bool AlbumAdditionalGain = false;
-  std::string AlbumAdditionalGainValue = "0.0";
-  bool AlbumHardLimiter = false;
-  bool AlbumDither = true;
-  std::int32_t AlbumDitherType = 2;  // list index 0..3; -1 no selection
-  bool TrackAdditionalGain = false;
-  std::string TrackAdditionalGainValue = "0.0";
-  bool TrackHardLimiter = false;
-  bool TrackDither = true;
-  std::int32_t TrackDitherType = 2;
+  bool ReplayGain{};
+  std::int32_t ReplayGainType{};  // list index: 0 album, 1 track; -1 no selection
+  bool AlbumAdditionalGain{};
+  std::string AlbumAdditionalGainValue;
+  bool AlbumHardLimiter{};
+  bool AlbumDither{};
+  std::int32_t AlbumDitherType{};  // list index 0..3; -1 no selection
+  bool TrackAdditionalGain{};
+  std::string TrackAdditionalGainValue;
+  bool TrackHardLimiter{};
+  bool TrackDither{};
+  std::int32_t TrackDitherType{};
 
   // Section "VIDuzuri" (the cue sheet editor)
-  bool Visible = false;
-  std::int32_t VIDuzuriLeft = 650;  // key "Left"
-  std::int32_t VIDuzuriTop = 107;   // key "Top"
-  std::int32_t Width = 460;
-  std::int32_t Height = 539;
-  bool Replace = true;
-  std::string ReplaceFrom = ".wav";
-  std::string ReplaceTo = ".mpc";
-  bool CaseSensitive = true;
-  bool Paths = true;
+  bool Visible{};
+  std::int32_t VIDuzuriLeft{};  // key "Left"
+  std::int32_t VIDuzuriTop{};   // key "Top"
+  std::int32_t Width{};
+  std::int32_t Height{};
+  bool Replace{};
+  std::string ReplaceFrom;
+  std::string ReplaceTo;
+  bool CaseSensitive{};
+  bool Paths{};
 
   bool operator==(const Settings&) const = default;
 };
 
+// Names one setting: its field, or the decoder whose template it is.
+using SettingField = std::variant<std::string Settings::*, bool Settings::*, std::int32_t Settings::*, Decoder>;
+
 // Every key at its default; the temp folder is the system's temporary folder.
 Settings defaultSettings(const std::string& systemTempPath);
 
-// What the controls hold before the file is loaded: the defaults, except that the main
-// window's left edge is 218 and the editor's 678. A load replaces every one of them (a
-// value that cannot be converted gets its default, not its start value). The temp folder
-// starts as the system's temporary folder.
+// The defaults, except that the main window's left edge is 218 and the editor's 678: values
+// a load must leave nothing of. A load replaces every value (one that cannot be converted
+// gets its default, not the value it had).
 Settings startSettings(const std::string& systemTempPath);
-
-// The nine decoder templates by their keys ("Aac", "Ape", "Flac", ...).
-std::map<std::string, std::string> decoderTemplates(const Settings& settings);
-
-// Puts the nine default decoder templates back (the Decoders page's Default button).
-void applyDefaultDecoders(Settings& settings);
 
 enum class SettingKind { Text, Boolean, Integer };
 struct SettingKey {
@@ -114,7 +124,7 @@ struct SettingKey {
   std::string_view key;
   SettingKind kind;
 };
-// The 43 keys in the order they are read, and in the order they are written (the same
+// The 46 keys in the order they are read, and in the order they are written (the same
 // except that OnTop is written before QuickErase).
 const std::vector<SettingKey>& settingsReadingOrder();
 const std::vector<SettingKey>& settingsWritingOrder();
@@ -172,7 +182,7 @@ std::string invalidSettingsMessage(const std::string& path, const std::vector<In
 // The message for a file that exists but cannot be read, with the system's reason.
 std::string unreadableSettingsMessage(const std::string& path, const std::string& reason);
 
-// Writes all 43 keys in writing order: texts as they are, booleans as "True"/"False",
+// Writes all 46 keys in writing order: texts as they are, booleans as "True"/"False",
 // integers in decimal. Keys already in the file keep their place.
 void saveSettings(const Settings& settings, IniFile& ini);
 
@@ -196,5 +206,63 @@ bool saveSettingsFile(const Settings& settings, const std::string& path, std::st
 std::optional<std::string> cueSheetFromCommandLine(const std::vector<std::string>& arguments);
 // Every file named after the program's name, in the order given (empty ones left out).
 std::vector<std::string> pathsFromCommandLine(const std::vector<std::string>& arguments);
+
+
+// What changed in the settings, for the windows that show them and the program.
+class SettingsObserver {
+ public:
+  virtual ~SettingsObserver() = default;
+  // One setting has a new value.
+  virtual void settingChanged(const SettingField& /*field*/) {}
+  // Any setting may have a new value: the file was read.
+  virtual void settingsReplaced() {}
+};
+
+// The one owner of the settings while the program runs. Windows load their controls from
+// it and write what the user changes into it; the burn, the drive commands and the erase
+// read their values from it. Every change is told to the observers.
+class SettingsModel {
+ public:
+  // Every setting at its default; `systemTempPath` is the temporary folder's default.
+  explicit SettingsModel(const std::string& systemTempPath);
+  SettingsModel(const SettingsModel&) = delete;
+  SettingsModel& operator=(const SettingsModel&) = delete;
+
+  const Settings& values() const { return values_; }
+  // The default of every key (the temporary folder's is the system's).
+  const Settings& defaults() const { return defaults_; }
+
+  void addObserver(SettingsObserver* observer);
+  void removeObserver(SettingsObserver* observer);
+
+  // Sets one setting; the observers hear of it when the value differs.
+  template <class T, class V>
+  void set(T Settings::*field, V&& value) {
+    T converted(std::forward<V>(value));
+    if (values_.*field == converted) return;
+    values_.*field = std::move(converted);
+    notify(SettingField(field));
+  }
+  void setDecoder(Decoder decoder, std::string templateText);
+  // Every setting at once (a file read); the observers hear settingsReplaced().
+  void replace(const Settings& values);
+
+  // The Decoders page's Default button: the nine templates and nothing else.
+  void restoreDefaultDecoders();
+  // The ReplayGain page's Default button: both gain groups.
+  void restoreDefaultGains();
+
+  // Reads the file at `path` (see loadSettingsFile) and takes what it holds.
+  SettingsLoadResult load(const std::string& path);
+  // Writes every setting into the file at `path` (see saveSettingsFile).
+  bool save(const std::string& path, std::string* error = nullptr) const;
+
+ private:
+  void notify(const SettingField& field);
+
+  Settings defaults_;
+  Settings values_;
+  std::vector<SettingsObserver*> observers_;
+};
 
 }  // namespace scorch

@@ -111,7 +111,7 @@ std::string entry(const std::string& text) {
 // One intake with its own scratch folder.
 
 struct Bench : test::IntakeHarness {
-  Bench() { session.systemTempPath = dir.path() + "/"; }
+  Bench() { tempFolder = dir.path() + "/"; }
 
   std::string copy(const std::string& fixture, const std::string& name) {
     const std::string path = dir.file(name);
@@ -308,7 +308,7 @@ TEST(Admission, AFileThatCannotBeOpenedIsSkippedAndTheDropGoesOn) {
     SCOPED_TRACE(missing);
     Bench b;
     Recorder recorder;
-    Intake intake(b.disc, b.session.strings, recorder);
+    Intake intake(b.disc, b.strings, recorder);
     const std::string first = b.copy("admission/tagged.wv", "1.wv");
     const std::string last = b.copy("admission/tagged.flac", "3.flac");
     intake.drop({last, b.dir.file(missing), first});

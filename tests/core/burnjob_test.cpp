@@ -99,12 +99,13 @@ class BurnJobTest : public ::testing::Test, public test::IntakeHarness {
 
   BurnJobTest() {
     qputenv("SCORCH_HOME", QByteArray::fromStdString(home.path()));
-    session.systemTempPath = home.path() + "/";
-    session.tempFolder = home.file("tmp") + "/";
-    settings.decoders = decoderTemplates(Settings());
-    settings.writerId = "/dev/sr0";
-    settings.jobDirectory = session.jobDirectory();
-    settings.tocPath = home.file("scorch.toc");
+    // The settings' defaults, with the writer and a temporary folder of the test's own.
+    SettingsModel model(home.path() + "/");
+    model.set(&Settings::Writer, "/dev/sr0");
+    model.set(&Settings::Temp, home.file("tmp") + "/");
+    tempFolder = home.file("tmp") + "/";
+    settings = burnSettingsFor(model);
+    settings.decodeJobs = 1;
     settings.writeDisc = false;
     test::installFakeCdrdao(home.path());
     qputenv("FAKE_CDRDAO_LOG", QByteArray::fromStdString(home.file("cdrdao.log")));
@@ -119,7 +120,7 @@ class BurnJobTest : public ::testing::Test, public test::IntakeHarness {
   Record burn() {
     Record record;
     ToolRunner runner;
-    BurnJob job(disc, session.strings, runner, settings, record);
+    BurnJob job(disc, strings, runner, settings, record);
     job.start();
     EXPECT_TRUE(test::runEventsUntil([&] { return record.done || !record.failures.empty(); }));
     EXPECT_TRUE(test::runEventsUntil([&] { return !job.isBusy(); }));
@@ -225,7 +226,7 @@ TEST_F(BurnJobTest, AWriteIsRepeatedWithoutDecodingUntilTheListChanges) {
   EXPECT_EQ(first.status.back().second, "Finished!");
   EXPECT_GT(first.estimate, 0);
   EXPECT_TRUE(disc.reburnReady());
-  EXPECT_EQ(disc.lastGainMode(), "NO");
+  EXPECT_EQ(disc.lastGainMode(), GainMode::None);
   const auto calls = test::fakeCdrdaoCalls(home.file("cdrdao.log"));
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].front(), "write");
@@ -251,7 +252,7 @@ TEST_F(BurnJobTest, TracksAddedAfterAWriteAreTheOnlyOnesDecoded) {
   settings.writeDisc = true;
   // A decoder that notes every file it is given.
   writeScript(home.file("notedec"), "echo \"$1\" >> \"$SCORCH_HOME/decoded.log\"\nexec flac -d -f -s -o \"$2\" \"$1\"\n");
-  settings.decoders["Flac"] = "notedec %s %d";
+  settings.decoders[Decoder::Flac] = "notedec %s %d";
   std::vector<std::string> five;
   for (int n = 1; n <= 7; ++n) {
     const std::string copy = home.file(std::to_string(n) + ".flac");
@@ -276,10 +277,10 @@ TEST_F(BurnJobTest, AnotherReplayGainChoiceDecodesEverythingAgain) {
   settings.writeDisc = true;
   intake.drop({source("tone.flac")});
   ASSERT_TRUE(burn().succeeded);
-  settings.gainMode = "TR";
+  settings.gainMode = GainMode::Track;
   const Record r = burn();
   EXPECT_EQ(r.finishedLines(), 1);
-  EXPECT_EQ(disc.lastGainMode(), "TR");
+  EXPECT_EQ(disc.lastGainMode(), GainMode::Track);
 }
 
 TEST_F(BurnJobTest, AFailedWriteIsNotShownAsFinished) {
@@ -313,7 +314,7 @@ TEST_F(BurnJobTest, ADecoderThatFailsStopsTheChainAndSaysWhy) {
     if (!fs::exists(first)) fs::copy_file(source("tone.wav"), first);
     intake.drop({first});
     intake.drop({source("tone.flac")});
-    settings.decoders["Flac"] = c.decoder;
+    settings.decoders[Decoder::Flac] = c.decoder;
     const Record r = burn();
     ASSERT_EQ(r.failures.size(), 1u);
     const std::string& message = r.failures.front();
@@ -329,7 +330,7 @@ TEST_F(BurnJobTest, ADecoderThatFailsStopsTheChainAndSaysWhy) {
     EXPECT_FALSE(fs::exists(settings.tocPath));
     // The next burn decodes the failed track again.
     EXPECT_EQ(disc.decodePosition(), 1);
-    settings.decoders["Flac"] = Settings().Flac;
+    settings.decoders[Decoder::Flac] = defaultSettings("/tmp/").decoders[Decoder::Flac];
     const Record retry = burn();
     EXPECT_TRUE(retry.failures.empty());
     EXPECT_EQ(retry.finishedLines(), 2);
@@ -399,7 +400,7 @@ TEST_F(BurnJobTest, TracksFinishingOutOfOrderAreReportedInOrder) {
   writeScript(home.file("slowdec"),
               "case \"$1\" in *1.flac) sleep 1.2;; *2.flac) sleep 0.8;; *3.flac) sleep 0.4;; esac\n"
               "flac -d -f -s -o \"$2\" \"$1\" && echo \"$1\" >> \"$SCORCH_HOME/finished.log\"\n");
-  settings.decoders["Flac"] = "slowdec %s %d";
+  settings.decoders[Decoder::Flac] = "slowdec %s %d";
   std::vector<std::string> list;
   for (int n = 1; n <= 4; ++n) {
     list.push_back(home.file(std::to_string(n) + ".flac"));
@@ -421,7 +422,7 @@ TEST_F(BurnJobTest, AFailingTrackStopsTheStageOnceTheOthersHaveEnded) {
   writeScript(home.file("faildec"),
               "case \"$1\" in *3.flac) echo \"bad block\"; exit 4;; esac\n"
               "sleep 1\nexec flac -d -f -s -o \"$2\" \"$1\"\n");
-  settings.decoders["Flac"] = "faildec %s %d";
+  settings.decoders[Decoder::Flac] = "faildec %s %d";
   std::vector<std::string> list;
   for (int n = 1; n <= 5; ++n) {
     list.push_back(home.file(std::to_string(n) + ".flac"));
@@ -442,7 +443,7 @@ TEST_F(BurnJobTest, AFailingTrackStopsTheStageOnceTheOthersHaveEnded) {
     }
   } watch;
   ToolRunner runner;
-  BurnJob job(disc, session.strings, runner, settings, watch);
+  BurnJob job(disc, strings, runner, settings, watch);
   watch.job = &job;
   job.start();
   ASSERT_TRUE(test::runEventsUntil([&] { return !watch.failures.empty(); }));
@@ -488,7 +489,7 @@ TEST_F(BurnJobTest, ReplayGainMovesTheDecodedFilesNeverTheUsersOwn) {
   fs::copy_file(source("tone.wav"), wav);
   const std::string before = test::readFile(wav);
   intake.drop({wav, source("tone.flac")});
-  settings.gainMode = "AL";
+  settings.gainMode = GainMode::Album;
   const Record r = burn();
   ASSERT_TRUE(r.failures.empty()) << r.failures.front();
   ASSERT_TRUE(r.done);
@@ -509,7 +510,7 @@ TEST_F(BurnJobTest, ReplayGainMovesTheDecodedFilesNeverTheUsersOwn) {
     EXPECT_NEAR(rmsDb(audioOf(track(i).wavFile)) - original, *gain, 0.05) << i;
   }
   EXPECT_EQ(test::readBackToc(settings.tocPath).exitCode, 0);
-  EXPECT_EQ(disc.lastGainMode(), "AL");
+  EXPECT_EQ(disc.lastGainMode(), GainMode::Album);
 }
 
 TEST_F(BurnJobTest, ReplayGainGetsTheChosenKindsOptionsAndTheJobFilesOnly) {
@@ -524,7 +525,7 @@ TEST_F(BurnJobTest, ReplayGainGetsTheChosenKindsOptionsAndTheJobFilesOnly) {
                        "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n");
   intake.drop({source("tone.wav"), cue, source("tone.mp3")});
   ASSERT_EQ(disc.trackCount(), 4);
-  settings.gainMode = "TR";
+  settings.gainMode = GainMode::Track;
   settings.albumGain = GainOptions{true, 3, true, "9.9", true};
   settings.trackGain = GainOptions{false, 0, true, "2.5", true};
   const Record r = burn();
@@ -544,7 +545,7 @@ TEST_F(BurnJobTest, AFailedReplayGainStopsBeforeTheTocFile) {
   writeScript(home.file("wavegain"), "echo 'WaveGain error: 01_tone.wav: cannot open: Permission denied, left unchanged.'\n"
                                      "echo 'WaveGain finished with errors: 1 of 1 files left unchanged.'\nexit 1\n");
   intake.drop({source("tone.flac")});
-  settings.gainMode = "AL";
+  settings.gainMode = GainMode::Album;
   const Record r = burn();
   EXPECT_FALSE(r.done);
   ASSERT_EQ(r.failures.size(), 1u);

@@ -32,7 +32,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 class CueImportTest : public ::testing::Test, public test::IntakeHarness {
  protected:
-  CueImportTest() { session.systemTempPath = dir.path() + "/"; }
+  CueImportTest() { tempFolder = dir.path() + "/"; }
 
   // A CD image of 5 minutes 30 seconds, encoded once for all tests by flac.
   static void SetUpTestSuite() {

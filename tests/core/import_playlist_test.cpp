@@ -116,7 +116,7 @@ TEST(PlaylistPaths, WebPageTitles) {
 
 class PlaylistImportTest : public ::testing::Test, public test::IntakeHarness {
  protected:
-  PlaylistImportTest() { session.systemTempPath = dir.path() + "/"; }
+  PlaylistImportTest() { tempFolder = dir.path() + "/"; }
 
   std::string wav(const std::string& name, double seconds = 1.0) {
     const std::string path = dir.file(name);

@@ -17,7 +17,7 @@ using test::wavHeader;
 // A fresh state, list and intake per test, with a scratch folder for files.
 class IntakeTest : public ::testing::Test, public test::IntakeHarness {
  protected:
-  IntakeTest() { session.systemTempPath = dir.path() + "/"; }
+  IntakeTest() { tempFolder = dir.path() + "/"; }
 
   std::string wav(const std::string& name, double seconds = 1.0, int channels = 2) {
     const std::string path = dir.file(name);
@@ -106,7 +106,7 @@ struct SkipRecorder final : IntakeObserver {
 
 TEST_F(IntakeTest, SkippedFilesAreReportedOncePerDropWithTheirReasons) {
   SkipRecorder recorder;
-  Intake reporting(disc, session.strings, recorder);
+  Intake reporting(disc, strings, recorder);
   const std::string garbage = dir.file("garbage.wav");
   test::writeFile(garbage, std::string(100, 'x'));
   const std::string empty = dir.file("empty.wav");
@@ -161,14 +161,14 @@ TEST_F(IntakeTest, FullTableSkipsFurtherFiles) {
 }
 
 TEST_F(IntakeTest, ClearReturnsToTheStartState) {
-  session.tempFolder = dir.path();
-  const std::string job = session.jobDirectory();
+  tempFolder = dir.path();
+  const std::string job = jobDirectory();
   std::filesystem::create_directories(job);
   test::writeFile(job + "01_x.wav", "x");
   intake.drop({wav("A - B.wav"), wav("c.wav")});
   disc.setTitle("Album");
   disc.setReburnReady(true);
-  disc.setLastGainMode("AL");
+  disc.setLastGainMode(GainMode::Album);
   disc.setCatalog("123");
   disc.setDecodePosition(2);
   disc.setLameTrim(1, {0, 5, 0});
@@ -180,7 +180,7 @@ TEST_F(IntakeTest, ClearReturnsToTheStartState) {
   EXPECT_EQ(disc.artist(), "");
   EXPECT_EQ(disc.title(), "");
   EXPECT_FALSE(disc.reburnReady());
-  EXPECT_EQ(disc.lastGainMode(), "NO");
+  EXPECT_EQ(disc.lastGainMode(), GainMode::None);
   EXPECT_EQ(disc.catalog(), "");
   EXPECT_EQ(disc.decodePosition(), 0);
   EXPECT_TRUE(std::filesystem::is_directory(job));
@@ -192,7 +192,7 @@ TEST_F(IntakeTest, ClearReturnsToTheStartState) {
 }
 
 TEST_F(IntakeTest, ClearOnEmptyTableStillEmptiesTheJobDirectory) {
-  const std::string job = session.jobDirectory();
+  const std::string job = jobDirectory();
   std::filesystem::create_directories(job);
   test::writeFile(job + "stale.wav", "x");
   clear();

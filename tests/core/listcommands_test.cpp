@@ -14,7 +14,7 @@ namespace {
 class ListCommandsTest : public ::testing::Test, public test::IntakeHarness {
  protected:
   ListCommandsTest() {
-    session.systemTempPath = "/nonexistent-scorch-test/";
+    tempFolder = "/nonexistent-scorch-test/";
     for (int n = 1; n <= 5; ++n) {
       Track t = plain(std::to_string(n), n * 60, "/m/" + std::to_string(n) + ".wav");
       t.performer = "P" + std::to_string(n);
@@ -40,7 +40,7 @@ class ListCommandsTest : public ::testing::Test, public test::IntakeHarness {
     for (int i = 1; i <= disc.trackCount(); ++i) titles += track(i).title;
     return titles;
   }
-  void deleteRows(const std::vector<int>& rows) { deleteTracks(disc, rows, session.jobDirectory()); }
+  void deleteRows(const std::vector<int>& rows) { deleteTracks(disc, rows, jobDirectory()); }
 };
 
 TEST_F(ListCommandsTest, DeleteRowsTwoAndFour) {

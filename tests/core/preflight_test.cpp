@@ -47,16 +47,16 @@ TEST_F(PreflightTest, BytesOfTheFilesStillToDecode) {
   disc.setReburnReady(true);
   EXPECT_EQ(bytesToDecode(disc, settings), 0u);
   // ReplayGain decodes everything afresh, and copies the WAV source too.
-  settings.gainMode = "AL";
+  settings.gainMode = GainMode::Album;
   EXPECT_EQ(bytesToDecode(disc, settings), 44 + 61 * kCdAudioBytesPerSecond + flac + image);
 }
 
 TEST_F(PreflightTest, TooLittleRoomIsToldWithTheFigures) {
   disc.append(trackOf("/m/a.flac", 100));
-  EXPECT_FALSE(notEnoughRoom(disc, settings, session.strings).has_value());
+  EXPECT_FALSE(notEnoughRoom(disc, settings, strings).has_value());
   // 63 years of CD audio (350 TB) will not fit anywhere here.
   disc.append(trackOf("/m/huge.flac", 2000000000));
-  const std::optional<std::string> problem = notEnoughRoom(disc, settings, session.strings);
+  const std::optional<std::string> problem = notEnoughRoom(disc, settings, strings);
   ASSERT_TRUE(problem.has_value());
   EXPECT_EQ(problem->rfind("Not enough room in the temp folder for the decoded files (MB needed / free): ", 0), 0u)
       << *problem;

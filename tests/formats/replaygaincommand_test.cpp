@@ -9,7 +9,7 @@ namespace {
 using Words = std::vector<std::string>;
 
 TEST(ReplayGainCommand, CommandLines) {
-  const GainOptions defaults;  // dither with medium noise shaping, nothing else
+  const GainOptions defaults{true, 2, false, "0.0", false};  // as the settings start: dither with medium noise shaping
   GainOptions gainAndLimiter;
   gainAndLimiter.dither = false;
   gainAndLimiter.additionalGain = true;

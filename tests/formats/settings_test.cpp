@@ -87,18 +87,18 @@ Settings loaded(const std::string& text, SettingsLoadResult* result = nullptr) {
 
 // A settings object in which every value differs from its default.
 Settings everythingChanged() {
-  Settings s;
+  Settings s = defaultSettings(kTemp);
   s.Writer = "/dev/sr1";
   s.Speed = "52";
-  s.Aac = "a %s %d";
-  s.Ape = "b %s %d";
-  s.Flac = "c %s %d";
-  s.Mp3 = "d %s %d";
-  s.Mpc = "e %s %d";
-  s.Ofr = "f %s %d";
-  s.Ogg = "g %s %d";
-  s.Shn = "h %s %d";
-  s.Wv = "i \"%s\" -o %d";
+  s.decoders[Decoder::Aac] = "a %s %d";
+  s.decoders[Decoder::Ape] = "b %s %d";
+  s.decoders[Decoder::Flac] = "c %s %d";
+  s.decoders[Decoder::Mp3] = "d %s %d";
+  s.decoders[Decoder::Mpc] = "e %s %d";
+  s.decoders[Decoder::Ofr] = "f %s %d";
+  s.decoders[Decoder::Ogg] = "g %s %d";
+  s.decoders[Decoder::Shn] = "h %s %d";
+  s.decoders[Decoder::Wv] = "i \"%s\" -o %d";
   s.Left = -30;
   s.Top = 2000;
   s.Temp = "/var/tmp/Übung/";
@@ -460,7 +460,7 @@ TEST(Settings, MessySettingsFile) {
   const Settings s = loaded(file, &r);
   EXPECT_TRUE(r.invalid.empty()) << r.message;
   EXPECT_EQ(s.Speed, "24");
-  EXPECT_EQ(s.Mp3, std::string(2047, 'q'));
+  EXPECT_EQ(s.decoders[Decoder::Mp3], std::string(2047, 'q'));
   EXPECT_FALSE(s.Eject);
   EXPECT_FALSE(s.OnTop);
   EXPECT_TRUE(s.ReplayGain);
@@ -511,14 +511,101 @@ TEST(Settings, ReadOnlyFolderReportsAndKeepsTheOldFile) {
 }
 
 TEST(Settings, DecoderDefaultsResetOnlyTheTemplates) {
-  Settings s = everythingChanged();
-  applyDefaultDecoders(s);
-  const Settings d;
-  EXPECT_EQ(s.Aac, d.Aac);
-  EXPECT_EQ(s.Wv, "wvunpack -y %s -o %d");
-  EXPECT_EQ(s.Mpc, "mpcdec %s %d");
+  SettingsModel model(kTemp);
+  model.replace(everythingChanged());
+  model.restoreDefaultDecoders();
+  const Settings& s = model.values();
+  const Settings d = defaultSettings(kTemp);
+  EXPECT_EQ(s.decoders[Decoder::Aac], d.decoders[Decoder::Aac]);
+  EXPECT_EQ(s.decoders[Decoder::Wv], "wvunpack -y %s -o %d");
+  EXPECT_EQ(s.decoders[Decoder::Mpc], "mpcdec %s %d");
   EXPECT_EQ(s.Speed, "52");
   EXPECT_EQ(s.Temp, "/var/tmp/Übung/");
+}
+
+// What the model tells its observers, in order.
+struct SettingsRecord final : SettingsObserver {
+  std::vector<SettingField> changed;
+  int replaced = 0;
+  void settingChanged(const SettingField& field) override { changed.push_back(field); }
+  void settingsReplaced() override { ++replaced; }
+};
+
+TEST(SettingsModel, StartsAtTheDefaultsAndTellsEveryChange) {
+  SettingsModel model("/tmp/system/");
+  EXPECT_EQ(model.values(), defaultSettings("/tmp/system/"));
+  EXPECT_EQ(model.defaults().Temp, "/tmp/system/");
+  SettingsRecord record;
+  model.addObserver(&record);
+
+  model.set(&Settings::Speed, "24");
+  model.set(&Settings::Speed, "24");  // the same value: nothing to tell
+  model.set(&Settings::Eject, false);
+  model.set(&Settings::AlbumDitherType, 3);
+  model.setDecoder(Decoder::Flac, "flac -d %s %d");
+  model.setDecoder(Decoder::Flac, "flac -d %s %d");
+  EXPECT_EQ(record.changed, (std::vector<SettingField>{&Settings::Speed, &Settings::Eject, &Settings::AlbumDitherType,
+                                                       Decoder::Flac}));
+  EXPECT_EQ(model.values().Speed, "24");
+  EXPECT_FALSE(model.values().Eject);
+  EXPECT_EQ(model.values().decoders[Decoder::Flac], "flac -d %s %d");
+  EXPECT_EQ(record.replaced, 0);
+
+  model.replace(everythingChanged());
+  EXPECT_EQ(record.replaced, 1);
+  EXPECT_EQ(model.values(), everythingChanged());
+  EXPECT_EQ(model.defaults(), defaultSettings("/tmp/system/"));  // the defaults stay
+
+  model.removeObserver(&record);
+  model.set(&Settings::Speed, "4");
+  EXPECT_EQ(record.changed.size(), 4u);
+}
+
+TEST(SettingsModel, GainDefaultsResetBothGroupsAndNothingElse) {
+  SettingsModel model(kTemp);
+  model.replace(everythingChanged());
+  model.set(&Settings::TrackDitherType, 2);  // already at its default: not told again
+  SettingsRecord record;
+  model.addObserver(&record);
+  model.restoreDefaultGains();
+  const Settings& s = model.values();
+  const Settings d = defaultSettings(kTemp);
+  for (bool Settings::*flag : {&Settings::AlbumAdditionalGain, &Settings::AlbumHardLimiter, &Settings::AlbumDither,
+                               &Settings::TrackAdditionalGain, &Settings::TrackHardLimiter, &Settings::TrackDither})
+    EXPECT_EQ(s.*flag, d.*flag);
+  EXPECT_EQ(s.AlbumAdditionalGainValue, "0.0");
+  EXPECT_EQ(s.TrackAdditionalGainValue, "0.0");
+  EXPECT_EQ(s.AlbumDitherType, 2);
+  EXPECT_EQ(s.TrackDitherType, 2);
+  EXPECT_FALSE(s.AlbumAdditionalGain);
+  EXPECT_TRUE(s.AlbumDither);
+  EXPECT_EQ(record.changed.size(), 9u);
+  // The rest is as it was.
+  EXPECT_TRUE(s.ReplayGain);
+  EXPECT_EQ(s.ReplayGainType, 1);
+  EXPECT_EQ(s.Speed, "52");
+  EXPECT_EQ(s.decoders[Decoder::Aac], "a %s %d");
+}
+
+TEST(SettingsModel, LoadsAndSavesItsFile) {
+  ScratchDir dir;
+  const std::string path = settingsFilePath(dir.path());
+  writeFile(path, "[Scorch]\nSpeed=8\nEject=Maybe\nMp3=lame -S --decode %s %d\n");
+  SettingsModel model(kTemp);
+  SettingsRecord record;
+  model.addObserver(&record);
+  const SettingsLoadResult r = model.load(path);
+  EXPECT_EQ(r.message, invalidSettingsMessage(path, {{"Scorch", "Eject", "'Maybe' is not a valid boolean value"}}));
+  EXPECT_EQ(record.replaced, 1);
+  EXPECT_EQ(model.values().Speed, "8");
+  EXPECT_TRUE(model.values().Eject);
+  EXPECT_EQ(model.values().decoders[Decoder::Mp3], "lame -S --decode %s %d");
+  model.set(&Settings::Speed, "32");
+  std::string error;
+  ASSERT_TRUE(model.save(path, &error)) << error;
+  Settings back = defaultSettings(kTemp);
+  EXPECT_EQ(loadSettingsFile(path, back, kTemp).message, "");
+  EXPECT_EQ(back, model.values());
 }
 
 TEST(Settings, CueSheetFromTheFirstArgument) {

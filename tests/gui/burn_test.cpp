@@ -84,7 +84,6 @@ class BurnGuiTest : public ::testing::Test {
 
   void start() {
     program = std::make_unique<ScorchProgram>(std::vector<std::string>{"scorch"});
-    program->session().writerId = "/dev/sr0";
     program->main().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->main()));
   }
@@ -96,7 +95,7 @@ class BurnGuiTest : public ::testing::Test {
   std::string tocPath() const { return home.path() + "/scorch.toc"; }
 
   bool dropFiles(const std::vector<std::string>& paths) {
-    return test::dropLocalFiles(window().trackList->viewport(), paths);
+    return test::dropLocalFiles(test::child<TrackListView>(window(), "trackList")->viewport(), paths);
   }
   std::vector<std::string> mixedList() const {
     return {sources->file("A.wav"), sources->file("B.flac"), sources->file("C.mp3"),
@@ -111,19 +110,19 @@ class BurnGuiTest : public ::testing::Test {
     return path;
   }
 
-  void pressBurn() { QTest::mouseClick(window().burnButton, Qt::LeftButton); }
+  void pressBurn() { QTest::mouseClick(test::child<QPushButton>(window(), "burnButton"), Qt::LeftButton); }
   bool waitForOk() {
-    return QTest::qWaitFor([this] { return progress().okButton->isEnabled(); }, kWait);
+    return QTest::qWaitFor([this] { return test::child<QPushButton>(progress(), "okButton")->isEnabled(); }, kWait);
   }
   // Waits until no tool or conversion runs any more.
   bool waitUntilCloseable() {
-    return QTest::qWaitFor([this] { return progress().canClose(); }, kWait);
+    return QTest::qWaitFor([this] { return !program->core().burnBusy(); }, kWait);
   }
   QStringList memoLines() const {
-    return program->progressWindow().log->toPlainText().split(QLatin1Char('\n'));
+    return test::child<QPlainTextEdit>(program->progressWindow(), "log")->toPlainText().split(QLatin1Char('\n'));
   }
-  QString memo() const { return program->progressWindow().log->toPlainText(); }
-  QString text(int n) const { return q(program->session().strings.text(n)); }
+  QString memo() const { return test::child<QPlainTextEdit>(program->progressWindow(), "log")->toPlainText(); }
+  QString text(int n) const { return q(program->core().strings().text(n)); }
 
   static test::ScratchDir* sources;
   test::ScratchDir home;
@@ -135,19 +134,19 @@ test::ScratchDir* BurnGuiTest::sources = nullptr;
 TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   start();
   ASSERT_TRUE(dropFiles(mixedList()));
-  ASSERT_EQ(window().disc().trackCount(), 4);
-  ASSERT_TRUE(window().burnButton->isEnabled());
+  ASSERT_EQ(program->core().disc().trackCount(), 4);
+  ASSERT_TRUE(test::child<QPushButton>(window(), "burnButton")->isEnabled());
 
   pressBurn();
   EXPECT_FALSE(window().isVisible());
   EXPECT_TRUE(progress().isVisible());
-  EXPECT_FALSE(progress().okButton->isEnabled());
-  EXPECT_EQ(progress().stageLabel->text(), text(35));  // "Processing files, please wait."
-  EXPECT_TRUE(progress().stepLabel->text().startsWith(text(41)));
+  EXPECT_FALSE(test::child<QPushButton>(progress(), "okButton")->isEnabled());
+  EXPECT_EQ(test::child<QLabel>(progress(), "stageLabel")->text(), text(35));  // "Processing files, please wait."
+  EXPECT_TRUE(test::child<QLabel>(progress(), "stepLabel")->text().startsWith(text(41)));
 
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  EXPECT_EQ(progress().stageLabel->text(), text(44));
-  EXPECT_EQ(progress().stepLabel->text(), "Finished!");
+  EXPECT_EQ(test::child<QLabel>(progress(), "stageLabel")->text(), text(44));
+  EXPECT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), "Finished!");
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << Dialogs::shownMessages().join("|").toStdString();
 
   // The log: each track's end in order, then what cdrdao printed without its banner.
@@ -168,7 +167,7 @@ TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   EXPECT_EQ(toc.exitCode, 0) << toc.messages;
   EXPECT_EQ(toc.tracks.size(), 4u);
   // The WAV source is used where it is; the three others were decoded into the job folder.
-  EXPECT_EQ(window().disc().track(0).wavFile, sources->file("A.wav"));
+  EXPECT_EQ(program->core().disc().track(0).wavFile, sources->file("A.wav"));
   for (const char* name : {"02_B.wav", "03_C.wav", "04_D.wav"}) {
     EXPECT_TRUE(fs::is_regular_file(jobFolder() + name)) << name;
     // CD audio, every sample of the 4.5 s tone and nothing more.
@@ -176,8 +175,8 @@ TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
     EXPECT_TRUE(format.isCdAudio()) << name;
     EXPECT_EQ(format.frameCount, 198450u) << name;
   }
-  EXPECT_EQ(window().disc().track(1).wavFile, jobFolder() + "02_B.wav");
-  EXPECT_EQ(window().disc().track(3).wavFile, jobFolder() + "04_D.wav");
+  EXPECT_EQ(program->core().disc().track(1).wavFile, jobFolder() + "02_B.wav");
+  EXPECT_EQ(program->core().disc().track(3).wavFile, jobFolder() + "04_D.wav");
 
   // cdrdao was asked to write that TOC file on the chosen writer.
   const auto calls = test::fakeCdrdaoCalls(cdrdaoLog());
@@ -190,21 +189,21 @@ TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   ASSERT_NE(device, write.end());
   ASSERT_NE(device + 1, write.end());
   EXPECT_EQ(*(device + 1), "/dev/sr0");
-  EXPECT_TRUE(window().disc().reburnReady());
+  EXPECT_TRUE(program->core().disc().reburnReady());
 
   // The count ended with the write, which went well: the gauge is full, nothing remains.
-  EXPECT_FALSE(progress().secondsTimer->isActive());
-  EXPECT_EQ(progress().progressBar->value(), progress().progressBar->maximum());
+  EXPECT_FALSE(test::child<QTimer>(progress(), "secondsTimer")->isActive());
+  EXPECT_EQ(test::child<QProgressBar>(progress(), "progressBar")->value(), test::child<QProgressBar>(progress(), "progressBar")->maximum());
   EXPECT_EQ(progress().windowTitle(), "Progress - 100%");
-  EXPECT_EQ(progress().remainingLabel->text(), "00:00");
-  EXPECT_FALSE(progress().elapsedLabel->text().isEmpty());
+  EXPECT_EQ(test::child<QLabel>(progress(), "remainingLabel")->text(), "00:00");
+  EXPECT_FALSE(test::child<QLabel>(progress(), "elapsedLabel")->text().isEmpty());
 
-  QTest::mouseClick(progress().okButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
   EXPECT_FALSE(progress().isVisible());
   EXPECT_TRUE(window().isVisible());
-  EXPECT_FALSE(progress().secondsTimer->isActive());
-  EXPECT_TRUE(progress().log->toPlainText().isEmpty());
-  EXPECT_TRUE(progress().elapsedLabel->text().isEmpty());
+  EXPECT_FALSE(test::child<QTimer>(progress(), "secondsTimer")->isActive());
+  EXPECT_TRUE(test::child<QPlainTextEdit>(progress(), "log")->toPlainText().isEmpty());
+  EXPECT_TRUE(test::child<QLabel>(progress(), "elapsedLabel")->text().isEmpty());
 }
 
 TEST_F(BurnGuiTest, TheGaugeFollowsWhatCdrdaoHasWritten) {
@@ -216,15 +215,15 @@ TEST_F(BurnGuiTest, TheGaugeFollowsWhatCdrdaoHasWritten) {
   ASSERT_TRUE(dropFiles(list));
   pressBurn();
   // The first report sets the gauge's scale to the megabytes of the disc.
-  ASSERT_TRUE(QTest::qWaitFor([this] { return progress().progressBar->maximum() > 1 && progress().progressBar->value() > 0 &&
-                                               progress().progressBar->maximum() < 100; }, kWait))
+  ASSERT_TRUE(QTest::qWaitFor([this] { return test::child<QProgressBar>(progress(), "progressBar")->maximum() > 1 && test::child<QProgressBar>(progress(), "progressBar")->value() > 0 &&
+                                               test::child<QProgressBar>(progress(), "progressBar")->maximum() < 100; }, kWait))
       << memo().toStdString();
-  const int total = progress().progressBar->maximum();
+  const int total = test::child<QProgressBar>(progress(), "progressBar")->maximum();
   EXPECT_GE(total, 5);
   // While cdrdao writes, the gauge moves with it and never shows the end.
   std::vector<int> seen;
-  while (!progress().okButton->isEnabled()) {
-    const int value = progress().progressBar->value();
+  while (!test::child<QPushButton>(progress(), "okButton")->isEnabled()) {
+    const int value = test::child<QProgressBar>(progress(), "progressBar")->value();
     if (seen.empty() || seen.back() != value) seen.push_back(value);
     EXPECT_LT(value, total);
     EXPECT_FALSE(progress().windowTitle().endsWith("100%")) << progress().windowTitle().toStdString();
@@ -234,9 +233,9 @@ TEST_F(BurnGuiTest, TheGaugeFollowsWhatCdrdaoHasWritten) {
   qunsetenv("FAKE_CDRDAO_WRITE_PACE");
   EXPECT_GE(seen.size(), 3u);  // it moved step by step
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  EXPECT_EQ(progress().progressBar->value(), total);
+  EXPECT_EQ(test::child<QProgressBar>(progress(), "progressBar")->value(), total);
   EXPECT_EQ(progress().windowTitle(), "Progress - 100%");
-  EXPECT_FALSE(progress().secondsTimer->isActive());
+  EXPECT_FALSE(test::child<QTimer>(progress(), "secondsTimer")->isActive());
   // The log still gets the last state of the line, once.
   EXPECT_EQ(memo().count("MB (Buffers"), 1) << memo().toStdString();
 }
@@ -245,11 +244,11 @@ TEST_F(BurnGuiTest, ReplayGainRunsBeforeTheWrite) {
   test::installWavegain(home.path());
   start();
   ASSERT_TRUE(dropFiles({sources->file("A.wav"), sources->file("B.flac")}));
-  QTest::mouseClick(window().replayGainBox, Qt::LeftButton, Qt::NoModifier, QPoint(6, window().replayGainBox->height() / 2));
-  ASSERT_TRUE(window().replayGainBox->isChecked());
+  QTest::mouseClick(test::child<QCheckBox>(window(), "replayGainBox"), Qt::LeftButton, Qt::NoModifier, QPoint(6, test::child<QCheckBox>(window(), "replayGainBox")->height() / 2));
+  ASSERT_TRUE(test::child<QCheckBox>(window(), "replayGainBox")->isChecked());
   pressBurn();
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  EXPECT_EQ(progress().stepLabel->text(), "Finished!");
+  EXPECT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), "Finished!");
   const QStringList lines = memoLines();
   const auto recommended = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("Recommended Album Gain: "); });
   const auto completed = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("WaveGain processing completed"); });
@@ -275,7 +274,7 @@ TEST_F(BurnGuiTest, ChecksBeforeAnythingStarts) {
   };
   // A list longer than 80 minutes: asked first; No starts nothing.
   ASSERT_TRUE(dropFiles({sources->file("B.flac")}));
-  window().disc().append(longTrack(sources->file("B.flac"), 80 * 60));
+  program->core().disc().append(longTrack(sources->file("B.flac"), 80 * 60));
   Dialogs::setNextAnswer(QMessageBox::No);
   pressBurn();
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
@@ -288,7 +287,7 @@ TEST_F(BurnGuiTest, ChecksBeforeAnythingStarts) {
 
   // Far more than the temp folder holds: told, with the figures; nothing started.
   Dialogs::resetForTest();
-  window().disc().append(longTrack(sources->file("B.flac"), 2000000000 - 80 * 60 - 10));
+  program->core().disc().append(longTrack(sources->file("B.flac"), 2000000000 - 80 * 60 - 10));
   pressBurn();
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages()[0].startsWith("Not enough room in the temp folder for the decoded files"))
@@ -305,22 +304,22 @@ TEST_F(BurnGuiTest, FailedWriteSaysSoAndKeepsTheOutput) {
 
   pressBurn();
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  EXPECT_EQ(progress().stageLabel->text(), text(44));
-  EXPECT_EQ(progress().stepLabel->text(), "Writing failed!");
+  EXPECT_EQ(test::child<QLabel>(progress(), "stageLabel")->text(), text(44));
+  EXPECT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), "Writing failed!");
   EXPECT_TRUE(memo().contains("Finished processing file #4."));
   EXPECT_TRUE(memo().contains("ERROR: Unable to open SCSI device /dev/sr0")) << memo().toStdString();
   EXPECT_TRUE(memo().contains("Cannot setup device /dev/sr0."));
   EXPECT_FALSE(memo().contains("Cdrdao version"));
   // cdrdao's long error lines are read in full: they wrap instead of running out of sight.
   QCoreApplication::processEvents();
-  EXPECT_EQ(progress().log->horizontalScrollBar()->maximum(), 0);
-  EXPECT_FALSE(progress().log->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(test::child<QPlainTextEdit>(progress(), "log")->horizontalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(test::child<QPlainTextEdit>(progress(), "log")->horizontalScrollBar()->isVisible());
   // No speed line: no count.
-  EXPECT_FALSE(progress().secondsTimer->isActive());
-  EXPECT_TRUE(progress().elapsedLabel->text().isEmpty());
+  EXPECT_FALSE(test::child<QTimer>(progress(), "secondsTimer")->isActive());
+  EXPECT_TRUE(test::child<QLabel>(progress(), "elapsedLabel")->text().isEmpty());
   EXPECT_EQ(test::fakeCdrdaoCalls(cdrdaoLog()).size(), 1u);
 
-  QTest::mouseClick(progress().okButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
   EXPECT_FALSE(progress().isVisible());
   EXPECT_TRUE(window().isVisible());
 }
@@ -330,8 +329,8 @@ TEST_F(BurnGuiTest, SecondPressWritesAgainWithoutDecoding) {
   ASSERT_TRUE(dropFiles(mixedList()));
   pressBurn();
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  ASSERT_EQ(progress().stepLabel->text(), "Finished!");
-  QTest::mouseClick(progress().okButton, Qt::LeftButton);
+  ASSERT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), "Finished!");
+  QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
   ASSERT_TRUE(window().isVisible());
   const auto tocTime = fs::last_write_time(tocPath());
   const auto decodedTime = fs::last_write_time(jobFolder() + "02_B.wav");
@@ -339,11 +338,11 @@ TEST_F(BurnGuiTest, SecondPressWritesAgainWithoutDecoding) {
   pressBurn();
   EXPECT_FALSE(window().isVisible());
   EXPECT_TRUE(progress().isVisible());
-  EXPECT_FALSE(progress().okButton->isEnabled());
-  EXPECT_EQ(progress().stageLabel->text(), text(33));  // "Scorching..."
-  EXPECT_EQ(progress().stepLabel->text(), text(34));  // "Please wait."
+  EXPECT_FALSE(test::child<QPushButton>(progress(), "okButton")->isEnabled());
+  EXPECT_EQ(test::child<QLabel>(progress(), "stageLabel")->text(), text(33));  // "Scorching..."
+  EXPECT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), text(34));  // "Please wait."
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  EXPECT_EQ(progress().stepLabel->text(), "Finished!");
+  EXPECT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), "Finished!");
   EXPECT_FALSE(memo().contains("Finished processing")) << memo().toStdString();
   EXPECT_TRUE(memo().contains("Starting write at speed 16..."));
 
@@ -352,7 +351,7 @@ TEST_F(BurnGuiTest, SecondPressWritesAgainWithoutDecoding) {
   EXPECT_EQ(calls[1], calls[0]);
   EXPECT_EQ(fs::last_write_time(tocPath()), tocTime);
   EXPECT_EQ(fs::last_write_time(jobFolder() + "02_B.wav"), decodedTime);
-  QTest::mouseClick(progress().okButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
   EXPECT_TRUE(window().isVisible());
 }
 
@@ -360,17 +359,17 @@ TEST_F(BurnGuiTest, CloseBoxWaitsForTheRunningTool) {
   start();
   // A flac decoder that takes its time.
   const std::string slow = script("slow-flac", "sleep 2\nexec flac \"$@\"\n");
-  program->settingsDialog().flacDecoderEdit->setText(q(slow + " --silent -d -o %d %s"));
+  test::child<QLineEdit>(program->settingsDialog(), "flacDecoderEdit")->setText(q(slow + " --silent -d -o %d %s"));
   ASSERT_TRUE(dropFiles({sources->file("B.flac")}));
 
   pressBurn();
-  ASSERT_FALSE(progress().canClose());  // the decoder runs
+  ASSERT_TRUE(program->core().burnBusy());  // the decoder runs
   EXPECT_FALSE(progress().close());
   EXPECT_TRUE(progress().isVisible());
   EXPECT_FALSE(window().isVisible());
 
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  EXPECT_EQ(progress().stepLabel->text(), "Finished!");
+  EXPECT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), "Finished!");
   EXPECT_TRUE(fs::is_regular_file(jobFolder() + "01_B.wav"));
   ASSERT_TRUE(waitUntilCloseable());
   EXPECT_TRUE(progress().close());
@@ -381,7 +380,7 @@ TEST_F(BurnGuiTest, CloseBoxWaitsForTheRunningTool) {
 TEST_F(BurnGuiTest, FailingDecoderStopsWithItsWords) {
   start();
   const std::string failing = script("failing-flac", "echo boom\nexit 3\n");
-  program->settingsDialog().flacDecoderEdit->setText(q(failing + " -d -o %d %s"));
+  test::child<QLineEdit>(program->settingsDialog(), "flacDecoderEdit")->setText(q(failing + " -d -o %d %s"));
   ASSERT_TRUE(dropFiles({sources->file("A.wav"), sources->file("B.flac"), sources->file("C.mp3")}));
 
   pressBurn();
@@ -396,20 +395,20 @@ TEST_F(BurnGuiTest, FailingDecoderStopsWithItsWords) {
   // The chain stopped there: track 1 finished, no write, OK stays disabled.
   EXPECT_TRUE(memo().contains("Finished processing file #1."));
   EXPECT_FALSE(memo().contains("Finished processing file #2."));
-  EXPECT_FALSE(progress().okButton->isEnabled());
+  EXPECT_FALSE(test::child<QPushButton>(progress(), "okButton")->isEnabled());
   EXPECT_TRUE(test::fakeCdrdaoCalls(cdrdaoLog()).empty());
   EXPECT_FALSE(fs::exists(tocPath()));
-  EXPECT_FALSE(window().disc().reburnReady());
+  EXPECT_FALSE(program->core().disc().reburnReady());
 
   EXPECT_TRUE(progress().close());
   EXPECT_FALSE(progress().isVisible());
   EXPECT_TRUE(window().isVisible());
 
   // With a working decoder the next burn picks up at the failed track.
-  program->settingsDialog().flacDecoderEdit->setText("flac --silent -d -o %d %s");
+  test::child<QLineEdit>(program->settingsDialog(), "flacDecoderEdit")->setText("flac --silent -d -o %d %s");
   pressBurn();
   ASSERT_TRUE(waitForOk()) << memo().toStdString();
-  EXPECT_EQ(progress().stepLabel->text(), "Finished!");
+  EXPECT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), "Finished!");
   EXPECT_TRUE(memo().startsWith("Finished processing file #1.\nFinished processing file #2.")) << memo().toStdString();
   EXPECT_EQ(test::readBackToc(tocPath()).exitCode, 0);
 }
@@ -437,14 +436,14 @@ TEST_F(BurnGuiTest, DISABLED_ProgressWindowScreenshots) {
     start();
     ASSERT_TRUE(dropFiles(mixedList()));
     pressBurn();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return progress().log->blockCount() >= 3; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return test::child<QPlainTextEdit>(progress(), "log")->blockCount() >= 3; }, kWait));
     QTest::qWait(100);
     EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-decoding.png"));
     ASSERT_TRUE(waitForOk());
     ASSERT_TRUE(QTest::qWaitFor([this] { return progress().elapsedSeconds() >= 3; }, kWait));
     QTest::qWait(100);
     EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + ".png"));
-    QTest::mouseClick(progress().okButton, Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
 
     // A writer that fails: cdrdao's long error lines.
     qputenv("FAKE_CDRDAO_FAIL", "1");
@@ -452,12 +451,12 @@ TEST_F(BurnGuiTest, DISABLED_ProgressWindowScreenshots) {
     ASSERT_TRUE(waitForOk());
     QTest::qWait(100);
     EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-failed.png"));
-    QTest::mouseClick(progress().okButton, Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
     qunsetenv("FAKE_CDRDAO_FAIL");
 
     // A decoder that fails: the message names a long path.
-    program->settingsDialog().flacDecoderEdit->setText(q(script("failing-flac", "echo boom\nexit 3\n") + " -d -o %d %s"));
-    window().clearButton->click();
+    test::child<QLineEdit>(program->settingsDialog(), "flacDecoderEdit")->setText(q(script("failing-flac", "echo boom\nexit 3\n") + " -d -o %d %s"));
+    test::child<QPushButton>(window(), "clearButton")->click();
     ASSERT_TRUE(dropFiles(mixedList()));
     pressBurn();
     ASSERT_TRUE(QTest::qWaitFor([] { return !Dialogs::shownMessages().isEmpty(); }, kWait));

@@ -17,6 +17,7 @@
 
 #include "cueeditor/gui/cueeditor.h"
 #include "platform/gui/dialogs.h"
+#include "settings/model/settings.h"
 #include "texts/model/stringtable.h"
 #include "tests/gui/guisupport.h"
 #include "tests/support/testsupport.h"
@@ -46,7 +47,7 @@ const std::string kSheet =
 
 class CueEditorTest : public ::testing::Test {
  protected:
-  CueEditorTest() : editor(texts) {
+  CueEditorTest() : editor(texts, settings) {
     Dialogs::resetForTest();
     editor.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&editor));
@@ -57,39 +58,40 @@ class CueEditorTest : public ::testing::Test {
     test::writeFile(path, bytes);
     return path;
   }
-  QString text() const { return editor.sheetEdit->toPlainText(); }
+  QString text() const { return test::child<QPlainTextEdit>(editor, "sheetEdit")->toPlainText(); }
   // Types at the end of line `line` (from 0) as a user does.
   void typeAtEndOf(int line, const QString& keys) {
-    QTextCursor cursor(editor.sheetEdit->document()->findBlockByNumber(line));
+    QTextCursor cursor(test::child<QPlainTextEdit>(editor, "sheetEdit")->document()->findBlockByNumber(line));
     cursor.movePosition(QTextCursor::EndOfBlock);
-    editor.sheetEdit->setTextCursor(cursor);
-    QTest::keyClicks(editor.sheetEdit, keys);
+    test::child<QPlainTextEdit>(editor, "sheetEdit")->setTextCursor(cursor);
+    QTest::keyClicks(test::child<QPlainTextEdit>(editor, "sheetEdit"), keys);
   }
-  void go() { QTest::mouseClick(editor.applyButton, Qt::LeftButton); }
+  void go() { QTest::mouseClick(test::child<QPushButton>(editor, "applyButton"), Qt::LeftButton); }
 
   test::ScratchDir dir;
   StringTable texts;
+  SettingsModel settings{"/tmp/"};
   CueEditorWindow editor;
 };
 
 TEST_F(CueEditorTest, OpenButtonLoadsTheSheet) {
   const std::string path = sheet("album.cue", kSheet);
   Dialogs::setNextFileNames({q(path)});
-  QTest::mouseClick(editor.openButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QToolButton>(editor, "openButton"), Qt::LeftButton);
   EXPECT_EQ(editor.windowTitle(), "VIDuzuri - album.cue");
-  EXPECT_EQ(editor.fileEdit->text(), q(path));
-  EXPECT_TRUE(editor.sheetEdit->isEnabled());
-  EXPECT_EQ(editor.sheetEdit->blockCount(), 15);
-  EXPECT_EQ(editor.sheetEdit->document()->findBlockByNumber(4).text(), "FILE \"C:\\Music\\01 Intro.WAV\" WAVE");
-  EXPECT_TRUE(editor.splitButton->isEnabled());
-  EXPECT_FALSE(editor.saveButton->isEnabled());
-  EXPECT_FALSE(editor.undoButton->isEnabled());
-  EXPECT_EQ(editor.modifiedLabel->text(), "");
-  EXPECT_EQ(editor.caretLabel->text(), "Line: 1, Col: 1");
+  EXPECT_EQ(test::child<QLineEdit>(editor, "fileEdit")->text(), q(path));
+  EXPECT_TRUE(test::child<QPlainTextEdit>(editor, "sheetEdit")->isEnabled());
+  EXPECT_EQ(test::child<QPlainTextEdit>(editor, "sheetEdit")->blockCount(), 15);
+  EXPECT_EQ(test::child<QPlainTextEdit>(editor, "sheetEdit")->document()->findBlockByNumber(4).text(), "FILE \"C:\\Music\\01 Intro.WAV\" WAVE");
+  EXPECT_TRUE(test::child<QToolButton>(editor, "splitButton")->isEnabled());
+  EXPECT_FALSE(test::child<QToolButton>(editor, "saveButton")->isEnabled());
+  EXPECT_FALSE(test::child<QToolButton>(editor, "undoButton")->isEnabled());
+  EXPECT_EQ(test::child<QLabel>(editor, "modifiedLabel")->text(), "");
+  EXPECT_EQ(test::child<QLabel>(editor, "caretLabel")->text(), "Line: 1, Col: 1");
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
   // A cancelled dialog changes nothing.
-  QTest::mouseClick(editor.openButton, Qt::LeftButton);
-  EXPECT_EQ(editor.fileEdit->text(), q(path));
+  QTest::mouseClick(test::child<QToolButton>(editor, "openButton"), Qt::LeftButton);
+  EXPECT_EQ(test::child<QLineEdit>(editor, "fileEdit")->text(), q(path));
 }
 
 TEST_F(CueEditorTest, ThreeDroppedFilesOpenTheFirstWhateverItsExtension) {
@@ -98,10 +100,10 @@ TEST_F(CueEditorTest, ThreeDroppedFilesOpenTheFirstWhateverItsExtension) {
   const std::string third = sheet("third.cue", "THIRD\n");
   ASSERT_TRUE(test::dropLocalFiles(&editor, {first, second, third}));
   EXPECT_EQ(text(), "FIRST");
-  EXPECT_EQ(editor.fileEdit->text(), q(first));
+  EXPECT_EQ(test::child<QLineEdit>(editor, "fileEdit")->text(), q(first));
   EXPECT_EQ(editor.windowTitle(), "VIDuzuri - first.txt");
   // Files dropped on the text area open as well, rather than landing in the text as names.
-  ASSERT_TRUE(test::dropLocalFiles(editor.sheetEdit->viewport(), {third, first}));
+  ASSERT_TRUE(test::dropLocalFiles(test::child<QPlainTextEdit>(editor, "sheetEdit")->viewport(), {third, first}));
   EXPECT_EQ(text(), "THIRD");
 }
 
@@ -109,26 +111,26 @@ TEST_F(CueEditorTest, EditingMarksModifiedAndSaveKeepsEveryUntouchedCharacter) {
   // Windows-1252: é, a no-break space and the euro sign, LF line ends, no final line end.
   const std::string path = sheet("latin.cue", "TITLE \"Caf\xE9 \xA0\x80\"\nREM x\n  TRACK 01 AUDIO");
   ASSERT_TRUE(editor.openCueFile(q(path)));
-  EXPECT_EQ(editor.sheetEdit->document()->firstBlock().text(), QString::fromUtf8("TITLE \"Café \u00A0€\""));
+  EXPECT_EQ(test::child<QPlainTextEdit>(editor, "sheetEdit")->document()->firstBlock().text(), QString::fromUtf8("TITLE \"Café \u00A0€\""));
   typeAtEndOf(1, "yz");
-  EXPECT_EQ(editor.modifiedLabel->text(), "Modified");
-  EXPECT_TRUE(editor.saveButton->isEnabled());
-  EXPECT_TRUE(editor.undoButton->isEnabled());
-  EXPECT_EQ(editor.caretLabel->text(), "Line: 2, Col: 8");
+  EXPECT_EQ(test::child<QLabel>(editor, "modifiedLabel")->text(), "Modified");
+  EXPECT_TRUE(test::child<QToolButton>(editor, "saveButton")->isEnabled());
+  EXPECT_TRUE(test::child<QToolButton>(editor, "undoButton")->isEnabled());
+  EXPECT_EQ(test::child<QLabel>(editor, "caretLabel")->text(), "Line: 2, Col: 8");
   EXPECT_TRUE(editor.isModified());
-  QTest::mouseClick(editor.saveButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QToolButton>(editor, "saveButton"), Qt::LeftButton);
   EXPECT_EQ(test::readFile(path), "TITLE \"Caf\xE9 \xA0\x80\"\r\nREM xyz\r\n  TRACK 01 AUDIO\r\n");
   EXPECT_FALSE(editor.isModified());
-  EXPECT_FALSE(editor.saveButton->isEnabled());
-  EXPECT_EQ(editor.modifiedLabel->text(), "");
+  EXPECT_FALSE(test::child<QToolButton>(editor, "saveButton")->isEnabled());
+  EXPECT_EQ(test::child<QLabel>(editor, "modifiedLabel")->text(), "");
   // A character Windows-1252 has no byte for: the file becomes UTF-8, every character kept.
   typeAtEndOf(1, QString());
-  QTest::sendKeyEvent(QTest::Click, editor.sheetEdit, Qt::Key_unknown, QString::fromUtf8("ř"), Qt::NoModifier);
-  QTest::mouseClick(editor.saveButton, Qt::LeftButton);
+  QTest::sendKeyEvent(QTest::Click, test::child<QPlainTextEdit>(editor, "sheetEdit"), Qt::Key_unknown, QString::fromUtf8("ř"), Qt::NoModifier);
+  QTest::mouseClick(test::child<QToolButton>(editor, "saveButton"), Qt::LeftButton);
   EXPECT_EQ(test::readFile(path), "TITLE \"Caf\xC3\xA9 \xC2\xA0\xE2\x82\xAC\"\r\nREM xyz\xC5\x99\r\n  TRACK 01 AUDIO\r\n");
   // Undo takes back what was typed.
-  QTest::mouseClick(editor.undoButton, Qt::LeftButton);
-  EXPECT_EQ(editor.sheetEdit->document()->findBlockByNumber(1).text(), "REM xyz");
+  QTest::mouseClick(test::child<QToolButton>(editor, "undoButton"), Qt::LeftButton);
+  EXPECT_EQ(test::child<QPlainTextEdit>(editor, "sheetEdit")->document()->findBlockByNumber(1).text(), "REM xyz");
 }
 
 TEST_F(CueEditorTest, Utf16SheetsAreSavedAsUtf16) {
@@ -155,7 +157,7 @@ TEST_F(CueEditorTest, SaveMakesAReadOnlyFileWritableAndReportsAFailure) {
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages().front().contains(q(path))) << Dialogs::shownMessages().front().toStdString();
   EXPECT_TRUE(editor.isModified());
-  EXPECT_EQ(editor.modifiedLabel->text(), "Modified");
+  EXPECT_EQ(test::child<QLabel>(editor, "modifiedLabel")->text(), "Modified");
 }
 
 TEST_F(CueEditorTest, AFileThatCannotBeReadLeavesTheEditorAsItWas) {
@@ -165,7 +167,7 @@ TEST_F(CueEditorTest, AFileThatCannotBeReadLeavesTheEditorAsItWas) {
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages().front().contains("missing.cue"));
   EXPECT_EQ(text(), "KEEP");
-  EXPECT_EQ(editor.fileEdit->text(), q(path));
+  EXPECT_EQ(test::child<QLineEdit>(editor, "fileEdit")->text(), q(path));
   EXPECT_EQ(editor.windowTitle(), "VIDuzuri - a.cue");
 }
 
@@ -174,27 +176,27 @@ TEST_F(CueEditorTest, TheEnablingRuleFollowsTheTwoBoxes) {
     bool replace, paths, go;
   };
   for (const Case c : {Case{true, true, true}, Case{true, false, true}, Case{false, true, true}, Case{false, false, false}}) {
-    editor.replaceBox->setChecked(c.replace);
-    editor.fileNamesOnlyBox->setChecked(c.paths);
-    EXPECT_EQ(editor.applyButton->isEnabled(), c.go);
-    EXPECT_EQ(editor.replaceFromEdit->isEnabled(), c.replace);
-    EXPECT_EQ(editor.replaceToEdit->isEnabled(), c.replace);
-    EXPECT_EQ(editor.caseSensitiveBox->isEnabled(), c.replace);
+    test::child<QCheckBox>(editor, "replaceBox")->setChecked(c.replace);
+    test::child<QCheckBox>(editor, "fileNamesOnlyBox")->setChecked(c.paths);
+    EXPECT_EQ(test::child<QPushButton>(editor, "applyButton")->isEnabled(), c.go);
+    EXPECT_EQ(test::child<QLineEdit>(editor, "replaceFromEdit")->isEnabled(), c.replace);
+    EXPECT_EQ(test::child<QLineEdit>(editor, "replaceToEdit")->isEnabled(), c.replace);
+    EXPECT_EQ(test::child<QCheckBox>(editor, "caseSensitiveBox")->isEnabled(), c.replace);
   }
   // The settings may restore the boxes while the window is hidden; showing applies the rule.
   editor.hide();
   {
-    const QSignalBlocker quiet(editor.replaceBox);
-    editor.replaceBox->setChecked(true);
+    const QSignalBlocker quiet(test::child<QCheckBox>(editor, "replaceBox"));
+    test::child<QCheckBox>(editor, "replaceBox")->setChecked(true);
   }
   editor.show();
-  EXPECT_TRUE(editor.applyButton->isEnabled());
-  EXPECT_TRUE(editor.replaceFromEdit->isEnabled());
+  EXPECT_TRUE(test::child<QPushButton>(editor, "applyButton")->isEnabled());
+  EXPECT_TRUE(test::child<QLineEdit>(editor, "replaceFromEdit")->isEnabled());
 }
 
 TEST_F(CueEditorTest, ReplaceWithoutCaseAndPathsOnUpperCaseFileLinesOnly) {
   ASSERT_TRUE(editor.openCueFile(q(sheet("album.cue", kSheet))));
-  editor.caseSensitiveBox->setChecked(false);
+  test::child<QCheckBox>(editor, "caseSensitiveBox")->setChecked(false);
   go();
   const QStringList lines = text().split('\n');
   EXPECT_EQ(lines[4], "FILE \"01 Intro.mpc\" WAVE");
@@ -203,10 +205,10 @@ TEST_F(CueEditorTest, ReplaceWithoutCaseAndPathsOnUpperCaseFileLinesOnly) {
   EXPECT_EQ(lines[10], "  FILE \"C:\\Music\\y.mpc\" WAVE");  // indented: no path change
   EXPECT_EQ(lines[11], "FILE \"02 Song.mpcy\" WAVE");       // "/" ends a folder too
   EXPECT_TRUE(editor.isModified());
-  EXPECT_EQ(editor.modifiedLabel->text(), "Modified");
-  EXPECT_TRUE(editor.sheetEdit->hasFocus());
+  EXPECT_EQ(test::child<QLabel>(editor, "modifiedLabel")->text(), "Modified");
+  EXPECT_TRUE(test::child<QPlainTextEdit>(editor, "sheetEdit")->hasFocus());
   // One Undo takes the whole change back.
-  QTest::mouseClick(editor.undoButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QToolButton>(editor, "undoButton"), Qt::LeftButton);
   QString original = q(kSheet);
   original.replace("\r\n", "\n");
   original.chop(1);
@@ -215,8 +217,8 @@ TEST_F(CueEditorTest, ReplaceWithoutCaseAndPathsOnUpperCaseFileLinesOnly) {
 
 TEST_F(CueEditorTest, ReplaceWithCaseLeavesOtherCasesAlone) {
   ASSERT_TRUE(editor.openCueFile(q(sheet("album.cue", kSheet))));
-  editor.caseSensitiveBox->setChecked(true);
-  editor.fileNamesOnlyBox->setChecked(false);
+  test::child<QCheckBox>(editor, "caseSensitiveBox")->setChecked(true);
+  test::child<QCheckBox>(editor, "fileNamesOnlyBox")->setChecked(false);
   go();
   const QStringList lines = text().split('\n');
   EXPECT_EQ(lines[4], "FILE \"C:\\Music\\01 Intro.WAV\" WAVE");
@@ -225,7 +227,7 @@ TEST_F(CueEditorTest, ReplaceWithCaseLeavesOtherCasesAlone) {
   EXPECT_EQ(lines[11], "FILE \"/home/me/02 Song.mpcy\" WAVE");
   // An empty search text changes nothing and marks nothing.
   ASSERT_TRUE(editor.save());
-  editor.replaceFromEdit->clear();
+  test::child<QLineEdit>(editor, "replaceFromEdit")->clear();
   go();
   EXPECT_FALSE(editor.isModified());
 }
@@ -234,7 +236,7 @@ TEST_F(CueEditorTest, SplitWritesOneSheetPerTrackBesideTheSheet) {
   const std::string path = sheet("album.cue", kSheet);
   ASSERT_TRUE(editor.openCueFile(q(path)));
   typeAtEndOf(13, "!");  // unsaved edits are split too
-  QTest::mouseClick(editor.splitButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QToolButton>(editor, "splitButton"), Qt::LeftButton);
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
   EXPECT_EQ(test::readFile(dir.file("01 - Singer - Intro.WAV.cue")),
             "CATALOG 1234567890123\r\nPERFORMER \"Artist\"\r\nTITLE \"Album\"\r\n"
@@ -250,7 +252,7 @@ TEST_F(CueEditorTest, SplitWritesOneSheetPerTrackBesideTheSheet) {
 
 TEST_F(CueEditorTest, SplitWithoutTrackLinesWritesNothing) {
   ASSERT_TRUE(editor.openCueFile(q(sheet("notracks.cue", "PERFORMER \"A\"\r\nFILE \"a.wav\" WAVE\r\n    TITLE \"x\"\r\n"))));
-  QTest::mouseClick(editor.splitButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QToolButton>(editor, "splitButton"), Qt::LeftButton);
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir.path())) files += entry.is_regular_file() ? 1 : 0;
   EXPECT_EQ(files, 1);
@@ -262,7 +264,7 @@ TEST_F(CueEditorTest, SplitStopsAtANameThatCannotBeAFile) {
                                          "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n"
                                          "  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n    PERFORMER \"AC/DC\"\r\n"
                                          "  TRACK 03 AUDIO\r\n    TITLE \"Three\"\r\n"))));
-  QTest::mouseClick(editor.splitButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QToolButton>(editor, "splitButton"), Qt::LeftButton);
   EXPECT_TRUE(fs::exists(dir.file("01 -  - One.cue")));
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages().front().contains("02 - AC/DC - Two.cue"));
@@ -277,7 +279,7 @@ TEST_F(CueEditorTest, HidingAndShowingKeepsTheOpenSheet) {
   editor.hide();
   editor.applyTexts();
   editor.show();
-  EXPECT_EQ(editor.fileEdit->text(), q(path));
+  EXPECT_EQ(test::child<QLineEdit>(editor, "fileEdit")->text(), q(path));
   EXPECT_EQ(text(), "AB");
   ASSERT_TRUE(editor.save());
   EXPECT_EQ(test::readFile(path), "AB\r\n");
@@ -291,7 +293,7 @@ TEST_F(CueEditorTest, OpeningAnotherFileAsksAboutUnsavedChanges) {
   // Cancel: nothing changes.
   Dialogs::setNextAnswer(QMessageBox::Cancel);
   test::dropLocalFiles(&editor, {second});
-  EXPECT_EQ(editor.fileEdit->text(), q(first));
+  EXPECT_EQ(test::child<QLineEdit>(editor, "fileEdit")->text(), q(first));
   EXPECT_EQ(text(), "ONEX");
   EXPECT_EQ(Dialogs::shownMessages(), QStringList{"The cue sheet has been changed. Save the changes?"});
   // Discard: the other file opens, the first stays as it was on disk.
@@ -325,14 +327,15 @@ TEST(CueEditorShots, DISABLED_EditorScreenshots) {
   for (const auto& [language, suffix] : {std::pair{"English", "en"}, std::pair{"German", "de"}}) {
     StringTable texts;
     ASSERT_TRUE(texts.LoadLanguageFile(std::string(SCORCH_SOURCE_DIR) + "/Language", language));
-    CueEditorWindow editor(texts);
+    SettingsModel settings("/tmp/");
+    CueEditorWindow editor(texts, settings);
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     ASSERT_TRUE(editor.openCueFile(q(path)));
-    QTextCursor cursor(editor.sheetEdit->document()->findBlockByNumber(6));
+    QTextCursor cursor(test::child<QPlainTextEdit>(editor, "sheetEdit")->document()->findBlockByNumber(6));
     cursor.movePosition(QTextCursor::EndOfBlock);
-    editor.sheetEdit->setTextCursor(cursor);
-    QTest::keyClicks(editor.sheetEdit, " ");
+    test::child<QPlainTextEdit>(editor, "sheetEdit")->setTextCursor(cursor);
+    QTest::keyClicks(test::child<QPlainTextEdit>(editor, "sheetEdit"), " ");
     QTest::qWait(200);
     const QRect frame = editor.frameGeometry();
     EXPECT_TRUE(editor.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())

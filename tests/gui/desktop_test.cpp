@@ -95,25 +95,25 @@ TEST_F(DesktopTest, SelectedRowsShowThePlatformHighlightWithAndWithoutFocus) {
   writeIni("[Scorch]\nWriter=/dev/sr0\n");
   auto program = start();
   MainWindow& m = program->main();
-  ASSERT_TRUE(test::dropLocalFiles(m.trackList->viewport(), {wav("a.wav"), wav("b.wav")}));
-  test::selectRow(m.trackList, 0);
+  ASSERT_TRUE(test::dropLocalFiles(test::child<TrackListView>(m, "trackList")->viewport(), {wav("a.wav"), wav("b.wav")}));
+  test::selectRow(test::child<TrackListView>(m, "trackList"), 0);
   for (const bool focused : {true, false}) {
     SCOPED_TRACE(focused ? "focused" : "not focused");
     if (focused) {
       m.activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
-      m.trackList->setFocus();
+      test::child<TrackListView>(m, "trackList")->setFocus();
     } else {
-      m.artistEdit->setFocus();
+      test::child<QLineEdit>(m, "artistEdit")->setFocus();
     }
     QApplication::processEvents();
-    ASSERT_EQ(m.trackList->hasFocus(), focused);
-    const QImage image = m.trackList->viewport()->grab().toImage();
+    ASSERT_EQ(test::child<TrackListView>(m, "trackList")->hasFocus(), focused);
+    const QImage image = test::child<TrackListView>(m, "trackList")->viewport()->grab().toImage();
     const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
-    const QRect selected = m.trackList->visualRect(m.trackList->model()->index(0, 1));
-    const QRect plain = m.trackList->visualRect(m.trackList->model()->index(1, 1));
-    const QColor highlight = m.trackList->palette().color(group, QPalette::Highlight);
-    const QColor base = m.trackList->palette().color(group, QPalette::Base);
+    const QRect selected = test::child<TrackListView>(m, "trackList")->visualRect(test::child<TrackListView>(m, "trackList")->model()->index(0, 1));
+    const QRect plain = test::child<TrackListView>(m, "trackList")->visualRect(test::child<TrackListView>(m, "trackList")->model()->index(1, 1));
+    const QColor highlight = test::child<TrackListView>(m, "trackList")->palette().color(group, QPalette::Highlight);
+    const QColor base = test::child<TrackListView>(m, "trackList")->palette().color(group, QPalette::Base);
     EXPECT_TRUE(near(backgroundOf(image, selected), highlight))
         << backgroundOf(image, selected).name().toStdString() << " for " << highlight.name().toStdString();
     EXPECT_TRUE(near(backgroundOf(image, plain), base))
@@ -126,7 +126,7 @@ TEST_F(DesktopTest, OnTopNeitherAsksForAWriterNorOpensTheSettingsAgain) {
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   program->settingsDialog().close();
   Dialogs::resetForTest();
-  QTest::mouseClick(program->main().onTopButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(program->main(), "onTopButton"), Qt::LeftButton);
   QApplication::processEvents();
   QTest::qWait(0);
   QApplication::processEvents();
@@ -153,7 +153,7 @@ TEST_F(DesktopTest, AnOpenEditorIsOpenAgainAfterQuitOrAQuitSignal) {
         if (bySignal)
           std::raise(SIGTERM);
         else
-          QTest::mouseClick(program->main().quitButton, Qt::LeftButton);
+          QTest::mouseClick(test::child<QPushButton>(program->main(), "quitButton"), Qt::LeftButton);
       });
       QTimer::singleShot(5000, [] { QApplication::exit(99); });  // a safety net only
       EXPECT_EQ(program->exec(), 0);
@@ -203,7 +203,7 @@ TEST_F(DesktopTest, FilesNamedOnTheCommandLineComeInAsOneDrop) {
   writeIni("[Scorch]\nWriter=/dev/sr0\n");
   const std::string b = wav("b.wav"), a = wav("a.wav"), mono = wav("mono.wav", 1);
   auto program = start({"scorch", b, mono, a});
-  EXPECT_EQ(test::columnTexts(program->main().trackList, 1), QStringList({"a", "b"}));
+  EXPECT_EQ(test::columnTexts(test::child<TrackListView>(program->main(), "trackList"), 1), QStringList({"a", "b"}));
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages().front().contains(QString::fromStdString(mono)));
 }
@@ -212,15 +212,15 @@ TEST_F(DesktopTest, AddAsksForFilesAndTakesThemInAsADrop) {
   writeIni("[Scorch]\nWriter=/dev/sr0\n");
   auto program = start();
   MainWindow& m = program->main();
-  EXPECT_EQ(m.addFilesAction->text(), "Add…");
-  EXPECT_EQ(m.listMenu->actions().front(), m.addFilesAction);
+  EXPECT_EQ(test::child<QAction>(m, "addFilesAction")->text(), "Add…");
+  EXPECT_EQ(test::child<QMenu>(m, "listMenu")->actions().front(), test::child<QAction>(m, "addFilesAction"));
   Dialogs::setNextFileNames({QString::fromStdString(wav("Two.wav")), QString::fromStdString(wav("One.wav"))});
-  m.artistEdit->setFocus();
+  test::child<QLineEdit>(m, "artistEdit")->setFocus();
   QTest::keyClick(&m, Qt::Key_O, Qt::ControlModifier);
-  EXPECT_EQ(test::columnTexts(m.trackList, 1), QStringList({"One", "Two"}));
+  EXPECT_EQ(test::columnTexts(test::child<TrackListView>(m, "trackList"), 1), QStringList({"One", "Two"}));
   // A cancelled chooser adds nothing and says nothing.
-  m.addFilesAction->trigger();
-  EXPECT_EQ(m.disc().trackCount(), 2);
+  test::child<QAction>(m, "addFilesAction")->trigger();
+  EXPECT_EQ(program->core().disc().trackCount(), 2);
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
@@ -231,8 +231,8 @@ TEST_F(DesktopTest, OneMessageListsTheSkippedFilesWithTheirReasons) {
   test::writeFile(text, "hello");
   test::writeFile(broken, "RIFF....not a wave");
   const std::string missing = files.file("gone.mp3");
-  ASSERT_TRUE(test::dropLocalFiles(program->main().trackList->viewport(), {wav("ok.wav"), mono, text, broken, missing}));
-  EXPECT_EQ(program->main().disc().trackCount(), 1);
+  ASSERT_TRUE(test::dropLocalFiles(test::child<TrackListView>(program->main(), "trackList")->viewport(), {wav("ok.wav"), mono, text, broken, missing}));
+  EXPECT_EQ(program->core().disc().trackCount(), 1);
   const QString expected = QString::fromStdString("These files were not added:\n" + broken + ": damaged header\n" +
                                                   missing + ": cannot be read\n" + mono + ": not a stereo file\n" +
                                                   text + ": unknown type");
@@ -245,17 +245,17 @@ TEST_F(DesktopTest, TheWindowGrowsWithTheListAndKeepsItsSize) {
     auto program = start();
     MainWindow& m = program->main();
     EXPECT_EQ(m.size(), QSize(452, 514));
-    const int listWidth = m.trackList->width(), listHeight = m.trackList->height();
-    const int nameWidth = m.trackList->columnWidth(1);
-    const int rightWidth = m.burnButton->width();
-    const int quitToBottom = m.height() - m.quitButton->geometry().bottom();
+    const int listWidth = test::child<TrackListView>(m, "trackList")->width(), listHeight = test::child<TrackListView>(m, "trackList")->height();
+    const int nameWidth = test::child<TrackListView>(m, "trackList")->columnWidth(1);
+    const int rightWidth = test::child<QPushButton>(m, "burnButton")->width();
+    const int quitToBottom = m.height() - test::child<QPushButton>(m, "quitButton")->geometry().bottom();
     m.resize(652, 714);
     QApplication::processEvents();
-    EXPECT_EQ(m.trackList->width(), listWidth + 200);
-    EXPECT_EQ(m.trackList->height(), listHeight + 200);
-    EXPECT_EQ(m.trackList->columnWidth(1), nameWidth + 200);
-    EXPECT_EQ(m.burnButton->width(), rightWidth);
-    EXPECT_EQ(m.height() - m.quitButton->geometry().bottom(), quitToBottom);
+    EXPECT_EQ(test::child<TrackListView>(m, "trackList")->width(), listWidth + 200);
+    EXPECT_EQ(test::child<TrackListView>(m, "trackList")->height(), listHeight + 200);
+    EXPECT_EQ(test::child<TrackListView>(m, "trackList")->columnWidth(1), nameWidth + 200);
+    EXPECT_EQ(test::child<QPushButton>(m, "burnButton")->width(), rightWidth);
+    EXPECT_EQ(m.height() - test::child<QPushButton>(m, "quitButton")->geometry().bottom(), quitToBottom);
     EXPECT_EQ(m.minimumSize(), QSize(452, 514));
   }
   EXPECT_EQ(iniValue("Scorch", "Width"), "652");
@@ -268,16 +268,16 @@ TEST_F(DesktopTest, TabReachesTheListAndTheButtonsHaveAccelerators) {
   writeIni("[Scorch]\nWriter=/dev/sr0\n");
   auto program = start();
   MainWindow& m = program->main();
-  ASSERT_TRUE(test::dropLocalFiles(m.trackList->viewport(), {wav("a.wav")}));
+  ASSERT_TRUE(test::dropLocalFiles(test::child<TrackListView>(m, "trackList")->viewport(), {wav("a.wav")}));
   m.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
-  m.titleEdit->setFocus();
-  QTest::keyClick(m.titleEdit, Qt::Key_Tab);
-  EXPECT_TRUE(m.trackList->hasFocus());
+  test::child<QLineEdit>(m, "titleEdit")->setFocus();
+  QTest::keyClick(test::child<QLineEdit>(m, "titleEdit"), Qt::Key_Tab);
+  EXPECT_TRUE(test::child<TrackListView>(m, "trackList")->hasFocus());
   // Every main button shows a letter of its own (Alt with it presses the button).
   QStringList letters;
-  for (QPushButton* b : {m.burnButton, m.clearButton, m.discInfoButton, m.eraseButton, m.unlockButton,
-                         m.settingsButton, m.onTopButton, m.quitButton}) {
+  for (QPushButton* b : {test::child<QPushButton>(m, "burnButton"), test::child<QPushButton>(m, "clearButton"), test::child<QPushButton>(m, "discInfoButton"), test::child<QPushButton>(m, "eraseButton"), test::child<QPushButton>(m, "unlockButton"),
+                         test::child<QPushButton>(m, "settingsButton"), test::child<QPushButton>(m, "onTopButton"), test::child<QPushButton>(m, "quitButton")}) {
     const qsizetype amp = b->text().indexOf(QLatin1Char('&'));
     ASSERT_GE(amp, 0) << b->text().toStdString();
     letters << b->text().mid(amp + 1, 1).toLower();
@@ -328,11 +328,11 @@ TEST_F(DesktopTest, DISABLED_DesktopScreenshots) {
     auto program = start();
     MainWindow& m = program->main();
     shot(m, QStringLiteral("main-%1.png").arg(suffix));
-    ASSERT_TRUE(test::dropLocalFiles(m.trackList->viewport(), {songs[0], songs[1], songs[2], mono, text, broken, huge}));
+    ASSERT_TRUE(test::dropLocalFiles(test::child<TrackListView>(m, "trackList")->viewport(), {songs[0], songs[1], songs[2], mono, text, broken, huge}));
     const QString message = Dialogs::shownMessages().value(0);
-    test::selectRow(m.trackList, 1);
+    test::selectRow(test::child<TrackListView>(m, "trackList"), 1);
     m.activateWindow();
-    m.trackList->setFocus();
+    test::child<TrackListView>(m, "trackList")->setFocus();
     shot(m, QStringLiteral("main-%1-selected.png").arg(suffix));
     m.resize(760, 640);
     shot(m, QStringLiteral("main-%1-large.png").arg(suffix));

@@ -22,6 +22,7 @@
 #include "drive/gui/erasedialog.h"
 #include "platform/gui/dialogs.h"
 #include "settings/gui/settingsdialog.h"
+#include "tests/gui/guisupport.h"
 #include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"
 
@@ -66,7 +67,7 @@ class DriveGuiTest : public ::testing::Test {
     test::writeFile(home.file("scorch.ini"), ini);
     test::writeFile(home.file("cdrom-info"), cdromInfo);
     program = std::make_unique<ScorchProgram>(std::vector<std::string>{"scorch"});
-    program->session().cdromInfoPath = home.file("cdrom-info");
+    program->core().setCdromInfoPath(home.file("cdrom-info"));
     program->main().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->main()));
   }
@@ -84,7 +85,7 @@ class DriveGuiTest : public ::testing::Test {
   }
   QStringList writerEntries() {
     QStringList out;
-    for (int i = 0; i < settings().writerBox->count(); ++i) out << settings().writerBox->itemText(i);
+    for (int i = 0; i < test::child<QComboBox>(settings(), "writerBox")->count(); ++i) out << test::child<QComboBox>(settings(), "writerBox")->itemText(i);
     return out;
   }
   bool waitUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, kWait); }
@@ -102,22 +103,22 @@ TEST_F(DriveGuiTest, FirstStartScansOnceAndTheChosenWriterIsKept) {
   ASSERT_TRUE(waitUntil([this] { return settings().isVisible(); }));
   EXPECT_EQ(Dialogs::shownMessages(), QStringList{"Please select a writer first!"});
   EXPECT_EQ(writerEntries(), QString::fromLatin1(kTwoWriters).split('\n'));
-  EXPECT_EQ(settings().writerBox->currentIndex(), 0);
+  EXPECT_EQ(test::child<QComboBox>(settings(), "writerBox")->currentIndex(), 0);
   EXPECT_EQ(settings().pos(), window().pos() + QPoint(8, 27));
   EXPECT_EQ(calls(), (Calls{{"scanbus", "-v", "0"}}));
 
   // Choosing the second writer stores the text before its " : ".
-  settings().writerBox->setFocus();
-  QTest::keyClick(settings().writerBox, Qt::Key_Down);
-  EXPECT_EQ(program->session().writerId, "/dev/sr1");
-  QTest::mouseClick(settings().okButton, Qt::LeftButton);
+  test::child<QComboBox>(settings(), "writerBox")->setFocus();
+  QTest::keyClick(test::child<QComboBox>(settings(), "writerBox"), Qt::Key_Down);
+  EXPECT_EQ(program->core().settings().values().Writer, "/dev/sr1");
+  QTest::mouseClick(test::child<QPushButton>(settings(), "okButton"), Qt::LeftButton);
   EXPECT_FALSE(settings().isVisible());
 
   // The second opening shows the chosen writer without scanning again.
-  settings().writerBox->setCurrentIndex(0);
-  QTest::mouseClick(window().settingsButton, Qt::LeftButton);
+  test::child<QComboBox>(settings(), "writerBox")->setCurrentIndex(0);
+  QTest::mouseClick(test::child<QPushButton>(window(), "settingsButton"), Qt::LeftButton);
   ASSERT_TRUE(settings().isVisible());
-  EXPECT_EQ(settings().writerBox->currentText(), "/dev/sr1 : ASUS, DRW-24D5MT, 1.00");
+  EXPECT_EQ(test::child<QComboBox>(settings(), "writerBox")->currentText(), "/dev/sr1 : ASUS, DRW-24D5MT, 1.00");
   EXPECT_EQ(scans(), 1);
   settings().close();
 
@@ -138,12 +139,12 @@ TEST_F(DriveGuiTest, ClosingWithoutChoosingLeavesNoWriter) {
   ASSERT_TRUE(waitUntil([this] { return settings().isVisible(); }));
   EXPECT_EQ(writerEntries(), QStringList{"/dev/sr0 : HL-DT-ST, DVDRAM GH24NSD1, LG00"});
   settings().close();  // the entry shows as selected, but the user chose nothing
-  EXPECT_TRUE(program->session().writerId.empty());
+  EXPECT_TRUE(program->core().settings().values().Writer.empty());
   // A writer id that no entry has leaves the list's selection where it was.
-  program->session().writerId = "/dev/sr7";
-  QTest::mouseClick(window().settingsButton, Qt::LeftButton);
-  EXPECT_EQ(settings().writerBox->currentIndex(), 0);
-  EXPECT_EQ(program->session().writerId, "/dev/sr7");
+  program->core().settings().set(&Settings::Writer, "/dev/sr7");
+  QTest::mouseClick(test::child<QPushButton>(window(), "settingsButton"), Qt::LeftButton);
+  EXPECT_EQ(test::child<QComboBox>(settings(), "writerBox")->currentIndex(), 0);
+  EXPECT_EQ(program->core().settings().values().Writer, "/dev/sr7");
 }
 
 TEST_F(DriveGuiTest, NoWriterFound) {
@@ -151,13 +152,13 @@ TEST_F(DriveGuiTest, NoWriterFound) {
   // and the next opening scans again.
   qputenv("FAKE_CDRDAO_DEVICES", "ERROR: Unable to access sysfs filesystem at /sys/bus/scsi/devices");
   startWithWriter();
-  QTest::mouseClick(window().settingsButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(window(), "settingsButton"), Qt::LeftButton);
   EXPECT_TRUE(settings().isVisible());
-  EXPECT_EQ(settings().writerBox->count(), 0);
+  EXPECT_EQ(test::child<QComboBox>(settings(), "writerBox")->count(), 0);
   EXPECT_EQ(Dialogs::shownMessages(),
             QStringList{"No CD writer was found.\n\nERROR: Unable to access sysfs filesystem at /sys/bus/scsi/devices"});
   settings().close();
-  QTest::mouseClick(window().settingsButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(window(), "settingsButton"), Qt::LeftButton);
   EXPECT_EQ(scans(), 2);
   settings().close();
 
@@ -166,7 +167,7 @@ TEST_F(DriveGuiTest, NoWriterFound) {
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", QByteArray::fromStdString(home.file("nowhere")));
   Dialogs::resetForTest();
-  QTest::mouseClick(window().settingsButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(window(), "settingsButton"), Qt::LeftButton);
   qputenv("PATH", path);
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages()[0].startsWith("No CD writer was found.\n\nCannot start cdrdao"))
@@ -177,17 +178,17 @@ TEST_F(DriveGuiTest, TheKernelsDrivesWhenCdrdaoNamesNone) {
   qputenv("FAKE_CDRDAO_DEVICES", "");
   start("[Scorch]\nWriter=/dev/sr1\n",
         "CD-ROM information, Id: cdrom.c 3.20 2003/12/17\n\ndrive name:\t\tsr1\tsr0\ndrive speed:\t\t24\t0\n");
-  QTest::mouseClick(window().settingsButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(window(), "settingsButton"), Qt::LeftButton);
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
   EXPECT_EQ(writerEntries().size(), 2);
   EXPECT_TRUE(writerEntries().contains("/dev/sr1"));
-  EXPECT_EQ(settings().writerBox->currentText(), "/dev/sr1");
+  EXPECT_EQ(test::child<QComboBox>(settings(), "writerBox")->currentText(), "/dev/sr1");
 }
 
 TEST_F(DriveGuiTest, TheRealCdrdaosScan) {
   fs::remove(home.file("cdrdao"));  // the real one on the PATH
   startWithWriter();
-  QTest::mouseClick(window().settingsButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(window(), "settingsButton"), Qt::LeftButton);
   for (const QString& entry : writerEntries()) EXPECT_FALSE(entry.startsWith("ERROR:")) << entry.toStdString();
   if (writerEntries().isEmpty()) {
     ASSERT_EQ(Dialogs::shownMessages().size(), 1);
@@ -197,10 +198,10 @@ TEST_F(DriveGuiTest, TheRealCdrdaosScan) {
 
 TEST_F(DriveGuiTest, DiscInfoShowsTheReportBelowABlankLine) {
   startWithWriter();
-  QTest::mouseClick(window().discInfoButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(window(), "discInfoButton"), Qt::LeftButton);
   EXPECT_FALSE(discInfo().isVisible());  // nothing shows until cdrdao has ended
   ASSERT_TRUE(waitUntil([this] { return discInfo().isVisible(); }));
-  const QStringList lines = discInfo().infoView->toPlainText().split('\n');
+  const QStringList lines = test::child<QPlainTextEdit>(discInfo(), "infoView")->toPlainText().split('\n');
   ASSERT_GE(lines.size(), 16);
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], "That data below may not reflect the real status of the inserted medium");
@@ -209,18 +210,18 @@ TEST_F(DriveGuiTest, DiscInfoShowsTheReportBelowABlankLine) {
   EXPECT_EQ(calls().back(), (std::vector<std::string>{"disk-info", "-v", "0", "--device", "/dev/sr1", "--driver",
                                                        "generic-mmc:0x10", "--reload", "--overburn", "--speed", "24",
                                                        "-n", "--buffers", "256"}));
-  QTest::mouseClick(discInfo().okButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(discInfo(), "okButton"), Qt::LeftButton);
   EXPECT_FALSE(discInfo().isVisible());
-  EXPECT_TRUE(discInfo().infoView->toPlainText().isEmpty());
+  EXPECT_TRUE(test::child<QPlainTextEdit>(discInfo(), "infoView")->toPlainText().isEmpty());
 
   // No disc: the first not-ready warning ends it.
   qputenv("FAKE_CDRDAO_NO_DISC", "1");
-  QTest::mouseClick(window().discInfoButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(window(), "discInfoButton"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([this] { return discInfo().isVisible(); }));
-  EXPECT_EQ(discInfo().infoView->toPlainText(), "\nDevice not ready!");
-  EXPECT_FALSE(program->runner().isRunning());
+  EXPECT_EQ(test::child<QPlainTextEdit>(discInfo(), "infoView")->toPlainText(), "\nDevice not ready!");
+  EXPECT_FALSE(program->core().runner().isRunning());
   discInfo().close();  // the close box clears it too
-  EXPECT_TRUE(discInfo().infoView->toPlainText().isEmpty());
+  EXPECT_TRUE(test::child<QPlainTextEdit>(discInfo(), "infoView")->toPlainText().isEmpty());
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
@@ -229,10 +230,10 @@ TEST_F(DriveGuiTest, DiscInfoThatCannotStartSaysWhy) {
   fs::remove(home.file("cdrdao"));
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", QByteArray::fromStdString(home.file("nowhere")));
-  QTest::mouseClick(window().discInfoButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(window(), "discInfoButton"), Qt::LeftButton);
   qputenv("PATH", path);
   EXPECT_FALSE(discInfo().isVisible());
-  EXPECT_TRUE(discInfo().infoView->toPlainText().isEmpty());
+  EXPECT_TRUE(test::child<QPlainTextEdit>(discInfo(), "infoView")->toPlainText().isEmpty());
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages()[0].startsWith("Cannot start cdrdao")) << Dialogs::shownMessages()[0].toStdString();
 }
@@ -240,33 +241,33 @@ TEST_F(DriveGuiTest, DiscInfoThatCannotStartSaysWhy) {
 TEST_F(DriveGuiTest, EraseQuickAndFullWithAndWithoutEject) {
   qputenv("FAKE_CDRDAO_BLANK_SECONDS", "1");
   startWithWriter();
-  window().ejectBox->setChecked(true);
-  QTest::mouseClick(window().eraseButton, Qt::LeftButton);
+  test::child<QCheckBox>(window(), "ejectBox")->setChecked(true);
+  QTest::mouseClick(test::child<QPushButton>(window(), "eraseButton"), Qt::LeftButton);
   ASSERT_TRUE(erase().isVisible());
-  EXPECT_TRUE(erase().quickEraseBox->isChecked());
-  EXPECT_EQ(erase().focusWidget(), erase().eraseButton);
+  EXPECT_TRUE(test::child<QCheckBox>(erase(), "quickEraseBox")->isChecked());
+  EXPECT_EQ(erase().focusWidget(), test::child<QPushButton>(erase(), "eraseButton"));
 
-  QTest::mouseClick(erase().eraseButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(erase(), "eraseButton"), Qt::LeftButton);
   // While cdrdao blanks the disc, the controls are off and the dialog stays open.
-  for (QWidget* w : std::initializer_list<QWidget*>{erase().eraseButton, erase().cancelButton, erase().quickEraseBox,
-                                                    erase().questionLabel})
+  for (QWidget* w : std::initializer_list<QWidget*>{test::child<QPushButton>(erase(), "eraseButton"), test::child<QPushButton>(erase(), "cancelButton"), test::child<QCheckBox>(erase(), "quickEraseBox"),
+                                                    test::child<QLabel>(erase(), "questionLabel")})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
   EXPECT_FALSE(erase().close());
   QTest::keyClick(&erase(), Qt::Key_Escape);
   EXPECT_TRUE(erase().isVisible());
-  ASSERT_TRUE(waitUntil([this] { return erase().eraseButton->isEnabled(); }));
-  EXPECT_TRUE(erase().cancelButton->isEnabled() && erase().quickEraseBox->isEnabled() && erase().questionLabel->isEnabled());
+  ASSERT_TRUE(waitUntil([this] { return test::child<QPushButton>(erase(), "eraseButton")->isEnabled(); }));
+  EXPECT_TRUE(test::child<QPushButton>(erase(), "cancelButton")->isEnabled() && test::child<QCheckBox>(erase(), "quickEraseBox")->isEnabled() && test::child<QLabel>(erase(), "questionLabel")->isEnabled());
   EXPECT_TRUE(erase().isVisible());
-  EXPECT_TRUE(erase().log->toPlainText().endsWith("\n\nBlanking disk...\nBlanking time: 41 seconds"))
-      << erase().log->toPlainText().toStdString();
+  EXPECT_TRUE(test::child<QPlainTextEdit>(erase(), "log")->toPlainText().endsWith("\n\nBlanking disk...\nBlanking time: 41 seconds"))
+      << test::child<QPlainTextEdit>(erase(), "log")->toPlainText().toStdString();
 
   // Full erase without eject; the new output goes below the old.
-  erase().quickEraseBox->setChecked(false);
-  window().ejectBox->setChecked(false);
-  QTest::mouseClick(erase().eraseButton, Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([this] { return erase().eraseButton->isEnabled(); }));
-  EXPECT_TRUE(erase().log->toPlainText().endsWith("Blanking time: 612 seconds"));
-  EXPECT_EQ(erase().log->toPlainText().count("Blanking disk..."), 2);
+  test::child<QCheckBox>(erase(), "quickEraseBox")->setChecked(false);
+  test::child<QCheckBox>(window(), "ejectBox")->setChecked(false);
+  QTest::mouseClick(test::child<QPushButton>(erase(), "eraseButton"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([this] { return test::child<QPushButton>(erase(), "eraseButton")->isEnabled(); }));
+  EXPECT_TRUE(test::child<QPlainTextEdit>(erase(), "log")->toPlainText().endsWith("Blanking time: 612 seconds"));
+  EXPECT_EQ(test::child<QPlainTextEdit>(erase(), "log")->toPlainText().count("Blanking disk..."), 2);
 
   const Calls all = calls();
   ASSERT_EQ(all.size(), 2u);
@@ -282,24 +283,24 @@ TEST_F(DriveGuiTest, EraseQuickAndFullWithAndWithoutEject) {
                                "256"}));
 
   // Now it closes, and the next opening starts with an empty output.
-  QTest::mouseClick(erase().cancelButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(erase(), "cancelButton"), Qt::LeftButton);
   EXPECT_FALSE(erase().isVisible());
-  QTest::mouseClick(window().eraseButton, Qt::LeftButton);
-  EXPECT_TRUE(erase().log->toPlainText().isEmpty());
+  QTest::mouseClick(test::child<QPushButton>(window(), "eraseButton"), Qt::LeftButton);
+  EXPECT_TRUE(test::child<QPlainTextEdit>(erase(), "log")->toPlainText().isEmpty());
   erase().close();
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
 TEST_F(DriveGuiTest, UnlockShowsNothingUnlessItFails) {
   startWithWriter();
-  QTest::mouseClick(window().unlockButton, Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([this] { return !program->runner().isRunning(); }));
+  QTest::mouseClick(test::child<QPushButton>(window(), "unlockButton"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([this] { return !program->core().runner().isRunning(); }));
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
   EXPECT_EQ(calls(), (Calls{{"unlock", "--device", "/dev/sr1", "--driver", "generic-mmc:0x10", "--reload", "--overburn",
                              "--speed", "24", "-n", "--buffers", "256"}}));
 
   qputenv("FAKE_CDRDAO_FAIL", "1");
-  QTest::mouseClick(window().unlockButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(window(), "unlockButton"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([] { return !Dialogs::shownMessages().isEmpty(); }));
   EXPECT_EQ(Dialogs::shownMessages()[0].toStdString(),
             "Unlocking the drive failed!\n\n"
@@ -311,10 +312,10 @@ TEST_F(DriveGuiTest, UnlockShowsNothingUnlessItFails) {
 
 TEST_F(DriveGuiTest, ALoadedGainStepsFromItsValue) {
   start("[Scorch]\nWriter=/dev/sr1\n[Pre-Processing]\nTrackAdditionalGain=True\nTrackAdditionalGainValue=3.5\n");
-  QTest::mouseClick(window().settingsButton, Qt::LeftButton);
-  settings().pages->setCurrentIndex(2);
-  QTest::mouseClick(settings().trackGainSpinner->upButton(), Qt::LeftButton);
-  EXPECT_EQ(settings().trackGainEdit->text(), "3.6");
+  QTest::mouseClick(test::child<QPushButton>(window(), "settingsButton"), Qt::LeftButton);
+  test::child<QTabWidget>(settings(), "pages")->setCurrentIndex(2);
+  QTest::mouseClick(test::child<GainSpinner>(settings(), "trackGainSpinner")->upButton(), Qt::LeftButton);
+  EXPECT_EQ(test::child<QLineEdit>(settings(), "trackGainEdit")->text(), "3.6");
   settings().close();
 }
 
@@ -339,25 +340,25 @@ TEST_F(DriveGuiTest, DISABLED_DriveScreenshots) {
     Dialogs::resetForTest();
     start(std::string("[Scorch]\nWriter=/dev/sr1\nLanguage=") + language +
           "\n[Pre-Processing]\nAlbumAdditionalGain=True\nAlbumAdditionalGainValue=-3.5\n");
-    QTest::mouseClick(window().settingsButton, Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(window(), "settingsButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings()));
     for (int page = 0; page < 3; ++page) {
-      settings().pages->setCurrentIndex(page);
+      test::child<QTabWidget>(settings(), "pages")->setCurrentIndex(page);
       shot(settings(), QStringLiteral("settings-%1-%2.png").arg(suffix).arg(page + 1));
     }
     settings().close();
 
-    QTest::mouseClick(window().discInfoButton, Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(window(), "discInfoButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([this] { return discInfo().isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&discInfo()));
     shot(discInfo(), QStringLiteral("discinfo-%1.png").arg(suffix));
     discInfo().close();
 
-    QTest::mouseClick(window().eraseButton, Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(window(), "eraseButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&erase()));
     shot(erase(), QStringLiteral("erase-%1.png").arg(suffix));
-    QTest::mouseClick(erase().eraseButton, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([this] { return erase().eraseButton->isEnabled(); }));
+    QTest::mouseClick(test::child<QPushButton>(erase(), "eraseButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return test::child<QPushButton>(erase(), "eraseButton")->isEnabled(); }));
     shot(erase(), QStringLiteral("erase-%1-done.png").arg(suffix));
     erase().close();
   }

@@ -71,7 +71,7 @@ TEST_F(ExtrasTest, CrLfCopiesOfEveryChosenFileUnderTheWaitWindow) {
   });
   probe.start(0);
   Dialogs::setNextFileNames(chosen);
-  main().crlfAction->trigger();
+  test::child<QAction>(main(), "crlfAction")->trigger();
   probe.stop();
   EXPECT_TRUE(waitShown);
   EXPECT_TRUE(mainDisabled);
@@ -86,7 +86,7 @@ TEST_F(ExtrasTest, CrLfCopiesOfEveryChosenFileUnderTheWaitWindow) {
   EXPECT_EQ(test::readFile(dir.file("lf.txt")), "a\nb\n");
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
   // A cancelled dialog does nothing.
-  main().crlfAction->trigger();
+  test::child<QAction>(main(), "crlfAction")->trigger();
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
@@ -94,7 +94,7 @@ TEST_F(ExtrasTest, AFileThatCannotBeReadStopsTheCrLfRun) {
   test::writeFile(dir.file("1.txt"), "x\n");
   test::writeFile(dir.file("3.txt"), "z\n");
   Dialogs::setNextFileNames({q(dir.file("1.txt")), q(dir.file("2.txt")), q(dir.file("3.txt"))});
-  main().crlfAction->trigger();
+  test::child<QAction>(main(), "crlfAction")->trigger();
   EXPECT_EQ(test::readFile(dir.file("!1.txt")), "x\r\n");
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages().front().contains(q(dir.file("2.txt"))));
@@ -116,10 +116,10 @@ TEST_F(ExtrasTest, FlacSetSheetImportsBackWithTheSameTracksAndLengths) {
     total += tracks[i].first;
   }
   // A cancelled dialog writes nothing.
-  main().flacCueAction->trigger();
+  test::child<QAction>(main(), "flacCueAction")->trigger();
   EXPECT_FALSE(fs::exists(dir.file("The Band - Live.cue")));
   Dialogs::setNextFileNames(chosen);
-  main().flacCueAction->trigger();
+  test::child<QAction>(main(), "flacCueAction")->trigger();
   const std::string sheet = dir.file("The Band - Live.cue");
   ASSERT_TRUE(fs::exists(sheet));
   EXPECT_EQ(test::readFile(sheet),
@@ -134,22 +134,22 @@ TEST_F(ExtrasTest, FlacSetSheetImportsBackWithTheSameTracksAndLengths) {
   test::writeFile(image, test::wavHeader(2, 44100, 16, static_cast<std::uint32_t>(total * 4)));
   fs::resize_file(image, 44 + static_cast<std::uintmax_t>(total * 4));
   ASSERT_TRUE(editor().openCueFile(q(sheet)));
-  editor().replaceBox->setChecked(true);
-  editor().replaceFromEdit->setText(".APE");
-  editor().replaceToEdit->setText(".wav");
-  editor().caseSensitiveBox->setChecked(false);
-  QTest::mouseClick(editor().applyButton, Qt::LeftButton);
+  test::child<QCheckBox>(editor(), "replaceBox")->setChecked(true);
+  test::child<QLineEdit>(editor(), "replaceFromEdit")->setText(".APE");
+  test::child<QLineEdit>(editor(), "replaceToEdit")->setText(".wav");
+  test::child<QCheckBox>(editor(), "caseSensitiveBox")->setChecked(false);
+  QTest::mouseClick(test::child<QPushButton>(editor(), "applyButton"), Qt::LeftButton);
   ASSERT_TRUE(editor().save());
 
-  ASSERT_TRUE(test::dropLocalFiles(main().trackList->viewport(), {sheet}));
+  ASSERT_TRUE(test::dropLocalFiles(test::child<TrackListView>(main(), "trackList")->viewport(), {sheet}));
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << Dialogs::shownMessages().join('|').toStdString();
-  EXPECT_EQ(test::columnTexts(main().trackList, TrackListModel::NumberColumn), (QStringList{"01", "02", "03"}));
-  EXPECT_EQ(test::columnTexts(main().trackList, TrackListModel::NameColumn), (QStringList{"One", "Two", "Three"}));
-  EXPECT_EQ(test::columnTexts(main().trackList, TrackListModel::LengthColumn),
+  EXPECT_EQ(test::columnTexts(test::child<TrackListView>(main(), "trackList"), TrackListModel::NumberColumn), (QStringList{"01", "02", "03"}));
+  EXPECT_EQ(test::columnTexts(test::child<TrackListView>(main(), "trackList"), TrackListModel::NameColumn), (QStringList{"One", "Two", "Three"}));
+  EXPECT_EQ(test::columnTexts(test::child<TrackListView>(main(), "trackList"), TrackListModel::LengthColumn),
             (QStringList{"04:00", "03:20", "05:00"}));
-  EXPECT_EQ(main().lengthLabel->text(), "12:20");
-  EXPECT_EQ(main().artistEdit->text(), "The Band");
-  EXPECT_EQ(main().titleEdit->text(), "Live");
+  EXPECT_EQ(test::child<QLabel>(main(), "lengthLabel")->text(), "12:20");
+  EXPECT_EQ(test::child<QLineEdit>(main(), "artistEdit")->text(), "The Band");
+  EXPECT_EQ(test::child<QLineEdit>(main(), "titleEdit")->text(), "Live");
 }
 
 TEST_F(ExtrasTest, ClosingWithUnsavedEditorChangesAsks) {
@@ -157,8 +157,8 @@ TEST_F(ExtrasTest, ClosingWithUnsavedEditorChangesAsks) {
   test::writeFile(path, "A\r\n");
   editor().show();
   ASSERT_TRUE(editor().openCueFile(q(path)));
-  editor().sheetEdit->moveCursor(QTextCursor::End);
-  QTest::keyClicks(editor().sheetEdit, "B");
+  test::child<QPlainTextEdit>(editor(), "sheetEdit")->moveCursor(QTextCursor::End);
+  QTest::keyClicks(test::child<QPlainTextEdit>(editor(), "sheetEdit"), "B");
   // Cancel: the program stays.
   Dialogs::setNextAnswer(QMessageBox::Cancel);
   EXPECT_FALSE(main().close());
@@ -180,8 +180,8 @@ TEST_F(ExtrasTest, DiscardedChangesCloseWithoutWriting) {
   const std::string path = dir.file("a.cue");
   test::writeFile(path, "A\r\n");
   ASSERT_TRUE(editor().openCueFile(q(path)));
-  editor().sheetEdit->moveCursor(QTextCursor::End);
-  QTest::keyClicks(editor().sheetEdit, "B");
+  test::child<QPlainTextEdit>(editor(), "sheetEdit")->moveCursor(QTextCursor::End);
+  QTest::keyClicks(test::child<QPlainTextEdit>(editor(), "sheetEdit"), "B");
   Dialogs::setNextAnswer(QMessageBox::Discard);
   EXPECT_TRUE(main().close());
   EXPECT_EQ(Dialogs::shownMessages().size(), 1);

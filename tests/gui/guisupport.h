@@ -1,5 +1,5 @@
-// Helpers for the GUI tests: what a file manager does when files are dropped, and reading
-// the track list.
+// Helpers for the GUI tests: reaching a window's widgets by their object names, what a file
+// manager does when files are dropped, and reading the track list.
 #pragma once
 
 #include <QApplication>
@@ -10,10 +10,29 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <QUrl>
+#include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace scorch::test {
+
+// The child of `window` (a widget, an action, a timer) with that object name. A window's
+// widgets are its own; tests reach them by name, as a user finds them by their captions.
+// When there is none the test fails and stops there.
+template <class T>
+T* child(const QObject& window, const char* name) {
+  T* found = window.findChild<T*>(QLatin1String(name));
+  if (!found) {
+    ADD_FAILURE() << "\"" << window.objectName().toStdString() << "\" has no " << name;
+    throw std::runtime_error(std::string("no child named ") + name);
+  }
+  return found;
+}
+template <class T>
+T* child(const QObject* window, const char* name) {
+  return child<T>(*window, name);
+}
 
 // Sends a drag enter and a drop of local files at `pos` (default: the centre) of `target`;
 // true when both were accepted.

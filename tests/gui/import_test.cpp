@@ -56,7 +56,7 @@ class ImportGuiTest : public ::testing::Test {
     program = std::make_unique<ScorchProgram>(std::move(args));
     program->main().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->main()));
-    list = program->main().trackList;
+    list = test::child<TrackListView>(program->main(), "trackList");
   }
   MainWindow& window() { return program->main(); }
 
@@ -67,7 +67,7 @@ class ImportGuiTest : public ::testing::Test {
 
   std::vector<std::string> sources() {
     std::vector<std::string> out;
-    for (int i = 1; i <= window().disc().trackCount(); ++i) out.push_back(window().disc().track(i - 1).sourceFile);
+    for (int i = 1; i <= program->core().disc().trackCount(); ++i) out.push_back(program->core().disc().track(i - 1).sourceFile);
     return out;
   }
 
@@ -80,14 +80,13 @@ class ImportGuiTest : public ::testing::Test {
     QString message;
   };
   void recordWaits(WaitRecord& record) {
-    auto original = window().onLongOperationStarted;
-    window().onLongOperationStarted = [this, original, &record] {
+    // Heard after the program has put the wait window up.
+    QObject::connect(&program->core(), &ProgramCore::longOperationBegan, &window(), [this, &record] {
       ++record.runs;
-      original();
       record.waitShown = program->waitWindow().isVisible();
       record.mainEnabled = window().isEnabled();
       record.message = program->waitWindow().message();
-    };
+    });
   }
 
   static test::ScratchDir* shared;
@@ -112,11 +111,11 @@ TEST_F(ImportGuiTest, DroppedCdSheetGivesTracksWithIndexTimesAndFixesTheOrder) {
   EXPECT_EQ(column(0), QStringList({"01", "02"}));
   EXPECT_EQ(column(1), QStringList({"One", "Two"}));
   EXPECT_EQ(column(2), QStringList({"03:58", "01:32"}));
-  EXPECT_EQ(window().lengthLabel->text(), "05:30");
-  EXPECT_EQ(window().artistEdit->text(), "Disc Artist");
-  EXPECT_EQ(window().titleEdit->text(), "Disc Title");
-  EXPECT_TRUE(window().burnButton->isEnabled());
-  const Disc& s = window().disc();
+  EXPECT_EQ(test::child<QLabel>(window(), "lengthLabel")->text(), "05:30");
+  EXPECT_EQ(test::child<QLineEdit>(window(), "artistEdit")->text(), "Disc Artist");
+  EXPECT_EQ(test::child<QLineEdit>(window(), "titleEdit")->text(), "Disc Title");
+  EXPECT_TRUE(test::child<QPushButton>(window(), "burnButton")->isEnabled());
+  const Disc& s = program->core().disc();
   EXPECT_EQ(s.track(0).length.count(), 17860);
   EXPECT_EQ(s.track(1).pregapLength.count(), 150);
   EXPECT_TRUE(s.track(1).lastOfCueSheet);
@@ -128,7 +127,7 @@ TEST_F(ImportGuiTest, DroppedCdSheetGivesTracksWithIndexTimesAndFixesTheOrder) {
   test::selectRow(list, 0);
   QTest::keyClick(list, Qt::Key_Delete);
   EXPECT_EQ(list->model()->rowCount(), 2);
-  QTest::mouseClick(window().clearButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(window(), "clearButton"), Qt::LeftButton);
   EXPECT_TRUE(list->dragEnabled());
   EXPECT_EQ(list->model()->rowCount(), 0);
 }
@@ -139,17 +138,17 @@ TEST_F(ImportGuiTest, RipperSheetsAfterFilesAlreadyInTheList) {
   ASSERT_TRUE(dropFiles({cueFixture("image.cue")}));
   EXPECT_EQ(column(0), QStringList({"01", "02", "03", "04", "05"}));
   EXPECT_EQ(column(1), QStringList({"Alpha", "beta", "Opening", "Second Song", "Closing"}));
-  const Disc& s = window().disc();
+  const Disc& s = program->core().disc();
   EXPECT_EQ(s.track(2).index00->text(), "00:00:00");
   EXPECT_EQ(s.track(3).isrc, "GBAYE9900002");
   EXPECT_TRUE(s.track(4).lastOfCueSheet);
   EXPECT_EQ(s.catalog(), "0724384960650");
   // The sheet's disc performer replaces the artist the first file offered.
-  EXPECT_EQ(window().artistEdit->text(), "The Band");
+  EXPECT_EQ(test::child<QLineEdit>(window(), "artistEdit")->text(), "The Band");
 
   ASSERT_TRUE(dropFiles({cueFixture("pertrack.cue")}));
   EXPECT_EQ(list->model()->rowCount(), 8);
-  EXPECT_EQ(window().titleEdit->text(), QString::fromUtf8("L\xC3\xBC" "cken am Ende"));
+  EXPECT_EQ(test::child<QLineEdit>(window(), "titleEdit")->text(), QString::fromUtf8("L\xC3\xBC" "cken am Ende"));
   EXPECT_EQ(test::cellText(list, 6, 1), QString::fromUtf8("Zwei \xE2\x80\x93 Stra\xC3\x9F" "e"));
   EXPECT_EQ(s.track(6).pregapLength.count(), -50);
   EXPECT_EQ(s.track(7).sourceFile, cueFixture("track03.wav"));
@@ -167,9 +166,9 @@ TEST_F(ImportGuiTest, FailedSheetsSayWhyAndAddNothing) {
             QStringList({q("Referenced file \"" + cueFixture("gone.flac") + "\" not found!"),
                          q("Cannot read the playing time of referenced file \"" + dir.file("song.m4a") + "\"!")}));
   EXPECT_EQ(column(1), QStringList({"Alpha"}));
-  EXPECT_EQ(window().disc().trackCount(), 1);
-  EXPECT_EQ(window().lengthLabel->text(), "00:00");
-  EXPECT_EQ(window().titleEdit->text(), "Half There");
+  EXPECT_EQ(program->core().disc().trackCount(), 1);
+  EXPECT_EQ(test::child<QLabel>(window(), "lengthLabel")->text(), "00:00");
+  EXPECT_EQ(test::child<QLineEdit>(window(), "titleEdit")->text(), "Half There");
   EXPECT_TRUE(window().isEnabled());
 }
 
@@ -179,8 +178,8 @@ TEST_F(ImportGuiTest, CueSheetNamedOnTheCommandLine) {
   fs::copy_file(cueFixture("image.flac"), dir.file("image.flac"));
   start({"scorch", dir.file("ALBUM.CUE")});
   EXPECT_EQ(column(1), QStringList({"Opening", "Second Song", "Closing"}));
-  EXPECT_EQ(window().disc().track(1 - 1).sourceFile, dir.file("image.flac"));
-  EXPECT_TRUE(window().disc().fixedOrder());
+  EXPECT_EQ(program->core().disc().track(1 - 1).sourceFile, dir.file("image.flac"));
+  EXPECT_TRUE(program->core().disc().fixedOrder());
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
@@ -220,7 +219,7 @@ TEST_F(ImportGuiTest, PlaylistsAddTheirFilesUnderTheWaitWindow) {
             "These files were not added:\n" + listFixture("missing.wav") + ": cannot be read\n" +
                 listFixture("notes.txt") + ": unknown type");
 
-  QTest::mouseClick(window().clearButton, Qt::LeftButton);
+  QTest::mouseClick(test::child<QPushButton>(window(), "clearButton"), Qt::LeftButton);
   ASSERT_TRUE(dropFiles({listFixture("mix.pls"), listFixture("mix.fpl")}));
   EXPECT_EQ(waits.runs, 3);
   EXPECT_EQ(sources(), (std::vector<std::string>{listFixture("gamma.flac"), listFixture("sub/beta.wav"),
@@ -261,7 +260,7 @@ TEST_F(ImportGuiTest, UnreadablePlaylistIsListedAsSkippedAndRestoresTheWindows) 
   EXPECT_EQ(sources(), (std::vector<std::string>{a, a}));
   EXPECT_FALSE(program->waitWindow().isVisible());
   EXPECT_TRUE(window().isEnabled());
-  EXPECT_EQ(window().intake().playlistDepth(), 0);
+  EXPECT_EQ(program->core().intake().playlistDepth(), 0);
 }
 
 TEST_F(ImportGuiTest, DroppedWebPageIsRenamed) {

@@ -17,6 +17,7 @@
 #include <filesystem>
 
 
+#include "app/core/programcore.h"
 #include "app/gui/mainwindow.h"
 #include "app/gui/tracklistview.h"
 #include "platform/gui/dialogs.h"
@@ -31,10 +32,9 @@ class ListGuiTest : public ::testing::Test {
   ListGuiTest() {
     qputenv("SCORCH_HOME", QByteArray::fromStdString(dir.path()));
     Dialogs::resetForTest();
-    window.session().writerId = "/dev/sr0";  // no writer prompt
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-    list = window.trackList;
+    list = test::child<TrackListView>(window, "trackList");
   }
   ~ListGuiTest() override { qunsetenv("SCORCH_HOME"); }
 
@@ -92,7 +92,7 @@ class ListGuiTest : public ::testing::Test {
     const QPoint pos = list->viewport()->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
     QApplication::sendEvent(list->viewport(), &event);
-    QMenu* menu = window.listMenu;
+    QMenu* menu = test::child<QMenu>(window, "listMenu");
     if (!QTest::qWaitForWindowExposed(menu)) return false;
     const bool enabled = action->isEnabled();
     if (enabled)
@@ -103,40 +103,40 @@ class ListGuiTest : public ::testing::Test {
   }
 
   test::ScratchDir dir;
-  Session session;
-  MainWindow window{session};
+  ProgramCore core;
+  MainWindow window{core};
   TrackListView* list = nullptr;
 };
 
 TEST_F(ListGuiTest, MenuDeleteOfRowsTwoAndFour) {
   dropFive();
   selectRows({1, 3});
-  ASSERT_TRUE(chooseFromMenu(window.deleteAction));
+  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "deleteAction")));
   EXPECT_EQ(names(), "135");
   EXPECT_EQ(test::cellText(list, 2, 0), "03");
-  EXPECT_EQ(window.disc().track(2 - 1).title, "3");
-  EXPECT_EQ(window.disc().trackCount(), 3);
-  EXPECT_EQ(window.lengthLabel->text(), "00:09");
+  EXPECT_EQ(core.disc().track(2 - 1).title, "3");
+  EXPECT_EQ(core.disc().trackCount(), 3);
+  EXPECT_EQ(test::child<QLabel>(window, "lengthLabel")->text(), "00:09");
 }
 
 TEST_F(ListGuiTest, MenuEntriesFollowSelectionAndRows) {
-  EXPECT_FALSE(window.selectAllAction->isEnabled());
-  EXPECT_FALSE(window.copyListAction->isEnabled());
+  EXPECT_FALSE(test::child<QAction>(window, "selectAllAction")->isEnabled());
+  EXPECT_FALSE(test::child<QAction>(window, "copyListAction")->isEnabled());
   dropFive();
-  EXPECT_TRUE(window.selectAllAction->isEnabled());
-  EXPECT_TRUE(window.copyListAction->isEnabled());
+  EXPECT_TRUE(test::child<QAction>(window, "selectAllAction")->isEnabled());
+  EXPECT_TRUE(test::child<QAction>(window, "copyListAction")->isEnabled());
   list->clearSelection();
-  EXPECT_FALSE(chooseFromMenu(window.playAction));
-  EXPECT_FALSE(window.deleteAction->isEnabled());
-  ASSERT_TRUE(chooseFromMenu(window.selectAllAction));
+  EXPECT_FALSE(chooseFromMenu(test::child<QAction>(window, "playAction")));
+  EXPECT_FALSE(test::child<QAction>(window, "deleteAction")->isEnabled());
+  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "selectAllAction")));
   EXPECT_EQ(list->selectedRows().size(), 5u);
-  ASSERT_TRUE(chooseFromMenu(window.deleteAction));
+  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "deleteAction")));
   // Deleting every row ran Clear.
   EXPECT_EQ(list->model()->rowCount(), 0);
-  EXPECT_FALSE(window.burnButton->isEnabled());
-  EXPECT_FALSE(window.selectAllAction->isEnabled());
-  EXPECT_FALSE(window.copyListAction->isEnabled());
-  EXPECT_EQ(window.lengthLabel->text(), "00:00");
+  EXPECT_FALSE(test::child<QPushButton>(window, "burnButton")->isEnabled());
+  EXPECT_FALSE(test::child<QAction>(window, "selectAllAction")->isEnabled());
+  EXPECT_FALSE(test::child<QAction>(window, "copyListAction")->isEnabled());
+  EXPECT_EQ(test::child<QLabel>(window, "lengthLabel")->text(), "00:00");
 }
 
 TEST_F(ListGuiTest, DeleteKeysAndFixedOrder) {
@@ -159,7 +159,7 @@ TEST_F(ListGuiTest, DeleteKeysAndFixedOrder) {
   const std::string cue = dir.file("x.cue");
   test::writeFile(cue, "REM nothing\n");
   dropFiles({cue});
-  ASSERT_TRUE(window.disc().fixedOrder());
+  ASSERT_TRUE(core.disc().fixedOrder());
   selectRows({0});
   QTest::keyClick(list, Qt::Key_Delete);
   EXPECT_EQ(names(), "45");
@@ -167,7 +167,7 @@ TEST_F(ListGuiTest, DeleteKeysAndFixedOrder) {
   EXPECT_FALSE(dragSelectionTo(rowPoint(0)));
   EXPECT_EQ(names(), "45");
   selectRows({0});
-  ASSERT_TRUE(chooseFromMenu(window.deleteAction));
+  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "deleteAction")));
   EXPECT_EQ(names(), "5");
 }
 
@@ -178,7 +178,7 @@ TEST_F(ListGuiTest, DraggingRows) {
   EXPECT_EQ(names(), "14523");
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(test::cellText(list, i, 0).toInt(), i + 1);
-    EXPECT_EQ(QString::fromStdString(window.disc().track(i + 1 - 1).title), test::cellText(list, i, 1));
+    EXPECT_EQ(QString::fromStdString(core.disc().track(i + 1 - 1).title), test::cellText(list, i, 1));
   }
   selectRows({0, 1});
   ASSERT_TRUE(dragSelectionTo(rowPoint(3)));
@@ -187,14 +187,14 @@ TEST_F(ListGuiTest, DraggingRows) {
   selectRows({1});
   ASSERT_TRUE(dragSelectionTo(QPoint(5, list->viewport()->height() - 3)));
   EXPECT_EQ(names(), "51432");
-  EXPECT_FALSE(window.disc().reburnReady());
-  EXPECT_EQ(window.lengthLabel->text(), "00:15");
+  EXPECT_FALSE(core.disc().reburnReady());
+  EXPECT_EQ(test::child<QLabel>(window, "lengthLabel")->text(), "00:15");
 }
 
 TEST_F(ListGuiTest, PlayWritesSelectedFilesInListOrder) {
   dropFive();
   selectRows({2, 0});
-  ASSERT_TRUE(chooseFromMenu(window.playAction));
+  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "playAction")));
   const std::string m3u = dir.file("scorch.m3u");
   EXPECT_EQ(test::readFile(m3u), dir.file("1.wav") + "\r\n" + dir.file("3.wav") + "\r\n");
   ASSERT_EQ(Dialogs::openedFiles().size(), 1);
@@ -210,7 +210,7 @@ TEST_F(ListGuiTest, PlayThatCannotWriteItsListShowsTheErrorAndOpensNothing) {
   // A folder where the list file should go: the write fails whoever runs the test.
   std::filesystem::create_directory(dir.file("scorch.m3u"));
   selectRows({0});
-  ASSERT_TRUE(chooseFromMenu(window.playAction));
+  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "playAction")));
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages().front().contains("scorch.m3u"));
   EXPECT_TRUE(Dialogs::openedFiles().isEmpty());
@@ -219,8 +219,8 @@ TEST_F(ListGuiTest, PlayThatCannotWriteItsListShowsTheErrorAndOpensNothing) {
 TEST_F(ListGuiTest, CopyListToClipboard) {
   const std::vector<std::string> paths = {wav("01 - Band - One.wav", 1), wav("Two.wav", 2)};
   dropFiles(paths);
-  QTest::keyClicks(window.titleEdit, "Album");
-  ASSERT_TRUE(chooseFromMenu(window.copyListAction));
+  QTest::keyClicks(test::child<QLineEdit>(window, "titleEdit"), "Album");
+  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "copyListAction")));
   EXPECT_EQ(QApplication::clipboard()->text(),
             "Artist: Band\nTitle: Album\n==========================================\n"
             "01 - Band - One\n02 -  - Two\n");

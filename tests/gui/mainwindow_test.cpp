@@ -1,6 +1,8 @@
 // The first main window, driven through its widgets: drops from a file manager, the
 // list, the Artist field, Clear.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 
+#include "app/core/programcore.h"
 #include "app/gui/mainwindow.h"
 #include "platform/gui/dialogs.h"
 #include "tests/gui/guisupport.h"
@@ -25,7 +28,6 @@ class MainWindowTest : public ::testing::Test {
  protected:
   MainWindowTest() {
     Dialogs::resetForTest();
-    window.session().writerId = "/dev/sr0";  // no writer prompt
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     list = window.findChild<QTreeView*>("trackList");
@@ -49,8 +51,8 @@ class MainWindowTest : public ::testing::Test {
   QStringList column(int c) const { return test::columnTexts(list, c); }
 
   test::ScratchDir dir;
-  Session session;
-  MainWindow window{session};
+  ProgramCore core;
+  MainWindow window{core};
   QTreeView* list = nullptr;
   QLineEdit* artist = nullptr;
   QLineEdit* title = nullptr;
@@ -77,8 +79,8 @@ TEST_F(MainWindowTest, DropOrdersFilesIgnoringCase) {
   EXPECT_EQ(column(2), QStringList({"00:01", "00:02", "00:03"}));
   EXPECT_EQ(length->text(), "00:06");
   EXPECT_TRUE(burn->isEnabled());
-  EXPECT_EQ(window.disc().trackCount(), 3);
-  EXPECT_EQ(window.disc().track(2 - 1).sourceFile, dir.file("b.wav"));
+  EXPECT_EQ(core.disc().trackCount(), 3);
+  EXPECT_EQ(core.disc().track(2 - 1).sourceFile, dir.file("b.wav"));
 }
 
 TEST_F(MainWindowTest, MonoIsSkippedWithoutUsingANumber) {
@@ -93,14 +95,14 @@ TEST_F(MainWindowTest, MonoIsSkippedWithoutUsingANumber) {
 TEST_F(MainWindowTest, UpperCaseExtensionIsAdmittedAsWav) {
   ASSERT_TRUE(dropFiles({wav("FILE.WAV")}));
   ASSERT_EQ(list->model()->rowCount(), 1);
-  EXPECT_EQ(window.disc().track(1 - 1).fileType, ".wav");
+  EXPECT_EQ(core.disc().track(1 - 1).fileType, ".wav");
 }
 
 TEST_F(MainWindowTest, FileNameFillsAnEmptyArtistField) {
   ASSERT_TRUE(dropFiles({wav("07 - Band - Song.wav")}));
   EXPECT_EQ(artist->text(), "Band");
   EXPECT_EQ(column(1), QStringList({"Song"}));
-  EXPECT_EQ(window.disc().track(1 - 1).performer, "Band");
+  EXPECT_EQ(core.disc().track(1 - 1).performer, "Band");
   // A typed artist is never replaced.
   artist->clear();
   QTest::keyClicks(artist, "Typed");
@@ -125,7 +127,7 @@ TEST_F(MainWindowTest, ClearButtonEmptiesEverything) {
   EXPECT_TRUE(artist->text().isEmpty());
   EXPECT_TRUE(title->text().isEmpty());
   EXPECT_FALSE(burn->isEnabled());
-  EXPECT_EQ(window.disc().trackCount(), 0);
+  EXPECT_EQ(core.disc().trackCount(), 0);
   ASSERT_TRUE(dropFiles({wav("z.wav")}));
   EXPECT_EQ(column(0), QStringList({"01"}));
 }
@@ -147,6 +149,42 @@ TEST_F(MainWindowTest, DragWithoutLocalFilesIsRefused) {
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(list->viewport(), &enter);
   EXPECT_FALSE(enter.isAccepted());
+}
+
+// The writing options are settings: what the user sets is in the settings at once, and a
+// value the settings get elsewhere shows in the window.
+TEST_F(MainWindowTest, WritingOptionsAreTheSettings) {
+  auto* speed = test::child<QComboBox>(window, "speedBox");
+  auto* eject = test::child<QCheckBox>(window, "ejectBox");
+  auto* gain = test::child<QCheckBox>(window, "replayGainBox");
+  auto* gainType = test::child<QComboBox>(window, "replayGainTypeBox");
+  const Settings& s = core.settings().values();
+  EXPECT_EQ(speed->currentText(), "16");
+  EXPECT_TRUE(eject->isChecked());
+  EXPECT_FALSE(gainType->isEnabled());
+
+  speed->setCurrentIndex(speed->findText("32"));
+  QTest::mouseClick(eject, Qt::LeftButton);
+  QTest::mouseClick(gain, Qt::LeftButton, Qt::NoModifier, QPoint(6, gain->height() / 2));
+  gainType->setCurrentIndex(1);
+  EXPECT_EQ(s.Speed, "32");
+  EXPECT_FALSE(s.Eject);
+  EXPECT_TRUE(s.ReplayGain);
+  EXPECT_EQ(s.ReplayGainType, 1);
+  EXPECT_TRUE(gainType->isEnabled());
+
+  core.settings().set(&Settings::Speed, "4");
+  core.settings().set(&Settings::CloseCD, false);
+  core.settings().set(&Settings::OnTop, true);
+  EXPECT_EQ(speed->currentText(), "4");
+  EXPECT_FALSE(test::child<QCheckBox>(window, "closeDiscBox")->isChecked());
+  EXPECT_TRUE(test::child<QPushButton>(window, "onTopButton")->isChecked());
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // Moving and resizing the window is kept as well.
+  window.move(120, 80);
+  window.resize(600, 560);
+  EXPECT_EQ(QPoint(s.Left, s.Top), window.pos());
+  EXPECT_EQ(QSize(s.MainWidth, s.MainHeight), QSize(600, 560));
 }
 
 }  // namespace

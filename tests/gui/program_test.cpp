@@ -25,6 +25,7 @@
 #include "settings/gui/settingsdialog.h"
 #include "platform/model/inifile.h"
 #include "settings/model/settings.h"
+#include "tests/gui/guisupport.h"
 #include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"
 
@@ -69,10 +70,10 @@ TEST_F(ProgramTest, FirstStartAsksForAWriterAndWritesEveryKey) {
     EXPECT_EQ(Dialogs::shownMessages(), QStringList{"Please select a writer first!"});
     EXPECT_TRUE(program->settingsDialog().isVisible());
     EXPECT_EQ(program->main().pos(), QPoint(192, 107));
-    EXPECT_EQ(program->main().speedBox->currentText(), "16");
-    EXPECT_TRUE(program->main().ejectBox->isChecked());
-    EXPECT_TRUE(program->main().closeDiscBox->isChecked());
-    EXPECT_FALSE(program->main().onTopButton->isChecked());
+    EXPECT_EQ(test::child<QComboBox>(program->main(), "speedBox")->currentText(), "16");
+    EXPECT_TRUE(test::child<QCheckBox>(program->main(), "ejectBox")->isChecked());
+    EXPECT_TRUE(test::child<QCheckBox>(program->main(), "closeDiscBox")->isChecked());
+    EXPECT_FALSE(test::child<QPushButton>(program->main(), "onTopButton")->isChecked());
     program->settingsDialog().close();
   }
   std::vector<std::string> expected;
@@ -86,48 +87,48 @@ TEST_F(ProgramTest, SettingsSurviveARestart) {
     auto program = start();
     MainWindow& m = program->main();
     program->settingsDialog().close();
-    m.speedBox->setCurrentIndex(m.speedBox->findText("24"));
-    QTest::mouseClick(m.ejectBox, Qt::LeftButton);
-    QTest::mouseClick(m.closeDiscBox, Qt::LeftButton);
-    QTest::mouseClick(m.replayGainBox, Qt::LeftButton, Qt::NoModifier, QPoint(6, m.replayGainBox->height() / 2));
-    EXPECT_TRUE(m.replayGainTypeBox->isEnabled());
-    m.replayGainTypeBox->setCurrentIndex(1);
-    QTest::mouseClick(m.onTopButton, Qt::LeftButton);
+    test::child<QComboBox>(m, "speedBox")->setCurrentIndex(test::child<QComboBox>(m, "speedBox")->findText("24"));
+    QTest::mouseClick(test::child<QCheckBox>(m, "ejectBox"), Qt::LeftButton);
+    QTest::mouseClick(test::child<QCheckBox>(m, "closeDiscBox"), Qt::LeftButton);
+    QTest::mouseClick(test::child<QCheckBox>(m, "replayGainBox"), Qt::LeftButton, Qt::NoModifier, QPoint(6, test::child<QCheckBox>(m, "replayGainBox")->height() / 2));
+    EXPECT_TRUE(test::child<QComboBox>(m, "replayGainTypeBox")->isEnabled());
+    test::child<QComboBox>(m, "replayGainTypeBox")->setCurrentIndex(1);
+    QTest::mouseClick(test::child<QPushButton>(m, "onTopButton"), Qt::LeftButton);
     EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     m.move(300, 200);
     SettingsDialog& d = program->settingsDialog();
-    d.flacDecoderEdit->setText("flac -d -f -o %d %s");
-    d.tempFolderEdit->setText(QString::fromStdString(dir.path() + "/tmp/"));
-    d.cdTextBox->setChecked(false);
-    d.trackGainEdit->setText("-2.5");
-    d.albumDitherTypeBox->setCurrentIndex(3);
-    program->eraseDialog().quickEraseBox->setChecked(false);
-    program->editor().replaceToEdit->setText(".flac");
-    m.session().writerId = "/dev/sr1";
+    test::child<QLineEdit>(d, "flacDecoderEdit")->setText("flac -d -f -o %d %s");
+    test::child<QLineEdit>(d, "tempFolderEdit")->setText(QString::fromStdString(dir.path() + "/tmp/"));
+    test::child<QCheckBox>(d, "cdTextBox")->setChecked(false);
+    test::child<QLineEdit>(d, "trackGainEdit")->setText("-2.5");
+    test::child<QComboBox>(d, "albumDitherTypeBox")->setCurrentIndex(3);
+    test::child<QCheckBox>(program->eraseDialog(), "quickEraseBox")->setChecked(false);
+    test::child<QLineEdit>(program->editor(), "replaceToEdit")->setText(".flac");
+    program->core().settings().set(&Settings::Writer, "/dev/sr1");
   }
   Dialogs::resetForTest();
   auto program = start();
   MainWindow& m = program->main();
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());  // a writer is known now
-  EXPECT_EQ(m.speedBox->currentText(), "24");
-  EXPECT_FALSE(m.ejectBox->isChecked());
-  EXPECT_FALSE(m.closeDiscBox->isChecked());
-  EXPECT_TRUE(m.replayGainBox->isChecked());
-  EXPECT_TRUE(m.replayGainTypeBox->isEnabled());
-  EXPECT_EQ(m.replayGainTypeBox->currentIndex(), 1);
-  EXPECT_TRUE(m.onTopButton->isChecked());
+  EXPECT_EQ(test::child<QComboBox>(m, "speedBox")->currentText(), "24");
+  EXPECT_FALSE(test::child<QCheckBox>(m, "ejectBox")->isChecked());
+  EXPECT_FALSE(test::child<QCheckBox>(m, "closeDiscBox")->isChecked());
+  EXPECT_TRUE(test::child<QCheckBox>(m, "replayGainBox")->isChecked());
+  EXPECT_TRUE(test::child<QComboBox>(m, "replayGainTypeBox")->isEnabled());
+  EXPECT_EQ(test::child<QComboBox>(m, "replayGainTypeBox")->currentIndex(), 1);
+  EXPECT_TRUE(test::child<QPushButton>(m, "onTopButton")->isChecked());
   EXPECT_TRUE(m.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   EXPECT_EQ(m.pos(), QPoint(300, 200));
   SettingsDialog& d = program->settingsDialog();
-  EXPECT_EQ(d.flacDecoderEdit->text(), "flac -d -f -o %d %s");
-  EXPECT_EQ(d.tempFolderEdit->text().toStdString(), dir.path() + "/tmp/");
-  EXPECT_FALSE(d.cdTextBox->isChecked());
-  EXPECT_EQ(d.trackGainEdit->text(), "-2.5");
-  EXPECT_EQ(d.trackGainSpinner->value(), -25);
-  EXPECT_EQ(d.albumDitherTypeBox->currentIndex(), 3);
-  EXPECT_FALSE(program->eraseDialog().quickEraseBox->isChecked());
-  EXPECT_EQ(program->editor().replaceToEdit->text(), ".flac");
-  EXPECT_EQ(m.session().writerId, "/dev/sr1");
+  EXPECT_EQ(test::child<QLineEdit>(d, "flacDecoderEdit")->text(), "flac -d -f -o %d %s");
+  EXPECT_EQ(test::child<QLineEdit>(d, "tempFolderEdit")->text().toStdString(), dir.path() + "/tmp/");
+  EXPECT_FALSE(test::child<QCheckBox>(d, "cdTextBox")->isChecked());
+  EXPECT_EQ(test::child<QLineEdit>(d, "trackGainEdit")->text(), "-2.5");
+  EXPECT_EQ(test::child<GainSpinner>(d, "trackGainSpinner")->value(), -25);
+  EXPECT_EQ(test::child<QComboBox>(d, "albumDitherTypeBox")->currentIndex(), 3);
+  EXPECT_FALSE(test::child<QCheckBox>(program->eraseDialog(), "quickEraseBox")->isChecked());
+  EXPECT_EQ(test::child<QLineEdit>(program->editor(), "replaceToEdit")->text(), ".flac");
+  EXPECT_EQ(program->core().settings().values().Writer, "/dev/sr1");
 }
 
 TEST_F(ProgramTest, AnEmptyBooleanIsReportedAndTheLoadGoesOn) {
@@ -140,13 +141,13 @@ TEST_F(ProgramTest, AnEmptyBooleanIsReportedAndTheLoadGoesOn) {
                                                "\" are not valid and were set to their defaults:\n"
                                                "[Scorch] Eject: '' is not a valid boolean value")});
   MainWindow& m = program->main();
-  EXPECT_EQ(m.speedBox->currentText(), "1");  // 7 is not in the list
+  EXPECT_EQ(test::child<QComboBox>(m, "speedBox")->currentText(), "1");  // 7 is not in the list
   EXPECT_EQ(m.pos(), QPoint(10, 20));
-  EXPECT_TRUE(m.ejectBox->isChecked());  // the default
+  EXPECT_TRUE(test::child<QCheckBox>(m, "ejectBox")->isChecked());  // the default
   // The keys after it are read all the same.
-  EXPECT_FALSE(program->eraseDialog().quickEraseBox->isChecked());
-  EXPECT_TRUE(m.onTopButton->isChecked());
-  EXPECT_EQ(program->editor().replaceToEdit->text(), ".ogg");
+  EXPECT_FALSE(test::child<QCheckBox>(program->eraseDialog(), "quickEraseBox")->isChecked());
+  EXPECT_TRUE(test::child<QPushButton>(m, "onTopButton")->isChecked());
+  EXPECT_EQ(test::child<QLineEdit>(program->editor(), "replaceToEdit")->text(), ".ogg");
   EXPECT_EQ(program->editor().pos().x(), 650);  // no Left in [VIDuzuri]: the default
 }
 
@@ -156,8 +157,8 @@ TEST_F(ProgramTest, BooleanAndIntegerForms) {
   auto program = start();
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages().front().endsWith("\n[Pre-Processing] ReplayGainType: 'x' is not a valid integer value"));
-  EXPECT_FALSE(program->main().ejectBox->isChecked());
-  EXPECT_TRUE(program->main().onTopButton->isChecked());
+  EXPECT_FALSE(test::child<QCheckBox>(program->main(), "ejectBox")->isChecked());
+  EXPECT_TRUE(test::child<QPushButton>(program->main(), "onTopButton")->isChecked());
 }
 
 // Eject=Maybe early in the file: one message names the file and every bad key, and the
@@ -175,13 +176,13 @@ TEST_F(ProgramTest, InvalidValuesAreReportedAndLaterSettingsSurviveAShutdown) {
                                                  "[Scorch] Eject: 'Maybe' is not a valid boolean value\n"
                                                  "[Pre-Processing] AlbumDitherType: 'three' is not a valid integer value")});
     MainWindow& m = program->main();
-    EXPECT_TRUE(m.ejectBox->isChecked());
-    EXPECT_FALSE(program->eraseDialog().quickEraseBox->isChecked());
-    EXPECT_TRUE(m.onTopButton->isChecked());
-    EXPECT_FALSE(m.closeDiscBox->isChecked());
-    EXPECT_EQ(m.replayGainTypeBox->currentIndex(), 1);
-    EXPECT_EQ(program->settingsDialog().albumDitherTypeBox->currentIndex(), 2);
-    EXPECT_EQ(program->editor().replaceToEdit->text(), ".flac");
+    EXPECT_TRUE(test::child<QCheckBox>(m, "ejectBox")->isChecked());
+    EXPECT_FALSE(test::child<QCheckBox>(program->eraseDialog(), "quickEraseBox")->isChecked());
+    EXPECT_TRUE(test::child<QPushButton>(m, "onTopButton")->isChecked());
+    EXPECT_FALSE(test::child<QCheckBox>(m, "closeDiscBox")->isChecked());
+    EXPECT_EQ(test::child<QComboBox>(m, "replayGainTypeBox")->currentIndex(), 1);
+    EXPECT_EQ(test::child<QComboBox>(program->settingsDialog(), "albumDitherTypeBox")->currentIndex(), 2);
+    EXPECT_EQ(test::child<QLineEdit>(program->editor(), "replaceToEdit")->text(), ".flac");
   }
   IniFile saved;
   ASSERT_TRUE(saved.load(ini()));
@@ -214,7 +215,7 @@ TEST_F(ProgramTest, AnUnwritableSettingsFileIsReported) {
   {
     auto program = start();
     EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
-    program->main().speedBox->setCurrentIndex(program->main().speedBox->findText("24"));
+    test::child<QComboBox>(program->main(), "speedBox")->setCurrentIndex(test::child<QComboBox>(program->main(), "speedBox")->findText("24"));
     Dialogs::resetForTest();
   }
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
@@ -245,9 +246,9 @@ TEST_F(ProgramTest, AnUnreadableSettingsFileIsReportedAndKept) {
                 "Cannot read the settings file \"" + ini() + "\" (" + c.reason +
                     "). Scorch runs with the default settings and leaves the file as it is.");
       EXPECT_EQ(program->main().pos(), QPoint(192, 107));  // the defaults
-      EXPECT_EQ(program->main().speedBox->currentText(), "16");
+      EXPECT_EQ(test::child<QComboBox>(program->main(), "speedBox")->currentText(), "16");
       program->settingsDialog().close();
-      program->main().speedBox->setCurrentIndex(program->main().speedBox->findText("4"));
+      test::child<QComboBox>(program->main(), "speedBox")->setCurrentIndex(test::child<QComboBox>(program->main(), "speedBox")->findText("4"));
       Dialogs::resetForTest();
     }
     EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << c.reason;  // nothing tried at exit
@@ -273,11 +274,11 @@ TEST_F(ProgramTest, LanguageFileReplacesTheTexts) {
   test::writeFile(ini(), "[Scorch]\nWriter=/dev/sr0\nLanguage=Test\n");
   auto program = start();
   MainWindow& m = program->main();
-  EXPECT_EQ(m.burnButton->text().remove(QLatin1Char('&')), "T4");
-  EXPECT_EQ(m.quitButton->toolTip(), "T31");
-  EXPECT_EQ(m.closeDiscBox->text().remove(QLatin1Char('&')), "T106");
-  EXPECT_EQ(m.trackList->model()->headerData(1, Qt::Horizontal).toString(), "T19");
-  EXPECT_EQ(m.crlfAction->text(), "T109");
+  EXPECT_EQ(test::child<QPushButton>(m, "burnButton")->text().remove(QLatin1Char('&')), "T4");
+  EXPECT_EQ(test::child<QPushButton>(m, "quitButton")->toolTip(), "T31");
+  EXPECT_EQ(test::child<QCheckBox>(m, "closeDiscBox")->text().remove(QLatin1Char('&')), "T106");
+  EXPECT_EQ(test::child<TrackListView>(m, "trackList")->model()->headerData(1, Qt::Horizontal).toString(), "T19");
+  EXPECT_EQ(test::child<QAction>(m, "crlfAction")->text(), "T109");
 
   // Without the entry numbered 050 every later text moves down by one.
   std::string missing;
@@ -290,9 +291,9 @@ TEST_F(ProgramTest, LanguageFileReplacesTheTexts) {
   test::writeFile(dir.file("Language/Test.lng"), missing);
   m.hide();
   m.show();  // texts are applied each time the window is shown
-  EXPECT_EQ(m.closeDiscBox->text().remove(QLatin1Char('&')), "T107");
-  EXPECT_EQ(m.crlfAction->text().toStdString(), m.session().strings.DefaultTexts[109]);
-  EXPECT_EQ(m.burnButton->text().remove(QLatin1Char('&')), "T4");
+  EXPECT_EQ(test::child<QCheckBox>(m, "closeDiscBox")->text().remove(QLatin1Char('&')), "T107");
+  EXPECT_EQ(test::child<QAction>(m, "crlfAction")->text().toStdString(), program->core().strings().DefaultTexts[109]);
+  EXPECT_EQ(test::child<QPushButton>(m, "burnButton")->text().remove(QLatin1Char('&')), "T4");
 }
 
 TEST_F(ProgramTest, UnpaddedNumbersShuffleTheTexts) {
@@ -303,19 +304,21 @@ TEST_F(ProgramTest, UnpaddedNumbersShuffleTheTexts) {
   test::writeFile(ini(), "[Scorch]\nWriter=/dev/sr0\nLanguage=Raw\n");
   auto program = start();
   // Sorted as text, "10 Text10" is the third line; four characters are dropped.
-  EXPECT_EQ(program->main().artistEdit->parentWidget()->findChildren<QLabel*>().isEmpty(), false);
-  EXPECT_EQ(program->main().session().strings.text(2), "ext10");
+  EXPECT_EQ(test::child<QLineEdit>(program->main(), "artistEdit")->parentWidget()->findChildren<QLabel*>().isEmpty(), false);
+  EXPECT_EQ(program->core().strings().text(2), "ext10");
 }
 
 TEST_F(ProgramTest, QuitSignalEndsTheProgramLikeQuitEvenWithADialogOpen) {
+  // The job folder in the test's own temporary folder.
+  test::writeFile(ini(), "[Scorch]\nTemp=" + dir.path() + "/\n");
   auto program = start();
   program->settingsDialog().close();
-  program->main().session().tempFolder = dir.path();
-  const std::string job = program->main().session().jobDirectory();
+  const std::string job = program->core().jobDirectory();
+  ASSERT_EQ(job, dir.path() + "/scorch_temp/");
   std::filesystem::create_directories(job);
   test::writeFile(job + "01_x.wav", "x");
   bool aboutWasOpen = false;
-  QTimer::singleShot(50, [&] { QTest::mouseClick(program->main().aboutButton, Qt::LeftButton); });
+  QTimer::singleShot(50, [&] { QTest::mouseClick(test::child<QPushButton>(program->main(), "aboutButton"), Qt::LeftButton); });
   QTimer::singleShot(400, [&] {
     aboutWasOpen = program->about().isVisible();
     std::raise(SIGTERM);
@@ -332,7 +335,7 @@ TEST_F(ProgramTest, QuitSignalEndsTheProgramLikeQuitEvenWithADialogOpen) {
 TEST_F(ProgramTest, ExtrasButtonShowsAndHidesTheEditor) {
   auto program = start();
   program->settingsDialog().close();
-  QToolButton* extras = program->main().extrasButton;
+  QToolButton* extras = test::child<QToolButton>(program->main(), "extrasButton");
   EXPECT_FALSE(program->editor().isVisible());
   QTest::mouseClick(extras, Qt::LeftButton, Qt::NoModifier, QPoint(5, extras->height() / 2));
   EXPECT_TRUE(program->editor().isVisible());
@@ -359,7 +362,7 @@ TEST_F(ProgramTest, LanguageListAndChoosingALanguage) {
   {
     // No Language folder: only "English", disabled.
     auto program = start();
-    QComboBox* list = program->settingsDialog().languageBox;
+    QComboBox* list = test::child<QComboBox>(program->settingsDialog(), "languageBox");
     EXPECT_EQ(list->count(), 1);
     EXPECT_EQ(list->itemText(0), "English");
     EXPECT_FALSE(list->isEnabled());
@@ -371,19 +374,19 @@ TEST_F(ProgramTest, LanguageListAndChoosingALanguage) {
   test::writeFile(dir.file("Language/readme.txt"), "not a language");
   Dialogs::resetForTest();
   auto program = start();
-  QTest::mouseClick(program->main().settingsButton, Qt::LeftButton);
-  QComboBox* list = program->settingsDialog().languageBox;
+  QTest::mouseClick(test::child<QPushButton>(program->main(), "settingsButton"), Qt::LeftButton);
+  QComboBox* list = test::child<QComboBox>(program->settingsDialog(), "languageBox");
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(list->itemText(0), "Alpha");
   EXPECT_EQ(list->itemText(1), "zulu");
   EXPECT_TRUE(list->isEnabled());
   EXPECT_EQ(list->currentIndex(), 0);  // "English" is not listed
-  EXPECT_EQ(program->main().session().languageName, "English");
+  EXPECT_EQ(program->core().settings().values().Language, "English");
   // Choosing an entry switches the main window's texts at once.
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Down);
-  EXPECT_EQ(program->main().session().languageName, "zulu");
-  EXPECT_EQ(program->main().artistLabel->text().remove(QLatin1Char('&')), "Z-Artist");
+  EXPECT_EQ(program->core().settings().values().Language, "zulu");
+  EXPECT_EQ(test::child<QLabel>(program->main(), "artistLabel")->text().remove(QLatin1Char('&')), "Z-Artist");
   program->settingsDialog().close();
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "settings/gui/settingsdialog.h"
 #include "settings/model/settings.h"
 #include "texts/model/stringtable.h"
+#include "tests/gui/guisupport.h"
 #include "tests/support/testsupport.h"
 
 // Readable failure messages.
@@ -30,14 +32,13 @@ constexpr const char* kNotANumber = "'%1' is not a valid integer value";
 
 class SettingsDialogTest : public ::testing::Test {
  protected:
-  SettingsDialogTest() : dialog(texts) {
+  SettingsDialogTest() : dialog(texts, settings) {
     Dialogs::resetForTest();
-    dialog.systemTempPath = "/tmp/system/";
     dialog.show();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    dialog.pages->setCurrentIndex(2);
-    dialog.albumGainBox->setChecked(true);
-    dialog.trackGainBox->setChecked(true);
+    pages->setCurrentIndex(2);
+    albumGainBox->setChecked(true);
+    trackGainBox->setChecked(true);
   }
 
   // Types `keys` into the emptied edit, then leaves it with Tab.
@@ -53,8 +54,38 @@ class SettingsDialogTest : public ::testing::Test {
     QTest::keyClicks(edit, keys);
   }
 
+  // The nine decoder template edits in page order.
+  std::vector<QLineEdit*> decoderEdits() {
+    std::vector<QLineEdit*> edits;
+    for (const char* name : {"aacDecoderEdit", "apeDecoderEdit", "flacDecoderEdit", "mp3DecoderEdit", "mpcDecoderEdit",
+                             "ofrDecoderEdit", "oggDecoderEdit", "shnDecoderEdit", "wvDecoderEdit"})
+      edits.push_back(test::child<QLineEdit>(dialog, name));
+    return edits;
+  }
+
   StringTable texts;
+  // The system's temporary folder is /tmp/system/ here.
+  SettingsModel settings{"/tmp/system/"};
   SettingsDialog dialog;
+  // Its controls, found by name.
+  QCheckBox* albumDitherBox = test::child<QCheckBox>(dialog, "albumDitherBox");
+  QComboBox* albumDitherTypeBox = test::child<QComboBox>(dialog, "albumDitherTypeBox");
+  QCheckBox* albumGainBox = test::child<QCheckBox>(dialog, "albumGainBox");
+  QLineEdit* albumGainEdit = test::child<QLineEdit>(dialog, "albumGainEdit");
+  GainSpinner* albumGainSpinner = test::child<GainSpinner>(dialog, "albumGainSpinner");
+  QCheckBox* albumLimiterBox = test::child<QCheckBox>(dialog, "albumLimiterBox");
+  QPushButton* defaultDecodersButton = test::child<QPushButton>(dialog, "defaultDecodersButton");
+  QPushButton* defaultGainButton = test::child<QPushButton>(dialog, "defaultGainButton");
+  QLineEdit* flacDecoderEdit = test::child<QLineEdit>(dialog, "flacDecoderEdit");
+  QTabWidget* pages = test::child<QTabWidget>(dialog, "pages");
+  QToolButton* tempFolderButton = test::child<QToolButton>(dialog, "tempFolderButton");
+  QLineEdit* tempFolderEdit = test::child<QLineEdit>(dialog, "tempFolderEdit");
+  QCheckBox* trackDitherBox = test::child<QCheckBox>(dialog, "trackDitherBox");
+  QComboBox* trackDitherTypeBox = test::child<QComboBox>(dialog, "trackDitherTypeBox");
+  QCheckBox* trackGainBox = test::child<QCheckBox>(dialog, "trackGainBox");
+  QLineEdit* trackGainEdit = test::child<QLineEdit>(dialog, "trackGainEdit");
+  GainSpinner* trackGainSpinner = test::child<GainSpinner>(dialog, "trackGainSpinner");
+  QCheckBox* trackLimiterBox = test::child<QCheckBox>(dialog, "trackLimiterBox");
 };
 
 TEST_F(SettingsDialogTest, GainTextsTypedAndLeft) {
@@ -69,8 +100,8 @@ TEST_F(SettingsDialogTest, GainTextsTypedAndLeft) {
       {"-30", "-12.0", -120}, {"3", "3.0", 30},     {".", "0.0", 0},
       {"", "0.0", 0},        {"0.05", "0.5", 5},    // the point removed: 005 tenths
   };
-  for (QLineEdit* edit : {dialog.albumGainEdit, dialog.trackGainEdit}) {
-    GainSpinner* arrows = edit == dialog.albumGainEdit ? dialog.albumGainSpinner : dialog.trackGainSpinner;
+  for (QLineEdit* edit : {albumGainEdit, trackGainEdit}) {
+    GainSpinner* arrows = edit == albumGainEdit ? albumGainSpinner : trackGainSpinner;
     for (const Case& c : cases) {
       EXPECT_EQ(typeAndLeave(edit, QLatin1String(c.keys)), QLatin1String(c.shown)) << c.keys;
       EXPECT_EQ(arrows->value(), c.tenths) << c.keys;
@@ -80,137 +111,137 @@ TEST_F(SettingsDialogTest, GainTextsTypedAndLeft) {
 }
 
 TEST_F(SettingsDialogTest, TypingMovesTheArrowsButNotTheText) {
-  type(dialog.trackGainEdit, "25");
-  EXPECT_EQ(dialog.trackGainEdit->text(), "25");   // shown as typed until the edit is left
-  EXPECT_EQ(dialog.trackGainSpinner->value(), 120);  // the arrows keep to their range
-  type(dialog.trackGainEdit, "-0.7");
-  EXPECT_EQ(dialog.trackGainSpinner->value(), -7);
+  type(trackGainEdit, "25");
+  EXPECT_EQ(trackGainEdit->text(), "25");   // shown as typed until the edit is left
+  EXPECT_EQ(trackGainSpinner->value(), 120);  // the arrows keep to their range
+  type(trackGainEdit, "-0.7");
+  EXPECT_EQ(trackGainSpinner->value(), -7);
 }
 
 TEST_F(SettingsDialogTest, OnlyDigitsMinusAndPointAreTyped) {
-  type(dialog.albumGainEdit, "a1b,2 .x5");
-  EXPECT_EQ(dialog.albumGainEdit->text(), "12.5");
-  QTest::keyClick(dialog.albumGainEdit, Qt::Key_Backspace);
-  EXPECT_EQ(dialog.albumGainEdit->text(), "12.");
+  type(albumGainEdit, "a1b,2 .x5");
+  EXPECT_EQ(albumGainEdit->text(), "12.5");
+  QTest::keyClick(albumGainEdit, Qt::Key_Backspace);
+  EXPECT_EQ(albumGainEdit->text(), "12.");
   // The album edit holds five characters; the track edit has no limit.
-  type(dialog.albumGainEdit, "-12.05");
-  EXPECT_EQ(dialog.albumGainEdit->text(), "-12.0");
-  type(dialog.trackGainEdit, "-12.055");
-  EXPECT_EQ(dialog.trackGainEdit->text(), "-12.055");
+  type(albumGainEdit, "-12.05");
+  EXPECT_EQ(albumGainEdit->text(), "-12.0");
+  type(trackGainEdit, "-12.055");
+  EXPECT_EQ(trackGainEdit->text(), "-12.055");
 }
 
 TEST_F(SettingsDialogTest, PastedLettersAreReportedAndKept) {
-  typeAndLeave(dialog.albumGainEdit, "1.5");
-  dialog.albumGainEdit->setFocus(Qt::MouseFocusReason);
-  dialog.albumGainEdit->selectAll();
+  typeAndLeave(albumGainEdit, "1.5");
+  albumGainEdit->setFocus(Qt::MouseFocusReason);
+  albumGainEdit->selectAll();
   QApplication::clipboard()->setText("x2");
-  QTest::keyClick(dialog.albumGainEdit, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(dialog.albumGainEdit->text(), "x2");
-  QTest::keyClick(dialog.albumGainEdit, Qt::Key_Tab);
+  QTest::keyClick(albumGainEdit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(albumGainEdit->text(), "x2");
+  QTest::keyClick(albumGainEdit, Qt::Key_Tab);
   // Reported once when the keys are released (not again for the Ctrl key) and again when
   // the edit is left; the text stays and so do the arrows.
-  EXPECT_EQ(dialog.albumGainEdit->text(), "x2");
-  EXPECT_EQ(dialog.albumGainSpinner->value(), 15);
+  EXPECT_EQ(albumGainEdit->text(), "x2");
+  EXPECT_EQ(albumGainSpinner->value(), 15);
   const QString message = QString::fromLatin1(kNotANumber).arg("x2");
   EXPECT_EQ(Dialogs::shownMessages(), (QStringList{message, message}));
 }
 
 TEST_F(SettingsDialogTest, ArrowsWriteTheEditAndSelectIt) {
-  typeAndLeave(dialog.albumGainEdit, "0.0");
-  QTest::mouseClick(dialog.albumGainSpinner->upButton(), Qt::LeftButton);
-  QTest::mouseClick(dialog.albumGainSpinner->upButton(), Qt::LeftButton);
-  EXPECT_EQ(dialog.albumGainEdit->text(), "0.2");
-  EXPECT_TRUE(dialog.albumGainEdit->hasFocus());
-  EXPECT_EQ(dialog.albumGainEdit->selectedText(), "0.2");
+  typeAndLeave(albumGainEdit, "0.0");
+  QTest::mouseClick(albumGainSpinner->upButton(), Qt::LeftButton);
+  QTest::mouseClick(albumGainSpinner->upButton(), Qt::LeftButton);
+  EXPECT_EQ(albumGainEdit->text(), "0.2");
+  EXPECT_TRUE(albumGainEdit->hasFocus());
+  EXPECT_EQ(albumGainEdit->selectedText(), "0.2");
 
-  typeAndLeave(dialog.trackGainEdit, "-0.1");
-  QTest::mouseClick(dialog.trackGainSpinner->upButton(), Qt::LeftButton);
-  EXPECT_EQ(dialog.trackGainEdit->text(), "0.0");
-  QTest::mouseClick(dialog.trackGainSpinner->downButton(), Qt::LeftButton);
-  QTest::mouseClick(dialog.trackGainSpinner->downButton(), Qt::LeftButton);
-  EXPECT_EQ(dialog.trackGainEdit->text(), "-0.2");
+  typeAndLeave(trackGainEdit, "-0.1");
+  QTest::mouseClick(trackGainSpinner->upButton(), Qt::LeftButton);
+  EXPECT_EQ(trackGainEdit->text(), "0.0");
+  QTest::mouseClick(trackGainSpinner->downButton(), Qt::LeftButton);
+  QTest::mouseClick(trackGainSpinner->downButton(), Qt::LeftButton);
+  EXPECT_EQ(trackGainEdit->text(), "-0.2");
 
-  typeAndLeave(dialog.trackGainEdit, "12");
-  QTest::mouseClick(dialog.trackGainSpinner->upButton(), Qt::LeftButton);
-  EXPECT_EQ(dialog.trackGainEdit->text(), "12.0");
+  typeAndLeave(trackGainEdit, "12");
+  QTest::mouseClick(trackGainSpinner->upButton(), Qt::LeftButton);
+  EXPECT_EQ(trackGainEdit->text(), "12.0");
 }
 
 TEST_F(SettingsDialogTest, EnablingFollowsTheCheckBoxes) {
   auto enabled = [this] {
-    return std::vector<bool>{dialog.albumGainEdit->isEnabled(), dialog.albumGainSpinner->isEnabled(),
-                             dialog.albumDitherTypeBox->isEnabled(), dialog.albumLimiterBox->isEnabled(),
-                             dialog.trackGainEdit->isEnabled(), dialog.trackGainSpinner->isEnabled(),
-                             dialog.trackDitherTypeBox->isEnabled(), dialog.trackLimiterBox->isEnabled()};
+    return std::vector<bool>{albumGainEdit->isEnabled(), albumGainSpinner->isEnabled(),
+                             albumDitherTypeBox->isEnabled(), albumLimiterBox->isEnabled(),
+                             trackGainEdit->isEnabled(), trackGainSpinner->isEnabled(),
+                             trackDitherTypeBox->isEnabled(), trackLimiterBox->isEnabled()};
   };
-  dialog.albumDitherBox->setChecked(true);
-  dialog.trackDitherBox->setChecked(true);
+  albumDitherBox->setChecked(true);
+  trackDitherBox->setChecked(true);
   EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, true, true, true, true, true}));
-  QTest::mouseClick(dialog.albumGainBox, Qt::LeftButton);
-  QTest::mouseClick(dialog.trackDitherBox, Qt::LeftButton);
+  QTest::mouseClick(albumGainBox, Qt::LeftButton);
+  QTest::mouseClick(trackDitherBox, Qt::LeftButton);
   EXPECT_EQ(enabled(), (std::vector<bool>{false, false, true, true, true, true, false, true}));
 }
 
 TEST_F(SettingsDialogTest, GainDefaults) {
-  typeAndLeave(dialog.albumGainEdit, "3.5");
-  typeAndLeave(dialog.trackGainEdit, "-2");
-  for (QCheckBox* box : {dialog.albumLimiterBox, dialog.trackLimiterBox}) box->setChecked(true);
-  for (QCheckBox* box : {dialog.albumDitherBox, dialog.trackDitherBox}) box->setChecked(false);
-  dialog.albumDitherTypeBox->setCurrentIndex(0);
-  dialog.trackDitherTypeBox->setCurrentIndex(3);
+  typeAndLeave(albumGainEdit, "3.5");
+  typeAndLeave(trackGainEdit, "-2");
+  for (QCheckBox* box : {albumLimiterBox, trackLimiterBox}) box->setChecked(true);
+  for (QCheckBox* box : {albumDitherBox, trackDitherBox}) box->setChecked(false);
+  albumDitherTypeBox->setCurrentIndex(0);
+  trackDitherTypeBox->setCurrentIndex(3);
   const std::string flac = "my-flac %s %d";
-  dialog.flacDecoderEdit->setText(QString::fromStdString(flac));
+  flacDecoderEdit->setText(QString::fromStdString(flac));
 
-  QTest::mouseClick(dialog.defaultGainButton, Qt::LeftButton);
-  for (QCheckBox* box : {dialog.albumGainBox, dialog.trackGainBox, dialog.albumLimiterBox, dialog.trackLimiterBox})
+  QTest::mouseClick(defaultGainButton, Qt::LeftButton);
+  for (QCheckBox* box : {albumGainBox, trackGainBox, albumLimiterBox, trackLimiterBox})
     EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
-  for (QCheckBox* box : {dialog.albumDitherBox, dialog.trackDitherBox}) EXPECT_TRUE(box->isChecked());
-  for (QLineEdit* edit : {dialog.albumGainEdit, dialog.trackGainEdit}) {
+  for (QCheckBox* box : {albumDitherBox, trackDitherBox}) EXPECT_TRUE(box->isChecked());
+  for (QLineEdit* edit : {albumGainEdit, trackGainEdit}) {
     EXPECT_EQ(edit->text(), "0.0");
     EXPECT_FALSE(edit->isEnabled());
   }
-  EXPECT_EQ(dialog.albumGainSpinner->value(), 0);
-  EXPECT_EQ(dialog.trackGainSpinner->value(), 0);
-  EXPECT_EQ(dialog.albumDitherTypeBox->currentIndex(), 2);
-  EXPECT_EQ(dialog.trackDitherTypeBox->currentIndex(), 2);
-  EXPECT_TRUE(dialog.trackDitherTypeBox->isEnabled());
-  EXPECT_EQ(dialog.flacDecoderEdit->text().toStdString(), flac);  // another page's setting
+  EXPECT_EQ(albumGainSpinner->value(), 0);
+  EXPECT_EQ(trackGainSpinner->value(), 0);
+  EXPECT_EQ(albumDitherTypeBox->currentIndex(), 2);
+  EXPECT_EQ(trackDitherTypeBox->currentIndex(), 2);
+  EXPECT_TRUE(trackDitherTypeBox->isEnabled());
+  EXPECT_EQ(flacDecoderEdit->text().toStdString(), flac);  // another page's setting
 }
 
 TEST_F(SettingsDialogTest, DecoderDefaultsResetTheNineTemplatesOnly) {
-  dialog.pages->setCurrentIndex(1);
-  for (QLineEdit* edit : dialog.decoderEdits()) edit->setText("custom %s %d");
-  dialog.tempFolderEdit->setText("/srv/cd/");
-  dialog.albumGainEdit->setText("4.0");
-  QTest::mouseClick(dialog.defaultDecodersButton, Qt::LeftButton);
+  pages->setCurrentIndex(1);
+  for (QLineEdit* edit : decoderEdits()) edit->setText("custom %s %d");
+  tempFolderEdit->setText("/srv/cd/");
+  albumGainEdit->setText("4.0");
+  QTest::mouseClick(defaultDecodersButton, Qt::LeftButton);
   const Settings defaults = defaultSettings("/tmp/");
-  const std::string expected[] = {defaults.Aac, defaults.Ape, defaults.Flac, defaults.Mp3, defaults.Mpc,
-                                  defaults.Ofr, defaults.Ogg, defaults.Shn,  defaults.Wv};
-  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(dialog.decoderEdits()[i]->text().toStdString(), expected[i]);
-  EXPECT_EQ(dialog.flacDecoderEdit->text(), "flac -d -f -o %d %s");
-  EXPECT_EQ(dialog.tempFolderEdit->text(), "/srv/cd/");
-  EXPECT_EQ(dialog.albumGainEdit->text(), "4.0");
+  std::vector<std::string> expected;
+  for (Decoder d : AllDecoders) expected.push_back(defaults.decoders[d]);
+  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(decoderEdits()[i]->text().toStdString(), expected[i]);
+  EXPECT_EQ(flacDecoderEdit->text(), "flac -d -f -o %d %s");
+  EXPECT_EQ(tempFolderEdit->text(), "/srv/cd/");
+  EXPECT_EQ(albumGainEdit->text(), "4.0");
 }
 
 TEST_F(SettingsDialogTest, TempFolderEditLeft) {
-  dialog.pages->setCurrentIndex(0);
+  pages->setCurrentIndex(0);
   const std::pair<const char*, const char*> cases[] = {
       {"/var/tmp", "/var/tmp/"}, {"/var/tmp/", "/var/tmp/"}, {"tmp", "/tmp/system/"},
       {"D:\\tmp", "/tmp/system/"}, {"", "/tmp/system/"},
   };
   for (const auto& [typed, shown] : cases) {
-    EXPECT_EQ(typeAndLeave(dialog.tempFolderEdit, QString::fromUtf8(typed)), QLatin1String(shown)) << typed;
+    EXPECT_EQ(typeAndLeave(tempFolderEdit, QString::fromUtf8(typed)), QLatin1String(shown)) << typed;
   }
 }
 
 TEST_F(SettingsDialogTest, TempFolderChooser) {
-  dialog.pages->setCurrentIndex(0);
+  pages->setCurrentIndex(0);
   test::ScratchDir scratch;
   const std::string folder = scratch.file("Audio CD");
   std::filesystem::create_directories(folder);
-  dialog.tempFolderEdit->setText(QString::fromStdString(folder));
+  tempFolderEdit->setText(QString::fromStdString(folder));
 
   auto openChooser = [this] {
-    QTest::mouseClick(dialog.tempFolderButton, Qt::LeftButton);
+    QTest::mouseClick(tempFolderButton, Qt::LeftButton);
     TempFolderDialog* chooser = dialog.findChild<TempFolderDialog*>();
     EXPECT_NE(chooser, nullptr);
     if (chooser) {
@@ -224,25 +255,58 @@ TEST_F(SettingsDialogTest, TempFolderChooser) {
   ASSERT_NE(chooser, nullptr);
   EXPECT_EQ(chooser->pos(), dialog.pos() + QPoint(8, 27));
   EXPECT_EQ(chooser->chosenFolder().toStdString(), folder);
-  const QModelIndex parent = chooser->folderModel->index(QString::fromStdString(scratch.path()));
-  chooser->folderTree->setCurrentIndex(parent);
-  QTest::mouseClick(chooser->okButton, Qt::LeftButton);
+  const QModelIndex parent = test::child<QFileSystemModel>(chooser, "folderModel")->index(QString::fromStdString(scratch.path()));
+  test::child<QTreeView>(chooser, "folderTree")->setCurrentIndex(parent);
+  QTest::mouseClick(test::child<QPushButton>(chooser, "okButton"), Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.findChild<TempFolderDialog*>() == nullptr; }));
-  EXPECT_EQ(dialog.tempFolderEdit->text().toStdString(), scratch.path() + "/");
-  EXPECT_EQ(dialog.focusWidget(), dialog.tempFolderEdit);  // focused when the dialog is active again
+  EXPECT_EQ(tempFolderEdit->text().toStdString(), scratch.path() + "/");
+  EXPECT_EQ(dialog.focusWidget(), tempFolderEdit);  // focused when the dialog is active again
 
   // The top of the tree (no folder of its own) leaves the edit alone; so does the close box.
   chooser = openChooser();
   ASSERT_NE(chooser, nullptr);
-  chooser->folderTree->setCurrentIndex(QModelIndex());
-  QTest::mouseClick(chooser->okButton, Qt::LeftButton);
-  EXPECT_EQ(dialog.tempFolderEdit->text().toStdString(), scratch.path() + "/");
+  test::child<QTreeView>(chooser, "folderTree")->setCurrentIndex(QModelIndex());
+  QTest::mouseClick(test::child<QPushButton>(chooser, "okButton"), Qt::LeftButton);
+  EXPECT_EQ(tempFolderEdit->text().toStdString(), scratch.path() + "/");
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.findChild<TempFolderDialog*>() == nullptr; }));
   chooser = openChooser();
   ASSERT_NE(chooser, nullptr);
-  chooser->folderTree->setCurrentIndex(chooser->folderModel->index(QString::fromStdString(folder)));
+  test::child<QTreeView>(chooser, "folderTree")->setCurrentIndex(test::child<QFileSystemModel>(chooser, "folderModel")->index(QString::fromStdString(folder)));
   chooser->close();
-  EXPECT_EQ(dialog.tempFolderEdit->text().toStdString(), scratch.path() + "/");
+  EXPECT_EQ(tempFolderEdit->text().toStdString(), scratch.path() + "/");
+}
+
+// Every change the user makes is in the settings at once; a change made elsewhere (the file
+// read, the burn settling the temporary folder) shows in the dialog.
+TEST_F(SettingsDialogTest, ChangesReachTheSettingsAtOnceAndComeBackFromThem) {
+  typeAndLeave(trackGainEdit, "2");
+  EXPECT_EQ(settings.values().TrackAdditionalGainValue, "2.0");
+  type(albumGainEdit, "25");
+  EXPECT_EQ(settings.values().AlbumAdditionalGainValue, "25");  // as typed, until the edit is left
+  QTest::mouseClick(trackDitherBox, Qt::LeftButton);
+  EXPECT_FALSE(settings.values().TrackDither);
+  trackDitherTypeBox->setCurrentIndex(1);
+  EXPECT_EQ(settings.values().TrackDitherType, 1);
+  pages->setCurrentIndex(1);
+  type(flacDecoderEdit, "my-flac %s %d");
+  EXPECT_EQ(settings.values().decoders[Decoder::Flac], "my-flac %s %d");
+  pages->setCurrentIndex(0);
+  typeAndLeave(tempFolderEdit, "/srv/cd");
+  EXPECT_EQ(settings.values().Temp, "/srv/cd/");
+
+  settings.set(&Settings::Temp, "/tmp/system/");
+  EXPECT_EQ(tempFolderEdit->text(), "/tmp/system/");
+  Settings loaded = settings.values();
+  loaded.AlbumAdditionalGainValue = "-3.5";
+  loaded.decoders[Decoder::Mp3] = "lame -S --decode %s %d";
+  loaded.AlbumDither = false;
+  settings.replace(loaded);
+  EXPECT_EQ(albumGainEdit->text(), "-3.5");
+  EXPECT_EQ(albumGainSpinner->value(), -35);  // the arrows follow a text the program puts in
+  EXPECT_EQ(test::child<QLineEdit>(dialog, "mp3DecoderEdit")->text(), "lame -S --decode %s %d");
+  EXPECT_FALSE(albumDitherBox->isChecked());
+  EXPECT_FALSE(albumDitherTypeBox->isEnabled());
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include "platform/gui/dialogs.h"
 #include "settings/gui/settingsdialog.h"
 #include "texts/model/stringtable.h"
+#include "tests/gui/guisupport.h"
 
 namespace scorch {
 namespace {
@@ -55,12 +57,7 @@ StringTable tracedLanguage() {
 
 QString L(int n) { return QStringLiteral("L%1").arg(n); }
 
-template <class W>
-W* child(const QWidget& window, const char* name) {
-  W* found = window.findChild<W*>(QLatin1String(name));
-  EXPECT_NE(found, nullptr) << name;
-  return found;
-}
+using test::child;
 
 class WindowsTest : public ::testing::Test {
  protected:
@@ -72,29 +69,30 @@ class WindowsTest : public ::testing::Test {
   }
 
   StringTable texts;
+  SettingsModel settings{systemTempFolder()};
   QWidget mainWindow;
 };
 
 TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
-  SettingsDialog dialog(texts, &mainWindow);
-  // The holders the settings are bound to, reachable by name as well as by member.
-  EXPECT_EQ(child<QComboBox>(dialog, "writerBox"), dialog.writerBox);
-  EXPECT_EQ(child<QCheckBox>(dialog, "cdTextBox"), dialog.cdTextBox);
-  EXPECT_EQ(child<QLineEdit>(dialog, "tempFolderEdit"), dialog.tempFolderEdit);
-  EXPECT_EQ(child<QComboBox>(dialog, "languageBox"), dialog.languageBox);
-  EXPECT_EQ(child<QCheckBox>(dialog, "albumGainBox"), dialog.albumGainBox);
-  EXPECT_EQ(child<QLineEdit>(dialog, "trackGainEdit"), dialog.trackGainEdit);
-  EXPECT_EQ(child<GainSpinner>(dialog, "albumGainSpinner"), dialog.albumGainSpinner);
-  EXPECT_EQ(child<QComboBox>(dialog, "trackDitherTypeBox"), dialog.trackDitherTypeBox);
+  SettingsDialog dialog(texts, settings, &mainWindow);
+  // The controls that show the settings, reachable by name.
+  child<QComboBox>(dialog, "writerBox");
+  child<QCheckBox>(dialog, "cdTextBox");
+  child<QLineEdit>(dialog, "tempFolderEdit");
+  child<QComboBox>(dialog, "languageBox");
+  child<QCheckBox>(dialog, "albumGainBox");
+  child<QLineEdit>(dialog, "trackGainEdit");
+  child<GainSpinner>(dialog, "albumGainSpinner");
+  child<QComboBox>(dialog, "trackDitherTypeBox");
   for (const char* name : {"okButton", "defaultDecodersButton", "defaultGainButton"}) child<QPushButton>(dialog, name);
   child<QToolButton>(dialog, "tempFolderButton");
 
-  EXPECT_TRUE(dialog.cdTextBox->isChecked());
-  EXPECT_EQ(dialog.tempFolderEdit->text().toStdString(), systemTempFolder());
-  EXPECT_EQ(dialog.languageBox->count(), 1);
-  EXPECT_EQ(dialog.languageBox->itemText(0), "English");
-  EXPECT_EQ(dialog.languageBox->maxVisibleItems(), 14);
-  EXPECT_FALSE(dialog.writerBox->isEditable());
+  EXPECT_TRUE(child<QCheckBox>(dialog, "cdTextBox")->isChecked());
+  EXPECT_EQ(child<QLineEdit>(dialog, "tempFolderEdit")->text().toStdString(), systemTempFolder());
+  EXPECT_EQ(child<QComboBox>(dialog, "languageBox")->count(), 1);
+  EXPECT_EQ(child<QComboBox>(dialog, "languageBox")->itemText(0), "English");
+  EXPECT_EQ(child<QComboBox>(dialog, "languageBox")->maxVisibleItems(), 14);
+  EXPECT_FALSE(child<QComboBox>(dialog, "writerBox")->isEditable());
 
   const std::array<const char*, 9> names = {"aacDecoderEdit", "apeDecoderEdit", "flacDecoderEdit", "mp3DecoderEdit", "mpcDecoderEdit",
                                             "ofrDecoderEdit", "oggDecoderEdit", "shnDecoderEdit",  "wvDecoderEdit"};
@@ -104,8 +102,6 @@ TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
     QLineEdit* edit = child<QLineEdit>(dialog, names[i]);
-    ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit, dialog.decoderEdits()[i]);
     EXPECT_EQ(edit->text(), defaults[i]);
   }
 
@@ -117,10 +113,10 @@ TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
     QCheckBox* dither;
     QComboBox* ditherList;
   };
-  for (const Group& g : {Group{dialog.albumGainBox, dialog.albumGainEdit, dialog.albumGainSpinner, dialog.albumLimiterBox,
-                               dialog.albumDitherBox, dialog.albumDitherTypeBox},
-                         Group{dialog.trackGainBox, dialog.trackGainEdit, dialog.trackGainSpinner, dialog.trackLimiterBox,
-                               dialog.trackDitherBox, dialog.trackDitherTypeBox}}) {
+  for (const Group& g : {Group{child<QCheckBox>(dialog, "albumGainBox"), child<QLineEdit>(dialog, "albumGainEdit"), child<GainSpinner>(dialog, "albumGainSpinner"), child<QCheckBox>(dialog, "albumLimiterBox"),
+                               child<QCheckBox>(dialog, "albumDitherBox"), child<QComboBox>(dialog, "albumDitherTypeBox")},
+                         Group{child<QCheckBox>(dialog, "trackGainBox"), child<QLineEdit>(dialog, "trackGainEdit"), child<GainSpinner>(dialog, "trackGainSpinner"), child<QCheckBox>(dialog, "trackLimiterBox"),
+                               child<QCheckBox>(dialog, "trackDitherBox"), child<QComboBox>(dialog, "trackDitherTypeBox")}}) {
     EXPECT_FALSE(g.ag->isChecked());
     EXPECT_EQ(g.gain->text(), "0.0");
     EXPECT_EQ(g.upDown->value(), 0);
@@ -131,49 +127,49 @@ TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
     EXPECT_EQ(g.ditherList->count(), 4);
     EXPECT_EQ(g.ditherList->currentIndex(), 2);
   }
-  EXPECT_EQ(dialog.albumGainEdit->maxLength(), 5);
-  EXPECT_EQ(dialog.trackGainEdit->maxLength(), QLineEdit().maxLength());  // no limit of its own
+  EXPECT_EQ(child<QLineEdit>(dialog, "albumGainEdit")->maxLength(), 5);
+  EXPECT_EQ(child<QLineEdit>(dialog, "trackGainEdit")->maxLength(), QLineEdit().maxLength());  // no limit of its own
 }
 
 TEST_F(WindowsTest, SettingsDialogTakesItsTextsWhenShownAndKeepsTheDitherChoice) {
-  SettingsDialog dialog(texts, &mainWindow);
-  dialog.albumDitherTypeBox->setCurrentIndex(3);  // as loaded from the settings file
-  dialog.trackDitherTypeBox->setCurrentIndex(0);
+  SettingsDialog dialog(texts, settings, &mainWindow);
+  settings.set(&Settings::AlbumDitherType, 3);  // as loaded from the settings file
+  settings.set(&Settings::TrackDitherType, 0);
   showAndWait(dialog);
   EXPECT_EQ(dialog.windowTitle(), L(46));
-  EXPECT_EQ(dialog.okButton->text(), L(47));
-  EXPECT_EQ(dialog.pages->count(), 3);
-  EXPECT_EQ(dialog.pages->tabText(0), L(93));
-  EXPECT_EQ(dialog.pages->tabText(1), L(94));
-  EXPECT_EQ(dialog.pages->tabText(2), L(71));
-  EXPECT_EQ(dialog.writerGroup->title(), L(50));
-  EXPECT_EQ(dialog.tempFolderGroup->title(), L(51));
-  EXPECT_EQ(dialog.languageGroup->title(), L(52));
-  EXPECT_EQ(dialog.cdTextBox->text(), L(108));
-  EXPECT_EQ(dialog.defaultDecodersButton->text(), L(49));
-  EXPECT_EQ(dialog.defaultGainButton->text(), L(49));
-  EXPECT_EQ(dialog.albumGainGroup->title(), L(73));
-  EXPECT_EQ(dialog.trackGainGroup->title(), L(74));
-  for (QCheckBox* box : {dialog.albumGainBox, dialog.trackGainBox}) EXPECT_EQ(box->text(), L(95));
-  for (QCheckBox* box : {dialog.albumLimiterBox, dialog.trackLimiterBox}) EXPECT_EQ(box->text(), L(96));
-  for (QCheckBox* box : {dialog.albumDitherBox, dialog.trackDitherBox}) EXPECT_EQ(box->text(), L(97));
-  for (QComboBox* list : {dialog.albumDitherTypeBox, dialog.trackDitherTypeBox}) {
+  EXPECT_EQ(child<QPushButton>(dialog, "okButton")->text(), L(47));
+  EXPECT_EQ(child<QTabWidget>(dialog, "pages")->count(), 3);
+  EXPECT_EQ(child<QTabWidget>(dialog, "pages")->tabText(0), L(93));
+  EXPECT_EQ(child<QTabWidget>(dialog, "pages")->tabText(1), L(94));
+  EXPECT_EQ(child<QTabWidget>(dialog, "pages")->tabText(2), L(71));
+  EXPECT_EQ(child<QGroupBox>(dialog, "writerGroup")->title(), L(50));
+  EXPECT_EQ(child<QGroupBox>(dialog, "tempFolderGroup")->title(), L(51));
+  EXPECT_EQ(child<QGroupBox>(dialog, "languageGroup")->title(), L(52));
+  EXPECT_EQ(child<QCheckBox>(dialog, "cdTextBox")->text(), L(108));
+  EXPECT_EQ(child<QPushButton>(dialog, "defaultDecodersButton")->text(), L(49));
+  EXPECT_EQ(child<QPushButton>(dialog, "defaultGainButton")->text(), L(49));
+  EXPECT_EQ(child<QGroupBox>(dialog, "albumGainGroup")->title(), L(73));
+  EXPECT_EQ(child<QGroupBox>(dialog, "trackGainGroup")->title(), L(74));
+  for (QCheckBox* box : {child<QCheckBox>(dialog, "albumGainBox"), child<QCheckBox>(dialog, "trackGainBox")}) EXPECT_EQ(box->text(), L(95));
+  for (QCheckBox* box : {child<QCheckBox>(dialog, "albumLimiterBox"), child<QCheckBox>(dialog, "trackLimiterBox")}) EXPECT_EQ(box->text(), L(96));
+  for (QCheckBox* box : {child<QCheckBox>(dialog, "albumDitherBox"), child<QCheckBox>(dialog, "trackDitherBox")}) EXPECT_EQ(box->text(), L(97));
+  for (QComboBox* list : {child<QComboBox>(dialog, "albumDitherTypeBox"), child<QComboBox>(dialog, "trackDitherTypeBox")}) {
     ASSERT_EQ(list->count(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(list->itemText(i), L(98 + i));
   }
-  EXPECT_EQ(dialog.albumDitherTypeBox->currentIndex(), 3);
-  EXPECT_EQ(dialog.trackDitherTypeBox->currentIndex(), 0);
+  EXPECT_EQ(child<QComboBox>(dialog, "albumDitherTypeBox")->currentIndex(), 3);
+  EXPECT_EQ(child<QComboBox>(dialog, "trackDitherTypeBox")->currentIndex(), 0);
   // The fixed decoder labels are not translated.
   EXPECT_EQ(child<QLabel>(dialog, "wvDecoderLabel")->text(), ".wv");
   // OK only closes.
-  QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+  QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(WindowsTest, UpDownStepsWithinItsRange) {
-  SettingsDialog dialog(texts);
-  GainSpinner* upDown = dialog.albumGainSpinner;
-  dialog.albumGainBox->setChecked(true);  // the arrows work while additional gain is on
+  SettingsDialog dialog(texts, settings);
+  GainSpinner* upDown = child<GainSpinner>(dialog, "albumGainSpinner");
+  child<QCheckBox>(dialog, "albumGainBox")->setChecked(true);  // the arrows work while additional gain is on
   QSignalSpy clicks(upDown, &GainSpinner::clicked);
   upDown->setValue(119);
   QTest::mouseClick(upDown->upButton(), Qt::LeftButton);
@@ -192,57 +188,56 @@ TEST_F(WindowsTest, TempChooserShowsFoldersOnly) {
   TempFolderDialog chooser(texts, &mainWindow);
   showAndWait(chooser);
   EXPECT_EQ(chooser.windowTitle(), L(60));
-  EXPECT_EQ(chooser.okButton->text(), L(47));
-  ASSERT_EQ(child<QTreeView>(chooser, "folderTree"), chooser.folderTree);
-  EXPECT_EQ(chooser.folderTree->model(), chooser.folderModel);
-  const QDir::Filters filter = chooser.folderModel->filter();
+  EXPECT_EQ(child<QPushButton>(chooser, "okButton")->text(), L(47));
+  EXPECT_EQ(child<QTreeView>(chooser, "folderTree")->model(), child<QFileSystemModel>(chooser, "folderModel"));
+  const QDir::Filters filter = child<QFileSystemModel>(chooser, "folderModel")->filter();
   EXPECT_TRUE(filter.testFlag(QDir::AllDirs));
   EXPECT_FALSE(filter.testFlag(QDir::Files));
-  EXPECT_EQ(chooser.folderModel->rootPath(), QString());
+  EXPECT_EQ(child<QFileSystemModel>(chooser, "folderModel")->rootPath(), QString());
 }
 
 TEST_F(WindowsTest, EraseDialogQuickEraseStartsCheckedAndTextsComeFromTheTable) {
-  EraseDialog dialog(texts, &mainWindow);
-  EXPECT_EQ(child<QCheckBox>(dialog, "quickEraseBox"), dialog.quickEraseBox);
-  EXPECT_TRUE(dialog.quickEraseBox->isChecked());
-  EXPECT_EQ(child<QPlainTextEdit>(dialog, "log"), dialog.log);
-  EXPECT_TRUE(dialog.log->isReadOnly());
+  EraseDialog dialog(texts, settings, &mainWindow);
+  child<QCheckBox>(dialog, "quickEraseBox");
+  EXPECT_TRUE(child<QCheckBox>(dialog, "quickEraseBox")->isChecked());
+  child<QPlainTextEdit>(dialog, "log");
+  EXPECT_TRUE(child<QPlainTextEdit>(dialog, "log")->isReadOnly());
   child<QLabel>(dialog, "questionLabel");
   showAndWait(dialog);
   EXPECT_EQ(dialog.windowTitle(), L(55));
-  EXPECT_EQ(dialog.questionLabel->text(), L(56));
-  EXPECT_EQ(dialog.quickEraseBox->text(), L(57));
+  EXPECT_EQ(child<QLabel>(dialog, "questionLabel")->text(), L(56));
+  EXPECT_EQ(child<QCheckBox>(dialog, "quickEraseBox")->text(), L(57));
   EXPECT_EQ(child<QPushButton>(dialog, "eraseButton")->text(), L(58));
   EXPECT_EQ(child<QPushButton>(dialog, "cancelButton")->text(), L(59));
-  QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+  QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(WindowsTest, DiscInfoDialogTextsAndReadOnlyReport) {
   DiscInfoDialog dialog(texts, &mainWindow);
-  EXPECT_EQ(child<QPlainTextEdit>(dialog, "infoView"), dialog.infoView);
-  EXPECT_TRUE(dialog.infoView->isReadOnly());
-  EXPECT_TRUE(dialog.infoView->toPlainText().isEmpty());
+  child<QPlainTextEdit>(dialog, "infoView");
+  EXPECT_TRUE(child<QPlainTextEdit>(dialog, "infoView")->isReadOnly());
+  EXPECT_TRUE(child<QPlainTextEdit>(dialog, "infoView")->toPlainText().isEmpty());
   showAndWait(dialog);
   EXPECT_EQ(dialog.windowTitle(), L(54));
   EXPECT_EQ(child<QPushButton>(dialog, "okButton")->text(), L(47));
-  QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+  QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(WindowsTest, CueEditorStartsWithNoSheetAndItsStoredOptions) {
-  CueEditorWindow editor(texts);
+  CueEditorWindow editor(texts, settings);
   EXPECT_EQ(editor.minimumSize(), QSize(460, 539));
   EXPECT_EQ(editor.size(), QSize(460, 539));
   EXPECT_EQ(editor.windowTitle(), "VIDuzuri");
-  EXPECT_EQ(child<QCheckBox>(editor, "replaceBox"), editor.replaceBox);
-  EXPECT_EQ(child<QLineEdit>(editor, "replaceFromEdit"), editor.replaceFromEdit);
-  EXPECT_EQ(child<QLineEdit>(editor, "replaceToEdit"), editor.replaceToEdit);
-  EXPECT_EQ(child<QCheckBox>(editor, "caseSensitiveBox"), editor.caseSensitiveBox);
-  EXPECT_EQ(child<QCheckBox>(editor, "fileNamesOnlyBox"), editor.fileNamesOnlyBox);
-  for (QCheckBox* box : {editor.replaceBox, editor.caseSensitiveBox, editor.fileNamesOnlyBox}) EXPECT_TRUE(box->isChecked());
-  EXPECT_EQ(editor.replaceFromEdit->text(), ".wav");
-  EXPECT_EQ(editor.replaceToEdit->text(), ".mpc");
+  child<QCheckBox>(editor, "replaceBox");
+  child<QLineEdit>(editor, "replaceFromEdit");
+  child<QLineEdit>(editor, "replaceToEdit");
+  child<QCheckBox>(editor, "caseSensitiveBox");
+  child<QCheckBox>(editor, "fileNamesOnlyBox");
+  for (QCheckBox* box : {child<QCheckBox>(editor, "replaceBox"), child<QCheckBox>(editor, "caseSensitiveBox"), child<QCheckBox>(editor, "fileNamesOnlyBox")}) EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(child<QLineEdit>(editor, "replaceFromEdit")->text(), ".wav");
+  EXPECT_EQ(child<QLineEdit>(editor, "replaceToEdit")->text(), ".mpc");
   EXPECT_TRUE(child<QToolButton>(editor, "openButton")->isEnabled());
   for (const char* name : {"saveButton", "splitButton", "undoButton"}) {
     QToolButton* button = child<QToolButton>(editor, name);
@@ -254,24 +249,24 @@ TEST_F(WindowsTest, CueEditorStartsWithNoSheetAndItsStoredOptions) {
   EXPECT_FALSE(memo->isEnabled());
   EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_TRUE(child<QLineEdit>(editor, "fileEdit")->isReadOnly());
-  EXPECT_EQ(editor.caretLabel->width(), 120);
+  EXPECT_EQ(child<QLabel>(editor, "caretLabel")->width(), 120);
 
   showAndWait(editor);
   EXPECT_EQ(editor.windowTitle(), "VIDuzuri");  // a design caption, not translated
-  EXPECT_EQ(editor.fileLabel->text(), L(81));
-  EXPECT_EQ(editor.fileEdit->text(), L(82));
-  EXPECT_EQ(editor.changesGroup->title(), L(83));
-  EXPECT_EQ(editor.replaceBox->text(), L(84));
-  EXPECT_EQ(editor.caseSensitiveBox->text(), L(85));
-  EXPECT_EQ(editor.fileNamesOnlyLabel->text(), L(86));  // the box's caption, which wraps
-  QTest::mouseClick(editor.fileNamesOnlyLabel, Qt::LeftButton);  // and works the box
-  EXPECT_FALSE(editor.fileNamesOnlyBox->isChecked());
-  QTest::mouseClick(editor.fileNamesOnlyLabel, Qt::LeftButton);
-  EXPECT_TRUE(editor.fileNamesOnlyBox->isChecked());
-  EXPECT_EQ(editor.openButton->toolTip(), L(78));
-  EXPECT_EQ(editor.saveButton->toolTip(), L(79));
-  EXPECT_EQ(editor.splitButton->toolTip(), L(102));
-  EXPECT_EQ(editor.undoButton->toolTip(), L(80));
+  EXPECT_EQ(child<QLabel>(editor, "fileLabel")->text(), L(81));
+  EXPECT_EQ(child<QLineEdit>(editor, "fileEdit")->text(), L(82));
+  EXPECT_EQ(child<QGroupBox>(editor, "changesGroup")->title(), L(83));
+  EXPECT_EQ(child<QCheckBox>(editor, "replaceBox")->text(), L(84));
+  EXPECT_EQ(child<QCheckBox>(editor, "caseSensitiveBox")->text(), L(85));
+  EXPECT_EQ(child<QLabel>(editor, "fileNamesOnlyLabel")->text(), L(86));  // the box's caption, which wraps
+  QTest::mouseClick(child<QLabel>(editor, "fileNamesOnlyLabel"), Qt::LeftButton);  // and works the box
+  EXPECT_FALSE(child<QCheckBox>(editor, "fileNamesOnlyBox")->isChecked());
+  QTest::mouseClick(child<QLabel>(editor, "fileNamesOnlyLabel"), Qt::LeftButton);
+  EXPECT_TRUE(child<QCheckBox>(editor, "fileNamesOnlyBox")->isChecked());
+  EXPECT_EQ(child<QToolButton>(editor, "openButton")->toolTip(), L(78));
+  EXPECT_EQ(child<QToolButton>(editor, "saveButton")->toolTip(), L(79));
+  EXPECT_EQ(child<QToolButton>(editor, "splitButton")->toolTip(), L(102));
+  EXPECT_EQ(child<QToolButton>(editor, "undoButton")->toolTip(), L(80));
   EXPECT_EQ(child<QPushButton>(editor, "applyButton")->toolTip(), L(87));
   EXPECT_EQ(child<QLabel>(editor, "arrowLabel")->text(), "->");
   // The window can be made larger but not smaller.
@@ -286,20 +281,20 @@ TEST_F(WindowsTest, ProgressWindowStartsIdle) {
   ProgressWindow progress(texts, &mainWindow);
   for (const char* name : {"stageLabel", "stepLabel", "estimatedLabel", "elapsedLabel", "remainingLabel"})
     child<QLabel>(progress, name);
-  EXPECT_EQ(child<QTimer>(progress, "secondsTimer"), progress.secondsTimer);
-  EXPECT_FALSE(progress.secondsTimer->isActive());
-  EXPECT_EQ(progress.secondsTimer->interval(), 1000);
+  child<QTimer>(progress, "secondsTimer");
+  EXPECT_FALSE(child<QTimer>(progress, "secondsTimer")->isActive());
+  EXPECT_EQ(child<QTimer>(progress, "secondsTimer")->interval(), 1000);
   EXPECT_EQ(child<QProgressBar>(progress, "progressBar")->value(), 0);
   EXPECT_TRUE(child<QPlainTextEdit>(progress, "log")->isReadOnly());
-  EXPECT_TRUE(progress.elapsedLabel->alignment().testFlag(Qt::AlignRight));
+  EXPECT_TRUE(child<QLabel>(progress, "elapsedLabel")->alignment().testFlag(Qt::AlignRight));
   EXPECT_TRUE(progress.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 
   showAndWait(progress);
   EXPECT_EQ(progress.windowTitle(), L(53));
   EXPECT_EQ(child<QPushButton>(progress, "okButton")->text(), L(47));
-  EXPECT_EQ(progress.estimatedCaption->text(), L(66));
-  EXPECT_EQ(progress.elapsedCaption->text(), L(67));
-  EXPECT_EQ(progress.remainingCaption->text(), L(68));
+  EXPECT_EQ(child<QLabel>(progress, "estimatedCaption")->text(), L(66));
+  EXPECT_EQ(child<QLabel>(progress, "elapsedCaption")->text(), L(67));
+  EXPECT_EQ(child<QLabel>(progress, "remainingCaption")->text(), L(68));
   EXPECT_LE((progress.frameGeometry().center() - mainWindow.frameGeometry().center()).manhattanLength(), 2);
   // Fixed size.
   EXPECT_EQ(progress.minimumSize(), progress.maximumSize());
@@ -342,19 +337,35 @@ TEST_F(WindowsTest, AboutWindowShowsNameVersionTextsAndClosesOnItsButton) {
   about.open();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
   EXPECT_EQ(about.windowTitle(), L(61));
-  EXPECT_EQ(about.licenceLabel->text(), L(62));
-  EXPECT_EQ(about.readmeLabel->text(), L(63));
-  EXPECT_EQ(about.okButton->text(), L(64));
-  EXPECT_EQ(about.nameLabel->text(), "Scorch");
+  EXPECT_EQ(child<QLabel>(about, "licenceLabel")->text(), L(62));
+  EXPECT_EQ(child<QLabel>(about, "readmeLabel")->text(), L(63));
+  EXPECT_EQ(child<QPushButton>(about, "okButton")->text(), L(64));
+  EXPECT_EQ(child<QLabel>(about, "nameLabel")->text(), "Scorch");
   EXPECT_FALSE(AboutDialog::versionText().isEmpty());
-  EXPECT_TRUE(about.versionLabel->text().contains(AboutDialog::versionText()));
-  for (QLabel* link : {about.qtLinkLabel, about.cdrdaoLinkLabel}) {
+  EXPECT_TRUE(child<QLabel>(about, "versionLabel")->text().contains(AboutDialog::versionText()));
+  for (QLabel* link : {child<QLabel>(about, "qtLinkLabel"), child<QLabel>(about, "cdrdaoLinkLabel")}) {
     EXPECT_TRUE(link->text().contains("href=\"https://")) << link->text().toStdString();
     EXPECT_TRUE(link->openExternalLinks());
   }
-  QTest::mouseClick(about.okButton, Qt::LeftButton);
+  QTest::mouseClick(child<QPushButton>(about, "okButton"), Qt::LeftButton);
   EXPECT_FALSE(about.isVisible());
   EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+// Tests reach a window's widgets by name; a name the window does not have fails the test
+// there rather than crashing it later.
+TEST(WidgetByName, FindsTheNamedChildAndFailsForAMissingOne) {
+  QWidget window;
+  auto* label = new QLabel(&window);
+  label->setObjectName(QStringLiteral("captionLabel"));
+  EXPECT_EQ(child<QLabel>(window, "captionLabel"), label);
+  EXPECT_NONFATAL_FAILURE(
+      {
+        QWidget empty;
+        empty.setObjectName(QStringLiteral("emptyWindow"));
+        EXPECT_THROW(test::child<QLabel>(empty, "captionLabel"), std::runtime_error);
+      },
+      "\"emptyWindow\" has no captionLabel");
 }
 
 }  // namespace

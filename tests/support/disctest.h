@@ -1,5 +1,5 @@
-// What the program-logic tests share: a session with its intake whose messages go to a
-// string stream, and the track and time texts as the list shows them.
+// What the program-logic tests share: a disc and its intake whose messages go to a string
+// stream, and the track and time texts as the list shows them.
 #pragma once
 
 #include <optional>
@@ -9,7 +9,8 @@
 #include "app/core/intake.h"
 #include "app/core/listcommands.h"
 #include "app/core/listing.h"
-#include "app/core/session.h"
+#include "burn/model/jobfolder.h"
+#include "texts/model/stringtable.h"
 #include "disc/model/timetext.h"
 #include "tests/support/testsupport.h"
 
@@ -26,21 +27,24 @@ struct RecordedMessages final : IntakeObserver {
   std::vector<SkippedFile>& skipped;
 };
 
-// A fresh session and intake; messages collect in `errors`, skipped files in `skipped`.
+// A fresh disc and intake; messages collect in `errors`, skipped files in `skipped`.
 struct IntakeHarness {
-  Session session;
-  Disc& disc = session.disc;
+  Disc disc;
+  StringTable strings;
+  // The temporary folder the job folder lies in.
+  std::string tempFolder = "/nonexistent-scorch-test/";
   std::ostringstream errors;
   std::vector<SkippedFile> skipped;
   RecordedMessages messages{errors, skipped};
-  Intake intake{session.disc, session.strings, messages};
+  Intake intake{disc, strings, messages};
 
+  std::string jobDirectory() const { return jobDirectoryIn(tempFolder); }
   // Track n, counted from 1 as the list numbers them.
   const Track& track(int n) const { return disc.track(n - 1); }
   // The Length column of track n and the disc length label.
   std::string lengthText(int n) const { return SecsToTime(track(n).seconds); }
   std::string discLengthText() const { return SecsToTime(disc.seconds()); }
-  void clear() { clearDisc(disc, session.jobDirectory()); }
+  void clear() { clearDisc(disc, jobDirectory()); }
 };
 
 }  // namespace scorch::test

@@ -1,0 +1,117 @@
+#include "app/core/programcore.h"
+
+#include <QCollator>
+#include <filesystem>
+#include <system_error>
+
+#include "app/core/burnsettings.h"
+#include "app/core/listcommands.h"
+#include "burn/model/jobfolder.h"
+#include "platform/core/folders.h"
+#include "platform/model/atomicfile.h"
+#include "platform/model/paths.h"
+
+namespace scorch {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+}  // namespace
+
+ProgramCore::ProgramCore()
+    : settings_(systemTempFolder()),
+      intake_(disc_, strings_, static_cast<IntakeObserver&>(*this)),
+      drive_(runner_, strings_),
+      jobDirectory_(jobDirectoryIn(settings_.defaults().Temp)) {
+  // Names are sorted the way the user's locale sorts them, without regard to case.
+  strings_.setCompare([](std::string_view a, std::string_view b) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator.compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
+                            QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
+  });
+}
+
+ProgramCore::~ProgramCore() {
+  abandonJobs();
+  // The job folder goes with the program.
+  deleteJobFiles(jobDirectory_);
+  std::error_code ec;
+  std::filesystem::remove(std::filesystem::path(jobDirectory_), ec);
+}
+
+void ProgramCore::abandonJobs() {
+  runner_.abandon();
+  burnJob_.reset();
+}
+
+SettingsLoadResult ProgramCore::loadSettings() {
+  const SettingsLoadResult result = settings_.load(settingsFilePath(programFolder()));
+  // A file that could not be read may hold the user's settings: it is left as it is.
+  saveSettingsAtExit_ = !result.unreadable;
+  jobDirectory_ = jobDirectoryIn(usableTempFolder(settings_.values().Temp, systemTempPath()));
+  return result;
+}
+
+bool ProgramCore::saveSettings(std::string* error) {
+  if (!saveSettingsAtExit_) return true;
+  return settings_.save(settingsFilePath(programFolder()), error);
+}
+
+void ProgramCore::loadLanguage() { strings_.LoadLanguageFile(languageFolder(), settings_.values().Language); }
+
+void ProgramCore::clearList() { clearDisc(disc_, jobDirectory_); }
+
+void ProgramCore::deleteTracks(const std::vector<int>& rows) { scorch::deleteTracks(disc_, rows, jobDirectory_); }
+
+std::optional<std::string> ProgramCore::writePlayList(const std::vector<int>& rows, std::string* error) {
+  const std::string path = programFolder() + "scorch.m3u";
+  std::string why;
+  if (!writeFileAtomically(path, playListText(disc_, rows), &why)) {
+    if (error) *error = "Cannot create file \"" + path + "\". " + why;
+    return std::nullopt;
+  }
+  return path;
+}
+
+BurnSettings ProgramCore::burnSettings() {
+  BurnSettings b = burnSettingsFor(settings_);
+  jobDirectory_ = b.jobDirectory;
+  return b;
+}
+
+void ProgramCore::startBurn(const BurnSettings& settings, BurnObserver& observer) {
+  burnJob_ = std::make_unique<BurnJob>(disc_, strings_, runner_, settings, observer);
+  burnJob_->start();
+}
+
+bool ProgramCore::burnBusy() const { return burnJob_ && burnJob_->isBusy(); }
+
+WriterScan ProgramCore::scanWriters() {
+  WriterScan scan = scorch::scanWriters(cdromInfoPath_);
+  writerList_ = scan.entries;
+  return scan;
+}
+
+DriveTarget ProgramCore::driveTarget() const { return {settings_.values().Writer, settings_.values().Speed}; }
+
+bool ProgramCore::discInfo(DriveObserver& observer) { return drive_.discInfo(driveTarget(), observer); }
+
+bool ProgramCore::erase(DriveObserver& observer) {
+  return drive_.erase(driveTarget(), settings_.values().Eject, settings_.values().QuickErase, observer);
+}
+
+bool ProgramCore::unlock(DriveObserver& observer) { return drive_.unlock(driveTarget(), observer); }
+
+void ProgramCore::errorRaised(const std::string& message) { emit errorReported(qs(message)); }
+
+void ProgramCore::messageRaised(const std::string& message) { emit messageReported(qs(message)); }
+
+void ProgramCore::filesSkipped(const std::vector<SkippedFile>& skipped) {
+  emit skippedFilesReported(qs(skippedFilesMessage(skipped, strings_)));
+}
+
+void ProgramCore::longOperationStarted() { emit longOperationBegan(); }
+
+void ProgramCore::longOperationFinished() { emit longOperationEnded(); }
+
+}  // namespace scorch

@@ -1,0 +1,188 @@
+// The program core without windows: what a burn takes from the settings model, where the
+// job folder is and when it goes, and the drive commands reading their values from the
+// settings rather than from any window.
+#include "app/core/programcore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/core/burnsettings.h"
+#include "platform/core/folders.h"
+#include "settings/model/settings.h"
+#include "tests/core/eventloop.h"
+#include "tests/support/fakecdrdao.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fields the model told its observers about.
+struct Told final : SettingsObserver {
+  std::vector<SettingField> fields;
+  void settingChanged(const SettingField& field) override { fields.push_back(field); }
+};
+
+TEST(BurnSettingsFor, EverythingComesFromTheSettings) {
+  SettingsModel model("/tmp/system/");
+  model.set(&Settings::Writer, "/dev/sr3");
+  model.set(&Settings::Speed, "24");
+  model.set(&Settings::Eject, false);
+  model.set(&Settings::CloseCD, false);
+  model.set(&Settings::CDTEXT, false);
+  model.setDecoder(Decoder::Flac, "my-flac %s %d");
+  model.set(&Settings::ReplayGain, true);
+  model.set(&Settings::ReplayGainType, 1);
+  model.set(&Settings::TrackAdditionalGain, true);
+  model.set(&Settings::TrackAdditionalGainValue, "2.5");
+  model.set(&Settings::TrackDitherType, 3);
+  model.set(&Settings::DecodeJobs, 3);
+  model.set(&Settings::Temp, "/srv/cd");
+
+  const BurnSettings b = burnSettingsFor(model);
+  EXPECT_EQ(b.writerId, "/dev/sr3");
+  EXPECT_EQ(b.speed, "24");
+  EXPECT_FALSE(b.eject);
+  EXPECT_FALSE(b.closeDisc);
+  EXPECT_FALSE(b.cdText);
+  EXPECT_EQ(b.decoders[Decoder::Flac], "my-flac %s %d");
+  EXPECT_EQ(b.decoders[Decoder::Mp3], model.defaults().decoders[Decoder::Mp3]);
+  EXPECT_EQ(b.gainMode, GainMode::Track);
+  EXPECT_TRUE(b.trackGain.additionalGain);
+  EXPECT_EQ(b.trackGain.gainText, "2.5");
+  EXPECT_EQ(b.trackGain.ditherType, 3);
+  EXPECT_TRUE(b.albumGain.dither);  // the album group at its defaults
+  EXPECT_EQ(b.albumGain.ditherType, 2);
+  EXPECT_EQ(b.decodeJobs, 3);
+  EXPECT_EQ(b.jobDirectory, "/srv/cd/scorch_temp/");
+  EXPECT_EQ(b.tocPath, programFolder() + "scorch.toc");
+  EXPECT_EQ(model.values().Temp, "/srv/cd/");  // the folder the burn used, as the settings show it
+}
+
+TEST(BurnSettingsFor, ATempFolderThatIsNoAbsolutePathBecomesTheSystemsInTheSettingsToo) {
+  for (const char* folder : {"tmp", "", "D:\\Temp\\"}) {
+    SettingsModel model("/tmp/system/");
+    model.set(&Settings::Temp, folder);
+    Told told;
+    model.addObserver(&told);
+    const BurnSettings b = burnSettingsFor(model);
+    EXPECT_EQ(b.jobDirectory, "/tmp/system/scorch_temp/") << folder;
+    EXPECT_EQ(model.values().Temp, "/tmp/system/") << folder;
+    EXPECT_EQ(told.fields, std::vector<SettingField>{&Settings::Temp}) << folder;
+    model.removeObserver(&told);
+  }
+}
+
+TEST(BurnSettingsFor, TheReplayGainChoice) {
+  struct Case {
+    bool replayGain;
+    int type;
+    GainMode mode;
+  };
+  const Case cases[] = {{false, 0, GainMode::None}, {false, 1, GainMode::None}, {true, 0, GainMode::Album},
+                        {true, 1, GainMode::Track}, {true, -1, GainMode::Track}};
+  for (const Case& c : cases) {
+    SettingsModel model("/tmp/");
+    model.set(&Settings::ReplayGain, c.replayGain);
+    model.set(&Settings::ReplayGainType, c.type);
+    EXPECT_EQ(gainModeOf(model.values()), c.mode) << c.replayGain << " " << c.type;
+    EXPECT_EQ(burnSettingsFor(model).gainMode, c.mode) << c.replayGain << " " << c.type;
+  }
+}
+
+class ProgramCoreTest : public ::testing::Test {
+ protected:
+  ProgramCoreTest() {
+    test::ensureCoreApplication();
+    for (const char* name : {"SCORCH_HOME", "FAKE_CDRDAO_LOG"}) saved_.emplace_back(name, qgetenv(name));
+    qputenv("SCORCH_HOME", QByteArray::fromStdString(home.path()));
+    qputenv("FAKE_CDRDAO_LOG", QByteArray::fromStdString(home.file("cdrdao.log")));
+    test::installFakeCdrdao(home.path());
+  }
+  ~ProgramCoreTest() override {
+    for (const auto& [name, value] : saved_) {
+      if (value.isNull())
+        qunsetenv(name);
+      else
+        qputenv(name, value);
+    }
+  }
+
+  test::ScratchDir home;
+
+ private:
+  std::vector<std::pair<const char*, QByteArray>> saved_;
+};
+
+TEST_F(ProgramCoreTest, TheJobFolderFollowsTheSettingsReadAndTheLastBurnAndGoesWithTheCore) {
+  const std::string first = home.file("first") + "/scorch_temp/";
+  const std::string second = home.file("second") + "/scorch_temp/";
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nTemp=" + home.file("first") + "/\n");
+  {
+    ProgramCore core;
+    EXPECT_EQ(core.loadSettings().message, "");
+    EXPECT_EQ(core.jobDirectory(), first);
+    fs::create_directories(first);
+    test::writeFile(first + "01_a.wav", "x");
+    core.clearList();
+    EXPECT_TRUE(fs::is_empty(first));
+
+    // Another folder in the settings: the files of the last burn are still where they were.
+    core.settings().set(&Settings::Temp, home.file("second") + "/");
+    EXPECT_EQ(core.jobDirectory(), first);
+    // The next burn decodes into the new one.
+    EXPECT_EQ(core.burnSettings().jobDirectory, second);
+    EXPECT_EQ(core.jobDirectory(), second);
+    fs::create_directories(second);
+    test::writeFile(second + "01_a.wav", "x");
+  }
+  EXPECT_FALSE(fs::exists(second));
+  std::string written = test::readFile(home.file("scorch.ini"));
+  EXPECT_EQ(written, "[Scorch]\nTemp=" + home.file("first") + "/\n");  // saving is the program's to ask for
+}
+
+TEST_F(ProgramCoreTest, TheEraseTakesWriterSpeedEjectAndQuickEraseFromTheSettings) {
+  struct Recorder final : DriveObserver {
+    void finished(const DriveOutcome&) override { ended = true; }
+    bool ended = false;
+  };
+  ProgramCore core;
+  core.settings().set(&Settings::Writer, "/dev/sr3");
+  core.settings().set(&Settings::Speed, "8");
+  core.settings().set(&Settings::Eject, false);
+  core.settings().set(&Settings::QuickErase, false);
+  Recorder r;
+  ASSERT_TRUE(core.erase(r));
+  ASSERT_TRUE(test::runEventsUntil([&] { return r.ended; }));
+  const auto calls = test::fakeCdrdaoCalls(home.file("cdrdao.log"));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], (std::vector<std::string>{"blank", "-v", "2", "--device", "/dev/sr3", "--driver",
+                                                 "generic-mmc:0x10", "--reload", "--blank-mode", "full", "--overburn",
+                                                 "--speed", "8", "-n", "--buffers", "256"}));
+}
+
+TEST_F(ProgramCoreTest, ThePlayListIsWrittenInTheProgramFolder) {
+  ProgramCore core;
+  Track a;
+  a.sourceFile = "/music/a.wav";
+  Track b;
+  b.sourceFile = "/music/b.flac";
+  core.disc().append(std::vector<Track>{a, b});
+  std::string error;
+  const std::optional<std::string> path = core.writePlayList({1, 0}, &error);
+  ASSERT_TRUE(path.has_value()) << error;
+  EXPECT_EQ(*path, home.path() + "/scorch.m3u");
+  EXPECT_EQ(test::readFile(*path), "/music/a.wav\r\n/music/b.flac\r\n");
+  // A folder in its place: nothing written, and why.
+  fs::remove(*path);
+  fs::create_directory(*path);
+  EXPECT_FALSE(core.writePlayList({0}, &error).has_value());
+  EXPECT_NE(error.find("scorch.m3u"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace scorch
