@@ -1,0 +1,169 @@
+#include "tests/support/discaudio.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "tests/support/testsupport.h"
+
+namespace scorch::test {
+
+namespace {
+
+constexpr std::int64_t kFrameSamples = 588;
+
+struct Cursor {
+  const std::string& line;
+  std::size_t pos = 0;
+
+  void skipBlanks() {
+    while (pos < line.size() && std::isspace(static_cast<unsigned char>(line[pos]))) ++pos;
+  }
+  bool atEnd() {
+    skipBlanks();
+    return pos >= line.size() || line.compare(pos, 2, "//") == 0;
+  }
+  std::string word() {
+    skipBlanks();
+    const std::size_t start = pos;
+    while (pos < line.size() && !std::isspace(static_cast<unsigned char>(line[pos]))) ++pos;
+    return line.substr(start, pos - start);
+  }
+  // A quoted string with \" for a quote; empty and `ok` false when there is none.
+  std::string quoted(bool& ok) {
+    skipBlanks();
+    ok = pos < line.size() && line[pos] == '"';
+    if (!ok) return {};
+    std::string out;
+    for (++pos; pos < line.size(); ++pos) {
+      if (line[pos] == '\\' && pos + 1 < line.size() && line[pos + 1] == '"') {
+        out += '"';
+        ++pos;
+      } else if (line[pos] == '"') {
+        ++pos;
+        return out;
+      } else {
+        out += line[pos];
+      }
+    }
+    ok = false;
+    return out;
+  }
+};
+
+// mm:ss:ff as sample frames, or a plain sample count; -1 when the text is neither.
+std::int64_t samplesOfTime(const std::string& text) {
+  if (text.empty()) return -1;
+  int m = 0, s = 0, f = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%d:%d:%d%c", &m, &s, &f, &tail) == 3) return ((m * 60LL + s) * 75 + f) * kFrameSamples;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+  return std::stoll(text);
+}
+
+}  // namespace
+
+std::vector<std::int16_t> samplesOf(const std::string& path) {
+  const std::string raw = path + ".rebuilt.raw";
+  std::string output;
+  const int rc = run({"sox", "-D", path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", "-c", "2", raw}, &output);
+  std::vector<std::int16_t> samples;
+  if (rc != 0) {
+    ADD_FAILURE() << "sox cannot read " << path << ": " << output;
+    return samples;
+  }
+  const std::string bytes = readFile(raw);
+  std::remove(raw.c_str());
+  samples.resize(bytes.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                           (static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8));
+  return samples;
+}
+
+std::vector<std::int16_t> joinedSamples(const std::vector<std::string>& paths) {
+  std::vector<std::int16_t> all;
+  for (const std::string& path : paths) {
+    const std::vector<std::int16_t> part = samplesOf(path);
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+DiscAudio rebuildDiscAudio(const std::string& tocPath) {
+  DiscAudio disc;
+  std::map<std::string, std::vector<std::int16_t>> files;
+  std::istringstream text(readFile(tocPath));
+  bool inTrack = false;
+  std::int64_t trackBegin = 0;
+  auto closeTrack = [&] {
+    if (!inTrack) return;
+    // The track's data ends on a whole frame: cdrdao pads it with zeros.
+    const std::int64_t length = disc.frames() - trackBegin;
+    const std::int64_t padded = (length + kFrameSamples - 1) / kFrameSamples * kFrameSamples;
+    disc.samples.resize(static_cast<std::size_t>((trackBegin + padded) * 2), 0);
+  };
+  int lineNumber = 0;
+  for (std::string line; std::getline(text, line);) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    Cursor at{line};
+    if (at.atEnd()) continue;
+    const std::string keyword = at.word();
+    const auto fail = [&](const std::string& what) {
+      disc.error = "line " + std::to_string(lineNumber) + ": " + what + ": " + line;
+    };
+    if (keyword == "TRACK") {
+      closeTrack();
+      inTrack = true;
+      trackBegin = disc.frames();
+      disc.trackBegins.push_back(trackBegin);
+      disc.trackStarts.push_back(trackBegin);
+      continue;
+    }
+    if (!inTrack) continue;  // disc-level lines: CD_DA, CATALOG, CD_TEXT
+    if (keyword == "PREGAP") {
+      const std::int64_t length = samplesOfTime(at.word());
+      if (length < 0) return fail("a PREGAP without a time"), disc;
+      disc.samples.resize(disc.samples.size() + static_cast<std::size_t>(length * 2), 0);
+      disc.trackStarts.back() = disc.frames();
+    } else if (keyword == "START") {
+      const std::string offset = at.word();
+      if (offset.empty()) {
+        disc.trackStarts.back() = disc.frames();
+      } else {
+        const std::int64_t start = samplesOfTime(offset);
+        if (start < 0) return fail("a START without a time"), disc;
+        disc.trackStarts.back() = trackBegin + start;
+      }
+    } else if (keyword == "SILENCE" || keyword == "ZERO") {
+      const std::int64_t length = samplesOfTime(at.word());
+      if (length < 0) return fail("a length that is no time"), disc;
+      disc.samples.resize(disc.samples.size() + static_cast<std::size_t>(length * 2), 0);
+    } else if (keyword == "FILE" || keyword == "AUDIOFILE") {
+      bool ok = false;
+      std::string name = at.quoted(ok);
+      if (!ok) return fail("a FILE without a quoted name"), disc;
+      std::string first = at.word();
+      if (!first.empty() && first[0] == '#') first = at.word();  // a byte offset; not written by Scorch
+      const std::int64_t start = samplesOfTime(first);
+      const std::string lengthText = at.word();
+      if (start < 0) return fail("a FILE without a start"), disc;
+      auto found = files.find(name);
+      if (found == files.end()) found = files.emplace(name, samplesOf(name)).first;
+      const std::vector<std::int16_t>& audio = found->second;
+      const std::int64_t available = static_cast<std::int64_t>(audio.size() / 2);
+      const std::int64_t length = lengthText.empty() ? available - start : samplesOfTime(lengthText);
+      if (length < 0 || start + length > available) return fail("a stretch beyond the end of the file"), disc;
+      disc.samples.insert(disc.samples.end(), audio.begin() + start * 2, audio.begin() + (start + length) * 2);
+    }
+  }
+  closeTrack();
+  return disc;
+}
+
+}  // namespace scorch::test
