@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "readers/waveheader.h"
+
 namespace scorch {
 
 namespace {
@@ -50,13 +52,14 @@ struct FmtChunk {
 };
 
 FmtChunk fmtFrom(const Bytes& f) {
+  const WaveFormat format = decodeWaveFormat(f);
   FmtChunk fmt;
   fmt.seen = true;
-  fmt.formatTag = f.le16(0);
-  fmt.channels = f.le16(2);
-  fmt.sampleRate = f.le32(4);
-  fmt.bytesPerSecond = f.le32(8);
-  fmt.bits = f.le16(14);
+  fmt.formatTag = format.formatTag;
+  fmt.channels = format.channels;
+  fmt.sampleRate = format.sampleRate;
+  fmt.bytesPerSecond = format.bytesPerSecond;
+  fmt.bits = format.bitsPerSample;
   return fmt;
 }
 

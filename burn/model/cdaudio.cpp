@@ -13,17 +13,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "readers/waveheader.h"
+
 namespace scorch {
 
 namespace {
-
-constexpr std::uint16_t kFormatPcm = 1;
-constexpr std::uint16_t kFormatFloat = 3;
-constexpr std::uint16_t kFormatExtensible = 0xFFFE;
-// Bytes 2..15 of the sub-format GUIDs of WAVE_FORMAT_EXTENSIBLE; bytes 0..1 hold the
-// format code (1 PCM, 3 float).
-constexpr char kExtensibleGuidTail[] = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
-constexpr std::size_t kExtensibleGuidTailSize = sizeof kExtensibleGuidTail - 1;
 
 // Largest audio size a 44-byte-header WAV can declare.
 constexpr std::uint64_t kMaxWavData = 0xFFFFFFFFull - 36;
@@ -34,30 +28,23 @@ PcmFormat invalid(PcmFormat f, std::string problem) {
   return f;
 }
 
-// Fills the sample layout from a fmt chunk body (at least 16 bytes).
-void readFmt(const Bytes& fmt, PcmFormat& f) {
-  f.formatTag = fmt.le16(0);
-  f.channels = fmt.le16(2);
-  f.sampleRate = fmt.le32(4);
-  f.blockAlign = fmt.le16(12);
-  f.bitsPerSample = fmt.le16(14);
+// Fills the sample layout from the parsed fmt chunk.
+void takeFormat(const WaveFormat& w, PcmFormat& f) {
+  f.formatTag = w.formatTag;
+  f.channels = w.channels;
+  f.sampleRate = w.sampleRate;
+  f.blockAlign = w.blockAlign;
+  f.bitsPerSample = w.bitsPerSample;
+  f.extensible = w.extensible();
   f.validBits = f.bitsPerSample;
+  if (f.extensible && w.extensionRead && w.standardGuid && w.validBits > 0 && w.validBits <= f.bitsPerSample)
+    f.validBits = w.validBits;
 
-  std::uint16_t code = f.formatTag;
-  if (f.formatTag == kFormatExtensible) {
-    f.extensible = true;
-    code = 0;  // unknown unless the extension names PCM or float
-    if (fmt.size() >= 40 && fmt.le16(16) >= 22 && fmt.matches(26, {kExtensibleGuidTail, kExtensibleGuidTailSize})) {
-      code = fmt.le16(24);
-      const std::uint16_t valid = fmt.le16(18);
-      if (valid > 0 && valid <= f.bitsPerSample) f.validBits = valid;
-    }
-  }
-
+  const std::uint16_t code = w.sampleCode();
   const std::uint16_t bits = f.bitsPerSample;
-  if (code == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
+  if (code == kWaveFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
     f.encoding = SampleEncoding::Integer;
-  else if (code == kFormatFloat && (bits == 32 || bits == 64))
+  else if (code == kWaveFormatFloat && (bits == 32 || bits == 64))
     f.encoding = SampleEncoding::Float;
   else
     f.encoding = SampleEncoding::Unknown;
@@ -270,7 +257,7 @@ void cdHeader(std::uint8_t* h, std::uint64_t frames) {
   putLe(h + 4, dataBytes + 36, 4);
   std::memcpy(h + 8, "WAVEfmt ", 8);
   putLe(h + 16, 16, 4);
-  putLe(h + 20, kFormatPcm, 2);
+  putLe(h + 20, kWaveFormatPcm, 2);
   putLe(h + 22, 2, 2);
   putLe(h + 24, kCdSampleRate, 4);
   putLe(h + 28, kCdSampleRate * 4, 4);
@@ -288,7 +275,7 @@ using Resampler = std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrDeleter>;
 }  // namespace
 
 bool PcmFormat::isCdAudio() const {
-  return valid && !extensible && formatTag == kFormatPcm && encoding == SampleEncoding::Integer &&
+  return valid && !extensible && formatTag == kWaveFormatPcm && encoding == SampleEncoding::Integer &&
          bitsPerSample == 16 && channels == 2 && sampleRate == kCdSampleRate && blockAlign == 4 && !sizeFromFile &&
          declaredDataSize > 0 && problem.empty() && dataOffset > 0 && !rf64;
 }
@@ -306,55 +293,24 @@ PcmFormat inspectWav(const std::string& path) {
 
 PcmFormat inspectWav(ByteSource& source) {
   PcmFormat f;
-  const Bytes head = source.read(0, 12);
-  f.rf64 = head.matches(0, "RF64");
-  if (!(head.matches(0, "RIFF") || f.rf64) || !head.matches(8, "WAVE")) return invalid(f, "not a WAV file");
-
-  const std::uint64_t size = source.size();
-  std::uint64_t pos = 12;
-  bool haveFmt = false;
-  bool haveData = false;
-  bool haveDs64 = false;
-  std::uint64_t ds64DataSize = 0;
-  std::uint32_t dataField = 0;
-  // Chunks are walked until both fmt and data are known; a data chunk whose size is a
-  // placeholder ends the walk, since nothing after it can be found.
-  for (int chunks = 0; pos + 8 <= size && !(haveFmt && haveData) && chunks < 100000; ++chunks) {
-    const Bytes chunk = source.read(pos, 8);
-    const std::uint32_t chunkSize = chunk.le32(4);
-    const std::uint64_t body = pos + 8;
-    if (f.rf64 && chunk.matches(0, "ds64")) {
-      const Bytes ds64 = source.read(body, 16);
-      if (ds64.size() == 16) {
-        haveDs64 = true;
-        ds64DataSize = ds64.le64(8);
-      }
-    } else if (chunk.matches(0, "fmt ") && !haveFmt) {
-      const Bytes fmt = source.read(body, std::min<std::uint32_t>(chunkSize, 40));
-      if (chunkSize < 16 || fmt.size() < 16) return invalid(f, "a damaged WAV file (its format chunk is cut short)");
-      readFmt(fmt, f);
-      haveFmt = true;
-    } else if (chunk.matches(0, "data") && !haveData) {
-      haveData = true;
-      f.dataOffset = body;
-      dataField = chunkSize;
-      f.declaredDataSize = (f.rf64 && chunkSize == 0xFFFFFFFFu && haveDs64) ? ds64DataSize : chunkSize;
-      if (!haveFmt && (chunkSize == 0 || chunkSize == 0xFFFFFFFFu)) break;
-    }
-    pos = body + chunkSize + (chunkSize & 1u);
+  const WaveHeader h = parseWaveHeader(source);
+  f.rf64 = h.form == RiffForm::Rf64;
+  if (h.form != RiffForm::Riff && !f.rf64) return invalid(f, "not a WAV file");
+  if (h.formatFound && !h.formatRead) return invalid(f, "a damaged WAV file (its format chunk is cut short)");
+  if (h.formatRead) takeFormat(h.format, f);
+  if (h.dataFound) {
+    f.dataOffset = h.dataOffset;
+    f.declaredDataSize = h.declaredDataSize;
   }
-  if (!haveFmt) return invalid(f, "a damaged WAV file (it has no format chunk)");
-  if (!haveData) return invalid(f, "a WAV file without audio data");
+  if (!h.formatFound) return invalid(f, "a damaged WAV file (it has no format chunk)");
+  if (!h.dataFound) return invalid(f, "a WAV file without audio data");
   if (f.channels == 0) return invalid(f, "a damaged WAV file (it claims 0 channels)");
   if (f.sampleRate == 0) return invalid(f, "a damaged WAV file (it claims a sample rate of 0)");
 
-  const std::uint64_t available = size > f.dataOffset ? size - f.dataOffset : 0;
-  const bool placeholder = !f.rf64 && (dataField == 0 || dataField == 0xFFFFFFFFu);
-  std::uint64_t usable = f.declaredDataSize;
-  if (placeholder || usable > available) {
-    usable = available;
-    f.sizeFromFile = usable != f.declaredDataSize;
-  }
+  // A decoder that wrote to a stream left a placeholder size: the data runs to the end.
+  std::uint64_t usable = h.dataInFile;
+  if (h.dataSizeIsPlaceholder()) usable = bytesInFile(~std::uint64_t{0}, h.dataOffset, h.fileSize);
+  f.sizeFromFile = usable != f.declaredDataSize;
   if (f.blockAlign > 0) {
     f.frameCount = usable / f.blockAlign;
     f.dataSize = f.frameCount * f.blockAlign;
