@@ -3,16 +3,12 @@
 #include <soxr.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "platform/model/atomicfile.h"
 #include "readers/waveheader.h"
 
 namespace scorch {
@@ -164,88 +160,6 @@ class Quantizer {
   std::uint64_t clipped_ = 0;
 };
 
-// The converted file, written to a temporary file beside the target and renamed over it
-// by commit(); removed again if commit() is never reached.
-class OutputFile {
- public:
-  ~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-  }
-
-  bool open(const std::string& target) {
-    target_ = target;
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::random_device rng;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string temp =
-          folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rng() & 0xFFFFFFu);
-      fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) {
-        temp_ = temp;
-        buffer_.reserve(kBufferSize);
-        return true;
-      }
-      if (errno != EEXIST) break;
-    }
-    return fail(errno);
-  }
-
-  bool write(const void* data, std::size_t n) {
-    const auto* p = static_cast<const char*>(data);
-    if (buffer_.size() + n > kBufferSize && !flush()) return false;
-    if (n >= kBufferSize) return writeAll(p, n);
-    buffer_.insert(buffer_.end(), p, p + n);
-    return true;
-  }
-
-  bool commit() {
-    if (!flush()) return false;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return fail(errno);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
-    temp_.clear();
-    return true;
-  }
-
-  const std::string& error() const { return error_; }
-
- private:
-  static constexpr std::size_t kBufferSize = 1 << 18;
-
-  bool flush() {
-    if (buffer_.empty()) return true;
-    const bool ok = writeAll(buffer_.data(), buffer_.size());
-    buffer_.clear();
-    return ok;
-  }
-
-  bool writeAll(const char* p, std::size_t n) {
-    while (n > 0) {
-      const ssize_t done = ::write(fd_, p, n);
-      if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) return fail(done < 0 ? errno : EIO);
-      p += done;
-      n -= static_cast<std::size_t>(done);
-    }
-    return true;
-  }
-
-  bool fail(int code) {
-    error_ = "Cannot write file " + quoted(target_) + ". " + std::strerror(code);
-    return false;
-  }
-
-  std::string target_;
-  std::string temp_;
-  std::string error_;
-  std::vector<char> buffer_;
-  int fd_ = -1;
-};
-
 void putLe(std::uint8_t* p, std::uint32_t v, int n) {
   for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -369,11 +283,14 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
     if (!resampler || error) return cannotConvert(std::string("the resampler could not be set up (") + soxr_strerror(error) + ")");
   }
 
-  OutputFile out;
-  if (!out.open(target)) return failed(out.error());
+  // The target is written beside itself and renamed over it at the end; the decoded files
+  // are scratch copies, so nothing waits for the disk.
+  AtomicFile out({.tag = "tmp", .sync = AtomicFile::Sync::None});
+  const auto writeFailed = [&] { return failed("Cannot write file " + quoted(target) + ". " + out.reason()); };
+  if (!out.open(target)) return writeFailed();
   std::uint8_t header[44];
   cdHeader(header, outTotal);
-  if (!out.write(header, sizeof header)) return failed(out.error());
+  if (!out.write(header, sizeof header)) return writeFailed();
 
   constexpr std::size_t kBlockFrames = 16384;
   const double ratio = static_cast<double>(kCdSampleRate) / f.sampleRate;
@@ -402,7 +319,7 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
       return cannotConvert("the file could not be read to its end");
     decodeBlock(f, raw.data(), frames, samples.data());
     if (!r.resampled) {
-      if (!emit(samples.data(), frames)) return failed(out.error());
+      if (!emit(samples.data(), frames)) return writeFailed();
     } else {
       std::size_t consumed = 0;
       while (consumed < frames) {
@@ -413,7 +330,7 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
         if (error) return cannotConvert(std::string("the resampler failed (") + error + ")");
         if (used == 0 && made == 0) return cannotConvert("the resampler stopped taking samples");
         consumed += used;
-        if (!emit(resampled.data(), made)) return failed(out.error());
+        if (!emit(resampled.data(), made)) return writeFailed();
       }
     }
     done += frames;
@@ -429,7 +346,7 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
       const soxr_error_t error = soxr_process(resampler.get(), nullptr, 0, nullptr, resampled.data(), outCapacity, &made);
       if (error) return cannotConvert(std::string("the resampler failed (") + error + ")");
       if (made == 0) break;
-      if (!emit(resampled.data(), made)) return failed(out.error());
+      if (!emit(resampled.data(), made)) return writeFailed();
     }
   }
   // The resampler's own count may differ from the rounded length by a frame; the header
@@ -440,11 +357,11 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
     while (written < outTotal) {
       const auto frames = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, outTotal - written));
       silence.run(samples.data(), frames * 2, pcm.data());
-      if (!out.write(pcm.data(), frames * 4)) return failed(out.error());
+      if (!out.write(pcm.data(), frames * 4)) return writeFailed();
       written += frames;
     }
   }
-  if (!out.commit()) return failed(out.error());
+  if (!out.commit()) return writeFailed();
   r.outcome = ConversionResult::Outcome::Converted;
   r.framesWritten = written;
   r.clippedSamples = quantizer.clipped();
