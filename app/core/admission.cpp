@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "app/core/intake.h"
-#include "readers/admissionscan.h"
+#include "readers/flaccommentscan.h"
+#include "readers/mp4file.h"
 #include "readers/filenamesplit.h"
 #include "platform/model/paths.h"
 #include "readers/lametag.h"
@@ -107,9 +108,10 @@ void Intake::admitFlac(const std::string& path, const std::string& ext) {
   if (flac.channelCount != 2) return skip(path, SkipReason::NotStereo);
   const std::int32_t seconds = roundSeconds(flac.lengthSeconds());
   auto source = FileSource::openOrThrow(path);
-  const FlacCommentScan tags = ScanFlacComments(*source);
+  FlacCommentScan tags;
+  tags.load(*source);
   source.reset();
-  if (!admitTrack(disc_, path, ext, commentChoice(tags.Title, tags.Artist, tags.Album, path), seconds))
+  if (!admitTrack(disc_, path, ext, commentChoice(tags.title, tags.artist, tags.album, path), seconds))
     skip(path, SkipReason::ListFull);
 }
 
@@ -169,16 +171,17 @@ void Intake::admitMp4(const std::string& path, const std::string& ext) {
   // The scan never raises: a file that cannot be opened or read is refused like any other.
   auto source = FileSource::open(path);
   if (!source) return skip(path, SkipReason::Unreadable);
-  const Mp4Scan scan = ScanMp4(*source);
+  Mp4File scan;
+  scan.load(*source);
   const std::uint64_t fileSize = source->size();
   source.reset();
   // No time scale at all: the header is not understood.
-  if (scan.TimeScale != 44100)
-    return skip(path, scan.TimeScale == 0 ? SkipReason::DamagedHeader : SkipReason::NotCdRate);
-  if (!lengthFitsFile(AudioFormat::Mp4, static_cast<double>(scan.Duration) / scan.TimeScale, fileSize))
+  if (scan.timeScale != 44100)
+    return skip(path, scan.timeScale == 0 ? SkipReason::DamagedHeader : SkipReason::NotCdRate);
+  if (!lengthFitsFile(AudioFormat::Mp4, static_cast<double>(scan.duration) / scan.timeScale, fileSize))
     return skip(path, SkipReason::DamagedHeader);
-  if (!admitTrack(disc_, path, ext, commentChoice(scan.Name, scan.Artist, scan.Album, path),
-                  wholeSeconds(scan.Duration, scan.TimeScale)))
+  if (!admitTrack(disc_, path, ext, commentChoice(scan.name, scan.artist, scan.album, path),
+                  wholeSeconds(scan.duration, scan.timeScale)))
     skip(path, SkipReason::ListFull);
 }
 
