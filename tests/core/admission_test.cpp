@@ -367,6 +367,24 @@ TEST_F(AdmissionTest, HeaderLengthsBeyondTheFileAreCutOrRefused) {
   EXPECT_EQ(intake.lengthOfFile(cut, ".wav"), 1);
 }
 
+// A header the reader understood, followed by a part it could not read: the list refuses
+// the file as damaged, a cue sheet still takes its length.
+TEST_F(AdmissionTest, PartialReadsAreRefusedButMeasuredForCueSheets) {
+  // A constant-bit-rate MP3 shorter than the block its reader looks at last.
+  const std::string mp3 =
+      write("short.mp3", test::readFile(test::fixture("mpegaudio/cbr128_joint.mp3")).substr(0, 3000));
+  // A FLAC file whose block chain breaks off after a stream info of 2 seconds (44100 Hz,
+  // stereo, 16 bits, 88200 samples) that is not the last block.
+  const std::string flac = write("cut.flac", "fLaC" + std::string("\x00\x00\x00\x22", 4) + std::string(10, '\0') +
+                                                 std::string("\x0A\xC4\x42\xF0\x00\x01\x58\x88", 8) +
+                                                 std::string(16, '\0'));
+  intake.drop({mp3, flac});
+  EXPECT_EQ(disc.trackCount(), 0);
+  EXPECT_EQ(skipped, (std::vector<SkippedFile>{{flac, SkipReason::DamagedHeader}, {mp3, SkipReason::DamagedHeader}}));
+  EXPECT_EQ(intake.lengthOfFile(mp3, ".mp3"), 0);  // 0.19 s
+  EXPECT_EQ(intake.lengthOfFile(flac, ".flac"), 2);
+}
+
 // A pipe under any name Scorch takes in is never opened for reading, which would wait for
 // a writer for ever: each is skipped as a file that cannot be read.
 TEST_F(AdmissionTest, PipesUnderEveryNameAreSkippedWithoutWaiting) {
