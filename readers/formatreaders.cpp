@@ -10,20 +10,28 @@ namespace scorch {
 
 namespace {
 
-// A reader class's verdict in the interface's terms: read when its values are usable;
-// partial when its load came short after that.
+// Loads a reader class from the source and tells its verdict in the interface's terms:
+// read when its values are usable, partial when its load came short after that; and the
+// playing time it works out, rounded for the list.
 template <class Reader>
-AudioInfo verdict(const Reader& reader, bool loaded) {
+AudioInfo load(Reader& reader, ByteSource& source) {
+  const bool loaded = reader.load(source);
   AudioInfo info;
   info.outcome = reader.isValid() ? ReadOutcome::Read : ReadOutcome::NotUnderstood;
   info.partial = info.outcome == ReadOutcome::Read && !loaded;
+  info.properties.seconds = reader.lengthSeconds();
+  info.properties.listSeconds = roundedSeconds(info.properties.seconds);
   return info;
 }
 
-// The playing time the reader works out, rounded for the list.
-void setSeconds(AudioProperties& p, double seconds) {
-  p.seconds = seconds;
-  p.listSeconds = roundedSeconds(seconds);
+// The audio layout as a reader class keeps it (negative values, which no header means,
+// count as unknown).
+void describe(AudioProperties& p, std::optional<std::int64_t> channels, std::int64_t sampleRate,
+              std::int64_t bitsPerSample = 0, std::optional<std::int64_t> samples = std::nullopt) {
+  if (channels && *channels >= 0) p.channels = static_cast<unsigned>(*channels);
+  p.sampleRate = static_cast<std::uint32_t>(std::max<std::int64_t>(sampleRate, 0));
+  p.bitsPerSample = static_cast<unsigned>(std::max<std::int64_t>(bitsPerSample, 0));
+  if (samples && *samples >= 0) p.samples = static_cast<std::uint64_t>(*samples);
 }
 
 // A tag's fields when the file holds the tag.
@@ -42,45 +50,31 @@ bool lameVersionQualifies(const std::string& version) { return version >= std::s
 }  // namespace
 
 AudioInfo readWav(ReaderSet& readers, ByteSource& source) {
-  WavFile& wav = readers.wav;
-  const bool loaded = wav.load(source);
-  AudioInfo info = verdict(wav, loaded);
-  AudioProperties& p = info.properties;
   // The list's length follows the reader's own rule (the data size in frames of four
   // bytes); the exact count comes from the chunks.
-  setSeconds(p, wav.lengthSeconds());
-  p.channels = wav.channelCount;
-  p.sampleRate = wav.sampleRate;
-  p.bitsPerSample = wav.bitsPerSample;
+  WavFile& wav = readers.wav;
+  AudioInfo info = load(wav, source);
   const WaveHeader header = parseWaveHeader(source);
+  std::optional<std::int64_t> samples;
   if (header.formatRead && header.dataFound && header.format.blockAlign > 0 && !header.dataSizeIsPlaceholder())
-    p.samples = header.dataInFile / header.format.blockAlign;
+    samples = static_cast<std::int64_t>(header.dataInFile / header.format.blockAlign);
+  describe(info.properties, wav.channelCount, wav.sampleRate, wav.bitsPerSample, samples);
   return info;
 }
 
 AudioInfo readOggVorbis(ReaderSet& readers, ByteSource& source) {
   OggVorbisFile& ogg = readers.oggVorbis;
-  const bool loaded = ogg.load(source);
-  AudioInfo info = verdict(ogg, loaded);
-  AudioProperties& p = info.properties;
-  setSeconds(p, ogg.lengthSeconds());
-  p.channels = ogg.channelCount;
-  p.sampleRate = ogg.sampleRate;
-  if (ogg.sampleCount > 0) p.samples = static_cast<std::uint64_t>(ogg.sampleCount);
+  AudioInfo info = load(ogg, source);
+  describe(info.properties, ogg.channelCount, ogg.sampleRate, 0,
+           ogg.sampleCount > 0 ? std::optional<std::int64_t>(ogg.sampleCount) : std::nullopt);
   info.tags.comments = TagFields{ogg.title, ogg.artist, ogg.album};
   return info;
 }
 
 AudioInfo readFlac(ReaderSet& readers, ByteSource& source) {
   FlacFile& flac = readers.flac;
-  const bool loaded = flac.load(source);
-  AudioInfo info = verdict(flac, loaded);
-  AudioProperties& p = info.properties;
-  setSeconds(p, flac.lengthSeconds());
-  p.channels = flac.channelCount;
-  p.sampleRate = static_cast<std::uint32_t>(flac.sampleRate);
-  p.bitsPerSample = flac.bitsPerSample;
-  p.samples = static_cast<std::uint64_t>(flac.sampleCount);
+  AudioInfo info = load(flac, source);
+  describe(info.properties, flac.channelCount, flac.sampleRate, flac.bitsPerSample, flac.sampleCount);
   // The list's titles come from the comment scan, not from the reader's comment block.
   FlacCommentScan& scan = readers.flacComments;
   scan.load(source);
@@ -90,66 +84,45 @@ AudioInfo readFlac(ReaderSet& readers, ByteSource& source) {
 
 AudioInfo readMonkeysAudio(ReaderSet& readers, ByteSource& source) {
   MonkeyAudioFile& monkey = readers.monkey;
-  const bool loaded = monkey.load(source);
-  AudioInfo info = verdict(monkey, loaded);
-  AudioProperties& p = info.properties;
-  setSeconds(p, monkey.lengthSeconds());
-  p.channels = static_cast<unsigned>(std::max(monkey.channelCount, 0));
-  p.sampleRate = static_cast<std::uint32_t>(monkey.sampleRate);
-  p.bitsPerSample = static_cast<unsigned>(std::max(monkey.bitsPerSample, 0));
-  p.samples = static_cast<std::uint64_t>(monkey.sampleCount);
+  AudioInfo info = load(monkey, source);
+  describe(info.properties, monkey.channelCount, monkey.sampleRate, monkey.bitsPerSample, monkey.sampleCount);
   info.tags.ape = present(monkey.apeTag);
   return info;
 }
 
 AudioInfo readOptimFrog(ReaderSet& readers, ByteSource& source) {
   OptimFrogFile& ofr = readers.optimFrog;
-  const bool loaded = ofr.load(source);
-  AudioInfo info = verdict(ofr, loaded);
-  AudioProperties& p = info.properties;
-  setSeconds(p, ofr.lengthSeconds());
-  if (ofr.channelMode <= 1) p.channels = ofr.channelMode + 1u;  // 0 mono, 1 stereo
-  p.sampleRate = static_cast<std::uint32_t>(std::max(ofr.sampleRate, 0));
-  p.samples = ofr.sampleCount();
+  AudioInfo info = load(ofr, source);
+  // Channel mode 0 is mono, 1 stereo.
+  describe(info.properties, ofr.channelMode <= 1 ? std::optional<std::int64_t>(ofr.channelMode + 1) : std::nullopt,
+           ofr.sampleRate, 0, static_cast<std::int64_t>(ofr.sampleCount()));
   info.tags.ape = present(ofr.apeTag);
   return info;
 }
 
 AudioInfo readWavPack(ReaderSet& readers, ByteSource& source) {
   WavPackFile& wv = readers.wavPack;
-  const bool loaded = wv.load(source);
-  AudioInfo info = verdict(wv, loaded);
-  AudioProperties& p = info.properties;
-  setSeconds(p, wv.lengthSeconds());
-  p.channels = static_cast<unsigned>(std::max(wv.channelCount, 0));
-  p.sampleRate = static_cast<std::uint32_t>(std::max(wv.sampleRate, 0));
-  p.bitsPerSample = static_cast<unsigned>(std::max(wv.bitsPerSample, 0));
-  if (wv.sampleCount > 0) p.samples = wv.sampleCount;
+  AudioInfo info = load(wv, source);
+  describe(info.properties, wv.channelCount, wv.sampleRate, wv.bitsPerSample,
+           wv.sampleCount > 0 ? std::optional<std::int64_t>(wv.sampleCount) : std::nullopt);
   info.tags.ape = present(wv.apeTag);
   return info;
 }
 
 AudioInfo readAac(ReaderSet& readers, ByteSource& source) {
   AacFile& aac = readers.aac;
-  const bool loaded = aac.load(source);
-  AudioInfo info = verdict(aac, loaded);
-  AudioProperties& p = info.properties;
-  setSeconds(p, aac.lengthSeconds());
-  p.channels = aac.channelCount;
-  p.sampleRate = static_cast<std::uint32_t>(std::max(aac.sampleRate, 0));
+  AudioInfo info = load(aac, source);
+  describe(info.properties, aac.channelCount, aac.sampleRate);
   info.tags.id3v2 = present(aac.id3v2Tag);
   return info;
 }
 
 AudioInfo readMusepack(ReaderSet& readers, ByteSource& source) {
   MusepackFile& mpc = readers.musepack;
-  const bool loaded = mpc.load(source);
-  AudioInfo info = verdict(mpc, loaded);
-  AudioProperties& p = info.properties;
-  setSeconds(p, mpc.lengthSeconds());
-  p.channels = mpc.channelCount;
-  p.sampleRate = static_cast<std::uint32_t>(std::max(mpc.sampleRate, 0));
-  if (mpc.streamVersion == 8) p.samples = mpc.sampleCount - mpc.beginningSilence;
+  AudioInfo info = load(mpc, source);
+  // Stream version 8 counts its samples; older versions whole frames only.
+  describe(info.properties, mpc.channelCount, mpc.sampleRate, 0,
+           mpc.streamVersion == 8 ? std::optional<std::int64_t>(mpc.sampleCount - mpc.beginningSilence) : std::nullopt);
   info.tags.ape = present(mpc.apeTag);
   info.tags.id3v1 = present(mpc.id3v1Tag);
   return info;
@@ -157,16 +130,14 @@ AudioInfo readMusepack(ReaderSet& readers, ByteSource& source) {
 
 AudioInfo readMpeg(ReaderSet& readers, ByteSource& source) {
   MpegAudioFile& mpeg = readers.mpegAudio;
-  const bool loaded = mpeg.load(source);
-  AudioInfo info = verdict(mpeg, loaded);
-  AudioProperties& p = info.properties;
-  setSeconds(p, mpeg.lengthSeconds());
-  if (mpeg.firstFrame.found) p.channels = mpeg.firstFrame.channelMode == 3 ? 1u : 2u;
-  p.sampleRate = static_cast<std::uint32_t>(MpegAudioFile::sampleRateHz(mpeg.firstFrame));
+  AudioInfo info = load(mpeg, source);
   // Frames counted by a VBR header are exact; a constant bit rate's count is worked out
   // from the file size.
-  if (mpeg.vbrHeader.found && mpeg.vbrHeader.frameTotal > 0)
-    p.samples = static_cast<std::uint32_t>(mpeg.sampleCount());
+  const bool counted = mpeg.vbrHeader.found && mpeg.vbrHeader.frameTotal > 0;
+  describe(info.properties,
+           mpeg.firstFrame.found ? std::optional<std::int64_t>(mpeg.firstFrame.channelMode == 3 ? 1 : 2) : std::nullopt,
+           MpegAudioFile::sampleRateHz(mpeg.firstFrame), 0,
+           counted ? std::optional<std::int64_t>(static_cast<std::uint32_t>(mpeg.sampleCount())) : std::nullopt);
   info.tags.ape = present(mpeg.apeTag);
   info.tags.id3v2 = present(mpeg.id3v2Tag);
   info.tags.id3v1 = present(mpeg.id3v1Tag);
@@ -181,17 +152,15 @@ AudioInfo readMpeg(ReaderSet& readers, ByteSource& source) {
 
 AudioInfo readMp4(ReaderSet& readers, ByteSource& source) {
   Mp4File& mp4 = readers.mp4;
-  const bool loaded = mp4.load(source);
-  AudioInfo info = verdict(mp4, loaded);
-  AudioProperties& p = info.properties;
+  AudioInfo info = load(mp4, source);
   // The list counts whole seconds of the media header's duration, the remainder dropped.
-  p.seconds = mp4.lengthSeconds();
-  if (mp4.isValid())
-    p.listSeconds = static_cast<std::int32_t>(
-        std::min<std::uint64_t>(mp4.duration / mp4.timeScale, std::numeric_limits<std::int32_t>::max()));
   // An audio track's media time scale is its sample rate, its duration its samples.
-  p.sampleRate = mp4.timeScale;
-  if (mp4.isValid()) p.samples = mp4.duration;
+  if (mp4.isValid()) {
+    info.properties.listSeconds = static_cast<std::int32_t>(
+        std::min<std::uint64_t>(mp4.duration / mp4.timeScale, std::numeric_limits<std::int32_t>::max()));
+    info.properties.samples = mp4.duration;
+  }
+  info.properties.sampleRate = mp4.timeScale;
   info.tags.comments = TagFields{mp4.name, mp4.artist, mp4.album};
   return info;
 }
