@@ -6,9 +6,10 @@
 
 #include <string>
 
-#include "readers/admissionscan.h"
 #include "bench/benchsupport.h"
 #include "readers/bytesource.h"
+#include "readers/flaccommentscan.h"
+#include "readers/mp4file.h"
 #include "readers/oggvorbisfile.h"
 
 namespace {
@@ -17,10 +18,8 @@ std::string fixture(const char* name) { return std::string(SCORCH_FIXTURE_DIR) +
 
 void flacScan(benchmark::State& st, const char* name) {
   const std::string path = fixture(name);
-  scorch::bench::measure(st, [&] {
-    const auto source = scorch::FileSource::open(path);
-    return source && !scorch::ScanFlacComments(*source).Title.empty();
-  });
+  scorch::FlacCommentScan scan;
+  scorch::bench::measure(st, [&] { return scan.load(path) && !scan.title.empty(); });
 }
 
 void oggLoad(benchmark::State& st, const char* name) {
@@ -31,10 +30,8 @@ void oggLoad(benchmark::State& st, const char* name) {
 
 void mp4Scan(benchmark::State& st, const char* name) {
   const std::string path = fixture(name);
-  scorch::bench::measure(st, [&] {
-    const auto source = scorch::FileSource::open(path);
-    return source && scorch::ScanMp4(*source).TimeScale == 44100;
-  });
+  scorch::Mp4File mp4;
+  scorch::bench::measure(st, [&] { return mp4.load(path) && mp4.timeScale == 44100; });
 }
 
 BENCHMARK_CAPTURE(flacScan, plain, "tagged.flac")->Unit(benchmark::kMicrosecond);

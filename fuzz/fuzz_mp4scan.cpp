@@ -1,19 +1,21 @@
-// Feeds arbitrary bytes to the MP4 box scan as a whole file and asks for every value.
+// Feeds arbitrary bytes to the MP4 reader's box walk as a whole file and asks for every value.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "readers/admissionscan.h"
 #include "platform/model/text.h"
+#include "readers/mp4file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
-  const scorch::Mp4Scan scan = scorch::ScanMp4(source);
-  // The texts are always well-formed UTF-8, and a failed scan carries nothing.
-  if (!scorch::isValidUtf8(scan.Name) || !scorch::isValidUtf8(scan.Artist) || !scorch::isValidUtf8(scan.Album))
+  scorch::Mp4File mp4;
+  const bool loaded = mp4.load(source);
+  // The texts are always well-formed UTF-8, and a failed walk carries nothing.
+  if (!scorch::isValidUtf8(mp4.name) || !scorch::isValidUtf8(mp4.artist) || !scorch::isValidUtf8(mp4.album))
     std::abort();
-  if (scan.TimeScale == 0 && (scan.Duration != 0 || !scan.Name.empty())) std::abort();
-  volatile std::size_t n = scorch::Mp4ScanBlockSize(size) + scan.TimeScale + static_cast<std::size_t>(scan.Duration);
+  if (loaded != mp4.isValid()) std::abort();
+  if (mp4.timeScale == 0 && (mp4.duration != 0 || !mp4.name.empty())) std::abort();
+  volatile double n = static_cast<double>(scorch::Mp4File::blockSize(size) + mp4.timeScale) + mp4.lengthSeconds();
   (void)n;
   return 0;
 }

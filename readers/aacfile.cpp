@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "readers/filetags.h"
+
 namespace scorch {
 
 namespace {
@@ -85,7 +87,7 @@ bool AacFile::load(const std::string& path) { return loadFile(*this, path); }
 
 bool AacFile::load(ByteSource& source) {
   clear();
-  if (!id3v2Tag.load(source) || !id3v1Tag.load(source) || !apeTag.load(source)) return false;
+  if (!loadFileTags(source, id3v2Tag, id3v1Tag, apeTag)) return false;
   fileSize = static_cast<std::int64_t>(source.size());
   const std::uint64_t start = static_cast<std::uint64_t>(std::max<std::int32_t>(id3v2Tag.tagSize, 0));
   const Bytes head = source.read(start, 4);

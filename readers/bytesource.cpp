@@ -104,6 +104,12 @@ std::size_t MemorySource::doRead(std::uint64_t offset, void* out, std::size_t n)
 FileSource::~FileSource() { ::close(fd_); }
 
 std::unique_ptr<FileSource> FileSource::open(const std::string& path, std::string* error) {
+  // A path holding a NUL byte names no file (the system would read it cut short, as another
+  // path).
+  if (path.find('\0') != std::string::npos) {
+    if (error) *error = std::strerror(ENOENT);
+    return nullptr;
+  }
   // Without blocking: a pipe named like an audio file must not stall the program (it is
   // refused below as not a regular file).
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -97,7 +97,7 @@ class FileSource final : public ByteSource {
  public:
   ~FileSource() override;
   // Opens a regular file for reading; nullptr when it cannot be opened (missing, no
-  // permission, a folder). `error` receives the reason.
+  // permission, a folder, a pipe, a path holding a NUL byte). `error` receives the reason.
   static std::unique_ptr<FileSource> open(const std::string& path, std::string* error = nullptr);
   // As open, but a failure throws FileError.
   static std::unique_ptr<FileSource> openOrThrow(const std::string& path);

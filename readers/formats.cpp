@@ -1,6 +1,6 @@
 #include "readers/formats.h"
 
-#include <array>
+#include "readers/formatreaders.h"
 
 namespace scorch {
 
@@ -9,59 +9,91 @@ namespace {
 using enum AudioFormat;
 using K = FileKind;
 
-constexpr FileType audio(std::string_view ext, AudioFormat format, std::optional<Decoder> decoder,
-                         bool lengthForCueSheets = true) {
-  return {ext, K::Audio, format, decoder, lengthForCueSheets};
-}
+// Which tags name a track, format by format.
+constexpr TagRule kApeTag[] = {{TagSource::Ape}};
+constexpr TagRule kId3v2Tag[] = {{TagSource::Id3v2}};
+constexpr TagRule kApeThenId3v1[] = {{TagSource::Ape}, {TagSource::Id3v1}};
+// A comment block names the track only with a title; without one its artist still performs.
+constexpr TagRule kComments[] = {{TagSource::Comments, Decides::WhenTitled}};
+// An APE tag holding only ReplayGain items gives way to the ID3 tags; what a tag leaves
+// untitled the split file name, or the later tags and the file name, fill in.
+constexpr TagRule kMpegTags[] = {
+    {TagSource::Ape, Decides::WhenNamingOrAlone, Untitled::FileNameSplit},
+    {TagSource::Id3v2, Decides::Always, Untitled::LaterTitlesThenFileName},
+    {TagSource::Id3v1, Decides::Always, Untitled::LaterTitlesThenFileName},
+};
+// A WAV file has no tags: its file name names it.
+constexpr TagRule kFileName[] = {{TagSource::FileName}};
+
+constexpr AudioFormatRow kFormats[] = {
+    {.format = Aac, .extensions = {".aac"}, .read = readAac, .decoder = Decoder::Aac, .tagOrder = kId3v2Tag},
+    // MP4 files are admitted by their movie header; cue sheets cannot take their length.
+    {.format = Mp4, .extensions = {".mp4", ".m4a"}, .read = readMp4, .decoder = Decoder::Aac, .tagOrder = kComments,
+     .lengthForCueSheets = false, .onlyCdRate = true},
+    {.format = Flac, .extensions = {".flac"}, .read = readFlac, .decoder = Decoder::Flac, .tagOrder = kComments},
+    {.format = MonkeysAudio, .extensions = {".ape", ".mac", ".apl"}, .read = readMonkeysAudio, .decoder = Decoder::Ape,
+     .tagOrder = kApeTag, .maxSecondsPerByte = 4.0},
+    {.format = Mpeg, .extensions = {".mp3", ".mp2", ".mp1"}, .read = readMpeg, .decoder = Decoder::Mp3,
+     .tagOrder = kMpegTags, .maxSecondsPerByte = 0.0},
+    {.format = Musepack, .extensions = {".mpc", ".mp+", ".mpp"}, .read = readMusepack, .decoder = Decoder::Mpc,
+     .tagOrder = kApeThenId3v1},
+    {.format = OggVorbis, .extensions = {".ogg"}, .read = readOggVorbis, .decoder = Decoder::Ogg, .tagOrder = kComments},
+    {.format = OptimFrog, .extensions = {".ofr"}, .read = readOptimFrog, .decoder = Decoder::Ofr, .tagOrder = kApeTag,
+     .maxSecondsPerByte = 4.0},
+    {.format = Shorten, .extensions = {".shn"}, .read = readShorten, .decoder = Decoder::Shn, .tagOrder = kApeTag,
+     .maxSecondsPerByte = 0.0, .fixedSeconds = kShortenSeconds},
+    {.format = Wav, .extensions = {".wav"}, .read = readWav, .decoder = std::nullopt, .tagOrder = kFileName,
+     .maxSecondsPerByte = 0.0},
+    {.format = WavPack, .extensions = {".wv"}, .read = readWavPack, .decoder = Decoder::Wv, .tagOrder = kApeTag},
+};
 
 constexpr FileType other(std::string_view ext, FileKind kind) {
   return {ext, kind, std::nullopt, std::nullopt, false};
 }
 
-const std::array kTypes = {
-    audio(".aac", Aac, Decoder::Aac),
-    // MP4 files are admitted by their movie header; cue sheets cannot take their length.
-    audio(".mp4", Mp4, Decoder::Aac, false),
-    audio(".m4a", Mp4, Decoder::Aac, false),
-    audio(".flac", Flac, Decoder::Flac),
-    audio(".ape", MonkeysAudio, Decoder::Ape),
-    audio(".mac", MonkeysAudio, Decoder::Ape),
-    audio(".apl", MonkeysAudio, Decoder::Ape),
-    audio(".mp3", Mpeg, Decoder::Mp3),
-    audio(".mp2", Mpeg, Decoder::Mp3),
-    audio(".mp1", Mpeg, Decoder::Mp3),
-    audio(".mpc", Musepack, Decoder::Mpc),
-    audio(".mp+", Musepack, Decoder::Mpc),
-    audio(".mpp", Musepack, Decoder::Mpc),
-    audio(".ogg", OggVorbis, Decoder::Ogg),
-    audio(".ofr", OptimFrog, Decoder::Ofr),
-    audio(".shn", Shorten, Decoder::Shn),
-    audio(".wav", Wav, std::nullopt),
-    audio(".wv", WavPack, Decoder::Wv),
-    other(".cue", K::CueSheet),
-    other(".m3u", K::M3uPlaylist),
-    other(".m3u8", K::M3uPlaylist),
-    other(".xspf", K::XspfPlaylist),
-    other(".pls", K::PlsPlaylist),
-    other(".fpl", K::FplPlaylist),
-    other(".asp", K::WebPage),
-    other(".htm", K::WebPage),
-    other(".html", K::WebPage),
+constexpr FileType kOtherTypes[] = {
+    other(".cue", K::CueSheet),        other(".m3u", K::M3uPlaylist), other(".m3u8", K::M3uPlaylist),
+    other(".xspf", K::XspfPlaylist),   other(".pls", K::PlsPlaylist), other(".fpl", K::FplPlaylist),
+    other(".asp", K::WebPage),         other(".htm", K::WebPage),     other(".html", K::WebPage),
 };
+
+// One row per audio extension, made from the format rows on first use.
+const std::vector<FileType>& audioTypes() {
+  static const std::vector<FileType> types = [] {
+    std::vector<FileType> out;
+    for (const AudioFormatRow& row : kFormats)
+      for (std::string_view ext : row.extensions)
+        if (!ext.empty()) out.push_back({ext, K::Audio, row.format, row.decoder, row.lengthForCueSheets});
+    return out;
+  }();
+  return types;
+}
 
 constexpr FileType kUnknown{};
 
 }  // namespace
 
+std::span<const AudioFormatRow> audioFormatRows() { return kFormats; }
+
+const AudioFormatRow& audioFormatRow(AudioFormat format) {
+  for (const AudioFormatRow& row : kFormats)
+    if (row.format == format) return row;
+  return kFormats[0];  // every format has its row
+}
+
 const FileType& fileTypeOf(std::string_view extension) {
-  for (const FileType& type : kTypes)
+  for (const FileType& type : audioTypes())
+    if (type.extension == extension) return type;
+  for (const FileType& type : kOtherTypes)
     if (type.extension == extension) return type;
   return kUnknown;
 }
 
 std::vector<std::string_view> extensionsOf(FileKind kind) {
   std::vector<std::string_view> out;
-  for (const FileType& type : kTypes)
+  for (const FileType& type : audioTypes())
+    if (type.kind == kind) out.push_back(type.extension);
+  for (const FileType& type : kOtherTypes)
     if (type.kind == kind) out.push_back(type.extension);
   return out;
 }
@@ -81,10 +113,15 @@ std::string_view decoderKey(Decoder decoder) {
   return {};
 }
 
+std::optional<Decoder> decoderOfKey(std::string_view key) {
+  for (const Decoder decoder : kDecoders)
+    if (decoderKey(decoder) == key) return decoder;
+  return std::nullopt;
+}
+
 bool lengthFitsFile(AudioFormat format, double seconds, std::uint64_t fileSize) {
-  const double secondsPerByte =
-      format == AudioFormat::MonkeysAudio || format == AudioFormat::OptimFrog ? 4.0 : 1.0;
-  return seconds <= static_cast<double>(fileSize) * secondsPerByte;
+  const double secondsPerByte = audioFormatRow(format).maxSecondsPerByte;
+  return secondsPerByte <= 0.0 || seconds <= static_cast<double>(fileSize) * secondsPerByte;
 }
 
 }  // namespace scorch

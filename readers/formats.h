@@ -1,13 +1,17 @@
-// The one table of file types Scorch takes in: for every extension, which audio format it
-// is (and so which admission routine and which length reader serve it) and which decoder
-// template decodes it; and which extensions are cue sheets, playlists and web pages.
-// Adding a format touches this table and the routines it names.
+// The one table of file types Scorch takes in: for every audio format its extensions, its
+// reader, the decoder template that decodes it and the order in which its tags name a
+// track; and which extensions are cue sheets, playlists and web pages. Adding a format
+// touches one row here and one reader (readers/formatreaders.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "readers/audioreader.h"
 
 namespace scorch {
 
@@ -18,23 +22,50 @@ enum class Decoder { Aac, Ape, Flac, Mp3, Mpc, Ofr, Ogg, Shn, Wv };
 
 enum class FileKind { Audio, CueSheet, M3uPlaylist, PlsPlaylist, FplPlaylist, XspfPlaylist, WebPage, Unknown };
 
+// Shorten files are not examined: each counts this many seconds, in the list and in cue sheets.
+inline constexpr int kShortenSeconds = 59;
+
+// The CD's sample rate.
+inline constexpr std::uint32_t kCdRate = 44100;
+
+// One audio format.
+struct AudioFormatRow {
+  AudioFormat format = AudioFormat::Wav;
+  std::array<std::string_view, 3> extensions{};  // lower case, with their dots; "" for none
+  AudioReader read = nullptr;
+  std::optional<Decoder> decoder{};  // WAV needs none
+  // The sources that name a track, in order of preference (chooseTrackNames).
+  std::span<const TagRule> tagOrder{};
+  // Cue sheets may name the file: its playing time can be read for a track's length.
+  bool lengthForCueSheets = true;
+  // Most seconds a byte of the file may hold, for a header's length to be believed
+  // (lengthFitsFile); 0 where the reader measures against the file itself.
+  double maxSecondsPerByte = 1.0;
+  // Files at any other sample rate are refused.
+  bool onlyCdRate = false;
+  // Files that are not examined count this many seconds, in the list and in cue sheets.
+  std::optional<std::int32_t> fixedSeconds{};
+};
+
 struct FileType {
   std::string_view extension;  // lower case, with its dot
   FileKind kind = FileKind::Unknown;
-  std::optional<AudioFormat> format;  // audio only
-  std::optional<Decoder> decoder;     // audio that needs a decoder program; WAV needs none
+  std::optional<AudioFormat> format{};  // audio only
+  std::optional<Decoder> decoder{};     // audio that needs a decoder program; WAV needs none
   // Cue sheets may name the file: its playing time can be read for a track's length.
   bool lengthForCueSheets = false;
 };
 
-// Shorten files are not examined: each counts this many seconds, in the list and in cue sheets.
-inline constexpr int kShortenSeconds = 59;
+// The rows of all audio formats, in the table's order.
+std::span<const AudioFormatRow> audioFormatRows();
+const AudioFormatRow& audioFormatRow(AudioFormat format);
 
 // Whether a playing time read from a header can be held by a file of `fileSize` bytes. No
 // encoder stores a second of CD audio in less than a byte (digital silence, the cheapest
 // case, costs a Musepack file about 8 bytes a second); Monkey's Audio and OptimFROG frames
 // may span half a minute, so for them a byte must hold at most four seconds. A header that
-// claims more is damaged.
+// claims more is damaged. Formats whose readers measure against the file themselves (WAV,
+// MPEG audio) and Shorten always fit.
 bool lengthFitsFile(AudioFormat format, double seconds, std::uint64_t fileSize);
 
 // The row of a lower-case extension (with its dot); Unknown for any other.
@@ -45,5 +76,10 @@ std::vector<std::string_view> extensionsOf(FileKind kind);
 
 // The settings key of a decoder template: "Aac", "Ape", ...
 std::string_view decoderKey(Decoder decoder);
+// The decoder of a settings key; nullopt for any other text.
+std::optional<Decoder> decoderOfKey(std::string_view key);
+// Every decoder, in the order of their keys.
+inline constexpr std::array kDecoders = {Decoder::Aac, Decoder::Ape, Decoder::Flac, Decoder::Mp3, Decoder::Mpc,
+                                         Decoder::Ofr, Decoder::Ogg, Decoder::Shn, Decoder::Wv};
 
 }  // namespace scorch

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "readers/filetags.h"
+
 namespace scorch {
 
 namespace {
@@ -45,9 +47,7 @@ bool MonkeyAudioFile::load(const std::string& path) { return loadFile(*this, pat
 bool MonkeyAudioFile::load(ByteSource& source) {
   clear();
   // Only the tag sizes matter here; a file too short for a tag simply has none.
-  id3v2Tag.load(source);
-  id3v1Tag.load(source);
-  apeTag.load(source);
+  loadFileTags(source, id3v2Tag, id3v1Tag, apeTag);
   fileSize = static_cast<std::int64_t>(source.size());
   if (!readHeader(source)) return false;
   if (sampleRate > 0) lengthSeconds_ = static_cast<double>(sampleCount) / sampleRate;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/model/text.h"
+#include "readers/filetags.h"
 
 namespace scorch {
 
@@ -126,7 +127,7 @@ bool MpegAudioFile::load(ByteSource& source) {
 }
 
 bool MpegAudioFile::loadAudio(ByteSource& source) {
-  if (!id3v2Tag.load(source) || !id3v1Tag.load(source) || !apeTag.load(source)) return false;
+  if (!loadFileTags(source, id3v2Tag, id3v1Tag, apeTag)) return false;
 
   // The field is 32 bits wide; larger files wrap as the field does.
   fileSize = static_cast<std::int32_t>(static_cast<std::uint32_t>(source.size()));

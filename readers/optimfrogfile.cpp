@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "readers/filetags.h"
+
 namespace scorch {
 
 namespace {
@@ -14,9 +16,7 @@ bool OptimFrogFile::load(ByteSource& source) {
   clear();
   // Only the ID3v2 size is needed; the other tags are read for their texts' sake and
   // a file too short for them simply has none.
-  id3v1Tag.load(source);
-  id3v2Tag.load(source);
-  apeTag.load(source);
+  loadFileTags(source, id3v2Tag, id3v1Tag, apeTag);
   fileSize = static_cast<std::int64_t>(source.size());
   const std::uint64_t start = static_cast<std::uint64_t>(std::max<std::int32_t>(id3v2Tag.tagSize, 0));
   // A short header keeps zero bytes where the file ended.

@@ -5,17 +5,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "readers/waveheader.h"
+
 namespace scorch {
 
 bool WavFile::load(const std::string& path) { return loadFile(*this, path); }
 
 bool WavFile::load(ByteSource& source) {
   clear();
+  // The list reads the canonical 44-byte layout at fixed places: the fmt chunk right after
+  // "WAVE", and the data chunk's size only when "data" stands at byte 36.
   std::uint8_t raw[44] = {};
   if (!source.readExact(0, raw, 40)) return false;
   const bool dataFollowsFmt = std::memcmp(raw + 36, "data", 4) == 0;
-  Bytes head(raw, 40);
-  const std::uint32_t fmtSize = head.le32(16);
+  const std::uint32_t fmtSize = Bytes(raw, 40).le32(16);
   bool sizeRead = false;
   if (dataFollowsFmt) {
     // The data chunk size sits right after the "data" identifier, whose place depends on
@@ -24,29 +27,26 @@ bool WavFile::load(ByteSource& source) {
     sizeRead = true;
   }
   const Bytes h(raw, 44);
-  if (!h.matches(0, "RIFF") || !h.matches(8, "WAVE") || !h.matches(12, "fmt ")) return true;
-  const std::uint16_t channels = h.le16(22);
-  if (channels != 1 && channels != 2) return true;
+  if (riffFormOf(h) != RiffForm::Riff || !h.matches(12, "fmt ")) return true;
+  const WaveFormat format = decodeWaveFormat(h.mid(20, 16));
+  if (format.channels != 1 && format.channels != 2) return true;
 
   valid_ = true;
-  formatTag = h.le16(20);
-  channelCount = static_cast<std::uint8_t>(channels);
-  sampleRate = h.le32(24);
-  bytesPerSecond = h.le32(28);
-  blockAlign = h.le16(32);
-  bitsPerSample = h.at(34);
-  sampleFrameCount = sizeRead ? h.le32(40) >> 2 : 0;
+  formatTag = format.formatTag;
+  channelCount = static_cast<std::uint8_t>(format.channels);
+  sampleRate = format.sampleRate;
+  bytesPerSecond = format.bytesPerSecond;
+  blockAlign = format.blockAlign;
+  bitsPerSample = static_cast<std::uint8_t>(format.bitsPerSample);
   // Without "data" right after fmt, the header is taken to hold a 12-byte "fact" chunk.
   headerSize = dataFollowsFmt ? 44 : static_cast<std::uint16_t>(fmtSize + 40u);
   fileSize = h.le32(4) + 8u;
   // A header may claim more than the file holds (a download cut short, a damaged copy):
-  // the length counts only the sample data that is there.
+  // the length counts only the sample data that is there, in frames of 4 bytes whatever
+  // the format says.
   const std::uint64_t actualSize = source.size();
-  if (sizeRead) {
-    const std::uint64_t dataStart = std::uint64_t{fmtSize} + 28;
-    const std::uint64_t framesThere = actualSize > dataStart ? (actualSize - dataStart) >> 2 : 0;
-    if (sampleFrameCount > framesThere) sampleFrameCount = static_cast<std::uint32_t>(framesThere);
-  }
+  if (sizeRead)
+    sampleFrameCount = static_cast<std::uint32_t>(bytesInFile(h.le32(40), std::uint64_t{fmtSize} + 28, actualSize) >> 2);
   if (fileSize > actualSize) fileSize = static_cast<std::uint32_t>(actualSize);
   if (fileSize < headerSize) headerSize = static_cast<std::uint16_t>(fileSize & 0xFFFFu);
   return true;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "readers/filetags.h"
+#include "readers/waveheader.h"
+
 namespace scorch {
 
 namespace {
@@ -50,13 +53,14 @@ struct FmtChunk {
 };
 
 FmtChunk fmtFrom(const Bytes& f) {
+  const WaveFormat format = decodeWaveFormat(f);
   FmtChunk fmt;
   fmt.seen = true;
-  fmt.formatTag = f.le16(0);
-  fmt.channels = f.le16(2);
-  fmt.sampleRate = f.le32(4);
-  fmt.bytesPerSecond = f.le32(8);
-  fmt.bits = f.le16(14);
+  fmt.formatTag = format.formatTag;
+  fmt.channels = format.channels;
+  fmt.sampleRate = format.sampleRate;
+  fmt.bytesPerSecond = format.bytesPerSecond;
+  fmt.bits = format.bitsPerSample;
   return fmt;
 }
 
@@ -132,9 +136,7 @@ bool WavPackFile::load(const std::string& path) { return loadFile(*this, path); 
 bool WavPackFile::load(ByteSource& source) {
   clear();
   // The tags are read for their texts and sizes; a file too short for them has none.
-  id3v2Tag.load(source);
-  id3v1Tag.load(source);
-  apeTag.load(source);
+  loadFileTags(source, id3v2Tag, id3v1Tag, apeTag);
   const std::uint64_t start =
       id3v2Tag.tagPresent ? static_cast<std::uint64_t>(std::max<std::int32_t>(id3v2Tag.tagSize, 0)) : 0;
   const Bytes magic = source.read(start, 4);

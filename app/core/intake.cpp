@@ -1,8 +1,6 @@
 #include "app/core/intake.h"
 
-#include <cmath>
 #include <filesystem>
-#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -104,7 +102,7 @@ void Intake::dispatchOrThrow(const std::string& path, const std::string& ext) {
       if (disc_.full())
         skip(path, SkipReason::ListFull);
       else
-        admit(path, ext, *type.format);
+        admit(path, ext, audioFormatRow(*type.format));
       return;
     case FileKind::CueSheet:
       importCueSheetFile(path);
@@ -124,29 +122,7 @@ void Intake::dispatchOrThrow(const std::string& path, const std::string& ext) {
   }
 }
 
-void Intake::admit(const std::string& path, const std::string& ext, AudioFormat format) {
-  switch (format) {
-    case AudioFormat::Aac: return admitAac(path, ext);
-    case AudioFormat::Mp4: return admitMp4(path, ext);
-    case AudioFormat::Flac: return admitFlac(path, ext);
-    case AudioFormat::MonkeysAudio: return admitMonkeysAudio(path, ext);
-    case AudioFormat::Mpeg: return admitMpeg(path, ext);
-    case AudioFormat::Musepack: return admitMusepack(path, ext);
-    case AudioFormat::OggVorbis: return admitOgg(path, ext);
-    case AudioFormat::OptimFrog: return admitOptimFrog(path, ext);
-    case AudioFormat::Shorten: return admitShorten(path, ext);
-    case AudioFormat::Wav: return admitWav(path, ext);
-    case AudioFormat::WavPack: return admitWavPack(path, ext);
-  }
-}
-
-std::int32_t Intake::roundSeconds(double seconds) {
-  if (!(seconds > 0)) return 0;
-  const double rounded = std::floor(seconds + 0.5);
-  if (rounded >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-    return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(rounded);
-}
+std::int32_t Intake::roundSeconds(double seconds) { return roundedSeconds(seconds); }
 
 void Intake::importCueSheet(const std::string& path) {
   try {
@@ -231,50 +207,6 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
     for (const std::string& entry : remote) message += "\n" + entry;
     observer_.errorRaised(message);
   }
-}
-
-}  // namespace scorch
-
-namespace scorch {
-
-namespace {
-// A header whose length the file cannot hold gives no length. (The MPEG and WAV readers
-// measure against the file themselves.)
-template <class Reader>
-std::optional<std::int32_t> readerLength(Reader& reader, const std::string& path,
-                                         std::optional<AudioFormat> checked = std::nullopt) {
-  try {
-    reader.load(path);
-  } catch (const std::exception&) {
-    reader.clear();
-    return std::nullopt;
-  }
-  if (!reader.isValid()) return std::nullopt;
-  if constexpr (requires { reader.fileSize; }) {
-    if (checked && !lengthFitsFile(*checked, reader.lengthSeconds(), static_cast<std::uint64_t>(reader.fileSize)))
-      return std::nullopt;
-  }
-  return Intake::roundSeconds(reader.lengthSeconds());
-}
-}  // namespace
-
-std::optional<std::int32_t> Intake::lengthOfFile(const std::string& path, const std::string& ext) {
-  const FileType& type = fileTypeOf(ext);
-  if (!type.lengthForCueSheets) return std::nullopt;
-  switch (*type.format) {
-    case AudioFormat::Aac: return readerLength(readers_.aac, path, AudioFormat::Aac);
-    case AudioFormat::Flac: return readerLength(readers_.flac, path, AudioFormat::Flac);
-    case AudioFormat::MonkeysAudio: return readerLength(readers_.monkey, path, AudioFormat::MonkeysAudio);
-    case AudioFormat::Mpeg: return readerLength(readers_.mpegAudio, path);
-    case AudioFormat::Musepack: return readerLength(readers_.musepack, path, AudioFormat::Musepack);
-    case AudioFormat::OptimFrog: return readerLength(readers_.optimFrog, path, AudioFormat::OptimFrog);
-    case AudioFormat::OggVorbis: return readerLength(readers_.oggVorbis, path, AudioFormat::OggVorbis);
-    case AudioFormat::Wav: return readerLength(readers_.wav, path);
-    case AudioFormat::WavPack: return readerLength(readers_.wavPack, path, AudioFormat::WavPack);
-    case AudioFormat::Shorten: return kShortenSeconds;
-    case AudioFormat::Mp4: break;
-  }
-  return std::nullopt;
 }
 
 void Intake::takeWebPage(const std::string& path) {

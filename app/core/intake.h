@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/readerset.h"
 #include "disc/model/disc.h"
 #include "readers/formats.h"
+#include "readers/readerset.h"
 
 namespace scorch {
 
@@ -73,8 +73,8 @@ class Intake {
   void importCueSheet(const std::string& path);
 
   // The playing time of an audio file in whole seconds (a half rounds up), read by the
-  // reader of its lower-case extension; nullopt for types cue sheets cannot measure and
-  // files the reader rejects or cannot open.
+  // reader of its lower-case extension's row, as the list counts it; nullopt for types cue
+  // sheets cannot measure and files the reader rejects or cannot open.
   std::optional<std::int32_t> lengthOfFile(const std::string& path, const std::string& ext);
 
   // How deep playlists are nested right now (0 outside any playlist).
@@ -92,18 +92,9 @@ class Intake {
   // A file that cannot be opened is unreadable, one that opens but is not understood damaged.
   void skipUnreadableOrDamaged(const std::string& path);
 
-  void admit(const std::string& path, const std::string& ext, AudioFormat format);
-  void admitWav(const std::string& path, const std::string& ext);
-  void admitOgg(const std::string& path, const std::string& ext);
-  void admitFlac(const std::string& path, const std::string& ext);
-  void admitMonkeysAudio(const std::string& path, const std::string& ext);
-  void admitOptimFrog(const std::string& path, const std::string& ext);
-  void admitShorten(const std::string& path, const std::string& ext);
-  void admitWavPack(const std::string& path, const std::string& ext);
-  void admitAac(const std::string& path, const std::string& ext);
-  void admitMp4(const std::string& path, const std::string& ext);
-  void admitMusepack(const std::string& path, const std::string& ext);
-  void admitMpeg(const std::string& path, const std::string& ext);
+  // Admits one audio file through its format's row: the row's reader reads it, the row's
+  // checks refuse what the list cannot take, and its tag order names the track.
+  void admit(const std::string& path, const std::string& ext, const AudioFormatRow& row);
 
   void dispatchOrThrow(const std::string& path, const std::string& ext);
   void importCueSheetFile(const std::string& path);

@@ -3,27 +3,17 @@
 #include <soxr.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/model/atomicfile.h"
+#include "readers/waveheader.h"
 
 namespace scorch {
 
 namespace {
-
-constexpr std::uint16_t kFormatPcm = 1;
-constexpr std::uint16_t kFormatFloat = 3;
-constexpr std::uint16_t kFormatExtensible = 0xFFFE;
-// Bytes 2..15 of the sub-format GUIDs of WAVE_FORMAT_EXTENSIBLE; bytes 0..1 hold the
-// format code (1 PCM, 3 float).
-constexpr char kExtensibleGuidTail[] = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
-constexpr std::size_t kExtensibleGuidTailSize = sizeof kExtensibleGuidTail - 1;
 
 // Largest audio size a 44-byte-header WAV can declare.
 constexpr std::uint64_t kMaxWavData = 0xFFFFFFFFull - 36;
@@ -34,30 +24,23 @@ PcmFormat invalid(PcmFormat f, std::string problem) {
   return f;
 }
 
-// Fills the sample layout from a fmt chunk body (at least 16 bytes).
-void readFmt(const Bytes& fmt, PcmFormat& f) {
-  f.formatTag = fmt.le16(0);
-  f.channels = fmt.le16(2);
-  f.sampleRate = fmt.le32(4);
-  f.blockAlign = fmt.le16(12);
-  f.bitsPerSample = fmt.le16(14);
+// Fills the sample layout from the parsed fmt chunk.
+void takeFormat(const WaveFormat& w, PcmFormat& f) {
+  f.formatTag = w.formatTag;
+  f.channels = w.channels;
+  f.sampleRate = w.sampleRate;
+  f.blockAlign = w.blockAlign;
+  f.bitsPerSample = w.bitsPerSample;
+  f.extensible = w.extensible();
   f.validBits = f.bitsPerSample;
+  if (f.extensible && w.extensionRead && w.standardGuid && w.validBits > 0 && w.validBits <= f.bitsPerSample)
+    f.validBits = w.validBits;
 
-  std::uint16_t code = f.formatTag;
-  if (f.formatTag == kFormatExtensible) {
-    f.extensible = true;
-    code = 0;  // unknown unless the extension names PCM or float
-    if (fmt.size() >= 40 && fmt.le16(16) >= 22 && fmt.matches(26, {kExtensibleGuidTail, kExtensibleGuidTailSize})) {
-      code = fmt.le16(24);
-      const std::uint16_t valid = fmt.le16(18);
-      if (valid > 0 && valid <= f.bitsPerSample) f.validBits = valid;
-    }
-  }
-
+  const std::uint16_t code = w.sampleCode();
   const std::uint16_t bits = f.bitsPerSample;
-  if (code == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
+  if (code == kWaveFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32))
     f.encoding = SampleEncoding::Integer;
-  else if (code == kFormatFloat && (bits == 32 || bits == 64))
+  else if (code == kWaveFormatFloat && (bits == 32 || bits == 64))
     f.encoding = SampleEncoding::Float;
   else
     f.encoding = SampleEncoding::Unknown;
@@ -177,88 +160,6 @@ class Quantizer {
   std::uint64_t clipped_ = 0;
 };
 
-// The converted file, written to a temporary file beside the target and renamed over it
-// by commit(); removed again if commit() is never reached.
-class OutputFile {
- public:
-  ~OutputFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-  }
-
-  bool open(const std::string& target) {
-    target_ = target;
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::random_device rng;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string temp =
-          folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rng() & 0xFFFFFFu);
-      fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) {
-        temp_ = temp;
-        buffer_.reserve(kBufferSize);
-        return true;
-      }
-      if (errno != EEXIST) break;
-    }
-    return fail(errno);
-  }
-
-  bool write(const void* data, std::size_t n) {
-    const auto* p = static_cast<const char*>(data);
-    if (buffer_.size() + n > kBufferSize && !flush()) return false;
-    if (n >= kBufferSize) return writeAll(p, n);
-    buffer_.insert(buffer_.end(), p, p + n);
-    return true;
-  }
-
-  bool commit() {
-    if (!flush()) return false;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return fail(errno);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
-    temp_.clear();
-    return true;
-  }
-
-  const std::string& error() const { return error_; }
-
- private:
-  static constexpr std::size_t kBufferSize = 1 << 18;
-
-  bool flush() {
-    if (buffer_.empty()) return true;
-    const bool ok = writeAll(buffer_.data(), buffer_.size());
-    buffer_.clear();
-    return ok;
-  }
-
-  bool writeAll(const char* p, std::size_t n) {
-    while (n > 0) {
-      const ssize_t done = ::write(fd_, p, n);
-      if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) return fail(done < 0 ? errno : EIO);
-      p += done;
-      n -= static_cast<std::size_t>(done);
-    }
-    return true;
-  }
-
-  bool fail(int code) {
-    error_ = "Cannot write file " + quoted(target_) + ". " + std::strerror(code);
-    return false;
-  }
-
-  std::string target_;
-  std::string temp_;
-  std::string error_;
-  std::vector<char> buffer_;
-  int fd_ = -1;
-};
-
 void putLe(std::uint8_t* p, std::uint32_t v, int n) {
   for (int i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -270,7 +171,7 @@ void cdHeader(std::uint8_t* h, std::uint64_t frames) {
   putLe(h + 4, dataBytes + 36, 4);
   std::memcpy(h + 8, "WAVEfmt ", 8);
   putLe(h + 16, 16, 4);
-  putLe(h + 20, kFormatPcm, 2);
+  putLe(h + 20, kWaveFormatPcm, 2);
   putLe(h + 22, 2, 2);
   putLe(h + 24, kCdSampleRate, 4);
   putLe(h + 28, kCdSampleRate * 4, 4);
@@ -288,7 +189,7 @@ using Resampler = std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrDeleter>;
 }  // namespace
 
 bool PcmFormat::isCdAudio() const {
-  return valid && !extensible && formatTag == kFormatPcm && encoding == SampleEncoding::Integer &&
+  return valid && !extensible && formatTag == kWaveFormatPcm && encoding == SampleEncoding::Integer &&
          bitsPerSample == 16 && channels == 2 && sampleRate == kCdSampleRate && blockAlign == 4 && !sizeFromFile &&
          declaredDataSize > 0 && problem.empty() && dataOffset > 0 && !rf64;
 }
@@ -306,55 +207,24 @@ PcmFormat inspectWav(const std::string& path) {
 
 PcmFormat inspectWav(ByteSource& source) {
   PcmFormat f;
-  const Bytes head = source.read(0, 12);
-  f.rf64 = head.matches(0, "RF64");
-  if (!(head.matches(0, "RIFF") || f.rf64) || !head.matches(8, "WAVE")) return invalid(f, "not a WAV file");
-
-  const std::uint64_t size = source.size();
-  std::uint64_t pos = 12;
-  bool haveFmt = false;
-  bool haveData = false;
-  bool haveDs64 = false;
-  std::uint64_t ds64DataSize = 0;
-  std::uint32_t dataField = 0;
-  // Chunks are walked until both fmt and data are known; a data chunk whose size is a
-  // placeholder ends the walk, since nothing after it can be found.
-  for (int chunks = 0; pos + 8 <= size && !(haveFmt && haveData) && chunks < 100000; ++chunks) {
-    const Bytes chunk = source.read(pos, 8);
-    const std::uint32_t chunkSize = chunk.le32(4);
-    const std::uint64_t body = pos + 8;
-    if (f.rf64 && chunk.matches(0, "ds64")) {
-      const Bytes ds64 = source.read(body, 16);
-      if (ds64.size() == 16) {
-        haveDs64 = true;
-        ds64DataSize = ds64.le64(8);
-      }
-    } else if (chunk.matches(0, "fmt ") && !haveFmt) {
-      const Bytes fmt = source.read(body, std::min<std::uint32_t>(chunkSize, 40));
-      if (chunkSize < 16 || fmt.size() < 16) return invalid(f, "a damaged WAV file (its format chunk is cut short)");
-      readFmt(fmt, f);
-      haveFmt = true;
-    } else if (chunk.matches(0, "data") && !haveData) {
-      haveData = true;
-      f.dataOffset = body;
-      dataField = chunkSize;
-      f.declaredDataSize = (f.rf64 && chunkSize == 0xFFFFFFFFu && haveDs64) ? ds64DataSize : chunkSize;
-      if (!haveFmt && (chunkSize == 0 || chunkSize == 0xFFFFFFFFu)) break;
-    }
-    pos = body + chunkSize + (chunkSize & 1u);
+  const WaveHeader h = parseWaveHeader(source);
+  f.rf64 = h.form == RiffForm::Rf64;
+  if (h.form != RiffForm::Riff && !f.rf64) return invalid(f, "not a WAV file");
+  if (h.formatFound && !h.formatRead) return invalid(f, "a damaged WAV file (its format chunk is cut short)");
+  if (h.formatRead) takeFormat(h.format, f);
+  if (h.dataFound) {
+    f.dataOffset = h.dataOffset;
+    f.declaredDataSize = h.declaredDataSize;
   }
-  if (!haveFmt) return invalid(f, "a damaged WAV file (it has no format chunk)");
-  if (!haveData) return invalid(f, "a WAV file without audio data");
+  if (!h.formatFound) return invalid(f, "a damaged WAV file (it has no format chunk)");
+  if (!h.dataFound) return invalid(f, "a WAV file without audio data");
   if (f.channels == 0) return invalid(f, "a damaged WAV file (it claims 0 channels)");
   if (f.sampleRate == 0) return invalid(f, "a damaged WAV file (it claims a sample rate of 0)");
 
-  const std::uint64_t available = size > f.dataOffset ? size - f.dataOffset : 0;
-  const bool placeholder = !f.rf64 && (dataField == 0 || dataField == 0xFFFFFFFFu);
-  std::uint64_t usable = f.declaredDataSize;
-  if (placeholder || usable > available) {
-    usable = available;
-    f.sizeFromFile = usable != f.declaredDataSize;
-  }
+  // A decoder that wrote to a stream left a placeholder size: the data runs to the end.
+  std::uint64_t usable = h.dataInFile;
+  if (h.dataSizeIsPlaceholder()) usable = bytesInFile(~std::uint64_t{0}, h.dataOffset, h.fileSize);
+  f.sizeFromFile = usable != f.declaredDataSize;
   if (f.blockAlign > 0) {
     f.frameCount = usable / f.blockAlign;
     f.dataSize = f.frameCount * f.blockAlign;
@@ -413,11 +283,14 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
     if (!resampler || error) return cannotConvert(std::string("the resampler could not be set up (") + soxr_strerror(error) + ")");
   }
 
-  OutputFile out;
-  if (!out.open(target)) return failed(out.error());
+  // The target is written beside itself and renamed over it at the end; the decoded files
+  // are scratch copies, so nothing waits for the disk.
+  AtomicFile out({.tag = "tmp", .sync = AtomicFile::Sync::None});
+  const auto writeFailed = [&] { return failed("Cannot write file " + quoted(target) + ". " + out.reason()); };
+  if (!out.open(target)) return writeFailed();
   std::uint8_t header[44];
   cdHeader(header, outTotal);
-  if (!out.write(header, sizeof header)) return failed(out.error());
+  if (!out.write(header, sizeof header)) return writeFailed();
 
   constexpr std::size_t kBlockFrames = 16384;
   const double ratio = static_cast<double>(kCdSampleRate) / f.sampleRate;
@@ -446,7 +319,7 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
       return cannotConvert("the file could not be read to its end");
     decodeBlock(f, raw.data(), frames, samples.data());
     if (!r.resampled) {
-      if (!emit(samples.data(), frames)) return failed(out.error());
+      if (!emit(samples.data(), frames)) return writeFailed();
     } else {
       std::size_t consumed = 0;
       while (consumed < frames) {
@@ -457,7 +330,7 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
         if (error) return cannotConvert(std::string("the resampler failed (") + error + ")");
         if (used == 0 && made == 0) return cannotConvert("the resampler stopped taking samples");
         consumed += used;
-        if (!emit(resampled.data(), made)) return failed(out.error());
+        if (!emit(resampled.data(), made)) return writeFailed();
       }
     }
     done += frames;
@@ -473,7 +346,7 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
       const soxr_error_t error = soxr_process(resampler.get(), nullptr, 0, nullptr, resampled.data(), outCapacity, &made);
       if (error) return cannotConvert(std::string("the resampler failed (") + error + ")");
       if (made == 0) break;
-      if (!emit(resampled.data(), made)) return failed(out.error());
+      if (!emit(resampled.data(), made)) return writeFailed();
     }
   }
   // The resampler's own count may differ from the rounded length by a frame; the header
@@ -484,11 +357,11 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
     while (written < outTotal) {
       const auto frames = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockFrames, outTotal - written));
       silence.run(samples.data(), frames * 2, pcm.data());
-      if (!out.write(pcm.data(), frames * 4)) return failed(out.error());
+      if (!out.write(pcm.data(), frames * 4)) return writeFailed();
       written += frames;
     }
   }
-  if (!out.commit()) return failed(out.error());
+  if (!out.commit()) return writeFailed();
   r.outcome = ConversionResult::Outcome::Converted;
   r.framesWritten = written;
   r.clippedSamples = quantizer.clipped();

@@ -16,22 +16,6 @@
 namespace scorch {
 
 namespace {
-bool writeAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // The process id in a temporary file's name after its prefix: "PID-RANDOM", both decimal
 // numbers; nothing when the rest of the name has another form.
@@ -45,10 +29,14 @@ std::optional<pid_t> tempFileOwner(std::string_view rest) {
   if (pid <= 0) return std::nullopt;
   return pid;
 }
-}  // namespace
 
-void removeStaleTempFiles(const std::string& folder, std::string_view name) {
-  const std::string prefix = "." + std::string(name) + ".tmp-";
+// The temporary files of the target `name` carry this prefix.
+std::string tempPrefix(std::string_view name, std::string_view tag) {
+  return "." + std::string(name) + "." + std::string(tag) + "-";
+}
+
+void removeStale(const std::string& folder, std::string_view name, std::string_view tag) {
+  const std::string prefix = tempPrefix(name, tag);
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return;
   DIR* dir = ::fdopendir(dirFd);
@@ -74,72 +62,162 @@ void removeStaleTempFiles(const std::string& folder, std::string_view name) {
   ::closedir(dir);  // closes dirFd too
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
-  const auto fail = [&](int code) {
-    if (error) *error = std::strerror(code);
-    return false;
-  };
-  if (path.empty()) return fail(ENOENT);
-
-  // A symbolic link stays a link: the file it points to is rewritten.
-  std::string target = path;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
+bool writeAll(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t done = ::write(fd, p, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return false;
+    if (done == 0) {
+      errno = EIO;
+      return false;
     }
-  }
-
-  bool keepMode = false;
-  mode_t mode = 0;
-  if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    mode = static_cast<mode_t>((st.st_mode & 07777) | S_IWUSR);
-    keepMode = true;
-    ::chmod(target.c_str(), mode);  // writable for its owner before every save
-  }
-
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string prefix = (slash == std::string::npos ? std::string() : folder) + "." + name + ".tmp-";
-
-  // A save that was killed half-way left its temporary file behind.
-  removeStaleTempFiles(folder, name);
-
-  std::random_device rng;
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = prefix + std::to_string(::getpid()) + "-" + std::to_string(rng() & 0xFFFFFFu);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return fail(errno);
-
-  bool ok = writeAll(fd, bytes);
-  if (ok && keepMode) ok = ::fchmod(fd, mode) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  int code = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    code = errno;
-  }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    code = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return fail(code);
-  }
-  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
+    p += done;
+    n -= static_cast<std::size_t>(done);
   }
   return true;
 }
 
+// Writes below this size are gathered before they go to the file.
+constexpr std::size_t kBufferSize = 1 << 18;
+
+}  // namespace
+
+void removeStaleTempFiles(const std::string& folder, std::string_view name) { removeStale(folder, name, "tmp"); }
+
+AtomicFile::~AtomicFile() { discard(); }
+
+std::string AtomicFile::reason() const { return std::strerror(errorCode_); }
+
+bool AtomicFile::fail(Step step, int code) {
+  if (failedStep_ == Step::None) {
+    failedStep_ = step;
+    errorCode_ = code;
+  }
+  discard();
+  return false;
+}
+
+void AtomicFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  buffer_.clear();
+}
+
+bool AtomicFile::open(const std::string& path) {
+  discard();
+  failedStep_ = Step::None;
+  errorCode_ = 0;
+  if (path.empty()) return fail(Step::Create, ENOENT);
+
+  target_ = path;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+      target_ = resolved;
+      std::free(resolved);
+    }
+  }
+  existed_ = ::stat(target_.c_str(), &st) == 0;
+  if (existed_) {
+    if (!S_ISREG(st.st_mode)) return fail(Step::Create, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    mode_ = st.st_mode & 07777;
+    owner_ = st.st_uid;
+    group_ = st.st_gid;
+    if (options_.ownerWrites) {
+      mode_ |= S_IWUSR;
+      ::chmod(target_.c_str(), mode_);  // writable for its owner before every save
+    }
+  }
+
+  const std::size_t slash = target_.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  if (options_.removeStale) removeStale(folder.empty() ? "." : folder, name, options_.tag);
+
+  // Private until commit() gives it the permissions it is to have.
+  const mode_t createMode = existed_ ? 0600 : 0666;
+  std::random_device rng;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp =
+        folder + tempPrefix(name, options_.tag) + std::to_string(::getpid()) + "-" + std::to_string(rng() & 0xFFFFFFu);
+    fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    if (fd_ >= 0) {
+      temp_ = temp;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  return fail(Step::Create, errno);
+}
+
+bool AtomicFile::write(const void* data, std::size_t size) {
+  if (fd_ < 0) return fail(Step::Write, EBADF);
+  const auto* p = static_cast<const char*>(data);
+  if (buffer_.size() + size > kBufferSize && !flush()) return false;
+  if (size >= kBufferSize) return writeAll(fd_, p, size) || fail(Step::Write, errno);
+  buffer_.append(p, size);
+  return true;
+}
+
+bool AtomicFile::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+bool AtomicFile::flush() {
+  if (buffer_.empty()) return true;
+  const bool ok = writeAll(fd_, buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return ok || fail(Step::Write, errno);
+}
+
+bool AtomicFile::commit() {
+  if (fd_ < 0) return fail(Step::Write, EBADF);
+  if (!flush()) return false;
+  if (existed_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) return fail(Step::Permissions, errno);
+  if (existed_ && options_.keepOwner) [[maybe_unused]] const int ignored = ::fchown(fd_, owner_, group_);
+  if (options_.sync != Sync::None && ::fsync(fd_) != 0) return fail(Step::Write, errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return fail(Step::Write, errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(Step::Replace, errno);
+  temp_.clear();
+  if (options_.sync == Sync::DataAndFolder) {
+    const std::size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash + 1);
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
+  }
+  return true;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+  AtomicFile file({.tag = "tmp", .sync = AtomicFile::Sync::DataAndFolder, .ownerWrites = true, .removeStale = true});
+  if (file.open(path) && file.write(bytes) && file.commit()) return true;
+  if (error) *error = file.reason();
+  return false;
+}
+
 }  // namespace scorch
+

@@ -11,7 +11,8 @@
 
 #include "app/core/intake.h"
 #include "tests/support/disctest.h"
-#include "readers/admissionscan.h"
+#include "readers/flaccommentscan.h"
+#include "readers/mp4file.h"
 #include "platform/model/utf8text.h"
 #include "platform/model/paths.h"
 #include "readers/oggvorbisfile.h"
@@ -366,6 +367,24 @@ TEST_F(AdmissionTest, HeaderLengthsBeyondTheFileAreCutOrRefused) {
   EXPECT_EQ(intake.lengthOfFile(cut, ".wav"), 1);
 }
 
+// A header the reader understood, followed by a part it could not read: the list refuses
+// the file as damaged, a cue sheet still takes its length.
+TEST_F(AdmissionTest, PartialReadsAreRefusedButMeasuredForCueSheets) {
+  // A constant-bit-rate MP3 shorter than the block its reader looks at last.
+  const std::string mp3 =
+      write("short.mp3", test::readFile(test::fixture("mpegaudio/cbr128_joint.mp3")).substr(0, 3000));
+  // A FLAC file whose block chain breaks off after a stream info of 2 seconds (44100 Hz,
+  // stereo, 16 bits, 88200 samples) that is not the last block.
+  const std::string flac = write("cut.flac", "fLaC" + std::string("\x00\x00\x00\x22", 4) + std::string(10, '\0') +
+                                                 std::string("\x0A\xC4\x42\xF0\x00\x01\x58\x88", 8) +
+                                                 std::string(16, '\0'));
+  intake.drop({mp3, flac});
+  EXPECT_EQ(disc.trackCount(), 0);
+  EXPECT_EQ(skipped, (std::vector<SkippedFile>{{flac, SkipReason::DamagedHeader}, {mp3, SkipReason::DamagedHeader}}));
+  EXPECT_EQ(intake.lengthOfFile(mp3, ".mp3"), 0);  // 0.19 s
+  EXPECT_EQ(intake.lengthOfFile(flac, ".flac"), 2);
+}
+
 // A pipe under any name Scorch takes in is never opened for reading, which would wait for
 // a writer for ever: each is skipped as a file that cannot be read.
 TEST_F(AdmissionTest, PipesUnderEveryNameAreSkippedWithoutWaiting) {
@@ -526,15 +545,15 @@ TEST(FlacCommentScan, MatchesOnlyWholeFieldNamesAndTakesTheFirstValue) {
                            entry("TITLE=") + entry("title=First") + entry("TITLE=Second") +
                            entry("ArTiSt=Mixed Case") + entry("ARTIST=Later") + entry("ALBUM=Caf\xC3\xA9");
   const Bytes bytes(head.data(), head.size());
-  EXPECT_EQ(ScanFlacComment(bytes, "TITLE"), "First");  // the empty entry gives no value
-  EXPECT_EQ(ScanFlacComment(bytes, "ARTIST"), "Mixed Case");
-  EXPECT_EQ(ScanFlacComment(bytes, "ALBUM"), "Café");
-  EXPECT_EQ(ScanFlacComment(bytes, "GENRE"), "");
+  EXPECT_EQ(FlacCommentScan::valueIn(bytes, "TITLE"), "First");  // the empty entry gives no value
+  EXPECT_EQ(FlacCommentScan::valueIn(bytes, "ARTIST"), "Mixed Case");
+  EXPECT_EQ(FlacCommentScan::valueIn(bytes, "ALBUM"), "Café");
+  EXPECT_EQ(FlacCommentScan::valueIn(bytes, "GENRE"), "");
 }
 
 TEST(FlacCommentScan, EdgeCases) {
   const auto scan = [](const std::string& s, const char* key = "TITLE") {
-    return ScanFlacComment(Bytes(s.data(), s.size()), key);
+    return FlacCommentScan::valueIn(Bytes(s.data(), s.size()), key);
   };
   // The value is cut where the bytes end.
   std::string cut;
@@ -588,35 +607,37 @@ TEST_F(AdmissionTest, FlacScanWalksTheMetadataBlocks) {
 // MP4 box scan.
 
 TEST(Mp4Scan, BlockSize) {
-  EXPECT_EQ(Mp4ScanBlockSize(0), 4096u);
-  EXPECT_EQ(Mp4ScanBlockSize(204899), 4096u);
-  EXPECT_EQ(Mp4ScanBlockSize(204900), 4098u);
-  EXPECT_EQ(Mp4ScanBlockSize(25600099), 512000u);
-  EXPECT_EQ(Mp4ScanBlockSize(std::uint64_t{1} << 40), 512000u);
+  EXPECT_EQ(Mp4File::blockSize(0), 4096u);
+  EXPECT_EQ(Mp4File::blockSize(204899), 4096u);
+  EXPECT_EQ(Mp4File::blockSize(204900), 4098u);
+  EXPECT_EQ(Mp4File::blockSize(25600099), 512000u);
+  EXPECT_EQ(Mp4File::blockSize(std::uint64_t{1} << 40), 512000u);
 }
 
-Mp4Scan scanBytes(const std::string& bytes) {
+Mp4File scanBytes(const std::string& bytes) {
   MemorySource source(bytes);
-  return ScanMp4(source);
+  Mp4File mp4;
+  mp4.load(source);
+  return mp4;
 }
 
 TEST(Mp4Scan, ItemsAndHeader) {
   const std::string items = mp4Item(kNam, "Name") + mp4Item(kArt, "Caf\xC3\xA9") + mp4Item(kAlb, "Album") +
                             mp4Item(kNam, "Second Name");
-  const Mp4Scan s = scanBytes(mp4File(moov(mdhd(44100, 441000), items), 5000));
-  EXPECT_EQ(s.TimeScale, 44100u);
-  EXPECT_EQ(s.Duration, 441000u);
-  EXPECT_EQ(s.Name, "Name");  // the first of two
-  EXPECT_EQ(s.Artist, "Café");
-  EXPECT_EQ(s.Album, "Album");
+  const Mp4File s = scanBytes(mp4File(moov(mdhd(44100, 441000), items), 5000));
+  EXPECT_EQ(s.timeScale, 44100u);
+  EXPECT_EQ(s.duration, 441000u);
+  EXPECT_EQ(s.name, "Name");  // the first of two
+  EXPECT_EQ(s.artist, "Café");
+  EXPECT_EQ(s.album, "Album");
 }
 
 TEST(Mp4Scan, ItemWithoutTextIsPassedOver) {
   std::string empty;
   be32(empty, 24);
   empty += kNam + std::string(16, '\0');  // size 24: the header and the data box, no text
-  const Mp4Scan s = scanBytes(mp4File(moov(mdhd(44100, 1), empty + mp4Item(kNam, "Real")), 5000));
-  EXPECT_EQ(s.Name, "Real");
+  const Mp4File s = scanBytes(mp4File(moov(mdhd(44100, 1), empty + mp4Item(kNam, "Real")), 5000));
+  EXPECT_EQ(s.name, "Real");
 }
 
 TEST(Mp4Scan, TextIsCutWhereTheFileEnds) {
@@ -624,37 +645,37 @@ TEST(Mp4Scan, TextIsCutWhereTheFileEnds) {
   std::string tail;
   be32(tail, 1000);
   tail += kNam + std::string(16, '\0') + "Cut";
-  const Mp4Scan s = scanBytes(mp4File(moov(mdhd(44100, 1), tail), 5000));
-  EXPECT_EQ(s.TimeScale, 44100u);
-  EXPECT_EQ(s.Name, "Cut");
+  const Mp4File s = scanBytes(mp4File(moov(mdhd(44100, 1), tail), 5000));
+  EXPECT_EQ(s.timeScale, 44100u);
+  EXPECT_EQ(s.name, "Cut");
 }
 
 TEST(Mp4Scan, HeadBlockWhenTheTailHasNoMediaHeader) {
   // Movie box at the start; a stray item in the tail (inside the audio) is not taken.
   const std::string movie = moov(mdhd(44100, 88200), mp4Item(kNam, "Head"));
   const std::string file = mp4File(movie, 20000, true) + mp4Item(kNam, "Tail") + std::string(100, '\x21');
-  const Mp4Scan s = scanBytes(file);
-  EXPECT_EQ(s.TimeScale, 44100u);
-  EXPECT_EQ(s.Duration, 88200u);
-  EXPECT_EQ(s.Name, "Head");
+  const Mp4File s = scanBytes(file);
+  EXPECT_EQ(s.timeScale, 44100u);
+  EXPECT_EQ(s.duration, 88200u);
+  EXPECT_EQ(s.name, "Head");
 }
 
 TEST(Mp4Scan, Failures) {
   // Shorter than one block.
-  EXPECT_EQ(scanBytes(mp4File(moov(mdhd(44100, 44100), mp4Item(kNam, "x")), 100)).TimeScale, 0u);
+  EXPECT_EQ(scanBytes(mp4File(moov(mdhd(44100, 44100), mp4Item(kNam, "x")), 100)).timeScale, 0u);
   // No media header anywhere.
-  EXPECT_EQ(scanBytes(std::string(10000, 'm')).TimeScale, 0u);
+  EXPECT_EQ(scanBytes(std::string(10000, 'm')).timeScale, 0u);
   // A time scale of 0.
-  EXPECT_EQ(scanBytes(mp4File(moov(mdhd(0, 44100), ""), 5000)).TimeScale, 0u);
+  EXPECT_EQ(scanBytes(mp4File(moov(mdhd(0, 44100), ""), 5000)).timeScale, 0u);
   // A media header whose values lie past the end of the file.
-  EXPECT_EQ(scanBytes(std::string(5000, '\0') + std::string("mdhd\0\0\0\0", 8)).TimeScale, 0u);
-  EXPECT_EQ(scanBytes("").TimeScale, 0u);
+  EXPECT_EQ(scanBytes(std::string(5000, '\0') + std::string("mdhd\0\0\0\0", 8)).timeScale, 0u);
+  EXPECT_EQ(scanBytes("").timeScale, 0u);
 }
 
 TEST(Mp4Scan, Version1MediaHeader) {
-  const Mp4Scan s = scanBytes(mp4File(moov(mdhdVersion1(44100, 441000), ""), 5000));
-  EXPECT_EQ(s.TimeScale, 44100u);
-  EXPECT_EQ(s.Duration, 441000u);
+  const Mp4File s = scanBytes(mp4File(moov(mdhdVersion1(44100, 441000), ""), 5000));
+  EXPECT_EQ(s.timeScale, 44100u);
+  EXPECT_EQ(s.duration, 441000u);
 }
 
 TEST(Admission, Mp4TimeScaleAndSeconds) {
@@ -711,27 +732,31 @@ TEST(Mp4Scan, WalksTheBoxTree) {
   const std::string meta = box("meta", box("hdlr", std::string(25, '\0')) + items);
   const std::string movie = box("moov", box("free", mdhd(48000, 1)) + noHeader + large + box("udta", meta));
   const std::string file = box("ftyp", "M4A ") + box("mdat", mdhd(32000, 1) + std::string(6000, '\x21')) + movie;
-  const Mp4Scan s = scanBytes(file);
-  EXPECT_EQ(s.TimeScale, 44100u);
-  EXPECT_EQ(s.Duration, 88200u);
-  EXPECT_EQ(s.Name, "Walked");
+  const Mp4File s = scanBytes(file);
+  EXPECT_EQ(s.timeScale, 44100u);
+  EXPECT_EQ(s.duration, 88200u);
+  EXPECT_EQ(s.name, "Walked");
   // A box size that cannot hold its header ends the walk.
   std::string broken = box("ftyp", "M4A ");
   be32(broken, 4);
   broken += "free";
-  EXPECT_EQ(scanBytes(broken + box("moov", box("trak", mdia)) + std::string(5000, '\0')).TimeScale, 0u);
+  EXPECT_EQ(scanBytes(broken + box("moov", box("trak", mdia)) + std::string(5000, '\0')).timeScale, 0u);
 }
 
 // The scans step over pictures: a file with a 100 KB picture costs a few KB of reads.
 TEST(Admission, PicturesAreSteppedOverNotRead) {
   {
     const auto source = FileSource::openOrThrow(test::fixture("admission/picture-first.flac"));
-    EXPECT_EQ(ScanFlacComments(*source).Title, "Flac Title");
+    FlacCommentScan scan;
+    ASSERT_TRUE(scan.load(*source));
+    EXPECT_EQ(scan.title, "Flac Title");
     EXPECT_LT(source->bytesRead(), 1024u);
   }
   {
     const auto source = FileSource::openOrThrow(test::fixture("admission/cover44.m4a"));
-    EXPECT_EQ(ScanMp4(*source).Name, "Cover Title");
+    Mp4File mp4;
+    ASSERT_TRUE(mp4.load(*source));
+    EXPECT_EQ(mp4.name, "Cover Title");
     EXPECT_LT(source->bytesRead(), 1024u);
   }
   {

@@ -127,7 +127,7 @@ std::string lastLine(const std::string& output) {
   return nl == std::string::npos ? text : text.substr(nl + 1);
 }
 
-// No ".name.wavegain-XXXXXX" left behind.
+// No ".name.wavegain-PID-RANDOM" left behind.
 std::vector<std::string> leftovers(const std::string& folder) {
   std::vector<std::string> found;
   for (const auto& e : fs::directory_iterator(folder))

@@ -34,11 +34,12 @@ struct WavPcmResult {
   std::string problem;
 };
 
-// Walks the RIFF chunks of `source` up to the first data chunk after the fmt chunk. Accepts
-// plain PCM and WAVE_FORMAT_EXTENSIBLE with the PCM subformat, 16 bits, one or two channels,
-// any sample rate (the caller decides which rates it can handle). Odd chunk sizes are
-// followed by their pad byte; a chunk other than data that runs past the end of the file,
-// or an fmt chunk of absurd size, makes the file unusable.
+// The layout of `source` as the WAV header parser (readers/waveheader.h) finds it, up to
+// the first data chunk after the fmt chunk. Accepts plain PCM and WAVE_FORMAT_EXTENSIBLE
+// with the PCM subformat, 16 bits, one or two channels, any sample rate (the caller decides
+// which rates it can handle). Any damage the walk met (a chunk other than data that runs
+// past the end of the file, two fmt chunks, data before fmt) or an fmt chunk of absurd
+// size makes the file unusable; the problem named is the first one in the file's order.
 WavPcmResult readWavPcmLayout(ByteSource& source);
 
 }  // namespace scorch

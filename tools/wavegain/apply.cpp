@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/model/atomicfile.h"
 #include "readers/bytesource.h"
 #include "tools/model/gainstage.h"
 #include "tools/model/wavpcm.h"
@@ -41,28 +42,11 @@ bool preadAll(int fd, void* out, std::size_t size, std::uint64_t offset) {
   return true;
 }
 
-bool pwriteAll(int fd, const void* data, std::size_t size, std::uint64_t offset) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return true;
-}
-
-bool copyRange(int from, int to, std::uint64_t offset, std::uint64_t size) {
+bool copyRange(int from, AtomicFile& to, std::uint64_t offset, std::uint64_t size) {
   std::vector<char> buffer(std::min<std::uint64_t>(size, 1 << 20));
   while (size > 0) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
-    if (!preadAll(from, buffer.data(), n, offset) || !pwriteAll(to, buffer.data(), n, offset)) return false;
+    if (!preadAll(from, buffer.data(), n, offset) || !to.writeAt(offset, buffer.data(), n)) return false;
     offset += n;
     size -= n;
   }
@@ -81,10 +65,9 @@ struct FileWork {
   bool failed = false;
   std::string problem;
   std::string target;  // the file itself, symbolic links followed
-  std::string temp;
   int sourceFd = -1;
-  int tempFd = -1;
-  struct stat status {};
+  // The new file, beside the old one, keeping its permissions and owner.
+  AtomicFile out{{.tag = "wavegain", .sync = AtomicFile::Sync::Data, .keepOwner = true}};
   WavPcmLayout layout;
   std::uint64_t seed = 0;
   std::uint64_t plannedFrames = 0;  // from a first look, before the threads start
@@ -108,8 +91,9 @@ void prepare(FileWork& w) {
       std::free(resolved);
     }
   }
-  if (::stat(w.target.c_str(), &w.status) != 0) return w.fail("cannot open: " + reason(errno));
-  if (!S_ISREG(w.status.st_mode)) return w.fail("not a regular file");
+  struct stat status {};
+  if (::stat(w.target.c_str(), &status) != 0) return w.fail("cannot open: " + reason(errno));
+  if (!S_ISREG(status.st_mode)) return w.fail("not a regular file");
   if (::access(w.target.c_str(), W_OK) != 0) return w.fail("the file cannot be changed: " + reason(errno));
 
   std::string why;
@@ -122,16 +106,11 @@ void prepare(FileWork& w) {
   w.sourceFd = ::open(w.target.c_str(), O_RDONLY | O_CLOEXEC);
   if (w.sourceFd < 0) return w.fail("cannot open: " + reason(errno));
 
-  const std::size_t slash = w.target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : w.target.substr(0, slash + 1);
-  std::string pattern = folder + "." + baseName(w.target) + ".wavegain-XXXXXX";
-  w.tempFd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (w.tempFd < 0) return w.fail("cannot write a temporary file beside it: " + reason(errno));
-  w.temp = pattern;
+  if (!w.out.open(w.target)) return w.fail("cannot write a temporary file beside it: " + w.out.reason());
 
   const std::uint64_t dataEnd = w.layout.dataOffset + w.layout.dataBytes();
-  if (!copyRange(w.sourceFd, w.tempFd, 0, w.layout.dataOffset) ||
-      !copyRange(w.sourceFd, w.tempFd, dataEnd, w.layout.fileSize - dataEnd))
+  if (!copyRange(w.sourceFd, w.out, 0, w.layout.dataOffset) ||
+      !copyRange(w.sourceFd, w.out, dataEnd, w.layout.fileSize - dataEnd))
     return w.fail("cannot copy the file's header: " + reason(errno));
   const std::string name = baseName(w.job->path);
   w.seed = hashText(name.data(), name.size());
@@ -161,7 +140,7 @@ bool processSegment(FileWork& w, std::uint64_t firstFrame, std::uint64_t frames,
       bytes[2 * i] = static_cast<std::uint8_t>(v & 0xFF);
       bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
     }
-    if (!pwriteAll(w.tempFd, bytes.data(), size, offset)) {
+    if (!w.out.writeAt(offset, bytes.data(), size)) {
       problem = "cannot write: " + reason(errno);
       return false;
     }
@@ -172,18 +151,17 @@ bool processSegment(FileWork& w, std::uint64_t firstFrame, std::uint64_t frames,
 
 // Puts the finished temporary file in the original's place, or removes it.
 ApplyOutcome finish(FileWork& w) {
-  if (!w.failed && w.tempFd >= 0) {
-    // The new file keeps the old one's permissions and, where allowed, its owner.
-    if (::fchmod(w.tempFd, w.status.st_mode & 07777) != 0) w.fail("cannot set the permissions: " + reason(errno));
-    if (!w.failed) [[maybe_unused]] const int ignored = ::fchown(w.tempFd, w.status.st_uid, w.status.st_gid);
-    if (!w.failed && ::fsync(w.tempFd) != 0) w.fail("cannot write: " + reason(errno));
-  }
-  if (w.tempFd >= 0 && ::close(w.tempFd) != 0) w.fail("cannot write: " + reason(errno));
-  w.tempFd = -1;
   if (w.sourceFd >= 0) ::close(w.sourceFd);
   w.sourceFd = -1;
-  if (!w.failed && ::rename(w.temp.c_str(), w.target.c_str()) != 0) w.fail("cannot replace the file: " + reason(errno));
-  if (w.failed && !w.temp.empty()) ::unlink(w.temp.c_str());
+  if (w.failed) {
+    w.out.discard();
+  } else if (!w.out.commit()) {
+    switch (w.out.failedStep()) {
+      case AtomicFile::Step::Permissions: w.fail("cannot set the permissions: " + w.out.reason()); break;
+      case AtomicFile::Step::Replace: w.fail("cannot replace the file: " + w.out.reason()); break;
+      default: w.fail("cannot write: " + w.out.reason()); break;
+    }
+  }
   ApplyOutcome outcome;
   outcome.ok = !w.failed;
   outcome.problem = w.problem;

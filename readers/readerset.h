@@ -1,12 +1,15 @@
-// The long-lived readers the admission routines reuse for every file: each admission
-// reloads the one it needs with the new path. Created with the main window's intake and
-// freed with it.
+// The long-lived reader objects: created once (with the main window's intake) and reused
+// for every file; each read reloads the ones its format needs. What a reader holds after a
+// read is that of the file it read last.
 #pragma once
 
 #include "readers/aacfile.h"
 #include "readers/apetag.h"
+#include "readers/flaccommentscan.h"
 #include "readers/flacfile.h"
+#include "readers/lametag.h"
 #include "readers/monkeyaudiofile.h"
+#include "readers/mp4file.h"
 #include "readers/mpegaudiofile.h"
 #include "readers/musepackfile.h"
 #include "readers/oggvorbisfile.h"
@@ -20,7 +23,10 @@ struct ReaderSet {
   AacFile aac;
   ApeTag apeTag;  // Shorten files have no reader of their own, only their tag
   FlacFile flac;
+  FlacCommentScan flacComments;
+  LameTag lame;
   MonkeyAudioFile monkey;
+  Mp4File mp4;
   MpegAudioFile mpegAudio;
   MusepackFile musepack;
   OptimFrogFile optimFrog;

@@ -1,0 +1,132 @@
+// The one interface over every audio reader, in the shape of a file, its audio properties
+// and its tags: whatever the format, reading a file tells whether it was read, could not be
+// opened or was not understood, how long it plays, its channels, rate and sample size, and
+// the tags the list takes titles from. Each format's row in the table of file types
+// (readers/formats.h) names its reader; the reader classes stay as they are underneath.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "readers/bytesource.h"
+
+namespace scorch {
+
+enum class ReadOutcome {
+  Read,           // the reader understood the file
+  CannotOpen,     // missing, no permission, a folder, a pipe or device
+  NotUnderstood,  // opened, but not a usable file of the format
+};
+
+struct AudioProperties {
+  // The playing time as the reader works it out, and the whole seconds the list counts for
+  // it: rounded, a half up (MP4: truncated, as its admission always counted it).
+  double seconds = 0.0;
+  std::int32_t listSeconds = 0;
+  // Samples per channel, where the header holds them exactly.
+  std::optional<std::uint64_t> samples{};
+  // Where the reader does not look (MP4, Shorten), nullopt.
+  std::optional<unsigned> channels{};
+  std::uint32_t sampleRate = 0;   // Hz; an MP4 file's media time scale; 0 when unknown
+  unsigned bitsPerSample = 0;     // 0 where the format does not say
+};
+
+// Title, artist and album of one tag. Texts are UTF-8.
+struct TagFields {
+  std::string title{};
+  std::string artist{};
+  std::string album{};
+};
+
+// What the decoding stage needs to cut an MP3's decoded file to the encoded samples.
+struct EncoderTrim {
+  std::int32_t delay = 0;
+  std::int32_t padding = 0;
+  std::int32_t streamSamples = 0;
+};
+
+// The sources of a track's names: the tags, and the file name split into artist and title
+// ("NN - Artist - Title" or "Artist - Title").
+enum class TagSource { Ape, Id3v2, Id3v1, Comments, FileName };
+
+struct AudioTags {
+  // Each present only when the file holds that tag.
+  std::optional<TagFields> ape{};
+  std::optional<TagFields> id3v2{};
+  std::optional<TagFields> id3v1{};
+  // Vorbis comments, the FLAC comment scan, MP4 metadata items: present whenever the file
+  // was read (their fields may be empty).
+  std::optional<TagFields> comments{};
+  // MP3 only, and only from a LAME block of encoder version 3.90 on.
+  std::optional<EncoderTrim> trim{};
+
+  // The tag of a source; nullopt for FileName, which no file holds.
+  const std::optional<TagFields>& of(TagSource source) const;
+};
+
+struct AudioInfo {
+  ReadOutcome outcome = ReadOutcome::NotUnderstood;
+  // Read, but a part the reader looks at after the header could not be read (an MP3
+  // shorter than the block read at its end, a FLAC block chain that breaks off): the list
+  // refuses such a file, a cue sheet still takes its length.
+  bool partial = false;
+  std::uint64_t fileSize = 0;
+  AudioProperties properties;
+  AudioTags tags;
+};
+
+// The long-lived reader objects the format readers load into (readers/readerset.h).
+struct ReaderSet;
+
+// A format's reader: reads everything the list needs from one open source.
+using AudioReader = AudioInfo (*)(ReaderSet& readers, ByteSource& source);
+
+// Opens `path` (a regular file only) and reads it with `reader`; CannotOpen when it cannot
+// be opened. Nothing is thrown for a file that cannot be opened, whatever the format.
+AudioInfo readAudioFile(AudioReader reader, ReaderSet& readers, const std::string& path);
+
+// Seconds rounded to whole seconds, a half up; 0 for nothing or less, and at most the
+// largest 32-bit number.
+std::int32_t roundedSeconds(double seconds);
+
+// --- Which tag names a track -------------------------------------------------------------
+
+// When a source decides the names (when it is present at all).
+enum class Decides {
+  Always,
+  WhenTitled,         // only with a title; a comment block without one leaves it to the file name
+  WhenNamingOrAlone,  // with a title or an artist, or when no later source of the order is there
+                      // (an MP3's APE tag holding only ReplayGain items gives way to its ID3 tags)
+};
+
+// Where an empty title of the deciding source is taken from.
+enum class Untitled {
+  StaysEmpty,
+  FileNameSplit,           // the split file name gives the title, and an empty artist too
+  LaterTitlesThenFileName, // the first title of a later source that is there, else the file name
+};
+
+struct TagRule {
+  TagSource source;
+  Decides decides = Decides::Always;
+  Untitled untitled = Untitled::StaysEmpty;
+};
+
+// A track's names and what it offers the disc's Artist and Title fields ("" offers nothing).
+struct TrackNames {
+  std::string title{};
+  std::string performer{};
+  std::string discArtist{};
+  std::string discTitle{};
+};
+
+// The first source of `order` that is there and decides gives title and performer (its
+// artist) and offers its artist and album to the disc. When none decides, the file name
+// (without its extension) is the title, the artist of the first source that is there
+// performs, and nothing is offered.
+TrackNames chooseTrackNames(std::span<const TagRule> order, const AudioTags& tags, std::string_view path);
+
+}  // namespace scorch

@@ -1,0 +1,177 @@
+#include "readers/formatreaders.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "readers/waveheader.h"
+
+namespace scorch {
+
+namespace {
+
+// Loads a reader class from the source and tells its verdict in the interface's terms:
+// read when its values are usable, partial when its load came short after that; and the
+// playing time it works out, rounded for the list.
+template <class Reader>
+AudioInfo load(Reader& reader, ByteSource& source) {
+  const bool loaded = reader.load(source);
+  AudioInfo info;
+  info.outcome = reader.isValid() ? ReadOutcome::Read : ReadOutcome::NotUnderstood;
+  info.partial = info.outcome == ReadOutcome::Read && !loaded;
+  info.properties.seconds = reader.lengthSeconds();
+  info.properties.listSeconds = roundedSeconds(info.properties.seconds);
+  return info;
+}
+
+// The audio layout as a reader class keeps it (negative values, which no header means,
+// count as unknown).
+void describe(AudioProperties& p, std::optional<std::int64_t> channels, std::int64_t sampleRate,
+              std::int64_t bitsPerSample = 0, std::optional<std::int64_t> samples = std::nullopt) {
+  if (channels && *channels >= 0) p.channels = static_cast<unsigned>(*channels);
+  p.sampleRate = static_cast<std::uint32_t>(std::max<std::int64_t>(sampleRate, 0));
+  p.bitsPerSample = static_cast<unsigned>(std::max<std::int64_t>(bitsPerSample, 0));
+  if (samples && *samples >= 0) p.samples = static_cast<std::uint64_t>(*samples);
+}
+
+// A tag's fields when the file holds the tag.
+template <class Tag>
+std::optional<TagFields> present(const Tag& tag) {
+  if (!tag.tagPresent) return std::nullopt;
+  return TagFields{tag.title, tag.artist, tag.album};
+}
+
+// The LAME block's numbers are used from encoder version 3.90 on, compared as text,
+// character code by character code: "3.90." and "3.97" qualify, "" and "3.89" do not.
+// "3.100" does not qualify either (as text it sorts before "3.90"), so the decoded WAV of
+// such a file is left as the decoder wrote it.
+bool lameVersionQualifies(const std::string& version) { return version >= std::string_view("3.90"); }
+
+}  // namespace
+
+AudioInfo readWav(ReaderSet& readers, ByteSource& source) {
+  // The list's length follows the reader's own rule (the data size in frames of four
+  // bytes); the exact count comes from the chunks.
+  WavFile& wav = readers.wav;
+  AudioInfo info = load(wav, source);
+  const WaveHeader header = parseWaveHeader(source);
+  std::optional<std::int64_t> samples;
+  if (header.formatRead && header.dataFound && header.format.blockAlign > 0 && !header.dataSizeIsPlaceholder())
+    samples = static_cast<std::int64_t>(header.dataInFile / header.format.blockAlign);
+  describe(info.properties, wav.channelCount, wav.sampleRate, wav.bitsPerSample, samples);
+  return info;
+}
+
+AudioInfo readOggVorbis(ReaderSet& readers, ByteSource& source) {
+  OggVorbisFile& ogg = readers.oggVorbis;
+  AudioInfo info = load(ogg, source);
+  describe(info.properties, ogg.channelCount, ogg.sampleRate, 0,
+           ogg.sampleCount > 0 ? std::optional<std::int64_t>(ogg.sampleCount) : std::nullopt);
+  info.tags.comments = TagFields{ogg.title, ogg.artist, ogg.album};
+  return info;
+}
+
+AudioInfo readFlac(ReaderSet& readers, ByteSource& source) {
+  FlacFile& flac = readers.flac;
+  AudioInfo info = load(flac, source);
+  describe(info.properties, flac.channelCount, flac.sampleRate, flac.bitsPerSample, flac.sampleCount);
+  // The list's titles come from the comment scan, not from the reader's comment block.
+  FlacCommentScan& scan = readers.flacComments;
+  scan.load(source);
+  info.tags.comments = TagFields{scan.title, scan.artist, scan.album};
+  return info;
+}
+
+AudioInfo readMonkeysAudio(ReaderSet& readers, ByteSource& source) {
+  MonkeyAudioFile& monkey = readers.monkey;
+  AudioInfo info = load(monkey, source);
+  describe(info.properties, monkey.channelCount, monkey.sampleRate, monkey.bitsPerSample, monkey.sampleCount);
+  info.tags.ape = present(monkey.apeTag);
+  return info;
+}
+
+AudioInfo readOptimFrog(ReaderSet& readers, ByteSource& source) {
+  OptimFrogFile& ofr = readers.optimFrog;
+  AudioInfo info = load(ofr, source);
+  // Channel mode 0 is mono, 1 stereo.
+  describe(info.properties, ofr.channelMode <= 1 ? std::optional<std::int64_t>(ofr.channelMode + 1) : std::nullopt,
+           ofr.sampleRate, 0, static_cast<std::int64_t>(ofr.sampleCount()));
+  info.tags.ape = present(ofr.apeTag);
+  return info;
+}
+
+AudioInfo readWavPack(ReaderSet& readers, ByteSource& source) {
+  WavPackFile& wv = readers.wavPack;
+  AudioInfo info = load(wv, source);
+  describe(info.properties, wv.channelCount, wv.sampleRate, wv.bitsPerSample,
+           wv.sampleCount > 0 ? std::optional<std::int64_t>(wv.sampleCount) : std::nullopt);
+  info.tags.ape = present(wv.apeTag);
+  return info;
+}
+
+AudioInfo readAac(ReaderSet& readers, ByteSource& source) {
+  AacFile& aac = readers.aac;
+  AudioInfo info = load(aac, source);
+  describe(info.properties, aac.channelCount, aac.sampleRate);
+  info.tags.id3v2 = present(aac.id3v2Tag);
+  return info;
+}
+
+AudioInfo readMusepack(ReaderSet& readers, ByteSource& source) {
+  MusepackFile& mpc = readers.musepack;
+  AudioInfo info = load(mpc, source);
+  // Stream version 8 counts its samples; older versions whole frames only.
+  describe(info.properties, mpc.channelCount, mpc.sampleRate, 0,
+           mpc.streamVersion == 8 ? std::optional<std::int64_t>(mpc.sampleCount - mpc.beginningSilence) : std::nullopt);
+  info.tags.ape = present(mpc.apeTag);
+  info.tags.id3v1 = present(mpc.id3v1Tag);
+  return info;
+}
+
+AudioInfo readMpeg(ReaderSet& readers, ByteSource& source) {
+  MpegAudioFile& mpeg = readers.mpegAudio;
+  AudioInfo info = load(mpeg, source);
+  // Frames counted by a VBR header are exact; a constant bit rate's count is worked out
+  // from the file size.
+  const bool counted = mpeg.vbrHeader.found && mpeg.vbrHeader.frameTotal > 0;
+  describe(info.properties,
+           mpeg.firstFrame.found ? std::optional<std::int64_t>(mpeg.firstFrame.channelMode == 3 ? 1 : 2) : std::nullopt,
+           MpegAudioFile::sampleRateHz(mpeg.firstFrame), 0,
+           counted ? std::optional<std::int64_t>(static_cast<std::uint32_t>(mpeg.sampleCount())) : std::nullopt);
+  info.tags.ape = present(mpeg.apeTag);
+  info.tags.id3v2 = present(mpeg.id3v2Tag);
+  info.tags.id3v1 = present(mpeg.id3v1Tag);
+  // The encoder's delay and padding, and the stream's length in samples, for the decoding
+  // stage's trimming.
+  LameTag& lame = readers.lame;
+  lame.load(source);
+  if (lameVersionQualifies(lame.encoderVersion()))
+    info.tags.trim = EncoderTrim{lame.encoderDelay(), lame.encoderPadding(), mpeg.sampleCount()};
+  return info;
+}
+
+AudioInfo readMp4(ReaderSet& readers, ByteSource& source) {
+  Mp4File& mp4 = readers.mp4;
+  AudioInfo info = load(mp4, source);
+  // The list counts whole seconds of the media header's duration, the remainder dropped.
+  // An audio track's media time scale is its sample rate, its duration its samples.
+  if (mp4.isValid()) {
+    info.properties.listSeconds = static_cast<std::int32_t>(
+        std::min<std::uint64_t>(mp4.duration / mp4.timeScale, std::numeric_limits<std::int32_t>::max()));
+    info.properties.samples = mp4.duration;
+  }
+  info.properties.sampleRate = mp4.timeScale;
+  info.tags.comments = TagFields{mp4.name, mp4.artist, mp4.album};
+  return info;
+}
+
+AudioInfo readShorten(ReaderSet& readers, ByteSource& source) {
+  ApeTag& ape = readers.apeTag;
+  ape.load(source);
+  AudioInfo info;
+  info.outcome = ReadOutcome::Read;
+  info.tags.ape = present(ape);
+  return info;
+}
+
+}  // namespace scorch

@@ -1,0 +1,24 @@
+// The reader of each audio format behind the one interface (readers/audioreader.h): each
+// loads the reader classes of its format from one open source and tells what they found in
+// the interface's terms. The table of file types (readers/formats.h) names them.
+#pragma once
+
+#include "readers/audioreader.h"
+#include "readers/readerset.h"
+
+namespace scorch {
+
+AudioInfo readAac(ReaderSet& readers, ByteSource& source);
+AudioInfo readFlac(ReaderSet& readers, ByteSource& source);
+AudioInfo readMonkeysAudio(ReaderSet& readers, ByteSource& source);
+AudioInfo readMp4(ReaderSet& readers, ByteSource& source);
+AudioInfo readMpeg(ReaderSet& readers, ByteSource& source);
+AudioInfo readMusepack(ReaderSet& readers, ByteSource& source);
+AudioInfo readOggVorbis(ReaderSet& readers, ByteSource& source);
+AudioInfo readOptimFrog(ReaderSet& readers, ByteSource& source);
+// Shorten files are not examined: only their APE tag is read.
+AudioInfo readShorten(ReaderSet& readers, ByteSource& source);
+AudioInfo readWav(ReaderSet& readers, ByteSource& source);
+AudioInfo readWavPack(ReaderSet& readers, ByteSource& source);
+
+}  // namespace scorch

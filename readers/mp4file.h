@@ -1,0 +1,48 @@
+// MP4 / M4A reader: walks the box tree by the boxes' sizes for the media time scale and
+// duration of the first track that has a media header, and for the 0xA9 "nam", "ART" and
+// "alb" metadata items. Reads only box headers and what it takes, never outside them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "readers/bytesource.h"
+
+namespace scorch {
+
+class Mp4File final {
+ public:
+  // Most boxes one load visits, and most text bytes it reads of one metadata item.
+  static constexpr std::size_t kMaxBoxes = 4096;
+  static constexpr std::size_t kItemBytes = 4096;
+
+  // 2% of the file, at least 4096 and at most 512000 bytes: a file shorter than this (that
+  // is, shorter than 4096 bytes) is not read.
+  static std::size_t blockSize(std::uint64_t fileSize);
+
+  Mp4File() = default;
+
+  void clear() { *this = Mp4File(); }
+  // False when the file cannot be opened, and as the load from a source.
+  bool load(const std::string& path);
+  // The time scale and duration from the media header of the first track that has one
+  // (moov, trak, mdia, mdhd), and the first non-empty metadata items (moov, udta, meta,
+  // ilst). True when a media header with a time scale was found; a file shorter than 4096
+  // bytes, no movie box, no media header, a read that comes up short or a time scale of 0
+  // leave every value empty but fileSize. Never throws.
+  bool load(ByteSource& source) noexcept;
+
+  bool isValid() const { return timeScale != 0; }
+  // duration / timeScale; 0 when not valid.
+  double lengthSeconds() const;
+
+  std::int64_t fileSize = 0;
+  std::uint32_t timeScale = 0;
+  std::uint64_t duration = 0;  // in timeScale units
+  std::string name;            // the 0xA9 "nam", "ART" and "alb" items
+  std::string artist;
+  std::string album;
+};
+
+}  // namespace scorch
