@@ -10,8 +10,10 @@
 #include "disc/model/timetext.h"
 #include "app/core/burnsettings.h"
 #include "burn/core/preflight.h"
+#include "burn/model/jobfolder.h"
 #include "burn/model/writeprogress.h"
 #include "platform/core/folders.h"
+#include "platform/core/quitsignals.h"
 #include "settings/model/settings.h"
 #include "texts/model/stringtable.h"
 
@@ -22,12 +24,14 @@ namespace {
 // Reports the burn on the console; the progress line is rewritten in place once a second.
 class ConsoleBurnObserver final : public BurnObserver {
  public:
-  ConsoleBurnObserver(std::ostream& errors) : errors_(errors) {
+  ConsoleBurnObserver(std::ostream& errors, const StringTable& strings) : errors_(errors), strings_(strings) {
     timer_.setInterval(1000);
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
   }
 
   int exitCode = 1;
+  // The signal that cancelled the burn (0: none); the exit status is 128 + its number.
+  int cancelSignal = 0;
 
   void statusChanged(const std::string& stage, const std::string& step) override {
     endProgressLine();
@@ -58,8 +62,18 @@ class ConsoleBurnObserver final : public BurnObserver {
       showCount();
     }
     endProgressLine();
-    exitCode = code;
-    QCoreApplication::exit(code);
+    exitCode = cancelSignal ? 128 + cancelSignal : code;
+    QCoreApplication::exit(exitCode);
+  }
+  void cancelled() override {
+    endProgressLine();
+    errors_ << strings_.text(TextId::BurnCancelled) << '\n';
+    exitCode = 128 + cancelSignal;
+    QCoreApplication::exit(exitCode);
+  }
+  void message(const std::string& text) {
+    endProgressLine();
+    errors_ << text << '\n' << std::flush;
   }
 
  private:
@@ -81,6 +95,7 @@ class ConsoleBurnObserver final : public BurnObserver {
   }
 
   std::ostream& errors_;
+  const StringTable& strings_;
   QTimer timer_;
   WriteCount count_;
   int elapsed_ = 0;
@@ -125,6 +140,16 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     errors << "No writer is chosen: choose one in the settings of the Scorch window first.\n";
     return 1;
   }
+  // A job folder of this run's own, removed at the end; --toc keeps it, as its TOC file
+  // names the files in it.
+  JobFolder folder;
+  removeStaleJobFolders(settings.values().Temp);
+  std::string why;
+  if (!folder.create(settings.values().Temp, &why)) {
+    errors << strings.text(TextId::JobFolderFailed) << ' ' << why << '\n';
+    return 1;
+  }
+  b.jobDirectory = folder.path();
   if (const std::optional<std::string> problem = notEnoughRoom(disc, b, strings)) {
     errors << *problem << '\n';
     return 1;
@@ -133,13 +158,54 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     errors << "The list plays " << SecsToTime(disc.seconds())
            << ", longer than 80 minutes: it may not fit on the disc.\n";
 
-  ToolRunner runner;
-  ConsoleBurnObserver observer(errors);
-  BurnJob job(disc, strings, runner, b, observer);
-  QTimer::singleShot(0, &job, [&job] { job.start(); });
-  const int rc = QCoreApplication::exec();
+
+  int rc = 1;
+  {
+    ToolRunner runner;
+    ConsoleBurnObserver observer(errors, strings);
+    BurnJob job(disc, strings, runner, b, observer);
+    // SIGINT, SIGTERM and SIGHUP before the write cancel the burn: every tool ends, the
+    // files begun go, and the exit status is 128 + the signal's number. A write is never
+    // broken off by one signal, which would leave an unusable disc: the first is answered
+    // with what will happen, a second stops cdrdao in order (SIGTERM) and waits for it.
+    bool warnedDuringWrite = false;
+    QuitSignals quitSignals([&](int signal) {
+      switch (job.stage()) {
+        case BurnStage::Idle:
+          observer.cancelSignal = signal;
+          QCoreApplication::exit(128 + signal);
+          return;
+        case BurnStage::Decoding:
+        case BurnStage::ReplayGain:
+          if (!observer.cancelSignal) observer.cancelSignal = signal;
+          job.cancel();
+          return;
+        case BurnStage::Writing:
+          if (!warnedDuringWrite) {
+            warnedDuringWrite = true;
+            observer.message(strings.text(TextId::QuitAfterWrite) + " " + strings.text(TextId::SignalAgainStopsWrite));
+            return;
+          }
+          if (job.cancelRequested()) return;
+          observer.cancelSignal = signal;
+          observer.message(strings.text(TextId::StoppingWrite));
+          job.cancel();
+          return;
+        case BurnStage::Ended:
+          return;
+      }
+    });
+    QTimer::singleShot(0, &job, [&job] { job.start(); });
+    rc = QCoreApplication::exec();
+  }
   errors.flush();
-  if (command == BurnCommand::Toc && rc == 0) out << b.tocPath << '\n';
+  if (command == BurnCommand::Toc && rc == 0) {
+    folder.keep();
+    out << b.tocPath << '\n';
+    errors << strings.text(TextId::JobFolderKept) << " \"" << b.jobDirectory << "\"\n";
+  } else {
+    folder.remove();
+  }
   return rc;
 }
 

@@ -3,7 +3,6 @@
 #include <QThread>
 #include <algorithm>
 
-#include "burn/model/jobfolder.h"
 #include "platform/core/folders.h"
 #include "platform/model/paths.h"
 #include "settings/model/settings.h"
@@ -28,7 +27,6 @@ BurnSettings burnSettingsFor(SettingsModel& settings) {
   b.gainMode = gainModeOf(s);
   b.albumGain = {s.AlbumDither, s.AlbumDitherType, s.AlbumAdditionalGain, s.AlbumAdditionalGainValue, s.AlbumHardLimiter};
   b.trackGain = {s.TrackDither, s.TrackDitherType, s.TrackAdditionalGain, s.TrackAdditionalGainValue, s.TrackHardLimiter};
-  b.jobDirectory = jobDirectoryIn(s.Temp);
   // 0 (or less) asks for one decoder per processor core.
   b.decodeJobs = s.DecodeJobs > 0 ? std::min(s.DecodeJobs, 64) : std::max(1, QThread::idealThreadCount());
   b.tocPath = programFolder() + "scorch.toc";

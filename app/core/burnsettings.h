@@ -14,7 +14,8 @@ struct Settings;
 GainMode gainModeOf(const Settings& settings);
 
 // What the settings say a burn should do: decoders, writer and options, the ReplayGain
-// choice, the job folder and the TOC file in the program folder. The temporary folder is
+// choice and the TOC file in the program folder; the job folder is the caller's, made in the
+// settings' temporary folder (jobDirectory is left empty here). The temporary folder is
 // settled first: one that is no absolute path gives way to the system's, in the settings
 // too, so that the settings show the folder the burn used and it is saved.
 BurnSettings burnSettingsFor(SettingsModel& settings);

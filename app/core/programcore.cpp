@@ -14,14 +14,15 @@
 namespace scorch {
 
 namespace {
+// How long the end of the program waits for cdrdao to stop a write in order.
+constexpr int kWriteStopWaitMs = 120000;
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 ProgramCore::ProgramCore()
     : settings_(systemTempFolder()),
       intake_(disc_, strings_, static_cast<IntakeObserver&>(*this)),
-      drive_(runner_, strings_),
-      jobDirectory_(jobDirectoryIn(settings_.defaults().Temp)) {
+      drive_(runner_, strings_) {
   // Names are sorted the way the user's locale sorts them, without regard to case.
   strings_.setCompare([](std::string_view a, std::string_view b) {
     QCollator collator;
@@ -34,12 +35,15 @@ ProgramCore::ProgramCore()
 ProgramCore::~ProgramCore() {
   abandonJobs();
   // The job folder goes with the program.
-  deleteJobFiles(jobDirectory_);
-  std::error_code ec;
-  std::filesystem::remove(std::filesystem::path(jobDirectory_), ec);
+  jobFolder_.remove();
 }
 
 void ProgramCore::abandonJobs() {
+  // A write is never killed: cdrdao is asked to stop in order, and waited for.
+  if (burnStage() == BurnStage::Writing && runner_.isRunning()) {
+    runner_.terminate();
+    runner_.waitForEnd(kWriteStopWaitMs);
+  }
   runner_.abandon();
   burnJob_.reset();
 }
@@ -48,7 +52,8 @@ SettingsLoadResult ProgramCore::loadSettings() {
   const SettingsLoadResult result = settings_.load(settingsFilePath(programFolder()));
   // A file that could not be read may hold the user's settings: it is left as it is.
   saveSettingsAtExit_ = !result.unreadable;
-  jobDirectory_ = jobDirectoryIn(usableTempFolder(settings_.values().Temp, systemTempPath()));
+  // Job folders that Scorches killed earlier left behind go now.
+  removeStaleJobFolders(usableTempFolder(settings_.values().Temp, systemTempPath()));
   return result;
 }
 
@@ -59,9 +64,9 @@ bool ProgramCore::saveSettings(std::string* error) {
 
 void ProgramCore::loadLanguage() { strings_.LoadLanguageFile(languageFolder(), settings_.values().Language); }
 
-void ProgramCore::clearList() { clearDisc(disc_, jobDirectory_); }
+void ProgramCore::clearList() { clearDisc(disc_, jobDirectory()); }
 
-void ProgramCore::deleteTracks(const std::vector<int>& rows) { scorch::deleteTracks(disc_, rows, jobDirectory_); }
+void ProgramCore::deleteTracks(const std::vector<int>& rows) { scorch::deleteTracks(disc_, rows, jobDirectory()); }
 
 std::optional<std::string> ProgramCore::writePlayList(const std::vector<int>& rows, std::string* error) {
   const std::string path = programFolder() + "scorch.m3u";
@@ -73,9 +78,25 @@ std::optional<std::string> ProgramCore::writePlayList(const std::vector<int>& ro
   return path;
 }
 
+bool ProgramCore::prepareJobFolder(std::string* error) {
+  const std::string temp = withTrailingSlash(usableTempFolder(settings_.values().Temp, systemTempPath()));
+  if (jobFolder_.isOpen() && jobFolder_.tempFolder() == temp) return true;
+  if (jobFolder_.isOpen()) {
+    // The decoded files go with the old folder: nothing decoded can be written again.
+    jobFolder_.remove();
+    disc_.setReburnReady(false);
+    disc_.setDecodePosition(0);
+  }
+  removeStaleJobFolders(temp);
+  std::string why;
+  if (jobFolder_.create(temp, &why)) return true;
+  if (error) *error = strings_.text(TextId::JobFolderFailed) + " " + why;
+  return false;
+}
+
 BurnSettings ProgramCore::burnSettings() {
   BurnSettings b = burnSettingsFor(settings_);
-  jobDirectory_ = b.jobDirectory;
+  b.jobDirectory = jobFolder_.path();
   return b;
 }
 
@@ -85,6 +106,12 @@ void ProgramCore::startBurn(const BurnSettings& settings, BurnObserver& observer
 }
 
 bool ProgramCore::burnBusy() const { return burnJob_ && burnJob_->isBusy(); }
+
+BurnStage ProgramCore::burnStage() const { return burnJob_ ? burnJob_->stage() : BurnStage::Idle; }
+
+void ProgramCore::cancelBurn() {
+  if (burnJob_) burnJob_->cancel();
+}
 
 WriterScan ProgramCore::scanWriters() {
   WriterScan scan = scorch::scanWriters(cdromInfoPath_);

@@ -14,6 +14,7 @@
 
 #include "app/core/intake.h"
 #include "burn/core/burnjob.h"
+#include "burn/model/jobfolder.h"
 #include "disc/model/disc.h"
 #include "drive/core/drivecommands.h"
 #include "drive/core/writerscanner.h"
@@ -41,9 +42,13 @@ class ProgramCore final : public QObject, private IntakeObserver {
 
   // The system's temporary folder with a trailing "/", read once at start.
   const std::string& systemTempPath() const { return settings_.defaults().Temp; }
-  // Where the decoded files are: scorch_temp/ in the temporary folder of the last burn, or
-  // of the settings read at start.
-  const std::string& jobDirectory() const { return jobDirectory_; }
+  // Where the decoded files are: this program's own job folder (see JobFolder), made by the
+  // first burn and kept for the session; empty before.
+  const std::string& jobDirectory() const { return jobFolder_.path(); }
+  // Makes sure the job folder exists in the temporary folder the settings name. A folder
+  // made in another temporary folder before is removed, and with it the decoded files, so
+  // the list is decoded afresh. False, with the reason, when the folder cannot be made.
+  bool prepareJobFolder(std::string* error);
 
   // Reads scorch.ini in the program folder into the settings. A file that exists but
   // cannot be read is remembered: saveSettings() leaves it alone.
@@ -61,12 +66,16 @@ class ProgramCore final : public QObject, private IntakeObserver {
   // or nothing with `error` when it cannot be written.
   std::optional<std::string> writePlayList(const std::vector<int>& rows, std::string* error);
 
-  // What the next burn does, from the settings (burnSettingsFor); the job folder follows it.
+  // What the next burn does, from the settings (burnSettingsFor), in the job folder.
   BurnSettings burnSettings();
   // Starts a burn of the disc; the observer hears everything that happens.
   void startBurn(const BurnSettings& settings, BurnObserver& observer);
   // A burn has a tool or a conversion running.
   bool burnBusy() const;
+  // The stage the burn is in (Idle without one).
+  BurnStage burnStage() const;
+  // Stops the burn: see BurnJob::cancel.
+  void cancelBurn();
   // A tool runs on the program's runner (a drive command, a burn's ReplayGain or write).
   bool toolRunning() const { return runner_.isRunning(); }
   // Lets go of every running job: tools still running no longer report to anyone. For the
@@ -113,7 +122,7 @@ class ProgramCore final : public QObject, private IntakeObserver {
   ToolRunner runner_;
   DriveCommands drive_;
   std::unique_ptr<BurnJob> burnJob_;
-  std::string jobDirectory_;
+  JobFolder jobFolder_;
   std::vector<std::string> writerList_;
   std::string cdromInfoPath_ = "/proc/sys/dev/cdrom/info";
   // False when scorch.ini exists but could not be read at start.

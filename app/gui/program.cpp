@@ -16,7 +16,7 @@
 #include "drive/model/writerscan.h"
 #include "extras/gui/extrastools.h"
 #include "platform/gui/dialogs.h"
-#include "platform/gui/quitsignals.h"
+#include "platform/core/quitsignals.h"
 #include "platform/gui/waitwindow.h"
 #include "settings/gui/settingsdialog.h"
 
@@ -29,7 +29,7 @@ const QString kTitle = QStringLiteral("Scorch");
 
 ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
   // A quit signal is answered from the start: the start-up may already show a message.
-  quitSignals_ = std::make_unique<QuitSignals>([this] { quit(); });
+  quitSignals_ = std::make_unique<QuitSignals>([this](int) { quit(); });
   const StringTable& texts = core_.strings();
   SettingsModel& settings = core_.settings();
   mainWindow_ = std::make_unique<MainWindow>(core_);
@@ -116,6 +116,16 @@ void ScorchProgram::wire() {
     if (editorHiddenByBurn_) cueEditor_->show();
     editorHiddenByBurn_ = false;
   });
+  QObject::connect(progressWindow_.get(), &ProgressWindow::cancelRequested, progressWindow_.get(),
+                   [this] { cancelBurn(); });
+  // A quit asked for during the write is carried out once the write has ended.
+  QObject::connect(progressWindow_.get(), &ProgressWindow::burnEnded, progressWindow_.get(), [this] {
+    if (!quitAfterWrite_) return;
+    QTimer::singleShot(0, mainWindow_.get(), [this] {
+      quitAfterWrite_ = false;
+      quit();
+    });
+  });
   QObject::connect(&core_, &ProgramCore::longOperationBegan, waitWindow_.get(), [this] { waitWindow_->begin(); });
   QObject::connect(&core_, &ProgramCore::longOperationEnded, waitWindow_.get(), [this] { waitWindow_->end(); });
 }
@@ -159,6 +169,11 @@ void ScorchProgram::scanForWriters() {
 void ScorchProgram::startBurn() {
   if (core_.burnBusy()) return;
   // Checked before anything is hidden or started.
+  std::string folderProblem;
+  if (!core_.prepareJobFolder(&folderProblem)) {
+    Dialogs::critical(mainWindow_.get(), kTitle, qs(folderProblem));
+    return;
+  }
   const BurnSettings settings = core_.burnSettings();
   if (const std::optional<std::string> problem = notEnoughRoom(core_.disc(), settings, core_.strings())) {
     Dialogs::critical(mainWindow_.get(), kTitle, qs(*problem));
@@ -193,7 +208,35 @@ void ScorchProgram::noteEditorAtShutdown() {
   core_.settings().set(&Settings::Visible, cueEditor_ && (cueEditor_->isVisible() || editorHiddenByBurn_));
 }
 
+void ScorchProgram::cancelBurn() {
+  switch (core_.burnStage()) {
+    case BurnStage::Decoding:
+    case BurnStage::ReplayGain:
+      core_.cancelBurn();
+      return;
+    case BurnStage::Writing: {
+      const auto answer = Dialogs::question(progressWindow_.get(), kTitle,
+                                            qs(core_.strings().text(TextId::CancelWriteQuestion)),
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+      // The write may have ended while the question was up.
+      if (answer != QMessageBox::Yes || core_.burnStage() != BurnStage::Writing) return;
+      progressWindow_->writeStopping();
+      core_.cancelBurn();
+      return;
+    }
+    case BurnStage::Idle:
+    case BurnStage::Ended:
+      return;
+  }
+}
+
 void ScorchProgram::quit() {
+  if (core_.burnStage() == BurnStage::Writing) {
+    // Breaking off the write would leave an unusable disc: the quit waits for its end.
+    if (!quitAfterWrite_) progressWindow_->addNotice(qs(core_.strings().text(TextId::QuitAfterWrite)));
+    quitAfterWrite_ = true;
+    return;
+  }
   quitRequested_ = true;
   // Nested event loops (message boxes, modal dialogs) end first, so the handler that
   // opened them can return before the main window closes.

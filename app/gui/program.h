@@ -41,7 +41,11 @@ class ScorchProgram final : private CloseGuard {
   // loop until the main window closes.
   int exec();
   // What Quit does: every open dialog and message box is closed, then the main window.
+  // While a disc is being written, the write is never broken off: the progress window says
+  // that Scorch quits when the write has ended, and it does so then.
   void quit();
+  // True while a quit waits for the write to end.
+  bool quitsAfterWrite() const { return quitAfterWrite_; }
 
   ProgramCore& core() { return core_; }
   MainWindow& main() { return *mainWindow_; }
@@ -66,6 +70,9 @@ class ScorchProgram final : private CloseGuard {
   void scanForWriters();
   // The burn button: the checks, then the burn with the progress window up.
   void startBurn();
+  // Cancel (or Esc) in the progress window: a burn before its write stops at once; a write
+  // only once the user has confirmed that the disc will be unusable.
+  void cancelBurn();
   // Reading and writing scorch.ini through the core; what went wrong is shown.
   void loadSettings();
   void saveSettings();
@@ -92,6 +99,7 @@ class ScorchProgram final : private CloseGuard {
   bool editorHiddenByBurn_ = false;
   bool editorNotedAtShutdown_ = false;
   bool quitRequested_ = false;
+  bool quitAfterWrite_ = false;
 };
 
 }  // namespace scorch

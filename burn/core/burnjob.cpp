@@ -14,6 +14,7 @@
 #include "runner/model/toolcommand.h"
 #include "burn/model/writeprogress.h"
 #include "platform/core/folders.h"
+#include "platform/core/sleepinhibitor.h"
 #include "platform/model/paths.h"
 #include "readers/wavfile.h"
 #include "texts/model/stringtable.h"
@@ -51,6 +52,7 @@ BurnJob::BurnJob(Disc& disc, const StringTable& strings, ToolRunner& runner, Bur
 
 BurnJob::~BurnJob() {
   // The conversions write files the job named; they end before the job is gone.
+  stopConversions_->store(true);
   for (QThread* thread : conversions_) {
     thread->disconnect(this);
     thread->wait();
@@ -68,6 +70,10 @@ bool BurnJob::isBusy() const {
 }
 
 void BurnJob::start() {
+  // A write broken off by sleep or a shutdown leaves an unusable disc. Without logind the
+  // burn goes on unprotected.
+  inhibitor_ = std::make_unique<SleepInhibitor>();
+  inhibitor_->hold(QStringLiteral("Scorch"), QString::fromStdString(text(TextId::InhibitReason)));
   // Decoded files that carry another ReplayGain choice cannot be used: decode everything
   // again.
   if (settings_.gainMode != disc_.lastGainMode()) {
@@ -76,9 +82,11 @@ void BurnJob::start() {
     disc_.setDecodePosition(0);
     disc_.setLastGainMode(settings_.gainMode);
   }
-  if (disc_.reburnReady() && settings_.writeDisc && regularFile(settings_.tocPath)) {
-    // The files and the TOC file of the last write fit the list as it is: write again.
-    startWrite();
+  if (disc_.reburnReady() && settings_.writeDisc) {
+    // The files of the last write fit the list as it is: write again. The TOC file is made
+    // anew from the list, which gives the same file, in case another Scorch wrote its own
+    // since.
+    writeTocAndBurn();
     return;
   }
   if (decodesAfresh(disc_, settings_)) disc_.setDecodePosition(0);
@@ -91,6 +99,7 @@ void BurnJob::start() {
     return;
   }
   finished_ = false;
+  stage_ = BurnStage::Decoding;
   observer_.statusChanged(text(TextId::ProcessingFiles), std::string());
   const int count = disc_.trackCount();
   // Tracks of one image file share its decoded file; worked out anew for every burn, so a
@@ -125,7 +134,7 @@ std::string BurnJob::jobWavPath(int position, const std::string& source) const {
 // conversions run at once. With one job the tracks go strictly one after the other.
 void BurnJob::startTracks() {
   const int count = disc_.trackCount();
-  while (!failure_ && nextTrack_ < count && inFlight_ < static_cast<int>(decoders_.size())) {
+  while (!failure_ && !cancelling_ && nextTrack_ < count && inFlight_ < static_cast<int>(decoders_.size())) {
     const int index = nextTrack_++;
     startTrack(index);
     reportFinishedTracks();
@@ -189,6 +198,12 @@ void BurnJob::startTrack(int index) {
 }
 
 void BurnJob::decoderEnded(int index, const std::string& wav, const ToolExit& exit, const std::vector<std::string>& lines) {
+  if (cancelling_) {
+    --inFlight_;
+    state_[static_cast<std::size_t>(index)] = TrackState::Failed;
+    finishIfDone();
+    return;
+  }
   const int p = index + 1;
   const Track& track = disc_.track(index);
   if (!exit.succeeded() || !regularFile(wav)) {
@@ -226,13 +241,23 @@ void BurnJob::makeCdAudio(int index, std::string source, std::string target) {
   // on when it has ended.
   auto result = std::make_shared<ConversionResult>();
   const bool copyAlways = source != target;
-  QThread* thread = QThread::create([result, source, target, copyAlways] {
-    *result = convertToCdAudio(source, target, {}, copyAlways ? ConversionMode::Always : ConversionMode::SkipCdAudio);
+  // A cancel stops the conversion between two blocks; its temporary file goes with it.
+  const std::shared_ptr<std::atomic<bool>> stop = stopConversions_;
+  QThread* thread = QThread::create([result, source, target, copyAlways, stop] {
+    *result = convertToCdAudio(
+        source, target, [stop](std::uint64_t, std::uint64_t) { return !stop->load(); },
+        copyAlways ? ConversionMode::Always : ConversionMode::SkipCdAudio);
   });
   conversions_.insert(thread);
   connect(thread, &QThread::finished, this, [this, thread, index, target, result] {
     conversions_.erase(thread);
     thread->deleteLater();
+    if (cancelling_) {
+      --inFlight_;
+      state_[static_cast<std::size_t>(index)] = TrackState::Failed;
+      finishIfDone();
+      return;
+    }
     if (!result->ok()) {
       trackFailed(index,
                   text(TextId::DecodingFailedTrack) + std::to_string(index + 1) + ": " + text(TextId::NoCdAudio) + " " +
@@ -290,6 +315,11 @@ void BurnJob::reportFinishedTracks() {
 // conversions still running have ended: nothing of this burn is left running then.
 void BurnJob::finishIfDone() {
   if (finished_ || inFlight_ > 0) return;
+  if (cancelling_) {
+    finished_ = true;
+    decodingCancelled();
+    return;
+  }
   if (failure_) {
     finished_ = true;
     fail(failure_->second);
@@ -309,6 +339,7 @@ void BurnJob::decodingEnded() {
 }
 
 void BurnJob::startReplayGain() {
+  stage_ = BurnStage::ReplayGain;
   observer_.statusChanged(text(TextId::ProcessingFiles), text(TextId::ReplayGainStage));
   std::vector<std::string> files;
   for (const Track& track : disc_.tracks()) files.push_back(track.wavFile);
@@ -327,6 +358,16 @@ void BurnJob::startReplayGain() {
 }
 
 void BurnJob::replayGainEnded(const ToolExit& exit) {
+  if (cancelling_) {
+    // Some files may be changed and others not: they all go, and the next burn decodes
+    // them again. wavegain's own temporary files go with them.
+    disc_.setDecodePosition(0);
+    disc_.setReburnReady(false);
+    deleteJobFiles(settings_.jobDirectory);
+    ended();
+    observer_.cancelled();
+    return;
+  }
   if (exit.succeeded()) {
     writeTocAndBurn();
     return;
@@ -371,6 +412,7 @@ void BurnJob::writeTocAndBurn() {
     return;
   }
   if (!settings_.writeDisc) {
+    ended();
     observer_.finished(true, 0);
     return;
   }
@@ -380,6 +422,7 @@ void BurnJob::writeTocAndBurn() {
 }
 
 bool BurnJob::startWrite() {
+  stage_ = BurnStage::Writing;
   observer_.statusChanged(text(TextId::WritingStage), text(TextId::PleaseWait));
   CdrdaoWriteOptions options{settings_.writerId, settings_.speed, settings_.eject, settings_.closeDisc,
                              settings_.cdText, settings_.tocPath};
@@ -414,7 +457,10 @@ void BurnJob::writeLine(const std::string& line) {
 }
 
 void BurnJob::writeEnded(const ToolExit& exit) {
-  if (exit.succeeded()) {
+  ended();
+  if (cancelling_) {
+    observer_.statusChanged(text(TextId::EndStage), text(TextId::WriteCancelled));
+  } else if (exit.succeeded()) {
     observer_.statusChanged(text(TextId::EndStage), text(TextId::Finished));
   } else {
     observer_.statusChanged(text(TextId::EndStage), text(TextId::WritingFailed));
@@ -422,6 +468,54 @@ void BurnJob::writeEnded(const ToolExit& exit) {
   observer_.finished(exit.succeeded(), exit.crashed ? 1 : exit.exitCode);
 }
 
-void BurnJob::fail(const std::string& message) { observer_.failed(message); }
+void BurnJob::fail(const std::string& message) {
+  ended();
+  observer_.failed(message);
+}
+
+void BurnJob::ended() {
+  stage_ = BurnStage::Ended;
+  inhibitor_.reset();
+}
+
+void BurnJob::cancel() {
+  if (cancelling_) return;
+  switch (stage_) {
+    case BurnStage::Idle:
+    case BurnStage::Ended:
+      return;
+    case BurnStage::Decoding:
+      cancelling_ = true;
+      stopConversions_->store(true);
+      for (const auto& decoder : decoders_) decoder->stop();
+      // Nothing may be running at all (the stage is between two events): end it now.
+      finishIfDone();
+      return;
+    case BurnStage::ReplayGain:
+      cancelling_ = true;
+      runner_.stop();
+      return;
+    case BurnStage::Writing:
+      cancelling_ = true;
+      runner_.terminate();
+      return;
+  }
+}
+
+void BurnJob::decodingCancelled() {
+  // The tracks from the first one not decoded on are the ones this burn had begun: their
+  // files may be half written. Files are only ever removed from the job folder.
+  const std::string& folder = settings_.jobDirectory;
+  for (int index = disc_.decodePosition(); index < disc_.trackCount(); ++index) {
+    for (const std::string& path : {decodedFiles_[static_cast<std::size_t>(index)],
+                                    jobWavPath(index + 1, disc_.track(index).sourceFile)}) {
+      if (path.empty() || folder.empty() || path.compare(0, folder.size(), folder) != 0) continue;
+      std::error_code ec;
+      fs::remove(fs::path(path), ec);
+    }
+  }
+  ended();
+  observer_.cancelled();
+}
 
 }  // namespace scorch

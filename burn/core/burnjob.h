@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,6 +26,7 @@ class QThread;
 
 namespace scorch {
 
+class SleepInhibitor;
 class StringTable;
 struct TocDisc;
 
@@ -57,6 +59,15 @@ struct BurnSettings {
 // when the decoded files carry another ReplayGain choice.
 bool decodesAfresh(const Disc& disc, const BurnSettings& settings);
 
+// Where a burn stands.
+enum class BurnStage {
+  Idle,        // not started
+  Decoding,    // decoders and conversions
+  ReplayGain,  // wavegain over the decoded files
+  Writing,     // cdrdao runs
+  Ended,       // finished, failed or cancelled: nothing of the burn runs any more
+};
+
 class BurnObserver {
  public:
   virtual ~BurnObserver() = default;
@@ -73,6 +84,9 @@ class BurnObserver {
   // The TOC file is written (and, when the job writes the disc, cdrdao has ended:
   // `succeeded` and cdrdao's `exitCode` tell whether it wrote the disc).
   virtual void finished(bool /*succeeded*/, int /*exitCode*/) {}
+  // The burn was cancelled before the write: every tool of it has ended and the files it
+  // had begun are removed.
+  virtual void cancelled() {}
 };
 
 class BurnJob final : public QObject {
@@ -87,6 +101,17 @@ class BurnJob final : public QObject {
   void start();
   // A tool or a conversion is running.
   bool isBusy() const;
+  BurnStage stage() const { return stage_; }
+
+  // Stops the burn. While decoding or ReplayGain runs: every decoder and wavegain is
+  // stopped, the conversions end, the files begun are removed (all decoded files after
+  // ReplayGain, which may have changed some of them), then the observer hears cancelled().
+  // While cdrdao writes: it is asked to stop (SIGTERM), which it does in order; its lines
+  // and its end come as usual, and the end is reported as a cancelled write. The disc is
+  // unusable then: the caller asks the user first.
+  void cancel();
+  // Whether cancel() was called for this burn.
+  bool cancelRequested() const { return cancelling_; }
 
   // The TOC file's content for the disc as it is decoded now (texts UTF-8).
   static TocDisc tocDisc(const Disc& disc);
@@ -113,6 +138,10 @@ class BurnJob final : public QObject {
   void writeLine(const std::string& line);
   void writeEnded(const ToolExit& exit);
   void fail(const std::string& message);
+  // The decoding stage has stopped after a cancel: the files begun go, the observer hears.
+  void decodingCancelled();
+  // Nothing of the burn runs any more: the stage is Ended and sleep is allowed again.
+  void ended();
   std::string text(TextId id) const;
   std::string jobWavPath(int position, const std::string& source) const;
 
@@ -134,8 +163,13 @@ class BurnJob final : public QObject {
   bool finished_ = false;
   // The lines of the ReplayGain tool that the log showed.
   std::vector<std::string> gainLines_;
-  // The conversions running on worker threads.
+  // The conversions running on worker threads, and the flag that stops them.
   std::set<QThread*> conversions_;
+  std::shared_ptr<std::atomic<bool>> stopConversions_ = std::make_shared<std::atomic<bool>>(false);
+  BurnStage stage_ = BurnStage::Idle;
+  bool cancelling_ = false;
+  // Sleep and shutdown are held off from the start of the burn to its end.
+  std::unique_ptr<SleepInhibitor> inhibitor_;
 };
 
 }  // namespace scorch

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include "burn/model/writeprogress.h"
 #include "platform/gui/closeguard.h"
@@ -82,6 +83,12 @@ ProgressWindow::ProgressWindow(const StringTable& texts, QWidget* mainWindow)
   connect(okButton_, &QPushButton::clicked, this, &QWidget::close);
   okButton_->setEnabled(false);
 
+  cancelButton_ = new QPushButton(this);
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+  cancelButton_->setAutoDefault(false);
+  connect(cancelButton_, &QPushButton::clicked, this, &ProgressWindow::cancelRequested);
+  cancelButton_->hide();
+
   secondsTimer_ = new QTimer(this);
   secondsTimer_->setObjectName(QStringLiteral("secondsTimer"));
   secondsTimer_->setInterval(1000);
@@ -100,6 +107,7 @@ ProgressWindow::ProgressWindow(const StringTable& texts, QWidget* mainWindow)
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(okButton_);
+  buttons->addWidget(cancelButton_);
   buttons->addStretch(1);
 
   auto* layout = new QVBoxLayout(this);
@@ -117,6 +125,7 @@ void ProgressWindow::applyShownTexts() {
   auto text = [this](TextId id) { return QString::fromStdString(texts_.text(id)); };
   setWindowTitle(text(TextId::ProgressTitle) + captionSuffix_);
   okButton_->setText(text(TextId::OkButton));
+  cancelButton_->setText(text(TextId::CancelButton));
   estimatedCaption_->setText(text(TextId::EstimatedTime));
   elapsedCaption_->setText(text(TextId::ElapsedTime));
   remainingCaption_->setText(text(TextId::RemainingTime));
@@ -138,6 +147,8 @@ void ProgressWindow::showEvent(QShowEvent* event) {
 
 void ProgressWindow::beginBurn() {
   okButton_->setEnabled(false);
+  cancelButton_->setEnabled(true);
+  cancelButton_->show();
   log_->clear();
   stageLabel_->clear();
   stepLabel_->clear();
@@ -190,10 +201,49 @@ void ProgressWindow::tick() {
 }
 
 void ProgressWindow::failed(const std::string& message) {
-  // The chain stopped: the log keeps what happened, OK stays disabled, and the close box
-  // brings the main window back.
   lineAdded(message);
+  // The chain stopped: the log keeps what happened, the step says so, and the window can be
+  // closed. (A speed line cdrdao printed wrong is reported too, but its write goes on.)
+  const bool stopped = !closeGuard_ || closeGuard_->mayClose(*this);
+  if (stopped) {
+    stepLabel_->setText(QString::fromStdString(texts_.text(TextId::BurnFailed)));
+    offerClose();
+  }
   Dialogs::critical(this, QStringLiteral("Scorch"), QString::fromStdString(message));
+  if (stopped) emit burnEnded();
+}
+
+void ProgressWindow::offerClose() {
+  cancelButton_->hide();
+  okButton_->setEnabled(true);
+  okButton_->setFocus();
+}
+
+void ProgressWindow::writeStopping() {
+  cancelButton_->setEnabled(false);
+  stepLabel_->setText(QString::fromStdString(texts_.text(TextId::StoppingWrite)));
+}
+
+void ProgressWindow::addNotice(const QString& text) { log_->appendPlainText(text); }
+
+void ProgressWindow::cancelled() {
+  // Nothing of the burn runs any more and its files are gone: back to the list.
+  offerClose();
+  close();
+  emit burnEnded();
+}
+
+void ProgressWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    // Esc is Cancel while the burn works, and OK once it has ended.
+    if (cancelButton_->isVisible() && cancelButton_->isEnabled())
+      emit cancelRequested();
+    else if (okButton_->isEnabled())
+      close();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ProgressWindow::finished(bool succeeded, int) {
@@ -206,12 +256,13 @@ void ProgressWindow::finished(bool succeeded, int) {
     showCount();
     ++elapsed_;
   }
-  okButton_->setEnabled(true);
+  offerClose();
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   show();
   raise();
   activateWindow();
   okButton_->setFocus();
+  emit burnEnded();
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {

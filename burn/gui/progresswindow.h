@@ -1,6 +1,6 @@
 // The progress window: the only window on screen while a burn runs. Stage texts at the top,
 // the estimated, elapsed and remaining times, the log of the decoders and the writer, a
-// gauge, and OK once the write has ended.
+// gauge, Cancel while the burn works (Esc too), and OK once it has ended.
 #pragma once
 
 #include <QColor>
@@ -32,8 +32,13 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   // The gauge's bar colour.
   static constexpr QRgb kSkyBlue = 0xFFA6CAF0;
 
-  // A burn begins: OK disabled, the log empty, the window shown.
+  // A burn begins: OK disabled, Cancel offered, the log empty, the window shown.
   void beginBurn();
+  // The user confirmed stopping the write: Cancel is disabled, the step says the write is
+  // being stopped; cdrdao's lines and its end follow as usual.
+  void writeStopping();
+  // A line the program itself adds to the log (Scorch quits when the write has ended).
+  void addNotice(const QString& text);
   // Asked before the window closes; while it says no (a tool or a conversion runs), the
   // close box does nothing.
   void setCloseGuard(CloseGuard* guard) { closeGuard_ = guard; }
@@ -47,14 +52,21 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   void writeProgress(const WrittenMegabytes& written) override;
   void failed(const std::string& message) override;
   void finished(bool succeeded, int exitCode) override;
+  void cancelled() override;
 
  signals:
   // The window closed: the main window comes back.
   void closed();
+  // Cancel or Esc while the burn works; the program decides (and asks before a write is
+  // stopped).
+  void cancelRequested();
+  // The burn has ended: written, failed or cancelled.
+  void burnEnded();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Caption (string 53), OK (47) and the three time captions (66, 67, 68).
@@ -62,6 +74,8 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   void centreOnMainWindow();
   // Once a second while cdrdao writes.
   void tick();
+  // The burn is over: Cancel goes, OK comes, the window can be closed.
+  void offerClose();
 
   const StringTable& texts_;
   int elapsed_ = 0;
@@ -86,6 +100,7 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   QPlainTextEdit* log_ = nullptr;
   QProgressBar* progressBar_ = nullptr;
   QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
   QTimer* secondsTimer_ = nullptr;
 };
 

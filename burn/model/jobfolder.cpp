@@ -1,26 +1,201 @@
 #include "burn/model/jobfolder.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/model/paths.h"
 
 namespace scorch {
 
-namespace fs = std::filesystem;
+namespace {
 
-std::string jobDirectoryIn(const std::string& tempFolder) {
-  return withTrailingSlash(tempFolder) + "scorch_temp/";
+constexpr std::string_view kPrefix = "scorch-";
+constexpr char kLockName[] = ".lock";
+// A lock taken by another process's scan of stale folders in the moment between making the
+// folder and locking it: a new folder is made then, this many times at most.
+constexpr int kCreateAttempts = 8;
+
+bool allDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+bool endsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// ".NAME.TAG-PID-N" with decimal PID and N.
+bool isTemporaryName(std::string_view name, std::string_view tag) {
+  if (name.size() < 2 || name[0] != '.') return false;
+  const std::string marker = "." + std::string(tag) + "-";
+  const std::size_t at = name.rfind(marker);
+  if (at == std::string_view::npos || at == 0) return false;
+  const std::string_view numbers = name.substr(at + marker.size());
+  const std::size_t dash = numbers.find('-');
+  return dash != std::string_view::npos && allDigits(numbers.substr(0, dash)) && allDigits(numbers.substr(dash + 1));
+}
+
+std::vector<std::string> namesIn(int folderFd) {
+  std::vector<std::string> names;
+  const int fd = ::dup(folderFd);
+  if (fd < 0) return names;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return names;
+  }
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// Deletes the job files in the folder open as `folderFd`: never a folder, links as links.
+void deleteJobFilesAt(int folderFd) {
+  for (const std::string& name : namesIn(folderFd)) {
+    if (!isJobFileName(name)) continue;
+    struct stat st {};
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
+    ::unlinkat(folderFd, name.c_str(), 0);
+  }
+}
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::string systemReason(int code) { return std::strerror(code); }
+
+}  // namespace
+
+bool isJobFileName(std::string_view name) {
+  // A decoded track: its number (two digits at least), "_", the rest.
+  const std::size_t underscore = name.find('_');
+  if (underscore != std::string_view::npos && underscore >= 2 && allDigits(name.substr(0, underscore))) return true;
+  if (name.substr(0, 4) == "toc-" && endsWith(name, ".wav")) return true;
+  return isTemporaryName(name, "tmp") || isTemporaryName(name, "wavegain");
+}
+
+JobFolder::~JobFolder() { remove(); }
+
+void JobFolder::close() {
+  closeFd(lockFd_);  // the lock goes with the last descriptor of its open file
+  closeFd(folderFd_);
+  closeFd(parentFd_);
+  path_.clear();
+  name_.clear();
+}
+
+bool JobFolder::create(const std::string& tempFolder, std::string* error) {
+  remove();
+  const std::string parent = withTrailingSlash(tempFolder);
+  auto failed = [&](const std::string& folder, int code) {
+    if (error) *error = "\"" + folder + "\": " + systemReason(code);
+    close();
+    return false;
+  };
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(parent), ec);
+  parentFd_ = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd_ < 0) return failed(parent, errno);
+
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    std::string pattern = parent + std::string(kPrefix) + "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    // mkdtemp makes a new folder with permissions 0700, or fails: it never takes one that
+    // exists, so nothing planted there in advance is used.
+    if (!::mkdtemp(buffer.data())) return failed(parent, errno);
+    const std::string made(buffer.data());
+    const std::string name = made.substr(parent.size());
+    folderFd_ = ::openat(parentFd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd_ < 0) return failed(made + "/", errno);
+    lockFd_ = ::openat(folderFd_, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (lockFd_ < 0) {
+      const int code = errno;
+      ::unlinkat(parentFd_, name.c_str(), AT_REMOVEDIR);
+      return failed(made + "/", code);
+    }
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+      path_ = made + "/";
+      name_ = name;
+      tempFolder_ = parent;
+      return true;
+    }
+    // Another Scorch's clean-up took the lock in the moment before ours: it removes the
+    // folder; this one makes another.
+    closeFd(lockFd_);
+    closeFd(folderFd_);
+  }
+  return failed(parent, EWOULDBLOCK);
+}
+
+void JobFolder::deleteFiles() {
+  if (folderFd_ >= 0) deleteJobFilesAt(folderFd_);
+}
+
+void JobFolder::remove() {
+  if (folderFd_ >= 0) {
+    deleteJobFilesAt(folderFd_);
+    ::unlinkat(folderFd_, kLockName, 0);
+    // Fails, and leaves the folder, when something Scorch did not make is still in it.
+    ::unlinkat(parentFd_, name_.c_str(), AT_REMOVEDIR);
+  }
+  close();
+}
+
+void JobFolder::keep() {
+  if (folderFd_ >= 0) ::unlinkat(folderFd_, kLockName, 0);
+  close();
 }
 
 void deleteJobFiles(const std::string& jobDirectory) {
-  std::error_code ec;
-  const fs::path dir(jobDirectory);
-  if (!fs::is_directory(dir, ec)) return;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code ignored;
-    if (!it->is_directory(ignored)) fs::remove(it->path(), ignored);
+  if (jobDirectory.empty()) return;
+  const int fd = ::open(jobDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  deleteJobFilesAt(fd);
+  ::close(fd);
+}
+
+int removeStaleJobFolders(const std::string& tempFolder) {
+  int tempFd = ::open(withTrailingSlash(tempFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (tempFd < 0) return 0;
+  int removed = 0;
+  for (const std::string& name : namesIn(tempFd)) {
+    if (name.size() != kPrefix.size() + 6 || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
+    struct stat st {};
+    if (::fstatat(tempFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::getuid())
+      continue;
+    int folderFd = ::openat(tempFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folderFd < 0) continue;
+    int lockFd = ::openat(folderFd, kLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    // No lock file: kept on purpose, or being made this moment. A lock held: in use.
+    if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+      deleteJobFilesAt(folderFd);
+      ::unlinkat(folderFd, kLockName, 0);
+      if (::unlinkat(tempFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
+    }
+    closeFd(lockFd);
+    closeFd(folderFd);
   }
+  closeFd(tempFd);
+  return removed;
 }
 
 }  // namespace scorch

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <exception>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "platform/core/folders.h"
@@ -45,10 +48,25 @@ ToolRunner::~ToolRunner() {
   closeOutput();
   if (!process_) return;
   process_->disconnect(this);
-  process_->kill();
+  signalTool(SIGKILL);
   process_->waitForFinished(5000);
   delete process_;
 }
+
+void ToolRunner::signalTool(int signal) {
+  if (!process_) return;
+  const qint64 pid = process_->processId();
+  if (pid <= 0) return;
+  // The group first (the tool and what it started); the tool itself if the group is gone.
+  if (::kill(-static_cast<pid_t>(pid), signal) != 0) ::kill(static_cast<pid_t>(pid), signal);
+}
+
+bool ToolRunner::waitForEnd(int msecs) {
+  if (!process_) return true;
+  return process_->waitForFinished(msecs) || process_->state() == QProcess::NotRunning;
+}
+
+qint64 ToolRunner::processId() const { return process_ ? process_->processId() : 0; }
 
 void ToolRunner::fail(const QString& message) {
   lastError_ = message;
@@ -81,9 +99,16 @@ bool ToolRunner::run(const ToolCommand& command, OnTerminate onTerminate, OnOutp
   const int writeEnd = pipeEnds[1];
   auto* process = new QProcess(this);
   process->setProcessChannelMode(QProcess::ForwardedChannels);
-  process->setChildProcessModifier([writeEnd] {
+  const pid_t parent = ::getpid();
+  process->setChildProcessModifier([writeEnd, parent] {
     ::dup2(writeEnd, STDOUT_FILENO);
     ::dup2(writeEnd, STDERR_FILENO);
+    // A group of its own: signals meant for Scorch (a terminal's Ctrl-C) are Scorch's to
+    // pass on, and the whole group can be stopped.
+    ::setpgid(0, 0);
+    // Scorch dying without ending the tool ends it too (cdrdao in order).
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
   });
   process->setProgram(fileName(path));
   process->setArguments(arguments);
@@ -124,7 +149,13 @@ bool ToolRunner::run(const ToolCommand& command, OnTerminate onTerminate, OnOutp
 void ToolRunner::stop() {
   if (!process_ || ended_ || stopRequested_) return;
   stopRequested_ = true;
-  process_->kill();
+  signalTool(SIGKILL);
+}
+
+void ToolRunner::terminate() {
+  if (!process_ || ended_) return;
+  stopRequested_ = true;
+  signalTool(SIGTERM);
 }
 
 void ToolRunner::clearOutputHandler() {

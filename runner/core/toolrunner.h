@@ -4,6 +4,10 @@
 // event loop (see OutputLineSplitter for the line rules), then the termination handler runs
 // once. The runner is idle again before the termination handler runs, so that handler can
 // start the next step of a chain.
+//
+// Each tool runs in a process group of its own, so that a terminal's Ctrl-C reaches Scorch
+// alone (Scorch decides what its tools are told) and so that stopping a tool stops what it
+// started too. A tool is sent SIGTERM by the system when Scorch dies without ending it.
 #pragma once
 
 #include <QObject>
@@ -37,7 +41,8 @@ class ToolRunner final : public QObject {
   using OnTerminate = std::function<void(const ToolExit& exit)>;
 
   explicit ToolRunner(QObject* parent = nullptr);
-  // A tool still running is killed; its handlers are not called any more.
+  // A tool still running is killed (with what it started); its handlers are not called
+  // any more.
   ~ToolRunner() override;
 
   // Starts `command` (its first word is the program, looked up with findTool, so a tool in
@@ -50,9 +55,22 @@ class ToolRunner final : public QObject {
   // with CR to rewrite it (a progress line), as it stood then, in order with the lines.
   bool run(const ToolCommand& command, OnTerminate onTerminate = {}, OnOutput onOutput = {}, OnOutput onRewrite = {});
 
-  // Ends the running tool at once (SIGKILL). Its remaining output is still delivered and its
-  // termination handler still runs, with ToolExit::stopped set.
+  // Ends the running tool at once (SIGKILL to it and to every process it started). Its
+  // remaining output is still delivered and its termination handler still runs, with
+  // ToolExit::stopped set.
   void stop();
+
+  // Asks the running tool to end (SIGTERM to it and to every process it started) and lets it
+  // end in its own time: cdrdao stops a write in order on it. Its output and its end come as
+  // usual, with ToolExit::stopped set.
+  void terminate();
+
+  // Waits (blocking, no events) up to `msecs` for the running tool to end; true when it has.
+  // Its handlers run later, on the event loop.
+  bool waitForEnd(int msecs);
+
+  // The running tool's process id (0 when idle).
+  qint64 processId() const;
 
   // Later output lines of the running tool are dropped.
   void clearOutputHandler();
@@ -88,6 +106,8 @@ class ToolRunner final : public QObject {
   };
   void deliver(const Pending& item);
   void fail(const QString& message);
+  // Sends `signal` to the tool's process group.
+  void signalTool(int signal);
 
   QProcess* process_ = nullptr;
   // The read end of the pipe that the tool's standard output and standard error share, and

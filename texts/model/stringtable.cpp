@@ -177,6 +177,15 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 137 */ "not 44.1 kHz audio",
     /* 138 */ "larger than 16 MB, not read",
     /* 139 */ "not a valid playlist",
+    /* 140 */ "The write was stopped, the disc is unusable.",
+    /* 141 */ "The disc being written will be unusable. Stop the write anyway?",
+    /* 142 */ "Scorch quits when the write has ended.",
+    /* 143 */ "Stopping the write, please wait...",
+    /* 144 */ "Failed!",
+    /* 145 */ "A second signal stops the write at once; the disc is then unusable.",
+    /* 146 */ "Cancelled: the files begun are removed.",
+    /* 147 */ "The decoded files are kept in",
+    /* 148 */ "Writing an audio CD",
   };
   return texts;
 }

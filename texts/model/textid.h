@@ -145,6 +145,15 @@ enum class TextId : int {
   SkipNotCdRate = 137,  // not 44.1 kHz audio
   SkipTooLarge = 138,  // larger than 16 MB, not read
   SkipNotPlaylist = 139,  // not a valid playlist
+  WriteCancelled = 140,  // The write was stopped, the disc is unusable.
+  CancelWriteQuestion = 141,  // The disc being written will be unusable. Stop the write anyway?
+  QuitAfterWrite = 142,  // Scorch quits when the write has ended.
+  StoppingWrite = 143,  // Stopping the write, please wait...
+  BurnFailed = 144,  // Failed!
+  SignalAgainStopsWrite = 145,  // A second signal stops the write at once; the disc is then unusable.
+  BurnCancelled = 146,  // Cancelled: the files begun are removed.
+  JobFolderKept = 147,  // The decoded files are kept in
+  InhibitReason = 148,  // Writing an audio CD
 };
 
 }  // namespace scorch

@@ -1,4 +1,4 @@
-#include "platform/gui/quitsignals.h"
+#include "platform/core/quitsignals.h"
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -15,8 +15,8 @@ namespace {
 volatile std::sig_atomic_t gSignalFd = -1;
 int gPair[2] = {-1, -1};
 
-extern "C" void onQuitSignal(int) {
-  const char byte = 1;
+extern "C" void onQuitSignal(int signal) {
+  const char byte = static_cast<char>(signal);
   const int fd = gSignalFd;
   if (fd >= 0) [[maybe_unused]] ssize_t n = ::write(fd, &byte, 1);
 }
@@ -24,7 +24,7 @@ extern "C" void onQuitSignal(int) {
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 }  // namespace
 
-QuitSignals::QuitSignals(std::function<void()> onSignal, QObject* parent)
+QuitSignals::QuitSignals(std::function<void(int)> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gPair) != 0) return;
   gSignalFd = gPair[0];
@@ -47,10 +47,13 @@ QuitSignals::~QuitSignals() {
 }
 
 void QuitSignals::readSignal() {
+  // Each signal is one byte holding its number; every one is passed on, in order.
   char buf[16];
-  while (::read(gPair[1], buf, sizeof buf) > 0) {
+  ssize_t n = 0;
+  while ((n = ::read(gPair[1], buf, sizeof buf)) > 0) {
+    for (ssize_t i = 0; i < n; ++i)
+      if (onSignal_) onSignal_(static_cast<unsigned char>(buf[i]));
   }
-  if (onSignal_) onSignal_();
 }
 
 }  // namespace scorch
