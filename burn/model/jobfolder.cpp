@@ -165,8 +165,11 @@ void JobFolder::keep() {
 }
 
 void deleteJobFiles(const std::string& jobDirectory) {
-  if (jobDirectory.empty()) return;
-  const int fd = ::open(jobDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // Without its final "/", which would make the system follow a link there.
+  std::string folder = jobDirectory;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty()) return;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   deleteJobFilesAt(fd);
   ::close(fd);

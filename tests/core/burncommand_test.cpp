@@ -92,7 +92,13 @@ TEST_F(BurnCommandTest, TocWithReplayGainChangesTheDecodedLevels) {
     const std::size_t p = stats.find("RMS lev dB");
     return p == std::string::npos ? 0.0 : std::stod(stats.substr(p + 10));
   };
-  const std::string decoded = home.file("tmp") + "/scorch_temp/01_a.wav";
+  // --toc keeps its job folder (the TOC file names the files in it) and says where it is.
+  const std::string kept = "The decoded files are kept in \"";
+  const std::size_t folderAt = out.find(kept);
+  ASSERT_NE(folderAt, std::string::npos) << out;
+  const std::string folder = out.substr(folderAt + kept.size(), out.find('"', folderAt + kept.size()) - folderAt - kept.size());
+  EXPECT_EQ(folder.rfind(home.file("tmp") + "/scorch-", 0), 0u) << folder;
+  const std::string decoded = folder + "01_a.wav";
   ASSERT_TRUE(fs::exists(decoded));
   EXPECT_NEAR(rms(decoded) - rms(a), gain, 0.05);
 }

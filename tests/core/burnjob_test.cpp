@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "app/core/listcommands.h"
@@ -46,6 +47,8 @@ struct Record final : BurnObserver {
     succeeded = ok;
     exitCode = code;
   }
+  bool wasCancelled = false;
+  void cancelled() override { wasCancelled = true; }
   int finishedLines() const {
     int n = 0;
     for (const auto& l : lines) n += l.rfind("Finished processing file #", 0) == 0;
@@ -105,6 +108,7 @@ class BurnJobTest : public ::testing::Test, public test::IntakeHarness {
     model.set(&Settings::Temp, home.file("tmp") + "/");
     tempFolder = home.file("tmp") + "/";
     settings = burnSettingsFor(model);
+    settings.jobDirectory = jobDirectory();
     settings.decodeJobs = 1;
     settings.writeDisc = false;
     test::installFakeCdrdao(home.path());
@@ -558,6 +562,136 @@ TEST_F(BurnJobTest, AFailedReplayGainStopsBeforeTheTocFile) {
   // The files may be half changed: the next burn decodes them again.
   EXPECT_EQ(disc.decodePosition(), 0);
   EXPECT_FALSE(disc.reburnReady());
+}
+
+// Whether a process still runs (a zombie waiting for its parent does not).
+bool processRuns(const std::string& pidText) {
+  if (pidText.empty()) return false;
+  std::ifstream stat("/proc/" + pidText + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+std::string firstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+class BurnJobCancelTest : public BurnJobTest {
+ protected:
+  ~BurnJobCancelTest() override { qunsetenv("FAKE_CDRDAO_WRITE_SECONDS"); }
+
+  // A job that runs until `ready` holds, is cancelled and runs on to its end.
+  Record cancelWhen(const std::function<bool(const Record&)>& ready) {
+    Record record;
+    ToolRunner runner;
+    BurnJob job(disc, strings, runner, settings, record);
+    job.start();
+    EXPECT_TRUE(test::runEventsUntil([&] { return ready(record) || record.done || !record.failures.empty(); }));
+    EXPECT_FALSE(record.done);
+    job.cancel();
+    EXPECT_TRUE(test::runEventsUntil([&] { return record.wasCancelled || record.done || !record.failures.empty(); }));
+    EXPECT_FALSE(job.isBusy());
+    EXPECT_EQ(job.stage(), BurnStage::Ended);
+    return record;
+  }
+};
+
+TEST_F(BurnJobCancelTest, ADecoderThatNeverEndsIsStoppedWithWhatItStartedAndItsFileGoes) {
+  // The decoder writes half a file, starts a helper and waits for ever.
+  writeScript(home.file("hangdec"),
+              "echo partial > \"$2\"\nsleep 300 &\necho $! > \"$SCORCH_HOME/helper.pid\"\n"
+              "echo $$ > \"$SCORCH_HOME/decoder.pid\"\nwait\n");
+  settings.decoders[Decoder::Flac] = "hangdec %s %d";
+  intake.drop({source("tone.flac"), source("tone.mp3")});
+  const Record r = cancelWhen([&](const Record&) { return fs::exists(home.file("decoder.pid")) && fs::exists(home.file("helper.pid")); });
+  EXPECT_TRUE(r.wasCancelled);
+  EXPECT_TRUE(r.failures.empty());
+  EXPECT_FALSE(processRuns(firstLine(home.file("decoder.pid"))));
+  EXPECT_FALSE(processRuns(firstLine(home.file("helper.pid"))));
+  EXPECT_EQ(jobFiles(), std::vector<std::string>{});
+  EXPECT_EQ(disc.decodePosition(), 0);
+  // The second track was never started, and nothing was written.
+  EXPECT_EQ(r.finishedLines(), 0);
+  EXPECT_FALSE(fs::exists(settings.tocPath));
+}
+
+TEST_F(BurnJobCancelTest, TracksDecodedBeforeTheCancelStayDecoded) {
+  writeScript(home.file("hangdec"),
+              "case \"$1\" in *2.flac) echo $$ > \"$SCORCH_HOME/decoder.pid\"; echo half > \"$2\"; exec sleep 300;; esac\n"
+              "exec flac -d -f -s -o \"$2\" \"$1\"\n");
+  settings.decoders[Decoder::Flac] = "hangdec %s %d";
+  std::vector<std::string> list;
+  for (int n = 1; n <= 2; ++n) {
+    list.push_back(home.file(std::to_string(n) + ".flac"));
+    fs::copy_file(source("tone.flac"), list.back());
+  }
+  intake.drop(list);
+  const Record r = cancelWhen([&](const Record&) { return fs::exists(home.file("decoder.pid")); });
+  EXPECT_TRUE(r.wasCancelled);
+  EXPECT_EQ(disc.decodePosition(), 1);
+  EXPECT_EQ(jobFiles(), std::vector<std::string>{"01_1.wav"});
+}
+
+TEST_F(BurnJobCancelTest, AConversionStopsAndLeavesNoTemporaryFile) {
+  // Two minutes of 96 kHz audio take a while to resample; the cancel comes once its
+  // temporary file is there.
+  const std::string big = home.file("big.wav");
+  ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "96000", "-c", "2", "-b", "24", "-e", "signed-integer", big, "synth",
+                       "120", "sine", "300"}),
+            0);
+  intake.drop({big});
+  const auto temporaryThere = [&] {
+    for (const std::string& name : jobFiles())
+      if (name.find(".tmp-") != std::string::npos) return true;
+    return false;
+  };
+  const Record r = cancelWhen([&](const Record&) { return temporaryThere(); });
+  EXPECT_TRUE(r.wasCancelled) << (r.done ? "the conversion ended before the cancel" : "");
+  EXPECT_EQ(jobFiles(), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(big));
+  EXPECT_EQ(disc.decodePosition(), 0);
+}
+
+TEST_F(BurnJobCancelTest, ReplayGainIsStoppedAndEveryDecodedFileGoes) {
+  // A wavegain that has begun its temporary file and hangs.
+  writeScript(home.file("wavegain"),
+              "for f; do case \"$f\" in *.wav) : > \"$(dirname \"$f\")/.$(basename \"$f\").wavegain-$$-1\";; esac; done\n"
+              "echo $$ > \"$SCORCH_HOME/wavegain.pid\"\nexec sleep 300\n");
+  intake.drop({source("tone.flac"), source("tone.mp3")});
+  settings.gainMode = GainMode::Album;
+  const Record r = cancelWhen([&](const Record&) { return fs::exists(home.file("wavegain.pid")); });
+  EXPECT_TRUE(r.wasCancelled);
+  EXPECT_FALSE(processRuns(firstLine(home.file("wavegain.pid"))));
+  EXPECT_EQ(jobFiles(), std::vector<std::string>{});
+  EXPECT_EQ(disc.decodePosition(), 0);
+  EXPECT_FALSE(disc.reburnReady());
+  EXPECT_FALSE(fs::exists(settings.tocPath));
+}
+
+TEST_F(BurnJobCancelTest, AWriteIsStoppedInOrderAndSaysWhatCdrdaoSaid) {
+  settings.writeDisc = true;
+  qputenv("FAKE_CDRDAO_WRITE_SECONDS", "60");
+  intake.drop({source("tone.flac")});
+  const auto writing = [](const Record& r) {
+    return std::any_of(r.lines.begin(), r.lines.end(),
+                       [](const std::string& l) { return l.rfind("Writing track 01", 0) == 0; });
+  };
+  const Record r = cancelWhen(writing);
+  EXPECT_FALSE(r.wasCancelled);
+  ASSERT_TRUE(r.done);
+  EXPECT_FALSE(r.succeeded);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "WARNING: Writing/simulation/read-test aborted on user request."),
+            r.lines.end());
+  EXPECT_EQ(r.lines.back(), "ERROR: Writing failed.");
+  EXPECT_EQ(r.status.back(), std::make_pair(strings.text(TextId::EndStage), strings.text(TextId::WriteCancelled)));
+  // The decoded files are whole: the list can be written again on a new disc.
+  EXPECT_TRUE(disc.reburnReady());
 }
 
 }  // namespace

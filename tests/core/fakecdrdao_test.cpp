@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <QElapsedTimer>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,8 @@ class FakeCdrdaoTest : public ::testing::Test {
  protected:
   FakeCdrdaoTest() {
     test::ensureCoreApplication();
-    for (const char* name : {"SCORCH_HOME", "FAKE_CDRDAO_LOG", "FAKE_CDRDAO_FAIL", "FAKE_CDRDAO_NO_DISC"})
+    for (const char* name :
+         {"SCORCH_HOME", "FAKE_CDRDAO_LOG", "FAKE_CDRDAO_FAIL", "FAKE_CDRDAO_NO_DISC", "FAKE_CDRDAO_WRITE_SECONDS"})
       saved_.emplace_back(name, qgetenv(name));
     qputenv("SCORCH_HOME", QByteArray::fromStdString(home.path()));
     qputenv("FAKE_CDRDAO_LOG", QByteArray::fromStdString(log()));
@@ -200,6 +203,41 @@ TEST_F(FakeCdrdaoTest, DiskInfoWithoutADiscIsStoppedAtItsFirstWarning) {
   ASSERT_TRUE(test::runEventsUntil([&] { return ended; }));
   EXPECT_EQ(lines, (Lines{"WARNING: Unit not ready, still trying..."}));
   EXPECT_TRUE(exit.stopped);
+}
+
+TEST_F(FakeCdrdaoTest, AWriteIgnoresSigintAndStopsInOrderOnSigterm) {
+  // As cdrdao 1.2.4 does during a write: Ctrl-C (to the tool's whole group) changes
+  // nothing, SIGTERM ends the write between two blocks with its own two messages.
+  qputenv("FAKE_CDRDAO_WRITE_SECONDS", "60");
+  Lines lines;
+  bool ended = false;
+  ToolExit exit;
+  ASSERT_TRUE(runner.run(
+      cdrdaoWriteCommand(writeOptions(toc(5))),
+      [&](const ToolExit& e) {
+        ended = true;
+        exit = e;
+      },
+      [&](const std::string& line) { lines.push_back(line); }));
+  const auto saw = [&](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  ASSERT_TRUE(test::runEventsUntil([&] { return saw("Writing track 02") || ended; }));
+  ASSERT_FALSE(ended);
+  ASSERT_EQ(::kill(-static_cast<pid_t>(runner.processId()), SIGINT), 0);
+  QElapsedTimer waited;
+  waited.start();
+  test::runEventsUntil([&] { return ended || waited.elapsed() > 1500; });
+  EXPECT_FALSE(ended) << "SIGINT ended the write";
+
+  runner.terminate();
+  ASSERT_TRUE(test::runEventsUntil([&] { return ended; }));
+  EXPECT_TRUE(exit.stopped);
+  EXPECT_FALSE(exit.crashed);
+  EXPECT_EQ(exit.exitCode, 1);
+  EXPECT_TRUE(saw("WARNING: Writing/simulation/read-test aborted on user request."));
+  EXPECT_EQ(lines.back(), "ERROR: Writing failed.");
+  EXPECT_FALSE(saw("Writing finished successfully."));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,7 +60,7 @@ TEST(BurnSettingsFor, EverythingComesFromTheSettings) {
   EXPECT_TRUE(b.albumGain.dither);  // the album group at its defaults
   EXPECT_EQ(b.albumGain.ditherType, 2);
   EXPECT_EQ(b.decodeJobs, 3);
-  EXPECT_EQ(b.jobDirectory, "/srv/cd/scorch_temp/");
+  EXPECT_EQ(b.jobDirectory, "");  // the job folder is the caller's
   EXPECT_EQ(b.tocPath, programFolder() + "scorch.toc");
   EXPECT_EQ(model.values().Temp, "/srv/cd/");  // the folder the burn used, as the settings show it
 }
@@ -70,7 +72,6 @@ TEST(BurnSettingsFor, ATempFolderThatIsNoAbsolutePathBecomesTheSystemsInTheSetti
     Told told;
     model.addObserver(&told);
     const BurnSettings b = burnSettingsFor(model);
-    EXPECT_EQ(b.jobDirectory, "/tmp/system/scorch_temp/") << folder;
     EXPECT_EQ(model.values().Temp, "/tmp/system/") << folder;
     EXPECT_EQ(told.fields, std::vector<SettingField>{&Settings::Temp}) << folder;
     model.removeObserver(&told);
@@ -118,31 +119,74 @@ class ProgramCoreTest : public ::testing::Test {
   std::vector<std::pair<const char*, QByteArray>> saved_;
 };
 
-TEST_F(ProgramCoreTest, TheJobFolderFollowsTheSettingsReadAndTheLastBurnAndGoesWithTheCore) {
-  const std::string first = home.file("first") + "/scorch_temp/";
-  const std::string second = home.file("second") + "/scorch_temp/";
+TEST_F(ProgramCoreTest, EveryCoreHasAJobFolderOfItsOwnKeptForTheSessionAndGoneWithTheCore) {
   test::writeFile(home.file("scorch.ini"), "[Scorch]\nTemp=" + home.file("first") + "/\n");
+  std::string firstFolder;
   {
     ProgramCore core;
+    ProgramCore other;  // a second Scorch with the same temporary folder
     EXPECT_EQ(core.loadSettings().message, "");
-    EXPECT_EQ(core.jobDirectory(), first);
-    fs::create_directories(first);
-    test::writeFile(first + "01_a.wav", "x");
-    core.clearList();
-    EXPECT_TRUE(fs::is_empty(first));
+    EXPECT_EQ(other.loadSettings().message, "");
+    EXPECT_EQ(core.jobDirectory(), "");  // made by the first burn
+    std::string error;
+    ASSERT_TRUE(core.prepareJobFolder(&error)) << error;
+    ASSERT_TRUE(other.prepareJobFolder(&error)) << error;
+    firstFolder = core.jobDirectory();
+    EXPECT_EQ(firstFolder.rfind(home.file("first") + "/scorch-", 0), 0u) << firstFolder;
+    EXPECT_NE(other.jobDirectory(), firstFolder);
+    EXPECT_EQ(core.burnSettings().jobDirectory, firstFolder);
+    // Readable by the user alone.
+    struct stat st {};
+    ASSERT_EQ(::stat(firstFolder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    // Another folder in the settings: the files of the last burn are still where they were.
+    // Each one's files are its own: clearing one list leaves the other's decoded tracks.
+    test::writeFile(firstFolder + "01_a.wav", "x");
+    test::writeFile(other.jobDirectory() + "01_a.wav", "y");
+    other.clearList();
+    EXPECT_FALSE(fs::exists(other.jobDirectory() + "01_a.wav"));
+    EXPECT_EQ(test::readFile(firstFolder + "01_a.wav"), "x");
+    // A third Scorch starting now leaves both folders alone: they are in use.
+    {
+      ProgramCore third;
+      third.loadSettings();
+    }
+    EXPECT_TRUE(fs::exists(firstFolder + "01_a.wav"));
+
+    // The folder is kept for the session while the temporary folder stays.
+    ASSERT_TRUE(core.prepareJobFolder(&error));
+    EXPECT_EQ(core.jobDirectory(), firstFolder);
+    EXPECT_TRUE(fs::exists(firstFolder + "01_a.wav"));
+
+    // Another temporary folder: a new job folder there; the old one goes with its files,
+    // and nothing decoded counts as decoded any more.
+    core.disc().setDecodePosition(1);
+    core.disc().setReburnReady(true);
     core.settings().set(&Settings::Temp, home.file("second") + "/");
-    EXPECT_EQ(core.jobDirectory(), first);
-    // The next burn decodes into the new one.
-    EXPECT_EQ(core.burnSettings().jobDirectory, second);
-    EXPECT_EQ(core.jobDirectory(), second);
-    fs::create_directories(second);
-    test::writeFile(second + "01_a.wav", "x");
+    ASSERT_TRUE(core.prepareJobFolder(&error)) << error;
+    EXPECT_EQ(core.jobDirectory().rfind(home.file("second") + "/scorch-", 0), 0u) << core.jobDirectory();
+    EXPECT_FALSE(fs::exists(firstFolder));
+    EXPECT_EQ(core.disc().decodePosition(), 0);
+    EXPECT_FALSE(core.disc().reburnReady());
+    firstFolder = core.jobDirectory();
+    test::writeFile(firstFolder + "02_b.wav", "x");
   }
-  EXPECT_FALSE(fs::exists(second));
+  EXPECT_FALSE(fs::exists(firstFolder));
+  EXPECT_TRUE(fs::is_empty(home.file("first")));
   std::string written = test::readFile(home.file("scorch.ini"));
   EXPECT_EQ(written, "[Scorch]\nTemp=" + home.file("first") + "/\n");  // saving is the program's to ask for
+}
+
+TEST_F(ProgramCoreTest, ATempFolderThatCannotHoldAJobFolderIsReportedWithTheSystemsReason) {
+  test::writeFile(home.file("file"), "x");
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nTemp=" + home.file("file") + "/sub/\n");
+  ProgramCore core;
+  core.loadSettings();
+  std::string error;
+  EXPECT_FALSE(core.prepareJobFolder(&error));
+  EXPECT_NE(error.find("Cannot create the folder for the decoded files:"), std::string::npos) << error;
+  EXPECT_NE(error.find(home.file("file") + "/sub/"), std::string::npos) << error;
+  EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
 }
 
 TEST_F(ProgramCoreTest, TheEraseTakesWriterSpeedEjectAndQuickEraseFromTheSettings) {

@@ -38,7 +38,7 @@ struct IntakeHarness {
   RecordedMessages messages{errors, skipped};
   Intake intake{disc, strings, messages};
 
-  std::string jobDirectory() const { return jobDirectoryIn(tempFolder); }
+  std::string jobDirectory() const { return tempFolder + "scorch-test00/"; }
   // Track n, counted from 1 as the list numbers them.
   const Track& track(int n) const { return disc.track(n - 1); }
   // The Length column of track n and the disc length label.
