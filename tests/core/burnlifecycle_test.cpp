@@ -304,5 +304,43 @@ TEST_F(BurnLifecycleTest, AKilledScorchTakesItsWriteDownInOrderAndItsFolderGoesA
   EXPECT_EQ(jobFolders().size(), 1u);  // the one --toc keeps
 }
 
+TEST_F(BurnLifecycleTest, SleepAndShutdownAreHeldOffFromTheStartToTheEndOfTheBurn) {
+  // A private bus stands in for the system bus, and a stand-in logind answers on it.
+  QProcess bus;
+  bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+  ASSERT_TRUE(bus.waitForStarted());
+  ASSERT_TRUE(bus.waitForReadyRead(10000));
+  const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+  ASSERT_FALSE(address.isEmpty());
+  QProcessEnvironment busEnv = QProcessEnvironment::systemEnvironment();
+  busEnv.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
+  const std::string log = files.file("logind.log");
+  QProcess logind;
+  logind.setProcessEnvironment(busEnv);
+  logind.setProcessChannelMode(QProcess::ForwardedChannels);
+  logind.start(QString::fromStdString(std::string(SCORCH_SOURCE_DIR) + "/tests/support/fake-logind"),
+               {QString::fromStdString(log)});
+  ASSERT_TRUE(logind.waitForStarted());
+  ASSERT_TRUE(waitFor([&] { return test::readFile(log).find("ready") != std::string::npos; }, 20000));
+
+  flac(files.file("x.flac"), 4.5);
+  QProcessEnvironment env = environment(home);
+  env.insert("DBUS_SYSTEM_BUS_ADDRESS", address);
+  env.insert("FAKE_CDRDAO_WRITE_SECONDS", "2");
+  Scorch scorch({SCORCH_EXE, "--burn", files.file("x.flac")}, env);
+  ASSERT_TRUE(waitFor([&] { return fs::exists(home.file("cdrdao.pid")) || !scorch.running(); })) << scorch.output();
+  // Held while cdrdao writes, named as logind shows it to a user who tries to shut down.
+  EXPECT_EQ(test::readFile(log), "ready\ninhibit sleep:shutdown|Scorch|Writing an audio CD|block\n");
+  EXPECT_EQ(scorch.wait(), 0) << scorch.output();
+  // Let go of with the end of the burn.
+  EXPECT_TRUE(waitFor([&] { return test::readFile(log).find("released") != std::string::npos; }, 10000))
+      << test::readFile(log);
+
+  logind.kill();
+  logind.waitForFinished();
+  bus.kill();
+  bus.waitForFinished();
+}
+
 }  // namespace
 }  // namespace scorch
