@@ -148,7 +148,7 @@ ok "Exec=$exec_line shows the window; quitting wrote $settings/scorch.ini"
 [ "$(man -w scorch)" = /usr/share/man/man1/scorch.1.gz ] || fail "man -w scorch: $(man -w scorch)"
 [ "$(man -w scorch-wavegain)" = /usr/share/man/man1/scorch-wavegain.1.gz ] || fail "man -w scorch-wavegain"
 page=$(MANWIDTH=80 man scorch 2>/dev/null)
-for text in '--list PATH' '--burn' 'scorch.ini' 'scorch.toc' 'scorch.m3u' 'Language/' 'scorch_temp/' \
+for text in '--list PATH' '--burn' 'scorch.ini' 'scorch.toc' 'scorch.m3u' 'Language/' 'scorch-XXXXXX/' \
             'XDG_CONFIG_HOME'; do
   grep -qF -- "$text" <<<"$page" || fail "man scorch does not mention $text"
 done

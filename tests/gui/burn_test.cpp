@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <sys/stat.h>
 #include <filesystem>
 #include <utility>
 
@@ -80,6 +83,9 @@ class BurnGuiTest : public ::testing::Test {
     qunsetenv("FAKE_CDRDAO_LOG");
     qunsetenv("FAKE_CDRDAO_FAIL");
     qunsetenv("FAKE_CDRDAO_WRITE_PACE");
+    qunsetenv("FAKE_CDRDAO_WRITE_SECONDS");
+    qunsetenv("FAKE_CDRDAO_STOP_SECONDS");
+    qunsetenv("FAKE_CDRDAO_PID_FILE");
   }
 
   void start() {
@@ -91,7 +97,8 @@ class BurnGuiTest : public ::testing::Test {
   MainWindow& window() { return program->main(); }
   ProgressWindow& progress() { return program->progressWindow(); }
   std::string cdrdaoLog() const { return home.file("cdrdao.log"); }
-  std::string jobFolder() const { return home.file("temp") + "/scorch_temp/"; }
+  // The program's own job folder, made by its first burn in the temporary folder.
+  std::string jobFolder() const { return program->core().jobDirectory(); }
   std::string tocPath() const { return home.path() + "/scorch.toc"; }
 
   bool dropFiles(const std::vector<std::string>& paths) {
@@ -283,7 +290,7 @@ TEST_F(BurnGuiTest, ChecksBeforeAnythingStarts) {
       << Dialogs::shownMessages()[0].toStdString();
   EXPECT_TRUE(window().isVisible());
   EXPECT_FALSE(progress().isVisible());
-  EXPECT_FALSE(fs::exists(jobFolder()));
+  EXPECT_FALSE(fs::exists(jobFolder() + "01_B.wav"));
 
   // Far more than the temp folder holds: told, with the figures; nothing started.
   Dialogs::resetForTest();
@@ -413,6 +420,191 @@ TEST_F(BurnGuiTest, FailingDecoderStopsWithItsWords) {
   EXPECT_EQ(test::readBackToc(tocPath()).exitCode, 0);
 }
 
+// Whether a process still runs (a zombie waiting for its parent does not).
+bool processRuns(const std::string& pidText) {
+  if (pidText.empty()) return false;
+  std::ifstream stat("/proc/" + pidText + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+std::string firstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+class BurnCancelGuiTest : public BurnGuiTest {
+ protected:
+  QPushButton* cancelButton() { return test::child<QPushButton>(progress(), "cancelButton"); }
+  QString step() { return test::child<QLabel>(progress(), "stepLabel")->text(); }
+  bool backAtTheList() {
+    return QTest::qWaitFor([this] { return window().isVisible() && !progress().isVisible(); }, kWait);
+  }
+  // The files of Scorch's own in the job folder (the lock file is the folder's).
+  std::vector<std::string> jobFiles() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(jobFolder()), ec))
+      if (e.path().filename() != ".lock") names.push_back(e.path().filename().string());
+    return names;
+  }
+  // Starts a burn of B.flac whose write takes a minute and waits until cdrdao writes.
+  void startLongWrite() {
+    qputenv("FAKE_CDRDAO_WRITE_SECONDS", "60");
+    qputenv("FAKE_CDRDAO_PID_FILE", QByteArray::fromStdString(home.file("cdrdao.pid")));
+    start();
+    ASSERT_TRUE(dropFiles({sources->file("B.flac")}));
+    pressBurn();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return memo().contains("Writing track 01"); }, kWait)) << memo().toStdString();
+    ASSERT_EQ(program->core().burnStage(), BurnStage::Writing);
+  }
+};
+
+TEST_F(BurnCancelGuiTest, CancelDuringTheDecodingStopsTheDecoderAndReturnsToTheList) {
+  // A decoder that never ends (a source that never gives its data does the same).
+  const std::string decoder = script("hangdec", "echo partial > \"$3\"\nsleep 300 &\necho $! > \"" +
+                                                    home.file("helper.pid") + "\"\necho $$ > \"" +
+                                                    home.file("decoder.pid") + "\"\nwait\n");
+  test::writeFile(home.file("scorch.ini"),
+                  "[Scorch]\nWriter=/dev/sr0\nTemp=" + home.file("temp") + "/\nFlac=" + decoder + " -d -o %d %s\n");
+  start();
+  ASSERT_TRUE(dropFiles({sources->file("A.wav"), sources->file("B.flac"), sources->file("C.mp3")}));
+  pressBurn();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return fs::exists(home.file("helper.pid")) && fs::exists(home.file("decoder.pid")); }, kWait));
+  ASSERT_TRUE(cancelButton()->isVisible());
+  ASSERT_TRUE(cancelButton()->isEnabled());
+  EXPECT_EQ(cancelButton()->text(), "Cancel");
+  EXPECT_FALSE(test::child<QPushButton>(progress(), "okButton")->isEnabled());
+
+  QTest::mouseClick(cancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(backAtTheList());
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << "nothing is asked before the write";
+  EXPECT_FALSE(processRuns(firstLine(home.file("decoder.pid"))));
+  EXPECT_FALSE(processRuns(firstLine(home.file("helper.pid"))));
+  // Track 1 (a WAV used as it is) counts as decoded; the half-written file of track 2 is gone.
+  EXPECT_EQ(jobFiles(), std::vector<std::string>{});
+  EXPECT_EQ(program->core().disc().decodePosition(), 1);
+  EXPECT_FALSE(fs::exists(cdrdaoLog()));
+  EXPECT_FALSE(program->core().burnBusy());
+}
+
+TEST_F(BurnCancelGuiTest, EscDuringReplayGainStopsItAndRemovesTheDecodedFiles) {
+  script("wavegain", "echo $$ > \"" + home.file("wavegain.pid") + "\"\nexec sleep 300\n");
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nTemp=" + home.file("temp") +
+                                               "/\n[Pre-Processing]\nReplayGain=True\n");
+  start();
+  ASSERT_TRUE(dropFiles({sources->file("A.wav"), sources->file("B.flac")}));
+  pressBurn();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return fs::exists(home.file("wavegain.pid")); }, kWait)) << memo().toStdString();
+  ASSERT_EQ(program->core().burnStage(), BurnStage::ReplayGain);
+  EXPECT_EQ(jobFiles().size(), 2u);
+  QTest::keyClick(&progress(), Qt::Key_Escape);
+  ASSERT_TRUE(backAtTheList());
+  EXPECT_FALSE(processRuns(firstLine(home.file("wavegain.pid"))));
+  EXPECT_EQ(jobFiles(), std::vector<std::string>{});
+  EXPECT_EQ(program->core().disc().decodePosition(), 0);
+  EXPECT_TRUE(fs::exists(sources->file("A.wav")));
+}
+
+TEST_F(BurnCancelGuiTest, CancelDuringTheWriteAsksFirstAndThenStopsCdrdaoInOrder) {
+  startLongWrite();
+  const std::string cdrdao = firstLine(home.file("cdrdao.pid"));
+  // The question's default is No: the write goes on.
+  QTest::mouseClick(cancelButton(), Qt::LeftButton);
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_EQ(Dialogs::shownMessages()[0], "The disc being written will be unusable. Stop the write anyway?");
+  QTest::qWait(300);
+  EXPECT_EQ(program->core().burnStage(), BurnStage::Writing);
+  EXPECT_TRUE(processRuns(cdrdao));
+  EXPECT_TRUE(cancelButton()->isEnabled());
+
+  // Esc asks the same; Yes stops cdrdao with SIGTERM, and what it said is shown.
+  Dialogs::setNextAnswer(QMessageBox::Yes);
+  QTest::keyClick(&progress(), Qt::Key_Escape);
+  ASSERT_EQ(Dialogs::shownMessages().size(), 2);
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  EXPECT_FALSE(processRuns(cdrdao));
+  EXPECT_TRUE(memo().contains("WARNING: Writing/simulation/read-test aborted on user request.")) << memo().toStdString();
+  EXPECT_TRUE(memo().endsWith("ERROR: Writing failed.")) << memo().toStdString();
+  EXPECT_EQ(step(), "The write was stopped, the disc is unusable.");
+  EXPECT_FALSE(cancelButton()->isVisible());
+  // The decoded files are whole: the list can go on a new disc without decoding.
+  EXPECT_TRUE(program->core().disc().reburnReady());
+  QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
+  EXPECT_TRUE(backAtTheList());
+}
+
+TEST_F(BurnCancelGuiTest, AQuitSignalDuringTheWriteWaitsForItsEnd) {
+  startLongWrite();
+  const std::string cdrdao = firstLine(home.file("cdrdao.pid"));
+  std::raise(SIGTERM);  // as a logout would send
+  ASSERT_TRUE(QTest::qWaitFor([this] { return memo().contains("Scorch quits when the write has ended."); }, kWait));
+  QTest::qWait(500);
+  EXPECT_FALSE(program->quitRequested());
+  EXPECT_TRUE(processRuns(cdrdao)) << "the write was broken off";
+  EXPECT_EQ(program->core().burnStage(), BurnStage::Writing);
+  std::raise(SIGHUP);  // said once
+  QTest::qWait(300);
+  EXPECT_EQ(memo().count("Scorch quits when the write has ended."), 1);
+
+  // The write ends (here: stopped by the user after all), and Scorch quits.
+  Dialogs::setNextAnswer(QMessageBox::Yes);
+  QTest::mouseClick(cancelButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return program->quitRequested(); }, kWait)) << memo().toStdString();
+  EXPECT_TRUE(memo().contains("aborted on user request")) << memo().toStdString();
+  EXPECT_FALSE(processRuns(cdrdao));
+}
+
+TEST_F(BurnCancelGuiTest, AProgramGoingAwayDuringTheWriteStopsCdrdaoInOrderAndWaits) {
+  startLongWrite();
+  const std::string cdrdao = firstLine(home.file("cdrdao.pid"));
+  const std::string folder = jobFolder();
+  program.reset();
+  EXPECT_FALSE(processRuns(cdrdao));
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(BurnCancelGuiTest, AfterAFailureTheWindowSaysSoAndCanBeClosed) {
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nTemp=" + home.file("temp") + "/\nFlac=" +
+                                               script("failing-flac", "echo boom\nexit 3\n") + " -d -o %d %s\n");
+  start();
+  ASSERT_TRUE(dropFiles({sources->file("B.flac"), sources->file("C.mp3")}));
+  pressBurn();
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  EXPECT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_EQ(step(), "Failed!");
+  EXPECT_FALSE(cancelButton()->isVisible());
+  QTest::keyClick(&progress(), Qt::Key_Escape);  // Esc is OK once the burn has ended
+  EXPECT_TRUE(backAtTheList());
+}
+
+TEST_F(BurnCancelGuiTest, ASourceReplacedByANamedPipeNeverHangsTheWindow) {
+  const std::string source = home.file("piped.flac");
+  fs::copy_file(sources->file("B.flac"), source);
+  start();
+  ASSERT_TRUE(dropFiles({source}));
+  fs::remove(source);
+  ASSERT_EQ(::mkfifo(source.c_str(), 0644), 0);
+  pressBurn();
+  // Either the burn refuses the pipe, or its decoder waits on it and Cancel ends that.
+  QTest::qWait(1500);
+  if (program->core().burnBusy()) {
+    ASSERT_TRUE(cancelButton()->isEnabled());
+    QTest::mouseClick(cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(backAtTheList());
+  } else {
+    ASSERT_TRUE(waitForOk());
+    QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
+    EXPECT_TRUE(backAtTheList());
+  }
+  EXPECT_FALSE(program->core().burnBusy());
+  EXPECT_EQ(fs::status(source).type(), fs::file_type::fifo);
+}
+
 // Not part of the suite: pictures of the progress window after a burn, in English and in
 // German, for a person to look at. Run on a real display, for instance:
 //   SCORCH_SCREENSHOT_DIR=/tmp/shots xvfb-run -a env QT_QPA_PLATFORM=xcb
@@ -462,6 +654,25 @@ TEST_F(BurnGuiTest, DISABLED_ProgressWindowScreenshots) {
     ASSERT_TRUE(QTest::qWaitFor([] { return !Dialogs::shownMessages().isEmpty(); }, kWait));
     QTest::qWait(100);
     EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-decoder-failed.png"));
+    progress().close();
+
+    // A write being stopped: the drive takes a few seconds to end it in order.
+    test::child<QLineEdit>(program->settingsDialog(), "flacDecoderEdit")->setText("flac --silent -d -o %d %s");
+    qputenv("FAKE_CDRDAO_WRITE_SECONDS", "60");
+    qputenv("FAKE_CDRDAO_STOP_SECONDS", "4");
+    Dialogs::resetForTest();
+    pressBurn();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return memo().contains("Writing track 01"); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return progress().elapsedSeconds() >= 2; }, kWait));
+    Dialogs::setNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(test::child<QPushButton>(progress(), "cancelButton"), Qt::LeftButton);
+    QTest::qWait(1000);
+    EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-stopping-write.png"));
+    ASSERT_TRUE(waitForOk());
+    QTest::qWait(100);
+    EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-write-stopped.png"));
+    qunsetenv("FAKE_CDRDAO_WRITE_SECONDS");
+    qunsetenv("FAKE_CDRDAO_STOP_SECONDS");
     progress().close();
   }
 }

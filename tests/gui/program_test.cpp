@@ -313,9 +313,10 @@ TEST_F(ProgramTest, QuitSignalEndsTheProgramLikeQuitEvenWithADialogOpen) {
   test::writeFile(ini(), "[Scorch]\nTemp=" + dir.path() + "/\n");
   auto program = start();
   program->settingsDialog().close();
+  std::string error;
+  ASSERT_TRUE(program->core().prepareJobFolder(&error)) << error;
   const std::string job = program->core().jobDirectory();
-  ASSERT_EQ(job, dir.path() + "/scorch_temp/");
-  std::filesystem::create_directories(job);
+  ASSERT_EQ(job.rfind(dir.path() + "/scorch-", 0), 0u) << job;
   test::writeFile(job + "01_x.wav", "x");
   bool aboutWasOpen = false;
   QTimer::singleShot(50, [&] { QTest::mouseClick(test::child<QPushButton>(program->main(), "aboutButton"), Qt::LeftButton); });
