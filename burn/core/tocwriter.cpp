@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <system_error>
 
@@ -129,8 +131,17 @@ bool writeTocFile(const std::string& path, const TocDisc& disc, const std::strin
     latin1.tracks.push_back(std::move(out));
   }
 
+  // A TOC file that already reads so is left as it is (a list written again unchanged).
+  const std::string text = tocText(latin1);
+  {
+    std::ifstream existing(path, std::ios::binary);
+    if (existing) {
+      std::string old((std::istreambuf_iterator<char>(existing)), std::istreambuf_iterator<char>());
+      if (old == text) return true;
+    }
+  }
   std::string reason;
-  if (writeFileAtomically(path, tocText(latin1), &reason)) return true;
+  if (writeFileAtomically(path, text, &reason)) return true;
   if (error) *error = "Cannot create file \"" + path + "\". " + reason;
   return false;
 }

@@ -23,7 +23,8 @@ std::string tocWavPath(const std::string& wavPath, const std::string& jobFolder,
 
 // Writes the TOC file `path` for `disc`, whose texts are UTF-8 and whose WAV paths are the
 // decoded files. Links that cdrdao needs go into `jobFolder`. The old file stays as it was
-// on failure; `error` then holds a message naming the file.
+// on failure; `error` then holds a message naming the file. A file that already holds
+// exactly this text is not written again.
 bool writeTocFile(const std::string& path, const TocDisc& disc, const std::string& jobFolder,
                   std::string* error = nullptr);
 

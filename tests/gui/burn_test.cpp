@@ -399,10 +399,12 @@ TEST_F(BurnGuiTest, FailingDecoderStopsWithItsWords) {
   EXPECT_TRUE(shown[0].contains(q(sources->file("B.flac")))) << shown[0].toStdString();
   EXPECT_TRUE(shown[0].contains("boom")) << shown[0].toStdString();
   EXPECT_TRUE(shown[0].contains("3")) << shown[0].toStdString();
-  // The chain stopped there: track 1 finished, no write, OK stays disabled.
+  // The chain stopped there: track 1 finished, no write; the window says it failed and
+  // offers OK.
   EXPECT_TRUE(memo().contains("Finished processing file #1."));
   EXPECT_FALSE(memo().contains("Finished processing file #2."));
-  EXPECT_FALSE(test::child<QPushButton>(progress(), "okButton")->isEnabled());
+  EXPECT_TRUE(test::child<QPushButton>(progress(), "okButton")->isEnabled());
+  EXPECT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), "Failed!");
   EXPECT_TRUE(test::fakeCdrdaoCalls(cdrdaoLog()).empty());
   EXPECT_FALSE(fs::exists(tocPath()));
   EXPECT_FALSE(program->core().disc().reburnReady());
