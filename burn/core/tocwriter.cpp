@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <system_error>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/model/wholefile.h"
 #include "platform/model/atomicfile.h"
 
 namespace scorch {
@@ -133,13 +132,8 @@ bool writeTocFile(const std::string& path, const TocDisc& disc, const std::strin
 
   // A TOC file that already reads so is left as it is (a list written again unchanged).
   const std::string text = tocText(latin1);
-  {
-    std::ifstream existing(path, std::ios::binary);
-    if (existing) {
-      std::string old((std::istreambuf_iterator<char>(existing)), std::istreambuf_iterator<char>());
-      if (old == text) return true;
-    }
-  }
+  const WholeFile existing = readWholeFile(path, text.size() + 1);
+  if (existing.ok() && existing.bytes == text) return true;
   std::string reason;
   if (writeFileAtomically(path, text, &reason)) return true;
   if (error) *error = "Cannot create file \"" + path + "\". " + reason;

@@ -194,9 +194,11 @@ TEST_F(IntakeTest, ClearReturnsToTheStartState) {
 TEST_F(IntakeTest, ClearOnEmptyTableStillEmptiesTheJobDirectory) {
   const std::string job = jobDirectory();
   std::filesystem::create_directories(job);
-  test::writeFile(job + "stale.wav", "x");
+  test::writeFile(job + "01_stale.wav", "x");
+  test::writeFile(job + "notes.txt", "not Scorch's");
   clear();
-  EXPECT_TRUE(std::filesystem::is_empty(job));
+  EXPECT_FALSE(std::filesystem::exists(job + "01_stale.wav"));
+  EXPECT_TRUE(std::filesystem::exists(job + "notes.txt"));  // only Scorch's own files go
   EXPECT_EQ(disc.trackCount(), 0);
 }
 

@@ -629,12 +629,14 @@ TEST_F(BurnGuiTest, DISABLED_ProgressWindowScreenshots) {
                                                  "/\nLanguage=" + language + "\n");
     start();
     ASSERT_TRUE(dropFiles(mixedList()));
+    // A write of a few seconds, so that the count has run when it ends.
+    qputenv("FAKE_CDRDAO_WRITE_SECONDS", "4");
     pressBurn();
     ASSERT_TRUE(QTest::qWaitFor([this] { return test::child<QPlainTextEdit>(progress(), "log")->blockCount() >= 3; }, kWait));
     QTest::qWait(100);
     EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + "-decoding.png"));
     ASSERT_TRUE(waitForOk());
-    ASSERT_TRUE(QTest::qWaitFor([this] { return progress().elapsedSeconds() >= 3; }, kWait));
+    qunsetenv("FAKE_CDRDAO_WRITE_SECONDS");
     QTest::qWait(100);
     EXPECT_TRUE(shot().save(folder + "/progress-" + suffix + ".png"));
     QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
