@@ -114,7 +114,7 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
   }
   intake.drop(absolute);
   if (disc.trackCount() == 0) {
-    errors << "None of the files given can be written to a disc.\n";
+    errors << strings.text(TextId::NoFilesForDisc) << '\n';
     return 1;
   }
 
@@ -122,7 +122,7 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
   b.writeDisc = command != BurnCommand::Toc;
   b.simulate = command == BurnCommand::Simulate;
   if (b.writeDisc && b.writerId.empty()) {
-    errors << "No writer is chosen: choose one in the settings of the Scorch window first.\n";
+    errors << strings.text(TextId::NoWriterChosen) << '\n';
     return 1;
   }
   if (const std::optional<std::string> problem = notEnoughRoom(disc, b, strings)) {
@@ -130,8 +130,7 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     return 1;
   }
   if (b.writeDisc && longerThanCd(disc))
-    errors << "The list plays " << secsToTime(disc.seconds())
-           << ", longer than 80 minutes: it may not fit on the disc.\n";
+    errors << strings.text(TextId::ListTooLong, {secsToTime(disc.seconds())}) << '\n';
 
   ToolRunner runner;
   ConsoleBurnObserver observer(errors);

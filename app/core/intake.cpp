@@ -46,8 +46,8 @@ void Intake::drop(std::vector<std::string> paths) {
   skipped_.clear();
   for (const auto& path : files) dispatchFile(path, lowerAscii(extensionOf(path)));
   if (playlistsRefused_ > 0)
-    observer_.errorRaised("The playlists name each other too often: " + std::to_string(playlistsRefused_) +
-                          " more were not read after " + std::to_string(kMaxPlaylistsPerDrop) + ".");
+    observer_.errorRaised(strings_.text(TextId::PlaylistsTooDeep, {std::to_string(playlistsRefused_),
+                                                                   std::to_string(kMaxPlaylistsPerDrop)}));
   if (!skipped_.empty()) observer_.filesSkipped(std::exchange(skipped_, {}));
 }
 
@@ -203,7 +203,7 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
     dispatchFile(entry, ext);
   }
   if (!remote.empty()) {
-    std::string message = "Skipped in the playlist \"" + path + "\", not files on this computer:";
+    std::string message = strings_.text(TextId::RemoteEntriesSkipped, {path});
     for (const std::string& entry : remote) message += "\n" + entry;
     observer_.errorRaised(message);
   }
@@ -213,8 +213,7 @@ void Intake::takeWebPage(const std::string& path) {
   if (renamesWebPages_) return renameWebPage(path);
   const std::string target = webPageTarget(path);
   if (!target.empty())
-    observer_.messageRaised("Not renamed: the web page \"" + path + "\" (a drop on the window renames it \"" +
-                            target + "\").");
+    observer_.messageRaised(strings_.text(TextId::WebPageNotRenamed, {path, target}));
 }
 
 }  // namespace scorch

@@ -67,7 +67,7 @@ std::optional<std::string> ProgramCore::writePlayList(const std::vector<int>& ro
   const std::string path = programFolder() + "scorch.m3u";
   std::string why;
   if (!writeFileAtomically(path, playListText(disc_, rows), &why)) {
-    if (error) *error = "Cannot create file \"" + path + "\". " + why;
+    if (error) *error = strings_.text(TextId::CannotCreateNamedFile, {path}) + " " + why;
     return std::nullopt;
   }
   return path;

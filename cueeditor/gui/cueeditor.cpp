@@ -356,7 +356,7 @@ bool CueEditorWindow::openCueFile(const QString& path) {
   const std::string file = pathBytes(path);
   const WholeFile read = readWholeFile(file, kMaxSheetBytes);
   if (!read.ok()) {
-    showFileError("Cannot open file \"" + file + "\". " + read.error);
+    showFileError(texts_.text(TextId::CannotOpenNamedFile, {file}) + " " + read.error);
     return false;
   }
   const SheetText sheet = readSheetText(read.bytes);
@@ -384,7 +384,7 @@ bool CueEditorWindow::save() {
   const std::string bytes = sheetBytes(lines(), form_, &written);
   std::string error;
   if (!writeFileAtomically(file, bytes, &error)) {
-    showFileError("Cannot create file \"" + file + "\". " + error);
+    showFileError(texts_.text(TextId::CannotCreateNamedFile, {file}) + " " + error);
     return false;
   }
   form_ = written;
@@ -397,15 +397,15 @@ void CueEditorWindow::undo() { sheetEdit_->undo(); }
 
 void CueEditorWindow::applyChanges() {
   const bool replace = replaceBox_->isChecked();
-  const bool paths = fileNamesOnlyBox_->isChecked();
-  if (sheetOpen_ && (replace || paths)) {
+  const bool namesOnly = fileNamesOnlyBox_->isChecked();
+  if (sheetOpen_ && (replace || namesOnly)) {
     const std::vector<std::string> before = lines();
     std::vector<std::string> after = before;
     const std::string from = replaceFromEdit_->text().toStdString();
     const std::string to = replaceToEdit_->text().toStdString();
     for (std::string& line : after) {
       if (replace) line = replaceAll(line, from, to, caseSensitiveBox_->isChecked());
-      if (paths) line = withoutFolders(line);
+      if (namesOnly) line = withoutFolders(line);
     }
     if (after != before) setLines(after, true);
   }
@@ -419,11 +419,11 @@ void CueEditorWindow::splitIntoTracks() {
     const std::string file = folder + sheet.fileName;
     std::string error;
     if (!isPlainFileName(sheet.fileName)) {
-      error = "A file name cannot hold the character \"/\".";
+      error = texts_.text(TextId::SlashInFileName);
     } else if (writeFileAtomically(file, sheetBytes(sheet.lines, form_), &error)) {
       continue;
     }
-    showFileError("Cannot create file \"" + file + "\". " + error);
+    showFileError(texts_.text(TextId::CannotCreateNamedFile, {file}) + " " + error);
     return;
   }
 }

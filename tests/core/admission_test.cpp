@@ -201,13 +201,12 @@ TEST(Admission, TitlesPerformersDiscFieldsAndLengths) {
     const std::string path = b.copy(c.fixture, c.name);
     b.intake.drop({path});
     ASSERT_EQ(b.disc.trackCount(), 1);
-    ASSERT_EQ(b.disc.trackCount(), 1);
     const Track& e = b.track(1);
     EXPECT_EQ(e.title, c.title);
     EXPECT_EQ(e.performer, c.performer);
     EXPECT_EQ(e.sourceFile, path);
     EXPECT_EQ(e.fileType, lowerAscii(extensionOf(c.name)));
-    EXPECT_EQ(twoDigits(1), "01");
+    EXPECT_EQ(b.numberText(1), "01");
     EXPECT_EQ(b.track(1).title, c.title);
     EXPECT_EQ(b.lengthText(1), c.length);
     EXPECT_EQ(b.discLengthText(), c.length);
@@ -271,7 +270,6 @@ TEST(Admission, FilesThatFailTheirChecksAreSkippedSilently) {
     Bench b;
     b.intake.drop({b.write(c.name, c.bytes)});
     EXPECT_EQ(b.disc.trackCount(), 0);
-    EXPECT_EQ(b.disc.trackCount(), 0);
     EXPECT_EQ(b.disc.seconds(), 0);
     EXPECT_EQ(b.disc.artist(), "");
     EXPECT_EQ(b.disc.title(), "");
@@ -286,7 +284,7 @@ TEST_F(AdmissionTest, SkippedFilesTakeNoTrackNumber) {
   ASSERT_EQ(disc.trackCount(), 2);
   EXPECT_EQ(track(1).title, "Ogg Title");
   EXPECT_EQ(track(2).title, "Wv Title");
-  EXPECT_EQ(twoDigits(2), "02");
+  EXPECT_EQ(numberText(2), "02");
   EXPECT_EQ(disc.seconds(), 2);
   EXPECT_TRUE(errors.str().empty());
 }

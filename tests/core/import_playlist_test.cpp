@@ -149,8 +149,8 @@ TEST_F(PlaylistImportTest, M3uFixtureAddsItsFilesInListOrder) {
   EXPECT_EQ(disc.title(), "Listed Sheet");
   EXPECT_TRUE(disc.fixedOrder());
   EXPECT_EQ(track(1).title, "Alpha");
-  EXPECT_EQ(twoDigits(1), "01");
-  EXPECT_EQ(twoDigits(4), "04");
+  EXPECT_EQ(numberText(1), "01");
+  EXPECT_EQ(numberText(4), "04");
 }
 
 TEST_F(PlaylistImportTest, PlsFixture) {

@@ -335,7 +335,6 @@ TEST(CueSheet, Failures) {
     EXPECT_EQ(p.failure, c.failure) << c.name;
     EXPECT_EQ(p.file, c.file) << c.name;
     EXPECT_TRUE(p.tracks.empty()) << c.name;
-    EXPECT_TRUE(p.tracks.empty()) << c.name;
   }
   FakeFiles files{{{"/cues/a.wav", "100"}}, {}};
   const CueImportPlan bad = plan("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 0x:00:00\n", files);

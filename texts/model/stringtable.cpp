@@ -177,6 +177,15 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
     /* 137 */ "not 44.1 kHz audio",
     /* 138 */ "larger than 16 MB, not read",
     /* 139 */ "not a valid playlist",
+    /* 140 */ "The playlists name each other too often: %1 more were not read after %2.",
+    /* 141 */ "Skipped in the playlist \"%1\", not files on this computer:",
+    /* 142 */ "Not renamed: the web page \"%1\" (a drop on the window renames it \"%2\").",
+    /* 143 */ "Cannot create file \"%1\".",
+    /* 144 */ "Cannot open file \"%1\".",
+    /* 145 */ "A file name cannot hold the character \"/\".",
+    /* 146 */ "None of the files given can be written to a disc.",
+    /* 147 */ "No writer is chosen: choose one in the settings of the Scorch window first.",
+    /* 148 */ "The list plays %1, longer than 80 minutes: it may not fit on the disc.",
   };
   return texts;
 }
@@ -202,6 +211,22 @@ std::string StringTable::text(int n) const {
     text = std::move(broken);
   }
   return text;
+}
+
+std::string StringTable::text(TextId id, std::initializer_list<std::string_view> values) const {
+  const std::string pattern = text(id);
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+    const auto number = static_cast<std::size_t>(next - '1');
+    if (pattern[i] == '%' && next >= '1' && next <= '9' && number < values.size()) {
+      out += *(values.begin() + number);
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
 }
 
 void StringTable::loadLanguageText(std::string_view bytes) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@ namespace scorch {
 
 class StringTable {
  public:
-  static constexpr int kTextCount = 140;
+  static constexpr int kTextCount = 149;
   // What a "|" becomes in the two multi-line hints (strings 72 and 107), and the line
   // break inside the built-in texts.
   static constexpr std::string_view kLineBreak = "\r\n";
@@ -43,6 +44,8 @@ class StringTable {
   std::string text(int n) const;
   // The same by name; what the program uses.
   std::string text(TextId id) const { return text(static_cast<int>(id)); }
+  // The same with "%1", "%2", ... replaced by the values in order (file names, counts).
+  std::string text(TextId id, std::initializer_list<std::string_view> values) const;
 
   // Refills loadedTexts from languageFolder/languageName.lng. A missing or unreadable
   // file empties loadedTexts (the built-in texts rule) and gives false.

@@ -145,6 +145,15 @@ enum class TextId : int {
   SkipNotCdRate = 137,  // not 44.1 kHz audio
   SkipTooLarge = 138,  // larger than 16 MB, not read
   SkipNotPlaylist = 139,  // not a valid playlist
+  PlaylistsTooDeep = 140,  // The playlists name each other too often: %1 more were not read after %2.
+  RemoteEntriesSkipped = 141,  // Skipped in the playlist "%1", not files on this computer:
+  WebPageNotRenamed = 142,  // Not renamed: the web page "%1" (a drop on the window renames it "%2").
+  CannotCreateNamedFile = 143,  // Cannot create file "%1".
+  CannotOpenNamedFile = 144,  // Cannot open file "%1".
+  SlashInFileName = 145,  // A file name cannot hold the character "/".
+  NoFilesForDisc = 146,  // None of the files given can be written to a disc.
+  NoWriterChosen = 147,  // No writer is chosen: choose one in the settings of the Scorch window first.
+  ListTooLong = 148,  // The list plays %1, longer than 80 minutes: it may not fit on the disc.
 };
 
 }  // namespace scorch
