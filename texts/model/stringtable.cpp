@@ -177,6 +177,11 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 137 */ "not 44.1 kHz audio",
     /* 138 */ "larger than 16 MB, not read",
     /* 139 */ "not a valid playlist",
+    /* 140 */ "DSD audio",
+    /* 141 */ "RF64 is not read",
+    /* 142 */ "too short to hold audio",
+    /* 143 */ "no audio track",
+    /* 144 */ "lists no files",
   };
   return texts;
 }

@@ -145,6 +145,11 @@ enum class TextId : int {
   SkipNotCdRate = 137,  // not 44.1 kHz audio
   SkipTooLarge = 138,  // larger than 16 MB, not read
   SkipNotPlaylist = 139,  // not a valid playlist
+  SkipDsdAudio = 140,  // DSD audio
+  SkipRf64 = 141,  // RF64 is not read
+  SkipTooShort = 142,  // too short to hold audio
+  SkipNoAudioTrack = 143,  // no audio track
+  SkipEmptyPlaylist = 144,  // lists no files
 };
 
 }  // namespace scorch
