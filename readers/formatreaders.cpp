@@ -196,13 +196,14 @@ AudioInfo readMp4(ReaderSet& readers, ByteSource& source) {
   // A file smaller than the reader's first block is not read.
   refuseShort(info, source, Mp4File::blockSize(source.size()));
   // The list counts whole seconds of the media header's duration, the remainder dropped.
-  // An audio track's media time scale is its sample rate, its duration its samples.
+  // An audio track's media time scale is mostly its sample rate, its duration then its
+  // samples (not so for HE-AAC, whose header keeps the core rate, half the decoded one).
+  info.properties.sampleRate = mp4.outputRate != 0 ? mp4.outputRate : mp4.timeScale;
   if (mp4.isValid()) {
     info.properties.listSeconds = static_cast<std::int32_t>(
         std::min<std::uint64_t>(mp4.duration / mp4.timeScale, std::numeric_limits<std::int32_t>::max()));
-    info.properties.samples = mp4.duration;
+    if (info.properties.sampleRate == mp4.timeScale) info.properties.samples = mp4.duration;
   }
-  info.properties.sampleRate = mp4.outputRate != 0 ? mp4.outputRate : mp4.timeScale;
   info.tags.comments = TagFields{mp4.name, mp4.artist, mp4.album};
   return info;
 }
