@@ -153,10 +153,11 @@ TEST_F(PlaylistImportTest, PlaylistsThatNameNoFileSaySo) {
   intake.drop(std::vector<std::string>(std::begin(lists), std::end(lists)));
   EXPECT_EQ(errors.str(), "");
   EXPECT_EQ(sources(), (std::vector<std::string>{dir.file("a.wav")}));
+  // In the drop's order, by name.
   EXPECT_EQ(skipped, (std::vector<SkippedFile>{{lists[0], SkipReason::EmptyPlaylist},
                                                {lists[1], SkipReason::EmptyPlaylist},
-                                               {lists[2], SkipReason::EmptyPlaylist},
-                                               {lists[3], SkipReason::EmptyPlaylist}}));
+                                               {lists[3], SkipReason::EmptyPlaylist},
+                                               {lists[2], SkipReason::EmptyPlaylist}}));
   EXPECT_NE(skippedFilesMessage(skipped, strings).find(lists[1] + ": lists no files"), std::string::npos);
 }
 
