@@ -31,12 +31,14 @@ class WildFilesTest : public ::testing::Test, public test::IntakeHarness {
     test::writeFile(path, bytes);
     return path;
   }
-  // A WAV file made by sox: `seconds` of a tone at 44100 Hz.
+  // A WAV file made by sox: `seconds` of a tone at 44100 Hz, with the plain 16-byte format
+  // chunk (sox's "wavpcm"; its "wav" writes the extensible format for more than 16 bits).
   std::string soxWav(const std::string& name, int channels, int bits, double seconds) {
     const std::string path = dir.file(name);
     std::string out;
     const int rc = test::run({"sox", "-D", "-n", "-r", "44100", "-c", std::to_string(channels), "-b",
-                              std::to_string(bits), path, "synth", std::to_string(seconds), "sine", "440", "vol", "0.1"},
+                              std::to_string(bits), "-t", "wavpcm", path, "synth", std::to_string(seconds), "sine",
+                              "440", "vol", "0.1"},
                              &out);
     EXPECT_EQ(rc, 0) << out;
     return path;
@@ -75,6 +77,7 @@ TEST_F(WildFilesTest, LengthsAndTitles) {
       // WAV: the data size over the block align and the rate, whatever the sample size.
       {soxWav("eight.wav", 2, 8, 2.0), "8-bit.wav", "8-bit", "", "00:02"},
       {soxWav("twentyfour.wav", 2, 24, 10.0), "24-bit.wav", "24-bit", "", "00:10"},
+      {soxWav("twentyfour-short.wav", 2, 24, 2.0), "24-bit short.wav", "24-bit short", "", "00:02"},
       {soxWav("sixteen.wav", 2, 16, 3.0), "16-bit.wav", "16-bit", "", "00:03"},
       // Musepack before version 7 is always 44.1 kHz: 1010 frames of 1152 samples are
       // 26.4 s (not 36.4 s at the 32 kHz that byte 10 would say).
@@ -100,7 +103,10 @@ TEST_F(WildFilesTest, LengthsAndTitles) {
     std::filesystem::copy_file(c.fixture, path, std::filesystem::copy_options::overwrite_existing);
     h.intake.drop({path});
     EXPECT_TRUE(h.skipped.empty()) << (h.skipped.empty() ? "" : skippedFilesMessage(h.skipped, h.strings));
-    ASSERT_EQ(h.disc.trackCount(), 1);
+    if (h.disc.trackCount() != 1) {
+      ADD_FAILURE() << "not admitted";
+      continue;
+    }
     EXPECT_EQ(h.track(1).title, c.title);
     EXPECT_EQ(h.track(1).performer, c.performer);
     EXPECT_EQ(h.lengthText(1), c.length);
