@@ -28,7 +28,9 @@ AudioInfo load(Reader& reader, ByteSource& source) {
   AudioInfo info;
   info.outcome = reader.isValid() ? ReadOutcome::Read : ReadOutcome::NotUnderstood;
   info.partial = info.outcome == ReadOutcome::Read && !loaded;
-  info.properties.seconds = reader.lengthSeconds();
+  // A file that is not usable has no length (a reader's own value may then be anything,
+  // a negative count over a rate among them).
+  info.properties.seconds = info.outcome == ReadOutcome::Read ? reader.lengthSeconds() : 0.0;
   info.properties.listSeconds = roundedSeconds(info.properties.seconds);
   return info;
 }
