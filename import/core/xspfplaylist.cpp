@@ -55,7 +55,7 @@ std::string locationPath(const std::string& location, const std::optional<QUrl>&
     if (resolved.isValid() && !resolved.scheme().isEmpty()) return resolved.toString().toStdString();
   }
   // A location is a URI: a relative one is percent-escaped like any other.
-  return PlaylistEntryPath(uriKind(location) == UriKind::Path ? percentDecoded(location) : location, playlistPath);
+  return playlistEntryPath(uriKind(location) == UriKind::Path ? percentDecoded(location) : location, playlistPath);
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST(WildFilesTexts, ReasonsInEnglishAndGerman) {
             "These files were not added:\n/a.wv: DSD audio\n/b.wav: RF64 is not read\n/c.flac: too short to hold "
             "audio\n/d.mp4: no audio track\n/e.pls: lists no files\n/f.wav: not a stereo file");
   StringTable german;
-  ASSERT_TRUE(german.LoadLanguageFile(std::string(SCORCH_SOURCE_DIR) + "/Language", "German"));
+  ASSERT_TRUE(german.loadLanguageFile(std::string(SCORCH_SOURCE_DIR) + "/Language", "German"));
   const std::string message = skippedFilesMessage(files, german);
   for (const char* text : {"/a.wv: DSD-Audio", "/b.wav: RF64 wird nicht gelesen", "/c.flac: zu kurz, um Audio zu enthalten",
                            "/d.mp4: keine Tonspur", "/e.pls: nennt keine Dateien"})
