@@ -75,6 +75,11 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::NotCdRate: reason = TextId::SkipNotCdRate; break;
       case SkipReason::TooLarge: reason = TextId::SkipTooLarge; break;
       case SkipReason::NotPlaylist: reason = TextId::SkipNotPlaylist; break;
+      case SkipReason::DsdAudio: reason = TextId::SkipDsdAudio; break;
+      case SkipReason::Rf64: reason = TextId::SkipRf64; break;
+      case SkipReason::TooShort: reason = TextId::SkipTooShort; break;
+      case SkipReason::NoAudioTrack: reason = TextId::SkipNoAudioTrack; break;
+      case SkipReason::EmptyPlaylist: reason = TextId::SkipEmptyPlaylist; break;
     }
     message += "\n" + skipped[i].path + ": " + strings.text(reason);
     if (!skipped[i].detail.empty()) message += " (" + skipped[i].detail + ")";
@@ -184,6 +189,7 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
     case PlaylistProblem::Unreadable: return skip(path, SkipReason::Unreadable);
     case PlaylistProblem::TooLarge: return skip(path, SkipReason::TooLarge);
     case PlaylistProblem::Invalid: return skip(path, SkipReason::NotPlaylist, reading.detail);
+    case PlaylistProblem::Empty: return skip(path, SkipReason::EmptyPlaylist);
   }
   std::vector<std::string> remote;
   for (const std::string& entry : reading.paths) {

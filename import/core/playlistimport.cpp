@@ -45,6 +45,7 @@ PlaylistReading readPlaylist(const std::string& path, PlaylistType type) {
       // The reader says only that it failed: a file that opens is not understood.
       return refused(FileSource::open(path) ? PlaylistProblem::Invalid : PlaylistProblem::Unreadable);
     }
+    if (fpl.entryCount == 0) return refused(PlaylistProblem::Empty);
     for (std::uint32_t i = 1; i <= fpl.entryCount; ++i) {
       std::string entry = fpl.entry(i);
       if (lowerAscii(extensionOf(entry)) != ".cue") reading.paths.push_back(std::move(entry));
@@ -70,6 +71,7 @@ PlaylistReading readPlaylist(const std::string& path, PlaylistType type) {
     }
     case PlaylistType::Fpl: break;
   }
+  if (reading.paths.empty()) reading.problem = PlaylistProblem::Empty;
   return reading;
 }
 

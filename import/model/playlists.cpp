@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "disc/model/timetext.h"
 #include "import/model/textlines.h"
@@ -48,15 +49,18 @@ std::string playlistEntryPath(std::string_view entry, std::string_view playlistP
 std::vector<std::string> m3uEntryPaths(std::string_view bytes, std::string_view playlistPath) {
   std::vector<std::string> paths;
   for (const std::string& line : splitTextLines(decodeTextByLine(bytes))) {
-    // "#EXTM3U", "#EXTINF:..." and other comment lines name no file.
-    if (line.empty() || line.front() == '#') continue;
+    // "#EXTM3U", "#EXTINF:..." and other comment lines name no file, also when blanks or
+    // tabs stand before the "#".
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (line.empty() || (first != std::string::npos && line[first] == '#')) continue;
     paths.push_back(playlistEntryPath(line, playlistPath));
   }
   return paths;
 }
 
 std::vector<std::string> plsEntryPaths(const IniFile& pls, std::string_view playlistPath) {
-  std::int32_t count = 0;
+  // Without NumberOfEntries (station lists often leave it out) every FileN key counts.
+  std::optional<std::int32_t> count;
   if (const auto text = pls.read("playlist", "NumberOfEntries")) {
     try {
       count = strToInt(*text);
@@ -66,10 +70,10 @@ std::vector<std::string> plsEntryPaths(const IniFile& pls, std::string_view play
   }
   // One pass over the section: the value of each FileN, the first where a key stands twice.
   std::map<long long, std::string> byNumber;
-  if (count >= 0) {
+  if (count.value_or(0) >= 0) {
     for (auto& [key, value] : pls.entries("playlist")) {
       const long long n = fileKeyNumber(key);
-      if (n >= 0 && n <= count) byNumber.emplace(n, std::move(value));
+      if (n >= 0 && (!count || n <= *count)) byNumber.emplace(n, std::move(value));
     }
   }
   std::vector<std::string> paths;

@@ -186,6 +186,11 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
     /* 146 */ "None of the files given can be written to a disc.",
     /* 147 */ "No writer is chosen: choose one in the settings of the Scorch window first.",
     /* 148 */ "The list plays %1, longer than 80 minutes: it may not fit on the disc.",
+    /* 149 */ "DSD audio",
+    /* 150 */ "RF64 is not read",
+    /* 151 */ "too short to hold audio",
+    /* 152 */ "no audio track",
+    /* 153 */ "lists no files",
   };
   return texts;
 }

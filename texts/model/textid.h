@@ -154,6 +154,11 @@ enum class TextId : int {
   NoFilesForDisc = 146,  // None of the files given can be written to a disc.
   NoWriterChosen = 147,  // No writer is chosen: choose one in the settings of the Scorch window first.
   ListTooLong = 148,  // The list plays %1, longer than 80 minutes: it may not fit on the disc.
+  SkipDsdAudio = 149,  // DSD audio
+  SkipRf64 = 150,  // RF64 is not read
+  SkipTooShort = 151,  // too short to hold audio
+  SkipNoAudioTrack = 152,  // no audio track
+  SkipEmptyPlaylist = 153,  // lists no files
 };
 
 }  // namespace scorch
