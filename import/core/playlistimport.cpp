@@ -57,7 +57,10 @@ PlaylistReading ReadPlaylist(const std::string& path, PlaylistType type) {
   if (!file.ok()) return refused(PlaylistProblem::Unreadable);
   switch (type) {
     case PlaylistType::M3u:
-      reading.paths = M3uEntryPaths(file.bytes, path);
+      reading.paths = M3uEntryPaths(file.bytes, path, [](const std::string& entry) {
+        std::error_code ec;
+        return entry.find('\0') == std::string::npos && fs::exists(fs::path(entry), ec);
+      });
       break;
     case PlaylistType::Pls:
       reading.paths = PlsEntryPaths(IniFile::fromText(file.bytes), path);

@@ -16,16 +16,16 @@ TEST(CdrdaoCommand, WriteLinesForEveryOptionSet) {
     const char* display;
   } cases[] = {
       {false, true, true,
-       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --reload --overburn --speed 16 -n --buffers 256 "
+       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --reload --speed 16 -n --buffers 256 "
        "\"/home/u/scorch/scorch.toc\""},
       {true, true, true,
-       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --eject --reload --overburn --speed 16 -n "
+       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --eject --reload --speed 16 -n "
        "--buffers 256 \"/home/u/scorch/scorch.toc\""},
       {false, false, true,
-       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --multi --reload --overburn --speed 16 -n "
+       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --multi --reload --speed 16 -n "
        "--buffers 256 \"/home/u/scorch/scorch.toc\""},
       {true, false, false,
-       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x00200000 --eject --multi --reload --overburn "
+       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x00200000 --eject --multi --reload "
        "--speed 16 -n --buffers 256 \"/home/u/scorch/scorch.toc\""},
   };
   for (const auto& c : cases) {

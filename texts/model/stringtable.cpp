@@ -177,6 +177,21 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 137 */ "not 44.1 kHz audio",
     /* 138 */ "larger than 16 MB, not read",
     /* 139 */ "not a valid playlist",
+    /* 140 */ "the decoded file is shorter than the source.",
+    /* 141 */ "the decoded file is longer than the source.",
+    /* 142 */ "Expected:",
+    /* 143 */ "Decoded:",
+    /* 144 */ "Decoder command:",
+    /* 145 */ "the source is missing or is no longer a regular file.",
+    /* 146 */ "the decoder program was not found:",
+    /* 147 */ "Check this decoder in Settings, Decoders:",
+    /* 148 */ "No CD writer is chosen. Choose one in the settings.",
+    /* 149 */ "A CD holds at most 99 tracks; the list has",
+    /* 150 */ "Tracks shorter than 4 seconds cannot be written:",
+    /* 151 */ "The list is longer than the disc in the writer holds (list / disc):",
+    /* 152 */ "The list is longer than any CD holds (at most 99:59):",
+    /* 153 */ "The catalog number is not 13 digits and is left out:",
+    /* 154 */ "These ISRC codes are not of the form CCOOOYYSSSSS and are left out:",
   };
   return texts;
 }

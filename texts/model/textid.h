@@ -145,6 +145,21 @@ enum class TextId : int {
   SkipNotCdRate = 137,  // not 44.1 kHz audio
   SkipTooLarge = 138,  // larger than 16 MB, not read
   SkipNotPlaylist = 139,  // not a valid playlist
+  DecodedTooShort = 140,  // the decoded file is shorter than the source.
+  DecodedTooLong = 141,  // the decoded file is longer than the source.
+  ExpectedLength = 142,  // Expected:
+  DecodedLength = 143,  // Decoded:
+  DecoderCommandLabel = 144,  // Decoder command:
+  SourceNotRegular = 145,  // the source is missing or is no longer a regular file.
+  DecoderNotFound = 146,  // the decoder program was not found:
+  CheckDecoderSetting = 147,  // Check this decoder in Settings, Decoders:
+  NoWriterChosen = 148,  // No CD writer is chosen. Choose one in the settings.
+  TooManyTracks = 149,  // A CD holds at most 99 tracks; the list has
+  TracksTooShort = 150,  // Tracks shorter than 4 seconds cannot be written:
+  LongerThanDisc = 151,  // The list is longer than the disc in the writer holds (list / disc):
+  LongerThanAnyCd = 152,  // The list is longer than any CD holds (at most 99:59):
+  InvalidCatalog = 153,  // The catalog number is not 13 digits and is left out:
+  InvalidIsrc = 154,  // These ISRC codes are not of the form CCOOOYYSSSSS and are left out:
 };
 
 }  // namespace scorch
