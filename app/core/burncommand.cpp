@@ -103,6 +103,8 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     return 1;
   }
 
+  // Messages in the language the window speaks.
+  strings.LoadLanguageFile(languageFolder(), settings.values().Language);
   StreamMessages messages(errors, &strings);
   Intake intake(disc, strings, messages);
   intake.setRenamesWebPages(false);  // only a drop on the window renames web pages

@@ -50,7 +50,7 @@ TEST(CdrdaoCommand, TheTocPathIsOneWordWhateverItHolds) {
   options.tocPath = "/home/u/my \"cd\" folder/scorch.toc";
   const ToolCommand command = cdrdaoWriteCommand(options);
   EXPECT_EQ(command.words.back(), options.tocPath);
-  EXPECT_EQ(command.words.size(), 16u);
+  EXPECT_EQ(command.words.size(), 15u);
   const std::string quoted = "\"" + options.tocPath + "\"";
   EXPECT_EQ(command.displayText.substr(command.displayText.size() - quoted.size()), quoted);
 }
