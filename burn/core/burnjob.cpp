@@ -305,12 +305,14 @@ void BurnJob::makeCdAudio(int index, std::string source, std::string target) {
     thread->deleteLater();
     const std::string& command = commands_[static_cast<std::size_t>(index)];
     const std::string commandLine = command.empty() ? std::string() : "\n" + text(TextId::DecoderCommandLabel) + " " + command;
-    if (!result->ok()) {
-      trackFailed(index, trackFailure(index) + text(TextId::NoCdAudio) + " " + result->error + commandLine, true);
-      return;
-    }
+    // A decoded file that is short (or empty) is told as such, whether or not it could
+    // be converted.
     if (const std::optional<std::string> problem = lengthProblem(index, *result)) {
       trackFailed(index, trackFailure(index) + *problem + commandLine, true);
+      return;
+    }
+    if (!result->ok()) {
+      trackFailed(index, trackFailure(index) + text(TextId::NoCdAudio) + " " + result->error + commandLine, true);
       return;
     }
     trackDecoded(index, target, true);
@@ -322,8 +324,10 @@ void BurnJob::makeCdAudio(int index, std::string source, std::string target) {
 // the decoded file must play as long as the source's header says.
 std::optional<std::string> BurnJob::lengthProblem(int index, const ConversionResult& result) const {
   const SourceLength& expected = expected_[static_cast<std::size_t>(index)];
-  const std::uint64_t decoded =
-      result.outcome == ConversionResult::Outcome::Converted ? result.framesWritten : result.source.frameCount;
+  if (!result.source.valid || result.source.sampleRate == 0) return std::nullopt;  // told by the conversion
+  const std::uint64_t decoded = result.outcome == ConversionResult::Outcome::Converted
+                                    ? result.framesWritten
+                                    : cdFrameCount(result.source.frameCount, result.source.sampleRate);
   std::uint64_t want = 0;
   if (expected.cdSamples) want = *expected.cdSamples;
   const std::uint64_t tolerance = decodedLengthTolerance(expected);

@@ -41,9 +41,9 @@ std::vector<std::uint64_t> filesToDecode(const Disc& disc, const BurnSettings& s
   return files;
 }
 
-// "mm:ss" of CD frames, the frames rounded up to the next second.
+// "mm:ss:ff" of CD frames.
 std::string framesText(std::uint64_t frames) {
-  return SecsToTime(static_cast<std::int32_t>(std::min<std::uint64_t>((frames + 74) / 75, INT32_MAX)));
+  return FramesToTime(static_cast<std::int32_t>(std::min<std::uint64_t>(frames, INT32_MAX)));
 }
 
 }  // namespace

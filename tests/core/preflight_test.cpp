@@ -99,9 +99,9 @@ TEST_F(PreflightTest, TheLengthAgainstTheDisc) {
   const Case cases[] = {
       {4800, std::nullopt, "", false},                  // 80 minutes fit any CD-R of 80
       {84 * 60, std::nullopt, "", true},                // unknown disc: the user is asked
-      {84 * 60, eightyMinutes, "The list is longer than the disc in the writer holds (list / disc): 84:00 / 79:57", false},
+      {84 * 60, eightyMinutes, "The list is longer than the disc in the writer holds (list / disc): 84:00:00 / 79:57:74", false},
       {84 * 60, ninetyMinutes, "", false},              // a 90-minute disc holds it: nothing to ask
-      {101 * 60, std::nullopt, "The list is longer than any CD holds (at most 99:59): 101:00", false},
+      {101 * 60, std::nullopt, "The list is longer than any CD holds (at most 99:59): 101:00:00", false},
       {101 * 60, ninetyMinutes, "The list is longer than any CD holds", false},
   };
   for (const Case& c : cases) {

@@ -140,7 +140,7 @@ TEST_F(BurnGuiTest, AListNoDiscTakesIsRefusedBeforeAnythingStarts) {
             0);
   script("logflac", "echo \"$1\" >> \"" + home.file("decoded.log") + "\"\nexec flac -s -d -f -o \"$2\" \"$1\"\n");
   test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nTemp=" + home.file("temp") +
-                                               "/\n[VIDuzuri]\nFlac=logflac %s %d\n");
+                                               "/\nFlac=logflac %s %d\n");
   start();
   ASSERT_TRUE(dropFiles({sources->file("B.flac"), shortTrack}));
   pressBurn();
