@@ -104,7 +104,7 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
   }
 
   // Messages in the language the window speaks.
-  strings.LoadLanguageFile(languageFolder(), settings.values().Language);
+  strings.loadLanguageFile(languageFolder(), settings.values().language);
   StreamMessages messages(errors, &strings);
   Intake intake(disc, strings, messages);
   intake.setRenamesWebPages(false);  // only a drop on the window renames web pages

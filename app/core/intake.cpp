@@ -139,7 +139,7 @@ void Intake::importCueSheetFile(const std::string& path) {
   // its order until Clear however the sheet came in (dropped, listed or named at start).
   disc_.setFixedOrder(true);
   const std::string previousSource = disc_.trackCount() > 0 ? disc_.track(disc_.trackCount() - 1).sourceFile : "";
-  CueImport result = ImportCueSheet(path, previousSource, disc_.trackCount(), Disc::kMaxTracks, strings_,
+  CueImport result = readCueSheetImport(path, previousSource, disc_.trackCount(), Disc::kMaxTracks, strings_,
                                     [this](const std::string& file, const std::string& ext) {
                                       return lengthOfFile(file, ext);
                                     });
@@ -154,7 +154,7 @@ void Intake::importCueSheetFile(const std::string& path) {
   for (std::size_t k = 0; k < result.tracks.size(); ++k) {
     Track& track = result.tracks[k];
     if (track.isrc.empty() || isValidIsrc(track.isrc)) continue;
-    invalidIsrcs += "\n" + TwoDigits(disc_.trackCount() + static_cast<int>(k) + 1) + " \"" + track.isrc + "\"";
+    invalidIsrcs += "\n" + twoDigits(disc_.trackCount() + static_cast<int>(k) + 1) + " \"" + track.isrc + "\"";
     track.isrc.clear();
   }
   if (!invalidIsrcs.empty())
@@ -197,7 +197,7 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
                            : kind == FileKind::PlsPlaylist ? PlaylistType::Pls
                            : kind == FileKind::XspfPlaylist ? PlaylistType::Xspf
                                                             : PlaylistType::Fpl;
-  const PlaylistReading reading = ReadPlaylist(path, type);
+  const PlaylistReading reading = readPlaylist(path, type);
   switch (reading.problem) {
     case PlaylistProblem::None: break;
     case PlaylistProblem::Unreadable: return skip(path, SkipReason::Unreadable);
@@ -229,8 +229,8 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
 }
 
 void Intake::takeWebPage(const std::string& path) {
-  if (renamesWebPages_) return RenameWebPage(path);
-  const std::string target = WebPageTarget(path);
+  if (renamesWebPages_) return renameWebPage(path);
+  const std::string target = webPageTarget(path);
   if (!target.empty())
     observer_.messageRaised("Not renamed: the web page \"" + path + "\" (a drop on the window renames it \"" +
                             target + "\").");

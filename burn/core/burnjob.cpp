@@ -61,9 +61,9 @@ std::string cutToBytes(const std::string& text, std::size_t bytes) {
 std::string samplesText(std::uint64_t samples) {
   const std::uint64_t hundredths = samples * 100 / kCdSampleRate;
   const std::uint64_t seconds = hundredths / 100;
-  const std::string time = TwoDigits(static_cast<std::int32_t>(std::min<std::uint64_t>(seconds / 60, 999))) + ":" +
-                           TwoDigits(static_cast<std::int32_t>(seconds % 60)) + "." +
-                           TwoDigits(static_cast<std::int32_t>(hundredths % 100));
+  const std::string time = twoDigits(static_cast<std::int32_t>(std::min<std::uint64_t>(seconds / 60, 999))) + ":" +
+                           twoDigits(static_cast<std::int32_t>(seconds % 60)) + "." +
+                           twoDigits(static_cast<std::int32_t>(hundredths % 100));
   return time + " (" + std::to_string(samples) + " samples)";
 }
 
@@ -160,7 +160,7 @@ void BurnJob::start() {
 // "NN_name.wav" in the job folder. The track number keeps the names of one burn apart; the
 // name is shortened so that it and the temporary names made from it fit the file system.
 std::string BurnJob::jobWavPath(int position, const std::string& source) const {
-  const std::string prefix = TwoDigits(position) + "_";
+  const std::string prefix = twoDigits(position) + "_";
   const std::string suffix = ".wav";
   const std::size_t most = longestNameIn(settings_.jobDirectory);
   const std::size_t room = most > kTempNameRoom + prefix.size() + suffix.size()

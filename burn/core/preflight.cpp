@@ -43,7 +43,7 @@ std::vector<std::uint64_t> filesToDecode(const Disc& disc, const BurnSettings& s
 
 // "mm:ss:ff" of CD frames.
 std::string framesText(std::uint64_t frames) {
-  return FramesToTime(static_cast<std::int32_t>(std::min<std::uint64_t>(frames, INT32_MAX)));
+  return framesToTime(static_cast<std::int32_t>(std::min<std::uint64_t>(frames, INT32_MAX)));
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ BurnCheck checkBurn(const Disc& disc, const BurnSettings& settings, const String
     const TrackFrames frames = trackFrames(track);
     total += frames.total;
     if (frames.afterIndex1 < kLeastTrackFrames)
-      shortTracks += "\n" + TwoDigits(k + 1) + " " + FramesToTime(static_cast<std::int32_t>(frames.afterIndex1)) +
+      shortTracks += "\n" + twoDigits(k + 1) + " " + framesToTime(static_cast<std::int32_t>(frames.afterIndex1)) +
                      " \"" + track.sourceFile + "\"";
   }
   if (!shortTracks.empty()) check.refusals.push_back(strings.text(TextId::TracksTooShort) + shortTracks);
@@ -123,7 +123,7 @@ BurnCheck checkBurn(const Disc& disc, const BurnSettings& settings, const String
       check.refusals.push_back(strings.text(TextId::LongerThanDisc) + " " + framesText(total) + " / " +
                                framesText(*capacityFrames));
   } else if (settings.writeDisc && longerThanCd(disc)) {
-    check.question = strings.text(TextId::LongerThanCd) + " (" + SecsToTime(disc.seconds()) + ")";
+    check.question = strings.text(TextId::LongerThanCd) + " (" + secsToTime(disc.seconds()) + ")";
   }
 
   if (const std::optional<std::string> room = notEnoughRoom(disc, settings, strings)) check.refusals.push_back(*room);
