@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "disc/model/disccodes.h"
+#include "disc/model/timetext.h"
 #include "import/core/cueimport.h"
 #include "import/core/playlistimport.h"
 #include "platform/core/collate.h"
@@ -146,6 +148,23 @@ void Intake::importCueSheetFile(const std::string& path) {
                                     [this](const std::string& file, const std::string& ext) {
                                       return lengthOfFile(file, ext);
                                     });
+  // cdrdao refuses a TOC file for one malformed code, after everything is decoded: such a
+  // code is left out now and the user is told which.
+  std::string invalidCodes;
+  if (result.catalog && !result.catalog->empty() && !isValidCatalog(*result.catalog)) {
+    invalidCodes = strings_.text(TextId::InvalidCatalog) + " \"" + *result.catalog + "\"";
+    result.catalog.reset();
+  }
+  std::string invalidIsrcs;
+  for (std::size_t k = 0; k < result.tracks.size(); ++k) {
+    Track& track = result.tracks[k];
+    if (track.isrc.empty() || isValidIsrc(track.isrc)) continue;
+    invalidIsrcs += "\n" + twoDigits(disc_.trackCount() + static_cast<int>(k) + 1) + " \"" + track.isrc + "\"";
+    track.isrc.clear();
+  }
+  if (!invalidIsrcs.empty())
+    invalidCodes += (invalidCodes.empty() ? "" : "\n") + strings_.text(TextId::InvalidIsrc) + invalidIsrcs;
+  if (!invalidCodes.empty()) observer_.messageRaised(path + ":\n" + invalidCodes);
   // The disc values stay even when the import is abandoned.
   if (result.artist) disc_.setArtist(*result.artist);
   if (result.title) disc_.setTitle(*result.title);

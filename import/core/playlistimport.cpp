@@ -58,7 +58,10 @@ PlaylistReading readPlaylist(const std::string& path, PlaylistType type) {
   if (!file.ok()) return refused(PlaylistProblem::Unreadable);
   switch (type) {
     case PlaylistType::M3u:
-      reading.paths = m3uEntryPaths(file.bytes, path);
+      reading.paths = m3uEntryPaths(file.bytes, path, [](const std::string& entry) {
+        std::error_code ec;
+        return entry.find('\0') == std::string::npos && fs::exists(fs::path(entry), ec);
+      });
       break;
     case PlaylistType::Pls:
       reading.paths = plsEntryPaths(IniFile::fromText(file.bytes), path);

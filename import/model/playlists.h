@@ -8,6 +8,7 @@
 // playlist's folder. Entries are not trimmed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,10 @@ std::string playlistEntryPath(std::string_view entry, std::string_view playlistP
 
 // Every non-empty line of an M3U or M3U8 file's bytes that is not a comment ("#...", also
 // after blanks or tabs), as a path, in file order.
-std::vector<std::string> m3uEntryPaths(std::string_view bytes, std::string_view playlistPath);
+// `exists`, when given, tells whether a path names a file: a line that is not UTF-8 is read
+// as Windows-1252 text unless only its bytes as they stand name a file.
+std::vector<std::string> m3uEntryPaths(std::string_view bytes, std::string_view playlistPath,
+                                       const std::function<bool(const std::string&)>& exists = {});
 
 // The entries File0, File1, ... of section "playlist" up to the number under
 // NumberOfEntries (0 when it is not a number; every FileN key when it is missing), as
