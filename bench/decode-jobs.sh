@@ -59,7 +59,7 @@ Writer=/dev/sr0
 Temp=$home/tmp/
 DecodeJobs=$1
 INI
-  rm -rf "$home/tmp/scorch_temp"
+  rm -rf "$home"/tmp/scorch-*
   local start end
   start=$(date +%s%N)
   SCORCH_HOME=$home "$scorch" --burn --simulate "${files[@]}" 2>"$home/last.log" >/dev/null ||

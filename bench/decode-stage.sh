@@ -131,7 +131,7 @@ TIMEFORMAT='%R %U %S'
 # Each run starts with its output folder gone and the disk written back, so that neither pays
 # for the other's 300 MB of WAV files.
 runScorch() {  # -> "wall cpu"
-  rm -rf "$temp/scorch_temp"
+  rm -rf "$temp"/scorch-*
   sync
   local t
   t=$({ time SCORCH_HOME=$home "$scorch" --toc "${list[@]}" >"$WORK/scorch.out" 2>"$WORK/scorch.err"; } 2>&1) || {
@@ -150,8 +150,10 @@ runPlain() {  # run-number -> "wall cpu"
 # Both must produce the same audio; the decoded files are compared once.
 runScorch >/dev/null
 runPlain warm >/dev/null
+# --toc keeps its job folder and names it on standard error.
+job=$(sed -n 's/^The decoded files are kept in "\(.*\)"$/\1/p' "$WORK/scorch.err")
 for wav in "$plainOut"/*.wav; do
-  other=$temp/scorch_temp/$(basename "$wav")
+  other=$job$(basename "$wav")
   cmp -s "$wav" "$other" || { echo "scorch's $other differs from $wav" >&2; exit 2; }
 done
 toc=$(cat "$WORK/scorch.out")
@@ -176,7 +178,7 @@ done
 own=()
 if perf stat --no-inherit -x, -e task-clock true >/dev/null 2>&1; then
   for ((r = 1; r <= 3; r++)); do
-    rm -rf "$temp/scorch_temp"
+    rm -rf "$temp"/scorch-*
     SCORCH_HOME=$home perf stat --no-inherit -x, -e task-clock,context-switches -o "$WORK/perf.$r" \
       "$scorch" --toc "${list[@]}" >/dev/null 2>&1
     own+=("$(awk -F, '$3 == "task-clock" { printf "%.4f", $1 / 1000 }' "$WORK/perf.$r") \

@@ -53,7 +53,7 @@ SettingsLoadResult ProgramCore::loadSettings() {
   // A file that could not be read may hold the user's settings: it is left as it is.
   saveSettingsAtExit_ = !result.unreadable;
   // Job folders that Scorches killed earlier left behind go now.
-  removeStaleJobFolders(usableTempFolder(settings_.values().Temp, systemTempPath()));
+  removeStaleJobFolders(usableTempFolder(settings_.values().tempFolder, systemTempPath()));
   return result;
 }
 
@@ -62,7 +62,7 @@ bool ProgramCore::saveSettings(std::string* error) {
   return settings_.save(settingsFilePath(programFolder()), error);
 }
 
-void ProgramCore::loadLanguage() { strings_.LoadLanguageFile(languageFolder(), settings_.values().Language); }
+void ProgramCore::loadLanguage() { strings_.loadLanguageFile(languageFolder(), settings_.values().language); }
 
 void ProgramCore::clearList() { clearDisc(disc_, jobDirectory()); }
 
@@ -72,14 +72,14 @@ std::optional<std::string> ProgramCore::writePlayList(const std::vector<int>& ro
   const std::string path = programFolder() + "scorch.m3u";
   std::string why;
   if (!writeFileAtomically(path, playListText(disc_, rows), &why)) {
-    if (error) *error = "Cannot create file \"" + path + "\". " + why;
+    if (error) *error = strings_.text(TextId::CannotCreateNamedFile, {path}) + " " + why;
     return std::nullopt;
   }
   return path;
 }
 
 bool ProgramCore::prepareJobFolder(std::string* error) {
-  const std::string temp = withTrailingSlash(usableTempFolder(settings_.values().Temp, systemTempPath()));
+  const std::string temp = withTrailingSlash(usableTempFolder(settings_.values().tempFolder, systemTempPath()));
   if (jobFolder_.isOpen() && jobFolder_.tempFolder() == temp) return true;
   if (jobFolder_.isOpen()) {
     // The decoded files go with the old folder: nothing decoded can be written again.
@@ -119,12 +119,12 @@ WriterScan ProgramCore::scanWriters() {
   return scan;
 }
 
-DriveTarget ProgramCore::driveTarget() const { return {settings_.values().Writer, settings_.values().Speed}; }
+DriveTarget ProgramCore::driveTarget() const { return {settings_.values().writer, settings_.values().speed}; }
 
 bool ProgramCore::discInfo(DriveObserver& observer) { return drive_.discInfo(driveTarget(), observer); }
 
 bool ProgramCore::erase(DriveObserver& observer) {
-  return drive_.erase(driveTarget(), settings_.values().Eject, settings_.values().QuickErase, observer);
+  return drive_.erase(driveTarget(), settings_.values().eject, settings_.values().quickErase, observer);
 }
 
 bool ProgramCore::unlock(DriveObserver& observer) { return drive_.unlock(driveTarget(), observer); }

@@ -41,7 +41,7 @@ class ProgramCore final : public QObject, private IntakeObserver {
   ToolRunner& runner() { return runner_; }
 
   // The system's temporary folder with a trailing "/", read once at start.
-  const std::string& systemTempPath() const { return settings_.defaults().Temp; }
+  const std::string& systemTempPath() const { return settings_.defaults().tempFolder; }
   // Where the decoded files are: this program's own job folder (see JobFolder), made by the
   // first burn and kept for the session; empty before.
   const std::string& jobDirectory() const { return jobFolder_.path(); }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <cerrno>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include <csignal>
 
@@ -22,6 +24,17 @@ namespace {
 QString fromBytes(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString fileName(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+
+// A word that comes back from a QString as the same bytes. A file name that is not UTF-8
+// does not ("caf\xe9" becomes "caf\uFFFD"), and the tool would be given another name.
+bool passesAsText(const std::string& s) { return QFile::encodeName(fileName(s)).toStdString() == s; }
+
+// The words of a command as the bytes the system is to be given, for a start that goes
+// around QProcess's own text arguments.
+struct RawCommand {
+  std::vector<std::string> words;
+  std::vector<char*> argv;  // into `words`, ended by a null pointer
+};
 
 // Decoders print their progress thousands of times a track, a few bytes each time. Waking
 // for every print costs the program more than a tenth of the decoder's own time, so after a
@@ -99,8 +112,20 @@ bool ToolRunner::run(const ToolCommand& command, OnTerminate onTerminate, OnOutp
   const int writeEnd = pipeEnds[1];
   auto* process = new QProcess(this);
   process->setProcessChannelMode(QProcess::ForwardedChannels);
+  // Words that would not pass through QProcess unchanged are given to the system as they
+  // are: the child starts the tool itself, and never with other words than these.
+  std::shared_ptr<RawCommand> raw;
+  bool allText = passesAsText(path);
+  for (std::size_t i = 1; i < command.words.size(); ++i) allText = allText && passesAsText(command.words[i]);
+  if (!allText) {
+    raw = std::make_shared<RawCommand>();
+    raw->words = command.words;
+    raw->words.front() = path;
+    for (std::string& word : raw->words) raw->argv.push_back(word.data());
+    raw->argv.push_back(nullptr);
+  }
   const pid_t parent = ::getpid();
-  process->setChildProcessModifier([writeEnd, parent] {
+  process->setChildProcessModifier([writeEnd, raw, parent] {
     ::dup2(writeEnd, STDOUT_FILENO);
     ::dup2(writeEnd, STDERR_FILENO);
     // A group of its own: signals meant for Scorch (a terminal's Ctrl-C) are Scorch's to
@@ -109,6 +134,12 @@ bool ToolRunner::run(const ToolCommand& command, OnTerminate onTerminate, OnOutp
     // Scorch dying without ending the tool ends it too (cdrdao in order).
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != parent) ::_exit(127);
+    if (!raw) return;
+    if (raw->words.front().find('/') != std::string::npos)
+      ::execv(raw->argv.front(), raw->argv.data());
+    else
+      ::execvp(raw->argv.front(), raw->argv.data());
+    ::_exit(127);
   });
   process->setProgram(fileName(path));
   process->setArguments(arguments);

@@ -96,9 +96,9 @@ TEST_F(CueImportTest, CdImageOfFiveAndAHalfMinutes) {
   EXPECT_EQ(t2.pregapLength.count(), 150);
   EXPECT_EQ(t2.cueLengthSeconds(), 92);
   EXPECT_TRUE(t2.lastOfCueSheet);
-  EXPECT_EQ(TwoDigits(1), "01");
+  EXPECT_EQ(numberText(1), "01");
   EXPECT_EQ(lengthText(1), "03:58");
-  EXPECT_EQ(TwoDigits(2), "02");
+  EXPECT_EQ(numberText(2), "02");
   EXPECT_EQ(lengthText(2), "01:32");
   EXPECT_EQ(disc.seconds(), 330);
   EXPECT_EQ(discLengthText(), "05:30");
@@ -125,8 +125,8 @@ TEST_F(CueImportTest, NumbersFollowTheTracksAlreadyThere) {
   text.replace(text.find("    INDEX 01 00:00:00"), 21, "    INDEX 00 00:00:32\n    INDEX 01 00:01:00");
   intake.dispatchFile(sheet(shared->path(), "after-two.cue", text), ".cue");
   ASSERT_EQ(disc.trackCount(), 4) << message();
-  EXPECT_EQ(TwoDigits(3), "03");
-  EXPECT_EQ(TwoDigits(4), "04");
+  EXPECT_EQ(numberText(3), "03");
+  EXPECT_EQ(numberText(4), "04");
   EXPECT_EQ(test::timeText(track(3).index00), "00:00:00");
   EXPECT_EQ(track(3).pregapLength.count(), 75);
   EXPECT_TRUE(track(4).lastOfCueSheet);
@@ -233,7 +233,6 @@ TEST_F(CueImportTest, MissingLastFileAbandonsTheImport) {
   intake.drop({cueFixture("missing.cue")});
   EXPECT_EQ(message(), "Referenced file \"" + cueFixture("gone.flac") + "\" not found!\n");
   EXPECT_EQ(disc.trackCount(), 1);
-  EXPECT_EQ(disc.trackCount(), 1);
   EXPECT_EQ(disc.seconds(), 2);
   EXPECT_LT(disc.trackCount(), 2);
   EXPECT_LT(disc.trackCount(), 3);
@@ -259,7 +258,6 @@ TEST_F(CueImportTest, FilesWithoutAPlayingTimeAbandonTheImport) {
       intake.dispatchFile(sheet(dir.path(), "x.cue", text), ".cue");
       EXPECT_EQ(message(), "Cannot read the playing time of referenced file \"" + dir.file(name) + "\"!\n");
       EXPECT_EQ(disc.trackCount(), 1);
-      EXPECT_EQ(disc.trackCount(), 1);
       EXPECT_EQ(disc.seconds(), 2);
       EXPECT_LT(disc.trackCount(), 2);
     }
@@ -282,7 +280,6 @@ TEST_F(CueImportTest, BadTimeAbandonsTheImportWithTheConversionMessage) {
       ".cue");
   EXPECT_EQ(message(), "'' is not a valid integer value\n");
   EXPECT_EQ(disc.trackCount(), 0);
-  EXPECT_EQ(disc.trackCount(), 0);
 }
 
 TEST_F(CueImportTest, SheetThatDoesNotFitIsRefused) {
@@ -296,7 +293,6 @@ TEST_F(CueImportTest, SheetThatDoesNotFitIsRefused) {
   intake.dispatchFile(sheet(dir.path(), "two.cue", two), ".cue");
   EXPECT_EQ(message(), "The cue sheet has 2 tracks, but the track list has room for only 1 more!\n");
   EXPECT_EQ(disc.trackCount(), 100);
-  EXPECT_EQ(disc.trackCount(), 100);
   EXPECT_EQ(disc.seconds(), 100);
   EXPECT_LT(disc.trackCount(), 101);
   // One track still fits: it becomes entry 101.
@@ -305,8 +301,7 @@ TEST_F(CueImportTest, SheetThatDoesNotFitIsRefused) {
                       ".cue");
   EXPECT_EQ(message(), "");
   EXPECT_EQ(disc.trackCount(), 101);
-  EXPECT_EQ(disc.trackCount(), 101);
-  EXPECT_EQ(TwoDigits(101), "101");
+  EXPECT_EQ(numberText(101), "101");
   EXPECT_TRUE(track(101).lastOfCueSheet);
   EXPECT_LT(disc.trackCount(), 102);
 }
