@@ -142,6 +142,8 @@ QWidget* SettingsDialog::buildGeneralPage() {
   auto* writer = new QVBoxLayout(writerGroup_);
   writer->addWidget(writerBox_);
   writer->addWidget(cdTextBox_);
+  gaplessBox_ = named(new QCheckBox(writerGroup_), "gaplessBox");
+  writer->addWidget(gaplessBox_);
 
   tempFolderGroup_ = named(new QGroupBox(page), "tempFolderGroup");
   tempFolderEdit_ = named(new QLineEdit(tempFolderGroup_), "tempFolderEdit");
@@ -287,6 +289,7 @@ void SettingsDialog::wireControls() {
       settings_.set(&Settings::Writer, writers_[static_cast<std::size_t>(index)].id);
   });
   connect(cdTextBox_, &QCheckBox::toggled, this, writeFlag(&Settings::CDTEXT));
+  connect(gaplessBox_, &QCheckBox::toggled, this, writeFlag(&Settings::Gapless));
   connect(tempFolderEdit_, &QLineEdit::textChanged, this,
           [this](const QString& folder) { if (!showing_) settings_.set(&Settings::Temp, folder.toStdString()); });
   connect(tempFolderButton_, &QToolButton::clicked, this, &SettingsDialog::chooseTempFolder);
@@ -332,6 +335,7 @@ void SettingsDialog::applyShownTexts() {
   pages_->setTabText(2, text(TextId::ReplayGain));
   writerGroup_->setTitle(text(TextId::WriterGroup));
   cdTextBox_->setText(text(TextId::CdTextBox));
+  gaplessBox_->setText(text(TextId::GaplessBox));
   tempFolderGroup_->setTitle(text(TextId::TempFolderGroup));
   languageGroup_->setTitle(text(TextId::LanguageGroup));
   defaultDecodersButton_->setText(text(TextId::DefaultButton));
@@ -361,6 +365,7 @@ void SettingsDialog::showEvent(QShowEvent* event) {
 
 void SettingsDialog::showSettings(bool arrowsFollow) {
   showSetting(&Settings::CDTEXT, arrowsFollow);
+  showSetting(&Settings::Gapless, arrowsFollow);
   showSetting(&Settings::Temp, arrowsFollow);
   for (Decoder d : AllDecoders) showSetting(d, arrowsFollow);
   for (const GainGroup& g : gainGroups_)
@@ -380,6 +385,7 @@ void SettingsDialog::showSetting(const SettingField& field, bool arrowsFollow) {
     return true;
   };
   if (field == SettingField(&Settings::CDTEXT)) cdTextBox_->setChecked(s.CDTEXT);
+  if (field == SettingField(&Settings::Gapless)) gaplessBox_->setChecked(s.Gapless);
   if (field == SettingField(&Settings::Temp)) showText(tempFolderEdit_, s.Temp);
   if (const Decoder* d = std::get_if<Decoder>(&field))
     for (std::size_t i = 0; i < AllDecoders.size(); ++i)

@@ -58,6 +58,7 @@ const std::vector<Entry>& readingEntries() {
       {S, "CloseCD", &Settings::CloseCD, true},
       {S, "CD-TEXT", &Settings::CDTEXT, true},
       {S, "DecodeJobs", &Settings::DecodeJobs, I{0}},
+      {S, "Gapless", &Settings::Gapless, true},
       {S, "Width", &Settings::MainWidth, I{MainMinWidth}, Rule::MainMinWidth},
       {S, "Height", &Settings::MainHeight, I{MainMinHeight}, Rule::MainMinHeight},
       {P, "ReplayGain", &Settings::ReplayGain, false},

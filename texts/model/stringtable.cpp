@@ -177,6 +177,15 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 137 */ "not 44.1 kHz audio",
     /* 138 */ "larger than 16 MB, not read",
     /* 139 */ "not a valid playlist",
+    /* 140 */ "Gapless",
+    /* 141 */ "Cue sheet",
+    /* 142 */ "line",
+    /* 143 */ "this is no time mm:ss:ff:",
+    /* 144 */ "the track has neither INDEX 01 nor INDEX 00.",
+    /* 145 */ "the track stands before the first FILE line.",
+    /* 146 */ "the index lies before an earlier one, or the track before it holds no audio.",
+    /* 147 */ "Data tracks left out of the cue sheet",
+    /* 148 */ "Not valid ISRC codes, left out, in the cue sheet",
   };
   return texts;
 }

@@ -19,7 +19,7 @@ namespace scorch {
 
 class StringTable {
  public:
-  static constexpr int Count = 140;
+  static constexpr int Count = 149;
   // What a "|" becomes in the two multi-line hints (strings 72 and 107), and the line
   // break inside the built-in texts.
   static constexpr std::string_view LineBreak = "\r\n";

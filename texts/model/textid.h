@@ -145,6 +145,15 @@ enum class TextId : int {
   SkipNotCdRate = 137,  // not 44.1 kHz audio
   SkipTooLarge = 138,  // larger than 16 MB, not read
   SkipNotPlaylist = 139,  // not a valid playlist
+  GaplessBox = 140,  // Gapless
+  CueSheetWord = 141,  // Cue sheet
+  CueLineWord = 142,  // line
+  CueNotATime = 143,  // this is no time mm:ss:ff:
+  CueNoIndex = 144,  // the track has neither INDEX 01 nor INDEX 00.
+  CueTrackBeforeFile = 145,  // the track stands before the first FILE line.
+  CueIndexOutOfOrder = 146,  // the index lies before an earlier one, or the track before it holds no audio.
+  CueDataTracksLeftOut = 147,  // Data tracks left out of the cue sheet
+  CueInvalidIsrc = 148,  // Not valid ISRC codes, left out, in the cue sheet
 };
 
 }  // namespace scorch
