@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "disc/model/frames.h"
+#include "disc/model/isrc.h"
 
 namespace scorch {
 
@@ -64,7 +65,7 @@ std::string pieceLine(const TocPiece& piece) {
 
 void trackGroup(std::string& out, const TocTrack& track) {
   line(out, "TRACK AUDIO");
-  if (!track.isrc.empty()) line(out, "ISRC " + tocExactString(track.isrc));
+  if (isValidIsrc(track.isrc)) line(out, "ISRC " + tocExactString(track.isrc));
   line(out, "CD_TEXT {LANGUAGE 0 {TITLE " + tocCdTextString(track.title) + " PERFORMER " +
                 tocCdTextString(track.performer) + " ISRC " + tocExactString(track.isrc) + "}}");
   // Index 1 on the frame at or before its place.

@@ -23,6 +23,14 @@ namespace fs = std::filesystem;
 
 std::string cueFixture(const std::string& name) { return test::fixture("cuesheet/" + name); }
 
+// A track's pieces as "file start+length" texts ("end": to the end of the file).
+std::string piecesOf(const Track& t) {
+  std::string out;
+  for (const TrackPiece& p : t.pieces)
+    out += (out.empty() ? "" : " ") + baseNameOf(p.file) + " " + p.start.text() + "+" + (p.length ? p.length->text() : "end");
+  return out;
+}
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -89,13 +97,11 @@ TEST_F(CueImportTest, CdImageOfFiveAndAHalfMinutes) {
   EXPECT_EQ(t1.sourceFile, shared->file("CD.flac"));
   EXPECT_EQ(t1.fileType, ".flac");
   EXPECT_EQ(test::timeText(t1.index00), "00:00:00");
-  EXPECT_EQ(t1.length.count(), 17860);
+  EXPECT_EQ(piecesOf(t1), "CD 00:00:00+03:58:10");
   EXPECT_EQ(t1.pregapLength.count(), 0);
-  EXPECT_FALSE(t1.lastOfCueSheet);
   EXPECT_EQ(test::timeText(t2.index00), "03:58:10");
   EXPECT_EQ(t2.pregapLength.count(), 150);
-  EXPECT_EQ(t2.cueLengthSeconds(), 92);
-  EXPECT_TRUE(t2.lastOfCueSheet);
+  EXPECT_EQ(piecesOf(t2), "CD 03:58:10+end");
   EXPECT_EQ(TwoDigits(1), "01");
   EXPECT_EQ(lengthText(1), "03:58");
   EXPECT_EQ(TwoDigits(2), "02");
@@ -129,7 +135,6 @@ TEST_F(CueImportTest, NumbersFollowTheTracksAlreadyThere) {
   EXPECT_EQ(TwoDigits(4), "04");
   EXPECT_EQ(test::timeText(track(3).index00), "00:00:00");
   EXPECT_EQ(track(3).pregapLength.count(), 75);
-  EXPECT_TRUE(track(4).lastOfCueSheet);
   EXPECT_EQ(disc.seconds(), 5 + 330);
 }
 
@@ -147,12 +152,12 @@ TEST_F(CueImportTest, ImageSheetFromARipper) {
     const char* isrc;
     const char* index00;
     const char* index01;
-    int frames;
+    const char* pieces;
     int pregap;
   } expect[] = {
-      {"Opening", "The Band", "GBAYE9900001", "00:00:00", "00:00:00", 30, 0},
-      {"Second Song", "Guest Singer", "GBAYE9900002", "00:00:30", "00:00:40", 25, 10},
-      {"Closing", "The Band", "", "00:00:55", "00:00:60", 20, 5},
+      {"Opening", "The Band", "GBAYE9900001", "00:00:00", "00:00:00", "image 00:00:00+00:00:30", 0},
+      {"Second Song", "Guest Singer", "GBAYE9900002", "00:00:30", "00:00:40", "image 00:00:30+00:00:25", 10},
+      {"Closing", "The Band", "", "00:00:55", "00:00:60", "image 00:00:55+end", 5},
   };
   for (int k = 0; k < 3; ++k) {
     const Track& e = track(k + 1);
@@ -162,20 +167,17 @@ TEST_F(CueImportTest, ImageSheetFromARipper) {
     EXPECT_EQ(e.isrc, expect[k].isrc);
     EXPECT_EQ(test::timeText(e.index00), expect[k].index00);
     EXPECT_EQ(test::timeText(e.index01), expect[k].index01);
-    EXPECT_EQ(e.length.count(), expect[k].frames);
+    EXPECT_EQ(piecesOf(e), expect[k].pieces);
     EXPECT_EQ(e.pregapLength.count(), expect[k].pregap);
-    // Seconds from the index times: 0, 0, and 1 for the last track (file end 00:01 - 00:00).
-    EXPECT_EQ(e.cueLengthSeconds(), k == 2 ? 1 : 0);
     EXPECT_EQ(e.sourceFile, cueFixture("image.flac"));
     EXPECT_EQ(e.fileType, ".flac");
     EXPECT_EQ(test::timeText(e.pregap), "");
-    EXPECT_EQ(e.lastOfCueSheet, k == 2);
-    // The first two have no whole second between their index times and count as the whole
-    // 1 s file; the last one counts its own second.
-    EXPECT_EQ(lengthText(k + 1), "00:01");
+    // Each track as it is burned, the seconds of its ends on the disc: the first two lie
+    // within the 1 s file's first second, the last one ends with it.
+    EXPECT_EQ(lengthText(k + 1), k == 2 ? "00:01" : "00:00");
     EXPECT_EQ(track(k + 1).title, expect[k].title);
   }
-  EXPECT_EQ(disc.seconds(), 3);
+  EXPECT_EQ(disc.seconds(), 1);
 }
 
 TEST_F(CueImportTest, OneFilePerTrackWithGapsAtTheEndOfThePreviousFile) {
@@ -187,13 +189,17 @@ TEST_F(CueImportTest, OneFilePerTrackWithGapsAtTheEndOfThePreviousFile) {
   EXPECT_EQ(disc.title(), "L\xC3\xBC" "cken am Ende");
   EXPECT_EQ(track(2).title, "Zwei \xE2\x80\x93 Stra\xC3\x9F" "e");
   const char* files[] = {"track01.wav", "track02.wav", "track03.wav"};
-  const int pregaps[] = {0, -50, -30};
-  const char* shown[] = {"00:01", "00:01", "00:00"};  // 1.0 s, 0.6 s and 0.4 s files
+  // The pregap is the end of the file before; each track plays up to the next one's INDEX 00.
+  const char* pieces[] = {"track01 00:00:00+00:00:50", "track01 00:00:50+end track02 00:00:00+00:00:30",
+                          "track02 00:00:30+end track03 00:00:00+end"};
+  // The 1.0 s, 0.6 s and 0.4 s files count as 1, 1 and 0 s: the tracks end at 0:00, 1:30
+  // and 2:00 on the disc.
+  const char* shown[] = {"00:00", "00:01", "00:01"};
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k + 1);
     EXPECT_EQ(track(k + 1).sourceFile, cueFixture(files[k]));
     EXPECT_EQ(track(k + 1).fileType, ".wav");
-    EXPECT_EQ(track(k + 1).pregapLength.count(), pregaps[k]);
+    EXPECT_EQ(piecesOf(track(k + 1)), pieces[k]);
     EXPECT_EQ(test::timeText(track(k + 1).index01), "00:00:00");
     EXPECT_EQ(lengthText(k + 1), shown[k]);
   }
@@ -213,8 +219,8 @@ TEST_F(CueImportTest, PregapLinesBackslashPathAndLegacyText) {
   EXPECT_EQ(test::timeText(track(2).pregap), "00:01:37");
   EXPECT_EQ(test::timeText(track(2).index00), "00:00:45");
   EXPECT_EQ(track(2).pregapLength.count(), 0);
-  EXPECT_EQ(track(1).length.count(), 45);
-  EXPECT_EQ(track(2).length.count(), 30);
+  EXPECT_EQ(piecesOf(track(1)), "take 00:00:00+00:00:45");
+  EXPECT_EQ(piecesOf(track(2)), "take 00:00:45+end");
 }
 
 TEST_F(CueImportTest, RelativeAndAbsoluteFilePaths) {
@@ -275,14 +281,32 @@ TEST_F(CueImportTest, FileNameWithANulByteIsNotFound) {
   EXPECT_EQ(disc.trackCount(), 0);
 }
 
-TEST_F(CueImportTest, BadTimeAbandonsTheImportWithTheConversionMessage) {
+// A refusal names the sheet, the line and what is wrong with it.
+TEST_F(CueImportTest, RefusalsNameTheSheetTheLineAndTheFault) {
   fs::copy_file(cueFixture("track01.wav"), dir.file("ok.wav"));
-  intake.dispatchFile(
-      sheet(dir.path(), "bad.cue", "FILE \"ok.wav\" WAVE\n  TRACK 01 AUDIO\n  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n"),
-      ".cue");
-  EXPECT_EQ(message(), "'' is not a valid integer value\n");
-  EXPECT_EQ(disc.trackCount(), 0);
-  EXPECT_EQ(disc.trackCount(), 0);
+  struct Case {
+    std::string text;
+    int line;
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {"FILE \"ok.wav\" WAVE\n  TRACK 01 AUDIO\n  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n", 2,
+       "the track has neither INDEX 01 nor INDEX 00."},
+      {"FILE ok.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 0:1O:00\n", 5,
+       "this is no time mm:ss:ff: \"0:1O:00\""},
+      {"REM a sheet\n  TRACK 01 AUDIO\nFILE ok.wav WAVE\n    INDEX 01 00:00:00\n", 2,
+       "the track stands before the first FILE line."},
+      {"FILE ok.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:20\n  TRACK 02 AUDIO\n    INDEX 00 00:00:10\n"
+       "    INDEX 01 00:00:30\n",
+       5, "the index lies before an earlier one, or the track before it holds no audio."},
+  };
+  for (const Case& c : cases) {
+    errors.str("");
+    const std::string path = sheet(dir.path(), "bad.cue", c.text);
+    intake.dispatchFile(path, ".cue");
+    EXPECT_EQ(message(), "Cue sheet \"" + path + "\", line " + std::to_string(c.line) + ": " + c.what + "\n");
+    EXPECT_EQ(disc.trackCount(), 0);
+  }
 }
 
 TEST_F(CueImportTest, SheetThatDoesNotFitIsRefused) {
@@ -307,7 +331,6 @@ TEST_F(CueImportTest, SheetThatDoesNotFitIsRefused) {
   EXPECT_EQ(disc.trackCount(), 101);
   EXPECT_EQ(disc.trackCount(), 101);
   EXPECT_EQ(TwoDigits(101), "101");
-  EXPECT_TRUE(track(101).lastOfCueSheet);
   EXPECT_LT(disc.trackCount(), 102);
 }
 
@@ -408,7 +431,6 @@ TEST_F(CueImportTest, OneDiscInEveryStyle) {
          return l == "    PERFORMER \"The Band\"" ? std::string("    REM no performer") : l;
        })},
   };
-  std::string expectedToc;
   std::vector<std::string> expectedTracks;
   for (const auto& [style, text] : styles) {
     SCOPED_TRACE(style);
@@ -423,18 +445,15 @@ TEST_F(CueImportTest, OneDiscInEveryStyle) {
     std::vector<std::string> tracks;
     for (int n = 1; n <= 3; ++n) {
       const Track& t = track(n);
-      tracks.push_back(t.title + "|" + t.performer + "|" + t.isrc + "|" + lengthText(n) + "|" + t.length.text() + "|" +
+      tracks.push_back(t.title + "|" + t.performer + "|" + t.isrc + "|" + lengthText(n) + "|" + piecesOf(t) + "|" +
                        t.pregapLength.text() + "|" + t.sourceFile);
     }
-    const std::string toc = tocText(BurnJob::tocDisc(disc));
     if (style == "standard") {
       expectedTracks = tracks;
-      expectedToc = toc;
-      EXPECT_EQ(tracks[1], "Two \"quoted\"|The Band||02:02|02:02:00|00:02:00|" + dir.file("CD.flac"));
-      EXPECT_EQ(tracks[0], "One|The Band|GBAYE9900001|01:58|01:58:00|00:00:00|" + dir.file("CD.flac"));
+      EXPECT_EQ(tracks[1], "Two \"quoted\"|The Band||02:02|CD 01:58:00+02:02:00|00:02:00|" + dir.file("CD.flac"));
+      EXPECT_EQ(tracks[0], "One|The Band|GBAYE9900001|01:58|CD 00:00:00+01:58:00|00:00:00|" + dir.file("CD.flac"));
     }
     EXPECT_EQ(tracks, expectedTracks);
-    EXPECT_EQ(toc, expectedToc);
   }
 }
 
@@ -450,7 +469,17 @@ TEST_F(CueImportTest, SheetsWithoutTracksOrWithDataFilesAreRefusedByName) {
                                  "FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
                                  "FILE \"CD.flac\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
   intake.drop({data});
-  EXPECT_EQ(message(), "The cue sheet \"" + data + "\" names a data file, \"" + dir.file("game.bin") +
+  // The data track is left out by name; the audio tracks come in.
+  EXPECT_EQ(message(), "Data tracks left out of the cue sheet \"" + data + "\": 01\n");
+  ASSERT_EQ(disc.trackCount(), 1);
+  EXPECT_EQ(track(1).sourceFile, dir.file("CD.flac"));
+  EXPECT_EQ(disc.seconds(), 330);
+  // An audio track in a file of data sectors cannot be played: the sheet is refused.
+  clear();
+  errors.str("");
+  const std::string audioInBin = sheet(dir.path(), "bin.cue", "FILE \"game.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  intake.drop({audioInBin});
+  EXPECT_EQ(message(), "The cue sheet \"" + audioInBin + "\" names a data file, \"" + dir.file("game.bin") +
                            "\" (BINARY); Scorch writes audio tracks only.\n");
   EXPECT_EQ(disc.trackCount(), 0);
 }
@@ -461,12 +490,12 @@ TEST(CueListing, CommandLineListsCueSheetsAsADropDoes) {
   const auto got = lines(out);
   ASSERT_EQ(got.size(), 6u) << out;
   // Both sheets set the disc fields; the later one in sorted order wins.
-  EXPECT_EQ(got[0], "disc\tTrio\tCaf\xC3\xA9 Sessions\t00:05");
-  EXPECT_EQ(got[1], "01\t00:01\tThe Band\tOpening\t.flac\t" + cueFixture("image.flac"));
-  EXPECT_EQ(got[2], "02\t00:01\tGuest Singer\tSecond Song\t.flac\t" + cueFixture("image.flac"));
+  EXPECT_EQ(got[0], "disc\tTrio\tCaf\xC3\xA9 Sessions\t00:02");
+  EXPECT_EQ(got[1], "01\t00:00\tThe Band\tOpening\t.flac\t" + cueFixture("image.flac"));
+  EXPECT_EQ(got[2], "02\t00:00\tGuest Singer\tSecond Song\t.flac\t" + cueFixture("image.flac"));
   EXPECT_EQ(got[3], "03\t00:01\tThe Band\tClosing\t.flac\t" + cueFixture("image.flac"));
   // Tracks without a PERFORMER of their own are the disc performer's.
-  EXPECT_EQ(got[4], "04\t00:01\tTrio\tIntro\t.wav\t" + cueFixture("audio/take.wav"));
+  EXPECT_EQ(got[4], "04\t00:00\tTrio\tIntro\t.wav\t" + cueFixture("audio/take.wav"));
   EXPECT_EQ(got[5], "05\t00:01\tTrio\tR\xC3\xA9sum\xC3\xA9\t.wav\t" + cueFixture("audio/take.wav"));
 }
 
