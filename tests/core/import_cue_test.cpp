@@ -15,6 +15,10 @@
 #include "import/core/cueimport.h"
 #include "platform/model/paths.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/tocreadback.h"
+#include "burn/core/tocwriter.h"
+#include <cstdio>
+#include <map>
 
 namespace scorch {
 namespace {
@@ -482,6 +486,118 @@ TEST_F(CueImportTest, SheetsWithoutTracksOrWithDataFilesAreRefusedByName) {
   EXPECT_EQ(message(), "The cue sheet \"" + audioInBin + "\" names a data file, \"" + dir.file("game.bin") +
                            "\" (BINARY); Scorch writes audio tracks only.\n");
   EXPECT_EQ(disc.trackCount(), 0);
+}
+
+// Sheets of every FILE layout, with files of whole frames: the tracks, their index places
+// in their files and their ISRC codes are what cuebreakpoints and cueprint read from the
+// sheet, and cdrdao's show-toc of the TOC file places every track to the frame.
+TEST_F(CueImportTest, EveryFileLayoutAgreesWithCuetoolsAndCdrdao) {
+  struct Span {
+    int pregap, start, end;  // blocks, as show-toc gives them
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> files;  // name and frames
+    std::string sheet;
+    std::vector<Span> spans;
+  };
+  const std::vector<Case> cases = {
+      {"one image", {{"image.wav", 3000}},
+       "FILE \"image.wav\" WAVE\n  TRACK 01 AUDIO\n    ISRC DEABC2600001\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    INDEX 00 00:09:25\n    INDEX 01 00:11:25\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n",
+       {{0, 0, 700}, {150, 850, 2000}, {0, 2000, 3000}}},
+      {"one file per track, gaps at either end", {{"t1.wav", 800}, {"t2.wav", 900}, {"t3.wav", 1000}},
+       "FILE \"t1.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    ISRC DEABC2600002\n"
+       "    INDEX 00 00:09:25\nFILE \"t2.wav\" WAVE\n    INDEX 01 00:00:00\nFILE \"t3.wav\" WAVE\n  TRACK 03 AUDIO\n"
+       "    INDEX 00 00:00:00\n    INDEX 01 00:01:25\n",
+       {{0, 0, 700}, {100, 800, 1700}, {100, 1800, 2700}}},
+      {"intro file and album file", {{"intro.wav", 500}, {"album.wav", 3000}},
+       "FILE \"intro.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"album.wav\" WAVE\n  TRACK 02 AUDIO\n"
+       "    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    ISRC DEABC2600003\n    INDEX 00 00:13:25\n    INDEX 01 00:14:25\n"
+       "  TRACK 04 AUDIO\n    INDEX 01 00:26:50\n",
+       {{0, 0, 500}, {0, 500, 1500}, {75, 1575, 2500}, {0, 2500, 3500}}},
+      {"two sides", {{"side1.wav", 1500}, {"side2.wav", 1600}},
+       "FILE \"side1.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:09:25\n"
+       "FILE \"side2.wav\" WAVE\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n  TRACK 04 AUDIO\n    INDEX 00 00:10:50\n"
+       "    INDEX 01 00:11:25\n",
+       {{0, 0, 700}, {0, 700, 1500}, {0, 1500, 2300}, {50, 2350, 3100}}},
+      {"hidden track in its own file", {{"hidden.wav", 400}, {"album.wav", 2000}},
+       "FILE \"hidden.wav\" WAVE\n  TRACK 01 AUDIO\n    ISRC DEABC2600004\n    INDEX 00 00:00:00\n"
+       "FILE \"album.wav\" WAVE\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:13:25\n",
+       {{400, 400, 1400}, {0, 1400, 2400}}},
+      {"INDEX 00 only", {{"album.wav", 3000}},
+       "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:13:25\n"
+       "  TRACK 03 AUDIO\n    INDEX 00 00:25:25\n    INDEX 01 00:26:50\n",
+       {{0, 0, 1000}, {0, 1000, 1900}, {100, 2000, 3000}}},
+  };
+  // "m:ss.ff" of cuebreakpoints as frames.
+  const auto framesOf = [](const std::string& text) {
+    int m = 0, s = 0, f = 0;
+    std::sscanf(text.c_str(), "%d:%d.%d", &m, &s, &f);
+    return (m * 60 + s) * 75 + f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir folder;
+    for (const auto& [name, frames] : c.files) test::makeCdWav(folder.file(name), frames);
+    const std::string path = sheet(folder.path(), "layout.cue", c.sheet);
+    clear();
+    errors.str("");
+    intake.drop({path});
+    ASSERT_EQ(message(), "");
+    const int count = disc.trackCount();
+
+    // cueprint: the tracks and their ISRC codes.
+    std::string printed;
+    ASSERT_EQ(test::run({"cueprint", "-d", "%N\n", "-t", "%i\n", path}, &printed), 0) << printed;
+    std::vector<std::string> expected = {std::to_string(count)};
+    for (int n = 1; n <= count; ++n) expected.push_back(track(n).isrc);
+    EXPECT_EQ(lines(printed), expected);
+    // cuebreakpoints: every index place after the first, in the file it lies in.
+    std::string breakpoints;
+    ASSERT_EQ(test::run({"cuebreakpoints", "--split-gaps", path}, &breakpoints), 0) << breakpoints;
+    std::vector<int> theirs, ours;
+    for (const std::string& line : lines(breakpoints)) theirs.push_back(framesOf(line));
+    for (int n = 2; n <= count; ++n) {
+      if (track(n).pregapLength.count() > 0 && track(n).index00->count() > 0) ours.push_back(track(n).index00->count());
+      if (track(n).index01->count() > 0) ours.push_back(track(n).index01->count());
+    }
+    EXPECT_EQ(ours, theirs);
+
+    // The TOC file, read by cdrdao, with and without gapless boundaries: on files of whole
+    // frames the two are the same.
+    std::map<std::string, std::string> extra;
+    for (int n = 1; n <= count; ++n) {
+      disc.setWavFile(n - 1, track(n).sourceFile);
+      for (const std::string& file : track(n).sourceFiles()) extra.emplace(file, file);
+    }
+    for (const bool gapless : {true, false}) {
+      SCOPED_TRACE(gapless ? "gapless" : "track by track");
+      std::string error;
+      const std::optional<TocDisc> toc = BurnJob::tocDisc(disc, gapless, extra, &error);
+      ASSERT_TRUE(toc) << error;
+      const std::string tocPath = folder.file("scorch.toc");
+      ASSERT_TRUE(writeTocFile(tocPath, *toc, folder.file("job"), &error)) << error;
+      const test::TocReading reading = test::readBackToc(tocPath);
+      ASSERT_EQ(reading.tracks.size(), c.spans.size()) << reading.messages;
+      for (std::size_t k = 0; k < c.spans.size(); ++k) {
+        EXPECT_EQ(reading.tracks[k].pregap, c.spans[k].pregap) << "track " << k + 1;
+        EXPECT_EQ(reading.tracks[k].start, c.spans[k].start) << "track " << k + 1;
+        EXPECT_EQ(reading.tracks[k].end, c.spans[k].end) << "track " << k + 1;
+      }
+      // show-toc shows the ISRC of each track that has one.
+      std::string shown;
+      test::run({"cdrdao", "show-toc", tocPath}, &shown);
+      for (int n = 1; n <= count; ++n) {
+        const std::string& isrc = track(n).isrc;
+        if (isrc.empty()) continue;
+        EXPECT_NE(shown.find("ISRC " + isrc.substr(0, 2) + " " + isrc.substr(2, 3) + " " + isrc.substr(5, 2) + " " +
+                             isrc.substr(7)),
+                  std::string::npos)
+            << shown;
+      }
+    }
+  }
 }
 
 TEST(CueListing, CommandLineListsCueSheetsAsADropDoes) {
