@@ -506,11 +506,15 @@ TEST_F(CueImportTest, EveryFileLayoutAgreesWithCuetoolsAndCdrdao) {
        "FILE \"image.wav\" WAVE\n  TRACK 01 AUDIO\n    ISRC DEABC2600001\n    INDEX 01 00:00:00\n"
        "  TRACK 02 AUDIO\n    INDEX 00 00:09:25\n    INDEX 01 00:11:25\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n",
        {{0, 0, 700}, {150, 850, 2000}, {0, 2000, 3000}}},
-      {"one file per track, gaps at either end", {{"t1.wav", 800}, {"t2.wav", 900}, {"t3.wav", 1000}},
+      {"one file per track, gaps at the end of the file before", {{"t1.wav", 800}, {"t2.wav", 900}, {"t3.wav", 1000}},
        "FILE \"t1.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    ISRC DEABC2600002\n"
-       "    INDEX 00 00:09:25\nFILE \"t2.wav\" WAVE\n    INDEX 01 00:00:00\nFILE \"t3.wav\" WAVE\n  TRACK 03 AUDIO\n"
+       "    INDEX 00 00:09:25\nFILE \"t2.wav\" WAVE\n    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    INDEX 00 00:10:50\n"
+       "FILE \"t3.wav\" WAVE\n    INDEX 01 00:00:00\n",
+       {{0, 0, 700}, {100, 800, 1600}, {100, 1700, 2700}}},
+      {"one file per track, gaps at the start of its own file", {{"t1.wav", 800}, {"t2.wav", 900}},
+       "FILE \"t1.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"t2.wav\" WAVE\n  TRACK 02 AUDIO\n"
        "    INDEX 00 00:00:00\n    INDEX 01 00:01:25\n",
-       {{0, 0, 700}, {100, 800, 1700}, {100, 1800, 2700}}},
+       {{0, 0, 800}, {100, 900, 1700}}},
       {"intro file and album file", {{"intro.wav", 500}, {"album.wav", 3000}},
        "FILE \"intro.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"album.wav\" WAVE\n  TRACK 02 AUDIO\n"
        "    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    ISRC DEABC2600003\n    INDEX 00 00:13:25\n    INDEX 01 00:14:25\n"

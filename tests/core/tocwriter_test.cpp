@@ -32,7 +32,7 @@ TEST(CdTextLatin1, CharactersOutsideLatin1LoseTheirMarksOrAreTransliterated) {
       {"\xD0\xA7\xD0\xB0\xD0\xB9\xD0\xBA\xD0\xBE\xD0\xB2\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "Cajkovskij"},  // Чайковский
       {"\xE3\x81\xB2\xE3\x82\x89\xE3\x81\x8C\xE3\x81\xAA", "hiragana"},  // ひらがな
       {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC", "Ellenika"},  // Ελληνικά
-      {"\xC5\x81\xC3\xB3d\xC5\xBA", "L\xF3" "dz"},                         // Łódź: ó stays
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xF3" "dz"},                         // Łódź: ó stays
       {"Wis\xC5\x82" "awa", "Wislawa"},                                      // Wisława
       {"It\xE2\x80\x99s \xE2\x80\x93 ok", "It's - ok"},                   // ’ and –
       {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x9Cquote\xE2\x80\x9D", "\"Zitat\" \"quote\""},  // „“ “”

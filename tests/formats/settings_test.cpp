@@ -161,7 +161,7 @@ TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
     booleans += k.kind == SettingKind::Boolean;
     integers += k.kind == SettingKind::Integer;
   }
-  EXPECT_EQ(booleans, 17);
+  EXPECT_EQ(booleans, 18);
   EXPECT_EQ(integers, 12);
 }
 
