@@ -478,6 +478,17 @@ TEST_F(CueImportTest, SheetsWithoutTracksOrWithDataFilesAreRefusedByName) {
   ASSERT_EQ(disc.trackCount(), 1);
   EXPECT_EQ(track(1).sourceFile, dir.file("CD.flac"));
   EXPECT_EQ(disc.seconds(), 330);
+  // An ISRC that is no valid code is left out by name; the track comes in.
+  clear();
+  errors.str("");
+  const std::string isrc = sheet(dir.path(), "isrc.cue",
+                                 "FILE \"CD.flac\" WAVE\n  TRACK 01 AUDIO\n    ISRC US-S1Z-99-00001\n    INDEX 01 00:00:00\n"
+                                 "  TRACK 02 AUDIO\n    ISRC USS1Z9900002\n    INDEX 01 01:00:00\n");
+  intake.drop({isrc});
+  EXPECT_EQ(message(), "Not valid ISRC codes, left out, in the cue sheet \"" + isrc + "\": 01 US-S1Z-99-00001\n");
+  ASSERT_EQ(disc.trackCount(), 2);
+  EXPECT_EQ(track(1).isrc, "");
+  EXPECT_EQ(track(2).isrc, "USS1Z9900002");
   // An audio track in a file of data sectors cannot be played: the sheet is refused.
   clear();
   errors.str("");
