@@ -78,6 +78,7 @@ TEST_F(GaplessTest, AlbumsPlayTheirSourcesJoinedWithNothingAdded) {
     EXPECT_TRUE(std::all_of(disc.samples.begin() + total * 2, disc.samples.end(), [](std::int16_t s) { return s == 0; }));
     // Each boundary on the frame edge nearest to where the sources meet: less than 7 ms away.
     const test::TocReading cdrdao = test::readBackToc(toc);
+    EXPECT_EQ(cdrdao.exitCode, 0) << cdrdao.messages;  // cdrdao toc-info takes the sample counts
     ASSERT_EQ(cdrdao.tracks.size(), kTrackSamples.size()) << cdrdao.messages;
     std::int64_t meet = 0;
     for (std::size_t k = 0; k < kTrackSamples.size(); ++k) {
