@@ -28,9 +28,10 @@ test: deps
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz-smoke
 
-# Includes run one way, down the floors and tiers.
-lint:
-	scripts/check-layers.sh
+# Includes run one way, down the floors and tiers; names follow Qt's style (.clang-tidy);
+# the code is formatted as .clang-format says (scripts/lint.sh).
+lint: deps
+	scripts/lint.sh
 
 # Every fuzz target runs a few seconds so none can rot.
 fuzz-smoke: deps

@@ -15,29 +15,29 @@ namespace {
 // Frames whose content is kept, in slot order. Version 2.2 uses three-letter identifiers,
 // versions 2.3 and 2.4 four-letter ones.
 enum Slot {
-  kTitle,
-  kArtist,
-  kAlbum,
-  kTrack,
-  kYear,
-  kGenre,
-  kComment,
-  kComposer,
-  kEncodedBy,
-  kRights,
-  kLanguage,
-  kUserUrl,
-  kDate,
-  kOriginalArtist,
-  kContentGroup,
-  kOriginalAlbum,
-  kSlotCount
+  Title,
+  Artist,
+  Album,
+  Track,
+  Year,
+  Genre,
+  Comment,
+  Composer,
+  EncodedBy,
+  Rights,
+  Language,
+  UserUrl,
+  Date,
+  OriginalArtist,
+  ContentGroup,
+  OriginalAlbum,
+  SlotCount
 };
 
-constexpr std::array<std::string_view, kSlotCount> kFrameIds = {
+constexpr std::array<std::string_view, SlotCount> kFrameIds = {
     "TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM", "TCOM",
     "TENC", "TCOP", "TLAN", "WXXX", "TDRC", "TOPE", "TIT1", "TOAL"};
-constexpr std::array<std::string_view, kSlotCount> kFrameIdsV22 = {
+constexpr std::array<std::string_view, SlotCount> kFrameIdsV22 = {
     "TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM", "TCM",
     "TEN", "TCR", "TLA", "WXX", "TOR", "TOA", "TT1", "TOT"};
 
@@ -207,7 +207,7 @@ bool Id3v2Tag::load(ByteSource& source) {
     pos += tagVersion == 4 ? synchsafe32(ext) : std::uint64_t{4} + be32(ext);
   }
 
-  std::array<std::string, kSlotCount> slots;
+  std::array<std::string, SlotCount> slots;
   const auto& ids = tagVersion == 2 ? kFrameIdsV22 : kFrameIds;
   const std::size_t headerSize = tagVersion == 2 ? 6 : 10;
   const std::size_t idSize = tagVersion == 2 ? 3 : 4;
@@ -232,8 +232,8 @@ bool Id3v2Tag::load(ByteSource& source) {
 
     const std::string_view id(reinterpret_cast<const char*>(fh), idSize);
     std::size_t slot = 0;
-    while (slot < kSlotCount && ids[slot] != id) ++slot;
-    if (slot == kSlotCount) continue;
+    while (slot < SlotCount && ids[slot] != id) ++slot;
+    if (slot == SlotCount) continue;
 
     if (tagVersion >= 3) {
       const std::uint8_t flags = fh[9];
@@ -259,22 +259,22 @@ bool Id3v2Tag::load(ByteSource& source) {
     std::string text = decodeSlot(slots[first]);
     return text.empty() ? decodeSlot(slots[second]) : text;
   };
-  title = either(kTitle, kContentGroup);
-  artist = either(kArtist, kOriginalArtist);
-  album = either(kAlbum, kOriginalAlbum);
-  trackText = decodeSlot(slots[kTrack]);
+  title = either(Title, ContentGroup);
+  artist = either(Artist, OriginalArtist);
+  album = either(Album, OriginalAlbum);
+  trackText = decodeSlot(slots[Track]);
   trackNumber = static_cast<std::uint16_t>(trackNumberOf(trackText));
-  year = decodeSlot(slots[kYear]);
-  if (year.empty()) year = firstChars(decodeSlot(slots[kDate]), 4);
-  genre = decodeSlot(slots[kGenre]);
+  year = decodeSlot(slots[Year]);
+  if (year.empty()) year = firstChars(decodeSlot(slots[Date]), 4);
+  genre = decodeSlot(slots[Genre]);
   const std::size_t paren = genre.rfind(')');
   if (paren != std::string::npos) genre.erase(0, paren + 1);
-  comment = decodeComment(slots[kComment]);
-  composer = decodeSlot(slots[kComposer]);
-  encodedBy = decodeSlot(slots[kEncodedBy]);
-  rightsNotice = decodeSlot(slots[kRights]);
-  language = decodeSlot(slots[kLanguage]);
-  userUrl = decodeUserUrl(slots[kUserUrl]);
+  comment = decodeComment(slots[Comment]);
+  composer = decodeSlot(slots[Composer]);
+  encodedBy = decodeSlot(slots[EncodedBy]);
+  rightsNotice = decodeSlot(slots[Rights]);
+  language = decodeSlot(slots[Language]);
+  userUrl = decodeUserUrl(slots[UserUrl]);
   return true;
 }
 

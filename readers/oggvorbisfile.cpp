@@ -44,8 +44,8 @@ std::int64_t roundedThousandths(std::int64_t n) {
 }
 
 // The comment fields the reader takes, in the order they are compared.
-enum Field { kTitle, kArtist, kAlbum, kTrackNumber, kDate, kGenre, kComment, kPerformer, kDescription, kFieldCount };
-constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
+enum Field { Title, Artist, Album, TrackNumber, Date, Genre, Comment, Performer, Description, FieldCount };
+constexpr std::array<std::string_view, FieldCount> kFieldNames = {
     "TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "GENRE", "COMMENT", "PERFORMER", "DESCRIPTION"};
 
 constexpr std::size_t kMaxPacketPages = 4096;
@@ -157,7 +157,7 @@ bool OggVorbisFile::load(ByteSource& source) {
   if (!ident.matches(0, "\x01vorbis")) return false;
 
   // Second page: the comment header.
-  std::array<std::string, kFieldCount> fields;
+  std::array<std::string, FieldCount> fields;
   std::string vendorText;
   const std::uint64_t page2Pos = idPos + kIdHeaderBytes;
   PacketReader packet(source, page2Pos, headRead, kMaxHeadBytes);
@@ -183,7 +183,7 @@ bool OggVorbisFile::load(ByteSource& source) {
         if (vendorText.empty()) vendorText = std::string(text);
       } else {
         const std::string name = upperAscii(text.substr(0, eq));
-        for (std::size_t f = 0; f < kFieldCount; ++f)
+        for (std::size_t f = 0; f < FieldCount; ++f)
           if (name == kFieldNames[f]) fields[f] = decodeLenientUtf8(trimControls(text.substr(eq + 1)));
       }
       pos += 4 + std::uint64_t{length};
@@ -220,15 +220,15 @@ bool OggVorbisFile::load(ByteSource& source) {
   const auto nominal = static_cast<std::int32_t>(ident.le32(20));
   nominalBitRateKbps = static_cast<std::uint16_t>(static_cast<std::uint64_t>(roundedThousandths(nominal)));
   sampleCount = lastGranule;
-  title = fields[kTitle];
-  artist = fields[kArtist].empty() ? fields[kPerformer] : fields[kArtist];
-  album = fields[kAlbum];
-  const std::string& track = fields[kTrackNumber];
+  title = fields[Title];
+  artist = fields[Artist].empty() ? fields[Performer] : fields[Artist];
+  album = fields[Album];
+  const std::string& track = fields[TrackNumber];
   const std::int64_t number = parseInt32(track.substr(0, track.find('/'))).value_or(0);
   trackNumber = static_cast<std::uint16_t>(static_cast<std::uint64_t>(number) & 0xFFu);
-  date = fields[kDate];
-  genre = fields[kGenre];
-  comment = fields[kComment].empty() ? fields[kDescription] : fields[kComment];
+  date = fields[Date];
+  genre = fields[Genre];
+  comment = fields[Comment].empty() ? fields[Description] : fields[Comment];
   vendor = vendorText;
   return true;
 }

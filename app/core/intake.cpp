@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "disc/model/disccodes.h"
+#include "disc/model/timetext.h"
 #include "import/core/cueimport.h"
 #include "import/core/playlistimport.h"
 #include "platform/core/collate.h"
@@ -46,8 +48,8 @@ void Intake::drop(std::vector<std::string> paths) {
   skipped_.clear();
   for (const auto& path : files) dispatchFile(path, lowerAscii(extensionOf(path)));
   if (playlistsRefused_ > 0)
-    observer_.errorRaised("The playlists name each other too often: " + std::to_string(playlistsRefused_) +
-                          " more were not read after " + std::to_string(kMaxPlaylistsPerDrop) + ".");
+    observer_.errorRaised(strings_.text(TextId::PlaylistsTooDeep, {std::to_string(playlistsRefused_),
+                                                                   std::to_string(kMaxPlaylistsPerDrop)}));
   if (!skipped_.empty()) observer_.filesSkipped(std::exchange(skipped_, {}));
 }
 
@@ -75,6 +77,11 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::NotCdRate: reason = TextId::SkipNotCdRate; break;
       case SkipReason::TooLarge: reason = TextId::SkipTooLarge; break;
       case SkipReason::NotPlaylist: reason = TextId::SkipNotPlaylist; break;
+      case SkipReason::DsdAudio: reason = TextId::SkipDsdAudio; break;
+      case SkipReason::Rf64: reason = TextId::SkipRf64; break;
+      case SkipReason::TooShort: reason = TextId::SkipTooShort; break;
+      case SkipReason::NoAudioTrack: reason = TextId::SkipNoAudioTrack; break;
+      case SkipReason::EmptyPlaylist: reason = TextId::SkipEmptyPlaylist; break;
     }
     message += "\n" + skipped[i].path + ": " + strings.text(reason);
     if (!skipped[i].detail.empty()) message += " (" + skipped[i].detail + ")";
@@ -136,10 +143,27 @@ void Intake::importCueSheetFile(const std::string& path) {
   // Tracks of a cue sheet point into each other's files and index times, so the list keeps
   // its order until Clear however the sheet came in (dropped, listed or named at start).
   disc_.setFixedOrder(true);
-  CueImport result = ImportCueSheet(path, disc_.trackCount(), Disc::kMaxTracks, strings_,
+  CueImport result = readCueSheetImport(path, disc_.trackCount(), Disc::kMaxTracks, strings_,
                                     [this](const std::string& file, const std::string& ext) {
                                       return lengthOfFile(file, ext);
                                     });
+  // cdrdao refuses a TOC file for one malformed code, after everything is decoded: such a
+  // code is left out now and the user is told which.
+  std::string invalidCodes;
+  if (result.catalog && !result.catalog->empty() && !isValidCatalog(*result.catalog)) {
+    invalidCodes = strings_.text(TextId::InvalidCatalog) + " \"" + *result.catalog + "\"";
+    result.catalog.reset();
+  }
+  std::string invalidIsrcs;
+  for (std::size_t k = 0; k < result.tracks.size(); ++k) {
+    Track& track = result.tracks[k];
+    if (track.isrc.empty() || isValidIsrc(track.isrc)) continue;
+    invalidIsrcs += "\n" + twoDigits(disc_.trackCount() + static_cast<int>(k) + 1) + " \"" + track.isrc + "\"";
+    track.isrc.clear();
+  }
+  if (!invalidIsrcs.empty())
+    invalidCodes += (invalidCodes.empty() ? "" : "\n") + strings_.text(TextId::InvalidIsrc) + invalidIsrcs;
+  if (!invalidCodes.empty()) observer_.messageRaised(path + ":\n" + invalidCodes);
   // The disc values stay even when the import is abandoned.
   if (result.artist) disc_.setArtist(*result.artist);
   if (result.title) disc_.setTitle(*result.title);
@@ -178,12 +202,13 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
                            : kind == FileKind::PlsPlaylist ? PlaylistType::Pls
                            : kind == FileKind::XspfPlaylist ? PlaylistType::Xspf
                                                             : PlaylistType::Fpl;
-  const PlaylistReading reading = ReadPlaylist(path, type);
+  const PlaylistReading reading = readPlaylist(path, type);
   switch (reading.problem) {
     case PlaylistProblem::None: break;
     case PlaylistProblem::Unreadable: return skip(path, SkipReason::Unreadable);
     case PlaylistProblem::TooLarge: return skip(path, SkipReason::TooLarge);
     case PlaylistProblem::Invalid: return skip(path, SkipReason::NotPlaylist, reading.detail);
+    case PlaylistProblem::Empty: return skip(path, SkipReason::EmptyPlaylist);
   }
   std::vector<std::string> remote;
   for (const std::string& entry : reading.paths) {
@@ -203,18 +228,17 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
     dispatchFile(entry, ext);
   }
   if (!remote.empty()) {
-    std::string message = "Skipped in the playlist \"" + path + "\", not files on this computer:";
+    std::string message = strings_.text(TextId::RemoteEntriesSkipped, {path});
     for (const std::string& entry : remote) message += "\n" + entry;
     observer_.errorRaised(message);
   }
 }
 
 void Intake::takeWebPage(const std::string& path) {
-  if (renamesWebPages_) return RenameWebPage(path);
-  const std::string target = WebPageTarget(path);
+  if (renamesWebPages_) return renameWebPage(path);
+  const std::string target = webPageTarget(path);
   if (!target.empty())
-    observer_.messageRaised("Not renamed: the web page \"" + path + "\" (a drop on the window renames it \"" +
-                            target + "\").");
+    observer_.messageRaised(strings_.text(TextId::WebPageNotRenamed, {path, target}));
 }
 
 }  // namespace scorch

@@ -85,8 +85,8 @@ void MainWindow::buildControls() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   // Opens at its smallest size; a larger window gives the track list the room.
-  setMinimumSize(MainMinWidth, MainMinHeight);
-  resize(MainMinWidth, MainMinHeight);
+  setMinimumSize(kMainMinWidth, kMainMinHeight);
+  resize(kMainMinWidth, kMainMinHeight);
 
   artistLabel_ = new QLabel(this);
   artistLabel_->setObjectName(QStringLiteral("artistLabel"));
@@ -140,7 +140,7 @@ void MainWindow::buildControls() {
   speedLabel_->setAlignment(Qt::AlignCenter);
   speedBox_ = new QComboBox(this);
   speedBox_->setObjectName(QStringLiteral("speedBox"));
-  for (std::string_view speed : SpeedEntries) speedBox_->addItem(QString::fromLatin1(speed.data(), static_cast<qsizetype>(speed.size())));
+  for (std::string_view speed : kSpeedEntries) speedBox_->addItem(QString::fromLatin1(speed.data(), static_cast<qsizetype>(speed.size())));
   speedBox_->setMaxVisibleItems(14);
 
   ejectBox_ = new QCheckBox(this);
@@ -239,7 +239,7 @@ void MainWindow::buildControls() {
     right->addWidget(b);
 
   // The right column keeps its width whatever the language's captions need.
-  constexpr int kRightColumn = MainMinWidth - 2 * 4 - 4 - (44 + kNameColumnWidth + 54 + 2);
+  constexpr int kRightColumn = kMainMinWidth - 2 * 4 - 4 - (44 + kNameColumnWidth + 54 + 2);
   for (QWidget* w : std::initializer_list<QWidget*>{burnButton_, speedLabel_, speedBox_, ejectBox_, closeDiscBox_,
                                                     lengthGroup_, clearButton_, discInfoButton_, eraseButton_, unlockButton_,
                                                     settingsButton_, onTopButton_, aboutButton_, quitButton_})
@@ -383,7 +383,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::updateReplayGainControls() { replayGainTypeBox_->setEnabled(replayGainBox_->isChecked()); }
 
 void MainWindow::applyOnTop() {
-  const bool on = settings_.values().OnTop;
+  const bool on = settings_.values().onTop;
   std::vector<QWidget*> windows = onTopWindows_;
   windows.insert(windows.begin(), this);
   for (QWidget* w : windows) {
@@ -402,33 +402,33 @@ void MainWindow::applyOnTop() {
 
 void MainWindow::wireSettings() {
   connect(speedBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!showing_ && index >= 0) settings_.set(&Settings::Speed, ss(speedBox_->itemText(index)));
+    if (!showing_ && index >= 0) settings_.set(&Settings::speed, ss(speedBox_->itemText(index)));
   });
   const auto writeFlag = [this](bool Settings::*field) {
     return [this, field](bool on) {
       if (!showing_) settings_.set(field, on);
     };
   };
-  connect(ejectBox_, &QCheckBox::toggled, this, writeFlag(&Settings::Eject));
-  connect(closeDiscBox_, &QCheckBox::toggled, this, writeFlag(&Settings::CloseCD));
-  connect(onTopButton_, &QPushButton::toggled, this, writeFlag(&Settings::OnTop));
-  connect(replayGainBox_, &QCheckBox::toggled, this, writeFlag(&Settings::ReplayGain));
+  connect(ejectBox_, &QCheckBox::toggled, this, writeFlag(&Settings::eject));
+  connect(closeDiscBox_, &QCheckBox::toggled, this, writeFlag(&Settings::closeDisc));
+  connect(onTopButton_, &QPushButton::toggled, this, writeFlag(&Settings::onTop));
+  connect(replayGainBox_, &QCheckBox::toggled, this, writeFlag(&Settings::replayGain));
   connect(replayGainBox_, &QCheckBox::toggled, this, &MainWindow::updateReplayGainControls);
   connect(replayGainTypeBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!showing_) settings_.set(&Settings::ReplayGainType, index);
+    if (!showing_) settings_.set(&Settings::replayGainType, index);
   });
 }
 
 void MainWindow::showSetting(const SettingField& field) {
   const Settings& s = settings_.values();
   const bool wasShowing = std::exchange(showing_, true);
-  if (field == SettingField(&Settings::Speed)) speedBox_->setCurrentIndex(std::max(0, speedEntryIndex(s.Speed)));
-  if (field == SettingField(&Settings::Eject)) ejectBox_->setChecked(s.Eject);
-  if (field == SettingField(&Settings::CloseCD)) closeDiscBox_->setChecked(s.CloseCD);
-  if (field == SettingField(&Settings::ReplayGain)) replayGainBox_->setChecked(s.ReplayGain);
-  if (field == SettingField(&Settings::ReplayGainType)) replayGainTypeBox_->setCurrentIndex(s.ReplayGainType);
-  if (field == SettingField(&Settings::OnTop)) {
-    onTopButton_->setChecked(s.OnTop);
+  if (field == SettingField(&Settings::speed)) speedBox_->setCurrentIndex(std::max(0, speedEntryIndex(s.speed)));
+  if (field == SettingField(&Settings::eject)) ejectBox_->setChecked(s.eject);
+  if (field == SettingField(&Settings::closeDisc)) closeDiscBox_->setChecked(s.closeDisc);
+  if (field == SettingField(&Settings::replayGain)) replayGainBox_->setChecked(s.replayGain);
+  if (field == SettingField(&Settings::replayGainType)) replayGainTypeBox_->setCurrentIndex(s.replayGainType);
+  if (field == SettingField(&Settings::onTop)) {
+    onTopButton_->setChecked(s.onTop);
     applyOnTop();
   }
   showing_ = wasShowing;
@@ -437,9 +437,9 @@ void MainWindow::showSetting(const SettingField& field) {
 void MainWindow::settingChanged(const SettingField& field) { showSetting(field); }
 
 void MainWindow::settingsReplaced() {
-  for (const SettingField& field : {SettingField(&Settings::Speed), SettingField(&Settings::Eject),
-                                    SettingField(&Settings::CloseCD), SettingField(&Settings::ReplayGain),
-                                    SettingField(&Settings::ReplayGainType), SettingField(&Settings::OnTop)})
+  for (const SettingField& field : {SettingField(&Settings::speed), SettingField(&Settings::eject),
+                                    SettingField(&Settings::closeDisc), SettingField(&Settings::replayGain),
+                                    SettingField(&Settings::replayGainType), SettingField(&Settings::onTop)})
     showSetting(field);
   placeFromSettings();
 }
@@ -448,18 +448,18 @@ void MainWindow::placeFromSettings() {
   // The size and place kept from the last run, on a screen there is now.
   const Settings& s = settings_.values();
   const bool wasShowing = std::exchange(showing_, true);
-  resize(std::max(s.MainWidth, MainMinWidth), std::max(s.MainHeight, MainMinHeight));
-  move(placeOnScreen(QPoint(s.Left, s.Top), size()));
+  resize(std::max(s.mainWidth, kMainMinWidth), std::max(s.mainHeight, kMainMinHeight));
+  move(placeOnScreen(QPoint(s.mainLeft, s.mainTop), size()));
   showing_ = wasShowing;
   notePlacement();
 }
 
 void MainWindow::notePlacement() {
   if (showing_) return;
-  settings_.set(&Settings::Left, pos().x());
-  settings_.set(&Settings::Top, pos().y());
-  settings_.set(&Settings::MainWidth, width());
-  settings_.set(&Settings::MainHeight, height());
+  settings_.set(&Settings::mainLeft, pos().x());
+  settings_.set(&Settings::mainTop, pos().y());
+  settings_.set(&Settings::mainWidth, width());
+  settings_.set(&Settings::mainHeight, height());
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
@@ -496,7 +496,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   notePlacement();
 }
 
-void MainWindow::discLengthChanged() { lengthLabel_->setText(qs(SecsToTime(disc_.seconds()))); }
+void MainWindow::discLengthChanged() { lengthLabel_->setText(qs(secsToTime(disc_.seconds()))); }
 
 void MainWindow::discFieldsChanged() {
   // Only a change from the model is put into the edits, so typing keeps the cursor.

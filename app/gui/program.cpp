@@ -6,6 +6,7 @@
 
 #include "app/gui/aboutdialog.h"
 #include "app/gui/mainwindow.h"
+#include "app/core/burncheck.h"
 #include "burn/core/preflight.h"
 #include "burn/gui/progresswindow.h"
 #include "cueeditor/gui/cueeditor.h"
@@ -126,7 +127,7 @@ void ScorchProgram::mainWindowShown() {
   cueEditor_->applyTexts();
   // Asked once the window has appeared, so the user sees what the question is about.
   QTimer::singleShot(0, mainWindow_.get(), [this] {
-    if (!core_.settings().values().Writer.empty() || !mainWindow_->isVisible()) return;
+    if (!core_.settings().values().writer.empty() || !mainWindow_->isVisible()) return;
     // There is no SCSI layer to choose here; the choice stays as the settings gave it.
     Dialogs::information(mainWindow_.get(), kTitle, qs(core_.strings().text(TextId::SelectWriterFirst)));
     openSettings();
@@ -160,17 +161,19 @@ void ScorchProgram::startBurn() {
   if (core_.burnBusy()) return;
   // Checked before anything is hidden or started.
   const BurnSettings settings = core_.burnSettings();
-  if (const std::optional<std::string> problem = notEnoughRoom(core_.disc(), settings, core_.strings())) {
-    Dialogs::critical(mainWindow_.get(), kTitle, qs(*problem));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const BurnCheck check = checkBurnWithDisc(core_.disc(), settings, core_.strings());
+  QApplication::restoreOverrideCursor();
+  if (!check.refusals.empty()) {
+    QStringList refusals;
+    for (const std::string& refusal : check.refusals) refusals << qs(refusal);
+    Dialogs::critical(mainWindow_.get(), kTitle, refusals.join(QStringLiteral("\n\n")));
     return;
   }
-  if (longerThanCd(core_.disc())) {
-    const QString question = qs(core_.strings().text(TextId::LongerThanCd)) + QStringLiteral(" (") +
-                             qs(SecsToTime(core_.disc().seconds())) + QLatin1Char(')');
-    if (Dialogs::question(mainWindow_.get(), kTitle, question, QMessageBox::Yes | QMessageBox::No,
-                          QMessageBox::No) != QMessageBox::Yes)
-      return;
-  }
+  if (!check.question.empty() &&
+      Dialogs::question(mainWindow_.get(), kTitle, qs(check.question), QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::No) != QMessageBox::Yes)
+    return;
   if (cueEditor_->isVisible()) {
     cueEditor_->hide();
     editorHiddenByBurn_ = true;
@@ -190,7 +193,7 @@ int ScorchProgram::exec() {
 void ScorchProgram::noteEditorAtShutdown() {
   if (editorNotedAtShutdown_) return;
   editorNotedAtShutdown_ = true;
-  core_.settings().set(&Settings::Visible, cueEditor_ && (cueEditor_->isVisible() || editorHiddenByBurn_));
+  core_.settings().set(&Settings::editorVisible, cueEditor_ && (cueEditor_->isVisible() || editorHiddenByBurn_));
 }
 
 void ScorchProgram::quit() {
@@ -228,7 +231,7 @@ bool ScorchProgram::mayClose(const QWidget& window) {
 
 void ScorchProgram::loadSettings() {
   const SettingsLoadResult result = core_.loadSettings();
-  if (core_.settings().values().Visible) cueEditor_->show();
+  if (core_.settings().values().editorVisible) cueEditor_->show();
   if (!result.message.empty()) Dialogs::critical(mainWindow_.get(), kTitle, qs(result.message));
 }
 

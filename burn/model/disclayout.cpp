@@ -4,7 +4,7 @@
 #include <map>
 
 #include "burn/model/cdaudio.h"
-#include "disc/model/isrc.h"
+#include "disc/model/disccodes.h"
 
 namespace scorch {
 
@@ -44,7 +44,8 @@ std::optional<TocDisc> discLayout(const Disc& disc, bool gapless, const DecodedF
   TocDisc toc;
   toc.title = disc.title();
   toc.performer = disc.artist();
-  toc.catalog = disc.catalog();
+  // cdrdao refuses the whole file for one malformed code: only valid ones are written.
+  toc.catalog = isValidCatalog(disc.catalog()) ? disc.catalog() : std::string();
   for (const Track& t : disc.tracks()) {
     TocTrack track;
     track.title = t.title;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "disc/model/frames.h"
-#include "disc/model/isrc.h"
+#include "disc/model/disccodes.h"
 
 namespace scorch {
 

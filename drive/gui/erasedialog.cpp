@@ -27,8 +27,8 @@ EraseDialog::EraseDialog(const StringTable& texts, SettingsModel& settings, QWid
   questionLabel_->setAlignment(Qt::AlignCenter);
   quickEraseBox_ = new QCheckBox(this);
   quickEraseBox_->setObjectName(QStringLiteral("quickEraseBox"));
-  quickEraseBox_->setChecked(settings_.values().QuickErase);
-  connect(quickEraseBox_, &QCheckBox::toggled, this, [this](bool quick) { settings_.set(&Settings::QuickErase, quick); });
+  quickEraseBox_->setChecked(settings_.values().quickErase);
+  connect(quickEraseBox_, &QCheckBox::toggled, this, [this](bool quick) { settings_.set(&Settings::quickErase, quick); });
   eraseButton_ = new QPushButton(this);
   eraseButton_->setObjectName(QStringLiteral("eraseButton"));
   cancelButton_ = new QPushButton(this);
@@ -71,10 +71,10 @@ EraseDialog::EraseDialog(const StringTable& texts, SettingsModel& settings, QWid
 EraseDialog::~EraseDialog() { settings_.removeObserver(this); }
 
 void EraseDialog::settingChanged(const SettingField& field) {
-  if (field == SettingField(&Settings::QuickErase)) settingsReplaced();
+  if (field == SettingField(&Settings::quickErase)) settingsReplaced();
 }
 
-void EraseDialog::settingsReplaced() { quickEraseBox_->setChecked(settings_.values().QuickErase); }
+void EraseDialog::settingsReplaced() { quickEraseBox_->setChecked(settings_.values().quickErase); }
 
 bool EraseDialog::closingAllowed() { return !closeGuard_ || closeGuard_->mayClose(*this); }
 

@@ -70,7 +70,7 @@ std::string failureMessage(const CueImportPlan& plan, const std::string& sheet, 
 
 }  // namespace
 
-CueImport ImportCueSheet(const std::string& path, int trackCount, int maxTracks, const StringTable& strings,
+CueImport readCueSheetImport(const std::string& path, int trackCount, int maxTracks, const StringTable& strings,
                          const LengthOfFile& lengthOfFile) {
   CueImport result;
   std::string bytes;
@@ -89,27 +89,27 @@ CueImport ImportCueSheet(const std::string& path, int trackCount, int maxTracks,
       return result;
   }
 
-  const CueSheet sheet = ParseCueSheet(DecodeTextByLine(bytes), FolderOfPath(path));
+  const CueSheet sheet = parseCueSheet(decodeTextByLine(bytes), folderOfPath(path));
   // An audio track in a file of data sectors cannot be decoded: the sheet is refused by
   // naming that file. Data tracks themselves are left out below.
-  for (const CueTrack& track : sheet.Tracks) {
+  for (const CueTrack& track : sheet.tracks) {
     if (!track.isAudio() || track.file < 0) continue;
     const auto i = static_cast<std::size_t>(track.file);
-    if (isDataFileType(sheet.FileTypes[i])) {
-      result.message = "The cue sheet \"" + path + "\" names a data file, \"" + sheet.Files[i] + "\" (" +
-                       sheet.FileTypes[i] + "); Scorch writes audio tracks only.";
+    if (isDataFileType(sheet.fileTypes[i])) {
+      result.message = "The cue sheet \"" + path + "\" names a data file, \"" + sheet.files[i] + "\" (" +
+                       sheet.fileTypes[i] + "); Scorch writes audio tracks only.";
       result.messageIsError = true;
       return result;
     }
   }
-  if (sheet.Tracks.empty()) {
+  if (sheet.tracks.empty()) {
     result.message = "The cue sheet \"" + path + "\" holds no track.";
     result.messageIsError = true;
     return result;
   }
-  result.artist = sheet.Performer;
-  result.title = sheet.Title;
-  result.catalog = sheet.Catalog;
+  result.artist = sheet.performer;
+  result.title = sheet.title;
+  result.catalog = sheet.catalog;
 
   CueFileQueries files;
   files.exists = isExistingFile;
@@ -117,22 +117,16 @@ CueImport ImportCueSheet(const std::string& path, int trackCount, int maxTracks,
     const std::optional<std::int32_t> seconds = lengthOfFile(file, ext);
     return seconds ? std::to_string(*seconds) : std::string();
   };
-  CueImportPlan plan = PlanCueImport(sheet, trackCount + 1, maxTracks, files);
+  CueImportPlan plan = planCueImport(sheet, trackCount + 1, maxTracks, files);
   if (plan.failure != CueFailure::None) {
-    result.message = failureMessage(plan, path, maxTracks - trackCount, plan.tracks.size() + sheet.Tracks.size() -
+    result.message = failureMessage(plan, path, maxTracks - trackCount, plan.tracks.size() + sheet.tracks.size() -
                                                                             plan.dataTracks.size(), strings);
     result.messageIsError = true;
     return result;
   }
   if (!plan.dataTracks.empty()) {
     result.notice = strings.text(TextId::CueDataTracksLeftOut) + " \"" + path + "\":";
-    for (const int number : plan.dataTracks) result.notice += " " + TwoDigits(number);
-  }
-  if (!plan.invalidIsrcs.empty()) {
-    if (!result.notice.empty()) result.notice += "\n";
-    result.notice += strings.text(TextId::CueInvalidIsrc) + " \"" + path + "\":";
-    for (const std::string& code : plan.invalidIsrcs) result.notice += " " + code + ";";
-    result.notice.pop_back();
+    for (const int number : plan.dataTracks) result.notice += " " + twoDigits(number);
   }
   if (plan.tracks.empty()) {
     result.message = "The cue sheet \"" + path + "\" holds no audio track.";

@@ -23,8 +23,8 @@ struct CueImport {
   // text) unless `messageIsError`.
   std::string message;
   bool messageIsError = false;
-  // What the user should know about a sheet that came in (data tracks and ISRC codes left
-  // out); empty when there is nothing to tell.
+  // What the user should know about a sheet that came in (data tracks left out); empty
+  // when there is nothing to tell.
   std::string notice;
 };
 
@@ -33,7 +33,7 @@ using LengthOfFile = std::function<std::optional<std::int32_t>(const std::string
 
 // Reads the sheet at `path` for a list that holds `trackCount` tracks and has room for
 // `maxTracks`.
-CueImport ImportCueSheet(const std::string& path, int trackCount, int maxTracks, const StringTable& strings,
+CueImport readCueSheetImport(const std::string& path, int trackCount, int maxTracks, const StringTable& strings,
                          const LengthOfFile& lengthOfFile);
 
 }  // namespace scorch

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "disc/model/isrc.h"
 #include "disc/model/timetext.h"
 #include "import/model/textlines.h"
 #include "platform/model/paths.h"
@@ -41,14 +40,14 @@ std::string_view quotedOrWord(std::string_view rest) {
 
 }  // namespace
 
-std::string CueFileName(std::string_view line, std::string_view folder) {
+std::string cueFileName(std::string_view line, std::string_view folder) {
   std::string_view rest;
   firstWord(line, &rest);  // FILE
   // The type (WAVE, MP3, ...) follows an unquoted name as a word of its own.
-  return ResolveListedPath(quotedOrWord(rest), folder);
+  return resolveListedPath(quotedOrWord(rest), folder);
 }
 
-std::string CueFileType(std::string_view line) {
+std::string cueFileType(std::string_view line) {
   std::string_view rest;
   firstWord(line, &rest);
   const std::size_t close = rest.rfind('"');
@@ -61,21 +60,21 @@ std::string CueFileType(std::string_view line) {
 
 bool isDataFileType(std::string_view type) { return type == "BINARY" || type == "MOTOROLA"; }
 
-CueSheet ParseCueSheet(std::string_view text, std::string_view folder) {
+CueSheet parseCueSheet(std::string_view text, std::string_view folder) {
   CueSheet sheet;
   std::vector<bool> ownPerformer;
   int lineNumber = 0;
-  for (const std::string& line : SplitTextLines(text)) {
+  for (const std::string& line : splitTextLines(text)) {
     ++lineNumber;
     std::string_view rest;
     const std::string command = upperAscii(firstWord(line, &rest));
-    CueTrack* track = sheet.Tracks.empty() ? nullptr : &sheet.Tracks.back();
-    const int currentFile = static_cast<int>(sheet.Files.size()) - 1;
+    CueTrack* track = sheet.tracks.empty() ? nullptr : &sheet.tracks.back();
+    const int currentFile = static_cast<int>(sheet.files.size()) - 1;
     if (command == "FILE") {
-      sheet.Files.push_back(CueFileName(line, folder));
-      sheet.FileTypes.push_back(CueFileType(line));
+      sheet.files.push_back(cueFileName(line, folder));
+      sheet.fileTypes.push_back(cueFileType(line));
     } else if (command == "TRACK") {
-      CueTrack& added = sheet.Tracks.emplace_back();
+      CueTrack& added = sheet.tracks.emplace_back();
       std::string_view type;
       const std::string_view number = firstWord(rest, &type);
       added.number = 0;
@@ -93,41 +92,41 @@ CueSheet ParseCueSheet(std::string_view text, std::string_view folder) {
     } else if (!track) {
       // Commands before the first TRACK describe the disc.
       if (command == "CATALOG")
-        sheet.Catalog = std::string(firstWord(rest));
+        sheet.catalog = std::string(firstWord(rest));
       else if (command == "PERFORMER")
-        sheet.Performer = std::string(quotedOrWord(rest));
+        sheet.performer = std::string(quotedOrWord(rest));
       else if (command == "TITLE")
-        sheet.Title = std::string(quotedOrWord(rest));
+        sheet.title = std::string(quotedOrWord(rest));
     } else if (command == "TITLE") {
-      track->Title = std::string(quotedOrWord(rest));
+      track->title = std::string(quotedOrWord(rest));
     } else if (command == "PERFORMER") {
-      track->Performer = std::string(quotedOrWord(rest));
+      track->performer = std::string(quotedOrWord(rest));
       ownPerformer.back() = true;
     } else if (command == "ISRC") {
-      track->Isrc = std::string(quotedOrWord(rest));
+      track->isrc = std::string(quotedOrWord(rest));
       track->isrcLine = lineNumber;
     } else if (command == "PREGAP") {
-      track->Pregap = std::string(firstWord(rest));
+      track->pregap = std::string(firstWord(rest));
       track->pregapLine = lineNumber;
     } else if (command == "INDEX") {
       std::string_view time;
       const std::string_view number = firstWord(rest, &time);
       if (number == "00" || number == "0") {
-        track->Index00 = std::string(firstWord(time));
+        track->index00 = std::string(firstWord(time));
         track->index00File = currentFile;
         track->index00Line = lineNumber;
       }
       if (number == "01" || number == "1") {
-        track->Index01 = std::string(firstWord(time));
+        track->index01 = std::string(firstWord(time));
         track->index01File = currentFile;
         track->index01Line = lineNumber;
       }
     }
   }
   // A track without a PERFORMER of its own is the disc performer's.
-  if (sheet.Performer)
-    for (std::size_t k = 0; k < sheet.Tracks.size(); ++k)
-      if (!ownPerformer[k]) sheet.Tracks[k].Performer = *sheet.Performer;
+  if (sheet.performer)
+    for (std::size_t k = 0; k < sheet.tracks.size(); ++k)
+      if (!ownPerformer[k]) sheet.tracks[k].performer = *sheet.performer;
   return sheet;
 }
 
@@ -163,7 +162,7 @@ std::optional<Frames> cueTime(std::string_view text) {
 
 }  // namespace
 
-CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, const CueFileQueries& files) {
+CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, const CueFileQueries& files) {
   CueImportPlan plan;
   plan.first = first;
   const auto fail = [&plan](CueFailure failure, int line, std::string file = {}, std::string detail = {}) {
@@ -177,7 +176,7 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
 
   // Data tracks are left out; the audio tracks come in.
   std::vector<const CueTrack*> audio;
-  for (const CueTrack& t : sheet.Tracks) {
+  for (const CueTrack& t : sheet.tracks) {
     if (t.isAudio())
       audio.push_back(&t);
     else
@@ -200,9 +199,9 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
     Planned& p = planned[k];
     if (t.file < 0) return fail(CueFailure::NoFile, t.line);
     std::optional<Frames> at00, at01;
-    if (!t.Index00.empty() && !(at00 = cueTime(t.Index00))) return fail(CueFailure::BadTime, t.index00Line, {}, t.Index00);
-    if (!t.Index01.empty() && !(at01 = cueTime(t.Index01))) return fail(CueFailure::BadTime, t.index01Line, {}, t.Index01);
-    if (!t.Pregap.empty() && !(p.pregap = cueTime(t.Pregap))) return fail(CueFailure::BadTime, t.pregapLine, {}, t.Pregap);
+    if (!t.index00.empty() && !(at00 = cueTime(t.index00))) return fail(CueFailure::BadTime, t.index00Line, {}, t.index00);
+    if (!t.index01.empty() && !(at01 = cueTime(t.index01))) return fail(CueFailure::BadTime, t.index01Line, {}, t.index01);
+    if (!t.pregap.empty() && !(p.pregap = cueTime(t.pregap))) return fail(CueFailure::BadTime, t.pregapLine, {}, t.pregap);
     if (!at00 && !at01) return fail(CueFailure::NoIndex, t.line);
     const CuePosition pos00{t.index00File, at00.value_or(Frames(0))};
     const CuePosition pos01{t.index01File, at01.value_or(Frames(0))};
@@ -216,17 +215,17 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
   // The audio files, each with its length; every one must exist and have a playing time.
   // A sheet with no FILE line still needs one.
   std::vector<int> audioFiles;
-  for (std::size_t i = 0; i < sheet.Files.size(); ++i)
-    if (!isDataFileType(sheet.FileTypes[i])) audioFiles.push_back(static_cast<int>(i));
-  if (audioFiles.empty()) return fail(CueFailure::FileMissing, 0, sheet.Files.empty() ? "" : sheet.Files.back());
-  std::vector<std::int32_t> fileFrames(sheet.Files.size(), 0);
+  for (std::size_t i = 0; i < sheet.files.size(); ++i)
+    if (!isDataFileType(sheet.fileTypes[i])) audioFiles.push_back(static_cast<int>(i));
+  if (audioFiles.empty()) return fail(CueFailure::FileMissing, 0, sheet.files.empty() ? "" : sheet.files.back());
+  std::vector<std::int32_t> fileFrames(sheet.files.size(), 0);
   for (const int i : audioFiles) {
-    const std::string& path = sheet.Files[static_cast<std::size_t>(i)];
+    const std::string& path = sheet.files[static_cast<std::size_t>(i)];
     if (!files.exists(path)) return fail(CueFailure::FileMissing, 0, path);
     const std::string text = files.lengthOfFile(path, lowerAscii(extensionOf(path)));
     std::int32_t secs = -1;
     try {
-      secs = text.empty() ? -1 : StrToInt(text);
+      secs = text.empty() ? -1 : strToInt(text);
     } catch (const ConversionError&) {
       secs = -1;
     }
@@ -242,8 +241,8 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
 
   // Places on the disc, in frames from the start of the sheet's audio, the files' lengths
   // taken to the second: the lengths the list shows.
-  std::vector<std::int64_t> fileStart(sheet.Files.size() + 1, 0);
-  for (std::size_t i = 0; i < sheet.Files.size(); ++i) fileStart[i + 1] = fileStart[i] + fileFrames[i];
+  std::vector<std::int64_t> fileStart(sheet.files.size() + 1, 0);
+  for (std::size_t i = 0; i < sheet.files.size(); ++i) fileStart[i + 1] = fileStart[i] + fileFrames[i];
   const auto onDisc = [&](const CuePosition& p) {
     return std::clamp<std::int64_t>(fileStart[static_cast<std::size_t>(p.file)] + p.frame.count(), 0,
                                     fileStart.back());
@@ -256,14 +255,11 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
     const bool isLast = k + 1 == count;
     const CuePosition until = isLast ? end : planned[k + 1].begin;
     Track track;
-    track.sourceFile = sheet.Files[static_cast<std::size_t>(p.index1.file)];
+    track.sourceFile = sheet.files[static_cast<std::size_t>(p.index1.file)];
     track.fileType = lowerAscii(extensionOf(track.sourceFile));
-    track.title = t.Title;
-    track.performer = t.Performer;
-    if (isValidIsrc(t.Isrc))
-      track.isrc = t.Isrc;
-    else if (!t.Isrc.empty())
-      plan.invalidIsrcs.push_back(TwoDigits(t.number) + " " + t.Isrc);
+    track.title = t.title;
+    track.performer = t.performer;
+    track.isrc = t.isrc;  // the intake checks it and names a code that is not valid
     track.index00 = p.begin.frame;
     track.index01 = p.index1.frame;
     track.pregap = p.pregap;
@@ -271,9 +267,9 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
     // The pieces from the beginning to the next track's beginning, over the audio files
     // between them.
     for (int f = p.begin.file; f <= until.file; ++f) {
-      if (isDataFileType(sheet.FileTypes[static_cast<std::size_t>(f)])) continue;
+      if (isDataFileType(sheet.fileTypes[static_cast<std::size_t>(f)])) continue;
       TrackPiece piece;
-      piece.file = sheet.Files[static_cast<std::size_t>(f)];
+      piece.file = sheet.files[static_cast<std::size_t>(f)];
       piece.start = f == p.begin.file ? p.begin.frame : Frames(0);
       if (f == until.file) {
         if (isLast) {

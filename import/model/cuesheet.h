@@ -21,12 +21,12 @@
 namespace scorch {
 
 struct CueTrack {
-  std::string Title;
-  std::string Performer;
-  std::string Isrc;
-  std::string Pregap;
-  std::string Index00;
-  std::string Index01;
+  std::string title;
+  std::string performer;
+  std::string isrc;
+  std::string pregap;
+  std::string index00;
+  std::string index01;
   int number = 0;          // from the TRACK line; 0 when it holds none
   std::string type;        // the TRACK line's type in upper case: AUDIO, MODE1/2352, ...
   int line = 0;            // the TRACK line's number, counting from 1
@@ -40,31 +40,31 @@ struct CueTrack {
 
 struct CueSheet {
   // Disc values; empty when the sheet has no such line.
-  std::optional<std::string> Catalog;
-  std::optional<std::string> Performer;
-  std::optional<std::string> Title;
+  std::optional<std::string> catalog;
+  std::optional<std::string> performer;
+  std::optional<std::string> title;
   // The FILE lines' names in sheet order, already turned into paths, and their types in
   // upper case (WAVE, MP3, BINARY, ...).
-  std::vector<std::string> Files;
-  std::vector<std::string> FileTypes;
-  std::vector<CueTrack> Tracks;
+  std::vector<std::string> files;
+  std::vector<std::string> fileTypes;
+  std::vector<CueTrack> tracks;
 };
 
 // A FILE type that holds data sectors rather than audio: BINARY and MOTOROLA.
 bool isDataFileType(std::string_view type);
 
-// Reads a sheet from its text (UTF-8, see DecodeTextFile) with the lines cut as
-// SplitTextLines cuts them. `folder` is the sheet's own folder with its final "/" (or
+// Reads a sheet from its text (UTF-8, see decodeTextFile) with the lines cut as
+// splitTextLines cuts them. `folder` is the sheet's own folder with its final "/" (or
 // empty); relative FILE names are taken inside it. Commands before the first TRACK line
 // describe the disc. A track without a PERFORMER of its own takes the disc's.
-CueSheet ParseCueSheet(std::string_view text, std::string_view folder);
+CueSheet parseCueSheet(std::string_view text, std::string_view folder);
 
 // The file name of a FILE line: the text between its first and last double quote, or the
-// word after FILE when it is not quoted, resolved against `folder` (ResolveListedPath).
-std::string CueFileName(std::string_view line, std::string_view folder);
+// word after FILE when it is not quoted, resolved against `folder` (resolveListedPath).
+std::string cueFileName(std::string_view line, std::string_view folder);
 
 // The type word of a FILE line, in upper case ("WAVE", "BINARY", ...).
-std::string CueFileType(std::string_view line);
+std::string cueFileType(std::string_view line);
 
 // What an import needs to know about the files a sheet names.
 struct CueFileQueries {
@@ -94,10 +94,8 @@ struct CueImportPlan {
   int line = 0;        // the sheet's line of BadTime, NoIndex, NoFile and IndexOutOfOrder
   int first = 0;               // number of the first new track
   std::vector<Track> tracks;   // the new tracks first, first + 1, ...
-  // Data tracks left out (their TRACK numbers), and ISRC codes left out as not valid, each
-  // "NN CODE" with the track's number on the sheet.
+  // Data tracks left out: their TRACK numbers.
   std::vector<int> dataTracks;
-  std::vector<std::string> invalidIsrcs;
 };
 
 // Works out the audio tracks of a sheet imported after `first - 1` tracks, as every cue
@@ -109,6 +107,6 @@ struct CueImportPlan {
 // its INDEX 01 (a hidden track, in the first file or a file of its own) is its pregap.
 // Every audio file must exist and have a playing time: the seconds each track shows are
 // worked out from them. `maxTracks` is the last track number the list can hold.
-CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, const CueFileQueries& files);
+CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, const CueFileQueries& files);
 
 }  // namespace scorch

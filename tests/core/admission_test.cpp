@@ -201,13 +201,12 @@ TEST(Admission, TitlesPerformersDiscFieldsAndLengths) {
     const std::string path = b.copy(c.fixture, c.name);
     b.intake.drop({path});
     ASSERT_EQ(b.disc.trackCount(), 1);
-    ASSERT_EQ(b.disc.trackCount(), 1);
     const Track& e = b.track(1);
     EXPECT_EQ(e.title, c.title);
     EXPECT_EQ(e.performer, c.performer);
     EXPECT_EQ(e.sourceFile, path);
     EXPECT_EQ(e.fileType, lowerAscii(extensionOf(c.name)));
-    EXPECT_EQ(TwoDigits(1), "01");
+    EXPECT_EQ(b.numberText(1), "01");
     EXPECT_EQ(b.track(1).title, c.title);
     EXPECT_EQ(b.lengthText(1), c.length);
     EXPECT_EQ(b.discLengthText(), c.length);
@@ -271,7 +270,6 @@ TEST(Admission, FilesThatFailTheirChecksAreSkippedSilently) {
     Bench b;
     b.intake.drop({b.write(c.name, c.bytes)});
     EXPECT_EQ(b.disc.trackCount(), 0);
-    EXPECT_EQ(b.disc.trackCount(), 0);
     EXPECT_EQ(b.disc.seconds(), 0);
     EXPECT_EQ(b.disc.artist(), "");
     EXPECT_EQ(b.disc.title(), "");
@@ -286,7 +284,7 @@ TEST_F(AdmissionTest, SkippedFilesTakeNoTrackNumber) {
   ASSERT_EQ(disc.trackCount(), 2);
   EXPECT_EQ(track(1).title, "Ogg Title");
   EXPECT_EQ(track(2).title, "Wv Title");
-  EXPECT_EQ(TwoDigits(2), "02");
+  EXPECT_EQ(numberText(2), "02");
   EXPECT_EQ(disc.seconds(), 2);
   EXPECT_TRUE(errors.str().empty());
 }
@@ -368,7 +366,8 @@ TEST_F(AdmissionTest, HeaderLengthsBeyondTheFileAreCutOrRefused) {
 }
 
 // A header the reader understood, followed by a part it could not read: the list refuses
-// the file as damaged, a cue sheet still takes its length.
+// the file (as damaged, or as too short when the file ends before that part), a cue sheet
+// still takes its length.
 TEST_F(AdmissionTest, PartialReadsAreRefusedButMeasuredForCueSheets) {
   // A constant-bit-rate MP3 shorter than the block its reader looks at last.
   const std::string mp3 =
@@ -380,7 +379,7 @@ TEST_F(AdmissionTest, PartialReadsAreRefusedButMeasuredForCueSheets) {
                                                  std::string(16, '\0'));
   intake.drop({mp3, flac});
   EXPECT_EQ(disc.trackCount(), 0);
-  EXPECT_EQ(skipped, (std::vector<SkippedFile>{{flac, SkipReason::DamagedHeader}, {mp3, SkipReason::DamagedHeader}}));
+  EXPECT_EQ(skipped, (std::vector<SkippedFile>{{flac, SkipReason::DamagedHeader}, {mp3, SkipReason::TooShort}}));
   EXPECT_EQ(intake.lengthOfFile(mp3, ".mp3"), 0);  // 0.19 s
   EXPECT_EQ(intake.lengthOfFile(flac, ".flac"), 2);
 }
@@ -771,7 +770,7 @@ TEST(Admission, PicturesAreSteppedOverNotRead) {
 // ---------------------------------------------------------------------------------------
 // UTF-8 text.
 
-TEST(DecodeUtf8Text, Cases) {
+TEST(decodeUtf8Text, Cases) {
   const struct {
     std::string in;
     std::string out;
@@ -799,7 +798,7 @@ TEST(DecodeUtf8Text, Cases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));
-    EXPECT_EQ(DecodeUtf8Text(c.in), c.out);
+    EXPECT_EQ(decodeUtf8Text(c.in), c.out);
   }
 }
 

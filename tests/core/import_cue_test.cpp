@@ -106,9 +106,9 @@ TEST_F(CueImportTest, CdImageOfFiveAndAHalfMinutes) {
   EXPECT_EQ(test::timeText(t2.index00), "03:58:10");
   EXPECT_EQ(t2.pregapLength.count(), 150);
   EXPECT_EQ(piecesOf(t2), "CD 03:58:10+end");
-  EXPECT_EQ(TwoDigits(1), "01");
+  EXPECT_EQ(numberText(1), "01");
   EXPECT_EQ(lengthText(1), "03:58");
-  EXPECT_EQ(TwoDigits(2), "02");
+  EXPECT_EQ(numberText(2), "02");
   EXPECT_EQ(lengthText(2), "01:32");
   EXPECT_EQ(disc.seconds(), 330);
   EXPECT_EQ(discLengthText(), "05:30");
@@ -135,8 +135,8 @@ TEST_F(CueImportTest, NumbersFollowTheTracksAlreadyThere) {
   text.replace(text.find("    INDEX 01 00:00:00"), 21, "    INDEX 00 00:00:32\n    INDEX 01 00:01:00");
   intake.dispatchFile(sheet(shared->path(), "after-two.cue", text), ".cue");
   ASSERT_EQ(disc.trackCount(), 4) << message();
-  EXPECT_EQ(TwoDigits(3), "03");
-  EXPECT_EQ(TwoDigits(4), "04");
+  EXPECT_EQ(numberText(3), "03");
+  EXPECT_EQ(numberText(4), "04");
   EXPECT_EQ(test::timeText(track(3).index00), "00:00:00");
   EXPECT_EQ(track(3).pregapLength.count(), 75);
   EXPECT_EQ(disc.seconds(), 5 + 330);
@@ -334,7 +334,7 @@ TEST_F(CueImportTest, SheetThatDoesNotFitIsRefused) {
   EXPECT_EQ(message(), "");
   EXPECT_EQ(disc.trackCount(), 101);
   EXPECT_EQ(disc.trackCount(), 101);
-  EXPECT_EQ(TwoDigits(101), "101");
+  EXPECT_EQ(numberText(101), "101");
   EXPECT_LT(disc.trackCount(), 102);
 }
 
@@ -485,7 +485,7 @@ TEST_F(CueImportTest, SheetsWithoutTracksOrWithDataFilesAreRefusedByName) {
                                  "FILE \"CD.flac\" WAVE\n  TRACK 01 AUDIO\n    ISRC US-S1Z-99-00001\n    INDEX 01 00:00:00\n"
                                  "  TRACK 02 AUDIO\n    ISRC USS1Z9900002\n    INDEX 01 01:00:00\n");
   intake.drop({isrc});
-  EXPECT_EQ(message(), "Not valid ISRC codes, left out, in the cue sheet \"" + isrc + "\": 01 US-S1Z-99-00001\n");
+  EXPECT_EQ(message(), isrc + ":\nThese ISRC codes are not of the form CCOOOYYSSSSS and are left out:\n01 \"US-S1Z-99-00001\"\n");
   ASSERT_EQ(disc.trackCount(), 2);
   EXPECT_EQ(track(1).isrc, "");
   EXPECT_EQ(track(2).isrc, "USS1Z9900002");

@@ -61,7 +61,6 @@ TEST_F(ListCommandsTest, DeleteNothingChangesNothingAndDeleteAllClears) {
   disc.setReburnReady(true);
   deleteRows({0, 1, 2, 3, 4});
   EXPECT_EQ(disc.trackCount(), 0);
-  EXPECT_EQ(disc.trackCount(), 0);
   EXPECT_EQ(disc.seconds(), 0);
   EXPECT_FALSE(disc.reburnReady());
 }

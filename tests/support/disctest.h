@@ -42,8 +42,20 @@ struct IntakeHarness {
   // Track n, counted from 1 as the list numbers them.
   const Track& track(int n) const { return disc.track(n - 1); }
   // The Length column of track n and the disc length label.
-  std::string lengthText(int n) const { return SecsToTime(track(n).seconds); }
-  std::string discLengthText() const { return SecsToTime(disc.seconds()); }
+  std::string lengthText(int n) const { return secsToTime(track(n).seconds); }
+  std::string discLengthText() const { return secsToTime(disc.seconds()); }
+  // The number the listing prints for track n (the first field of its line), empty when
+  // the listing has no line n.
+  std::string numberText(int n) const {
+    std::ostringstream out;
+    printListing(disc, out);
+    std::istringstream lines(out.str());
+    std::string line;
+    std::getline(lines, line);  // the disc's line
+    for (int i = 1; std::getline(lines, line); ++i)
+      if (i == n) return line.substr(0, line.find('\t'));
+    return {};
+  }
   void clear() { clearDisc(disc, jobDirectory()); }
 };
 

@@ -28,15 +28,15 @@ std::string dropFourChars(std::string_view utf8) {
 bool isEntry(std::string_view line) { return !line.empty() && line.front() >= '0' && line.front() <= '9'; }
 
 void sortLines(std::vector<std::string>& lines, const StringTable::Compare& compare) {
-  const StringTable::Compare& cmp = compare ? compare : StringTable::Compare(&StringTable::CompareCaseless);
+  const StringTable::Compare& cmp = compare ? compare : StringTable::Compare(&StringTable::compareCaseless);
   std::stable_sort(lines.begin(), lines.end(),
                    [&](const std::string& a, const std::string& b) { return cmp(a, b) < 0; });
 }
 
 }  // namespace
 
-const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInTexts() {
-  static constexpr std::array<std::string_view, Count> texts = {
+const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtInTexts() {
+  static constexpr std::array<std::string_view, kTextCount> texts = {
     /*   0 */ "English",
     /*   1 */ "Scorch",
     /*   2 */ "Artist",
@@ -177,34 +177,60 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 137 */ "not 44.1 kHz audio",
     /* 138 */ "larger than 16 MB, not read",
     /* 139 */ "not a valid playlist",
-    /* 140 */ "Gapless",
-    /* 141 */ "Cue sheet",
-    /* 142 */ "line",
-    /* 143 */ "this is no time mm:ss:ff:",
-    /* 144 */ "the track has neither INDEX 01 nor INDEX 00.",
-    /* 145 */ "the track stands before the first FILE line.",
-    /* 146 */ "the index lies before an earlier one, or the track before it holds no audio.",
-    /* 147 */ "Data tracks left out of the cue sheet",
-    /* 148 */ "Not valid ISRC codes, left out, in the cue sheet",
+    /* 140 */ "The playlists name each other too often: %1 more were not read after %2.",
+    /* 141 */ "Skipped in the playlist \"%1\", not files on this computer:",
+    /* 142 */ "Not renamed: the web page \"%1\" (a drop on the window renames it \"%2\").",
+    /* 143 */ "Cannot create file \"%1\".",
+    /* 144 */ "Cannot open file \"%1\".",
+    /* 145 */ "A file name cannot hold the character \"/\".",
+    /* 146 */ "None of the files given can be written to a disc.",
+    /* 147 */ "DSD audio",
+    /* 148 */ "RF64 is not read",
+    /* 149 */ "too short to hold audio",
+    /* 150 */ "no audio track",
+    /* 151 */ "lists no files",
+    /* 152 */ "the decoded file is shorter than the source.",
+    /* 153 */ "the decoded file is longer than the source.",
+    /* 154 */ "Expected:",
+    /* 155 */ "Decoded:",
+    /* 156 */ "Decoder command:",
+    /* 157 */ "the source is missing or is no longer a regular file.",
+    /* 158 */ "the decoder program was not found:",
+    /* 159 */ "Check this decoder in Settings, Decoders:",
+    /* 160 */ "No CD writer is chosen. Choose one in the settings.",
+    /* 161 */ "A CD holds at most 99 tracks; the list has",
+    /* 162 */ "Tracks shorter than 4 seconds cannot be written:",
+    /* 163 */ "The list is longer than the disc in the writer holds (list / disc):",
+    /* 164 */ "The list is longer than any CD holds (at most 99:59):",
+    /* 165 */ "The catalog number is not 13 digits and is left out:",
+    /* 166 */ "These ISRC codes are not of the form CCOOOYYSSSSS and are left out:",
+    /* 167 */ "Gapless",
+    /* 168 */ "Cue sheet",
+    /* 169 */ "line",
+    /* 170 */ "this is no time mm:ss:ff:",
+    /* 171 */ "the track has neither INDEX 01 nor INDEX 00.",
+    /* 172 */ "the track stands before the first FILE line.",
+    /* 173 */ "the index lies before an earlier one, or the track before it holds no audio.",
+    /* 174 */ "Data tracks left out of the cue sheet",
   };
   return texts;
 }
 
-StringTable::StringTable() : DefaultTexts(BuiltInTexts().begin(), BuiltInTexts().end()) {}
+StringTable::StringTable() : defaultTexts(builtInTexts().begin(), builtInTexts().end()) {}
 
 std::string StringTable::text(int n) const {
   if (n < 0) return {};
   const auto index = static_cast<std::size_t>(n);
   std::string text;
-  if (index < LoadedTexts.size())
-    text = dropFourChars(LoadedTexts[index]);
-  else if (index < DefaultTexts.size())
-    text = DefaultTexts[index];
+  if (index < loadedTexts.size())
+    text = dropFourChars(loadedTexts[index]);
+  else if (index < defaultTexts.size())
+    text = defaultTexts[index];
   if (n == 72 || n == 107) {
     std::string broken;
     for (char c : text) {
       if (c == '|')
-        broken += LineBreak;
+        broken += kLineBreak;
       else
         broken += c;
     }
@@ -213,39 +239,55 @@ std::string StringTable::text(int n) const {
   return text;
 }
 
-void StringTable::LoadLanguageText(std::string_view bytes) {
-  LoadedTexts.clear();
+std::string StringTable::text(TextId id, std::initializer_list<std::string_view> values) const {
+  const std::string pattern = text(id);
+  std::string out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+    const auto number = static_cast<std::size_t>(next - '1');
+    if (pattern[i] == '%' && next >= '1' && next <= '9' && number < values.size()) {
+      out += *(values.begin() + number);
+      ++i;
+    } else {
+      out += pattern[i];
+    }
+  }
+  return out;
+}
+
+void StringTable::loadLanguageText(std::string_view bytes) {
+  loadedTexts.clear();
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = bytes.size();
     const std::string_view line = bytes.substr(pos, end - pos);
-    if (isEntry(line)) LoadedTexts.push_back(legacyToUtf8(line));
+    if (isEntry(line)) loadedTexts.push_back(legacyToUtf8(line));
     // A line ends with CR LF, LF or CR.
     pos = end;
     if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
     if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }
-  sortLines(LoadedTexts, compare_);
+  sortLines(loadedTexts, compare_);
 }
 
-bool StringTable::LoadLanguageFile(const std::string& languageFolder, const std::string& languageName) {
-  LoadedTexts.clear();
-  const WholeFile file = readWholeFile(LanguageFilePath(languageFolder, languageName), SIZE_MAX / 2);
+bool StringTable::loadLanguageFile(const std::string& languageFolder, const std::string& languageName) {
+  loadedTexts.clear();
+  const WholeFile file = readWholeFile(languageFilePath(languageFolder, languageName), SIZE_MAX / 2);
   if (!file.ok()) return false;
   const std::string& bytes = file.bytes;
-  LoadLanguageText(bytes);
+  loadLanguageText(bytes);
   return true;
 }
 
 void StringTable::setCompare(Compare compare) { compare_ = std::move(compare); }
 
-std::string StringTable::LanguageFilePath(const std::string& languageFolder, const std::string& languageName) {
+std::string StringTable::languageFilePath(const std::string& languageFolder, const std::string& languageName) {
   return withTrailingSlash(languageFolder) + languageName + ".lng";
 }
 
-int StringTable::CompareCaseless(std::string_view a, std::string_view b) {
+int StringTable::compareCaseless(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]);
@@ -258,7 +300,7 @@ int StringTable::CompareCaseless(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::vector<std::string> StringTable::ListLanguages(const std::string& languageFolder, const Compare& compare) {
+std::vector<std::string> StringTable::languageNames(const std::string& languageFolder, const Compare& compare) {
   namespace fs = std::filesystem;
   std::vector<std::string> names;
   std::error_code ec;
@@ -279,10 +321,10 @@ std::vector<std::string> StringTable::ListLanguages(const std::string& languageF
   return names;
 }
 
-StringTable::LanguageChoices StringTable::LanguageList(const std::string& languageFolder,
+StringTable::LanguageChoices StringTable::languageChoices(const std::string& languageFolder,
                                                        const std::string& languageName, const Compare& compare) {
   LanguageChoices choices;
-  choices.entries = ListLanguages(languageFolder, compare);
+  choices.entries = languageNames(languageFolder, compare);
   choices.enabled = !choices.entries.empty();
   if (!choices.enabled) choices.entries = {"English"};
   for (std::size_t i = 0; i < choices.entries.size(); ++i) {
