@@ -30,12 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const int first = size > 0 ? 1 + data[0] % 4 : 1;
   const scorch::CueImportPlan plan =
-      scorch::planCueImport(sheet, first, scorch::Disc::kMaxTracks, first > 1 ? "/cues/a.wav" : "", files);
+      scorch::planCueImport(sheet, first, scorch::Disc::kMaxTracks, files);
   n = n + static_cast<std::size_t>(plan.failure) + plan.file.size() + plan.detail.size() + plan.tracks.size();
   for (const auto& t : plan.tracks)
-    n = n + t.sourceFile.size() + t.fileType.size() + static_cast<std::size_t>(t.length.count()) +
-        static_cast<std::size_t>(t.seconds) + static_cast<std::size_t>(t.pregapLength.count()) +
-        static_cast<std::size_t>(t.cueLengthSeconds()) + (t.lastOfCueSheet ? 1u : 0u);
+    n = n + t.sourceFile.size() + t.fileType.size() + t.pieces.size() + static_cast<std::size_t>(t.seconds) +
+        static_cast<std::size_t>(t.pregapLength.count());
   (void)n;
   return 0;
 }

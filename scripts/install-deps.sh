@@ -14,10 +14,14 @@ packages=(
   libreplaygain-dev
   # resampling decoded audio to the CD rate
   libsoxr-dev
+  # transliterating CD-TEXT into Latin letters
+  libicu-dev
   # outside programs the tests run for real, and the default decoders
   cdrdao sox flac lame vorbis-tools wavpack musepack-tools faad ffmpeg
   # a private message bus and a stand-in logind (Python) for the test of the sleep hold
   dbus-daemon python3-dbus python3-gi
+  # cue sheet readers the cue import is held against (cueprint, cuebreakpoints)
+  cuetools
   # a display for screenshots and manual checks, a window manager and a grabber for them
   xvfb xauth x11-utils openbox imagemagick
   # the Debian package and its checks

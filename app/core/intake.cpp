@@ -143,8 +143,7 @@ void Intake::importCueSheetFile(const std::string& path) {
   // Tracks of a cue sheet point into each other's files and index times, so the list keeps
   // its order until Clear however the sheet came in (dropped, listed or named at start).
   disc_.setFixedOrder(true);
-  const std::string previousSource = disc_.trackCount() > 0 ? disc_.track(disc_.trackCount() - 1).sourceFile : "";
-  CueImport result = readCueSheetImport(path, previousSource, disc_.trackCount(), Disc::kMaxTracks, strings_,
+  CueImport result = readCueSheetImport(path, disc_.trackCount(), Disc::kMaxTracks, strings_,
                                     [this](const std::string& file, const std::string& ext) {
                                       return lengthOfFile(file, ext);
                                     });
@@ -177,6 +176,7 @@ void Intake::importCueSheetFile(const std::string& path) {
     return;
   }
   disc_.append(std::move(result.tracks));
+  if (!result.notice.empty()) observer_.messageRaised(result.notice);
 }
 
 void Intake::importPlaylist(const std::string& path, FileKind kind) {

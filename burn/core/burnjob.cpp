@@ -16,6 +16,7 @@
 #include "burn/core/tocwriter.h"
 #include "disc/model/disccodes.h"
 #include "burn/model/cdaudio.h"
+#include "burn/model/disclayout.h"
 #include "runner/model/cdrdaocommand.h"
 #include "runner/model/toolcommand.h"
 #include "burn/model/writeprogress.h"
@@ -427,6 +428,75 @@ void BurnJob::finishIfDone() {
 }
 
 void BurnJob::decodingEnded() {
+  extraSources_.clear();
+  extraFiles_.clear();
+  std::set<std::string> own;
+  for (const Track& track : disc_.tracks()) own.insert(track.sourceFile);
+  for (const Track& track : disc_.tracks())
+    for (const std::string& source : track.sourceFiles())
+      if (!own.count(source) && std::find(extraSources_.begin(), extraSources_.end(), source) == extraSources_.end())
+        extraSources_.push_back(source);
+  decodeExtraFile(0);
+}
+
+void BurnJob::decodeExtraFile(std::size_t index) {
+  if (index >= extraSources_.size()) {
+    gainOrWrite();
+    return;
+  }
+  const std::string source = extraSources_[index];
+  const std::string wav = settings_.jobDirectory + "pregap" + twoDigits(static_cast<int>(index) + 1) + "_" +
+                          baseNameOf(source) + ".wav";
+  const FileType& type = fileTypeOf(lowerAscii(extensionOf(source)));
+  const std::string failed = text(TextId::DecodingFailedTrack) + "1 (\"" + source + "\"): ";
+  if (type.kind != FileKind::Audio) {
+    fail(failed + text(TextId::UnknownFileType));
+    return;
+  }
+  if (!type.decoder) {
+    if (settings_.gainMode == GainMode::None && inspectWav(source).isCdAudio()) {
+      extraFiles_[source] = source;
+      decodeExtraFile(index + 1);
+      return;
+    }
+    convertExtraFile(index, source, wav);
+    return;
+  }
+  std::error_code ec;
+  fs::remove(fs::path(wav), ec);
+  const ToolCommand command = decoderCommand(settings_.decoders[*type.decoder], source, wav);
+  if (!runner_.run(command, [this, index, source, wav, failed](const ToolExit& exit) {
+        if (!exit.succeeded() || !regularFile(wav)) {
+          fail(failed + (exit.succeeded() ? text(TextId::DecoderWroteNoFile) + " \"" + wav + "\"."
+                                          : text(TextId::DecoderExitCode) + std::to_string(exit.exitCode) + "."));
+          return;
+        }
+        convertExtraFile(index, wav, wav);
+      }))
+    fail(failed + runner_.lastError().toStdString());
+}
+
+void BurnJob::convertExtraFile(std::size_t index, const std::string& source, const std::string& target) {
+  auto result = std::make_shared<ConversionResult>();
+  QThread* thread = QThread::create([result, source, target] {
+    *result = convertToCdAudio(source, target, {}, source != target ? ConversionMode::Always : ConversionMode::SkipCdAudio);
+  });
+  conversions_.insert(thread);
+  connect(thread, &QThread::finished, this, [this, thread, index, source, target, result] {
+    conversions_.erase(thread);
+    thread->deleteLater();
+    if (!result->ok()) {
+      fail(text(TextId::DecodingFailedTrack) + "1 (\"" + source + "\"): " + text(TextId::NoCdAudio) + " " +
+           result->error);
+      return;
+    }
+    extraFiles_[extraSources_.at(index)] = target;
+    decodeExtraFile(index + 1);
+  });
+  thread->start();
+}
+
+void BurnJob::gainOrWrite() {
   if (settings_.gainMode == GainMode::None) {
     writeTocAndBurn();
     return;
@@ -439,6 +509,8 @@ void BurnJob::startReplayGain() {
   observer_.statusChanged(text(TextId::ProcessingFiles), text(TextId::ReplayGainStage));
   std::vector<std::string> files;
   for (const Track& track : disc_.tracks()) files.push_back(track.wavFile);
+  for (const auto& [source, wav] : extraFiles_)
+    if (wav != source) files.push_back(wav);
   const bool album = settings_.gainMode == GainMode::Album;
   const ToolCommand command = wavegainCommand(album, album ? settings_.albumGain : settings_.trackGain, files);
   gainLines_.clear();
@@ -480,31 +552,22 @@ void BurnJob::replayGainEnded(const ToolExit& exit) {
   fail(message);
 }
 
-TocDisc BurnJob::tocDisc(const Disc& disc) {
-  TocDisc toc;
-  toc.title = disc.title();
-  toc.performer = disc.artist();
-  // cdrdao refuses the whole file for one malformed code: only valid ones are written.
-  toc.catalog = isValidCatalog(disc.catalog()) ? disc.catalog() : std::string();
-  for (const Track& t : disc.tracks()) {
-    TocTrack tt;
-    tt.title = t.title;
-    tt.performer = t.performer;
-    tt.isrc = isValidIsrc(t.isrc) ? t.isrc : std::string();
-    tt.pregap = t.pregap;
-    tt.wavFile = t.wavFile;
-    tt.index00 = t.index00;
-    tt.length = t.length;
-    tt.pregapFrames = t.pregapLength;
-    tt.lastOfCueSheet = t.lastOfCueSheet;
-    toc.tracks.push_back(std::move(tt));
-  }
-  return toc;
+std::optional<TocDisc> BurnJob::tocDisc(const Disc& disc, bool gapless,
+                                        const std::map<std::string, std::string>& extraFiles, std::string* error) {
+  std::map<std::string, std::string> decoded = extraFiles;
+  for (const Track& t : disc.tracks())
+    if (!t.wavFile.empty()) decoded.emplace(t.sourceFile, t.wavFile);
+  const auto decodedFileOf = [&decoded](const std::string& source) {
+    const auto found = decoded.find(source);
+    return found == decoded.end() ? std::string() : found->second;
+  };
+  return discLayout(disc, gapless, decodedFileOf, wavSampleCount, error);
 }
 
 void BurnJob::writeTocAndBurn() {
   std::string error;
-  if (!writeTocFile(settings_.tocPath, tocDisc(disc_), settings_.jobDirectory, &error)) {
+  const std::optional<TocDisc> toc = tocDisc(disc_, settings_.gapless, extraFiles_, &error);
+  if (!toc || !writeTocFile(settings_.tocPath, *toc, settings_.jobDirectory, &error)) {
     fail(error);
     return;
   }

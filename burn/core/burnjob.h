@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@
 #include "runner/core/toolrunner.h"
 #include "burn/core/sourcelength.h"
 #include "burn/model/replaygaincommand.h"
+#include "burn/model/tocfile.h"
 #include "burn/model/writeprogress.h"
 #include "settings/model/settings.h"
 #include "texts/model/textid.h"
@@ -40,6 +42,9 @@ struct BurnSettings {
   bool eject = false;
   bool closeDisc = false;
   bool cdText = false;
+  // Track boundaries on the nearest frame edge with nothing added between the tracks,
+  // rather than each track padded to whole frames.
+  bool gapless = true;
   // The ReplayGain choice of this burn and the options of each kind.
   GainMode gainMode = GainMode::None;
   GainOptions albumGain;
@@ -115,8 +120,12 @@ class BurnJob final : public QObject {
   // Whether cancel() was called for this burn.
   bool cancelRequested() const { return cancelling_; }
 
-  // The TOC file's content for the disc as it is decoded now (texts UTF-8).
-  static TocDisc tocDisc(const Disc& disc);
+  // The TOC file's content for the disc as it is decoded now (texts UTF-8); `extraFiles`
+  // holds the decoded files of sources that are no track's own (a hidden track's file).
+  // nullopt, with `error`, when a decoded file is missing or too short for the sheet.
+  static std::optional<TocDisc> tocDisc(const Disc& disc, bool gapless,
+                                        const std::map<std::string, std::string>& extraFiles = {},
+                                        std::string* error = nullptr);
 
  private:
   enum class TrackState { Waiting, Running, SharesPrevious, Done, Failed };
@@ -132,6 +141,11 @@ class BurnJob final : public QObject {
   void finishIfDone();
   // Every track is decoded: ReplayGain when chosen, then the TOC file and the write.
   void decodingEnded();
+  // Files that only lie in a track's pregap (a hidden track in a file of its own) are
+  // decoded after the tracks, one after the other.
+  void decodeExtraFile(std::size_t index);
+  void convertExtraFile(std::size_t index, const std::string& source, const std::string& target);
+  void gainOrWrite();
   void startReplayGain();
   void replayGainEnded(const ToolExit& exit);
   void writeTocAndBurn();
@@ -179,6 +193,9 @@ class BurnJob final : public QObject {
   bool cancelling_ = false;
   // Sleep and shutdown are held off from the start of the burn to its end.
   std::unique_ptr<SleepInhibitor> inhibitor_;
+  // The files decoded by decodeExtraFile: source -> decoded file.
+  std::vector<std::string> extraSources_;
+  std::map<std::string, std::string> extraFiles_;
 };
 
 }  // namespace scorch

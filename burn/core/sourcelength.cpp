@@ -1,6 +1,9 @@
 #include "burn/core/sourcelength.h"
 
+#include <algorithm>
+
 #include "burn/model/cdaudio.h"
+#include "platform/model/paths.h"
 #include "readers/formats.h"
 #include "readers/readerset.h"
 
@@ -50,13 +53,31 @@ std::uint64_t decodedLengthTolerance(const SourceLength& expected) {
 
 TrackFrames trackFrames(const Track& track) {
   TrackFrames frames;
-  if (track.fromCueSheet() && track.length.count() > 0) {
-    const std::int64_t length = std::max<std::int64_t>(track.length.count(), 0);
-    const std::int64_t start = std::max<std::int64_t>(track.pregapLength.count(), 0);
-    frames.afterIndex1 = static_cast<std::uint64_t>(std::max<std::int64_t>(length - start, 0));
-    frames.total = static_cast<std::uint64_t>(length) +
-                   (track.pregap ? static_cast<std::uint64_t>(std::max<std::int64_t>(track.pregap->count(), 0)) : 0);
-    return frames;
+  if (track.fromCueSheet()) {
+    // The stretches the track plays; one that runs to the end of its file takes the rest of
+    // that file as its header tells it.
+    std::uint64_t samples = 0;
+    bool known = true;
+    for (const TrackPiece& piece : track.pieces) {
+      const std::uint64_t start = static_cast<std::uint64_t>(std::max(piece.start.count(), 0)) * kSamplesPerCdFrame;
+      if (piece.length) {
+        samples += static_cast<std::uint64_t>(std::max(piece.length->count(), 0)) * kSamplesPerCdFrame;
+        continue;
+      }
+      const SourceLength file = sourceLength(piece.file, lowerAscii(extensionOf(piece.file)));
+      if (!file.cdSamples) {
+        known = false;
+        break;
+      }
+      samples += *file.cdSamples > start ? *file.cdSamples - start : 0;
+    }
+    if (known) {
+      const std::uint64_t audio = (samples + kSamplesPerCdFrame - 1) / kSamplesPerCdFrame;
+      const std::uint64_t beforeIndex1 = static_cast<std::uint64_t>(std::max(track.pregapLength.count(), 0));
+      frames.afterIndex1 = audio > beforeIndex1 ? audio - beforeIndex1 : 0;
+      frames.total = audio + (track.pregap ? static_cast<std::uint64_t>(std::max(track.pregap->count(), 0)) : 0);
+      return frames;
+    }
   }
   const SourceLength source = sourceLength(track.sourceFile, track.fileType);
   const std::uint64_t samples =

@@ -15,6 +15,11 @@
 #include <unistd.h>
 
 #include "platform/model/wholefile.h"
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
 #include "platform/model/atomicfile.h"
 
 namespace scorch {
@@ -23,16 +28,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A character's ISO-8859-1 form without its marks ("ř" gives "r"); empty when no Latin-1
+// base remains.
 std::string latin1Of(char32_t codePoint) {
   if (codePoint <= 0xFF) return std::string(1, static_cast<char>(codePoint));
   const QString decomposed = QString::fromUcs4(&codePoint, 1).normalized(QString::NormalizationForm_KD);
   std::string base;
   for (const uint part : decomposed.toUcs4()) {
     if (QChar::isMark(part)) continue;
-    if (part > 0xFF) return "?";
+    if (part > 0xFF) return {};
     base += static_cast<char>(part);
   }
   return base;
+}
+
+// Typographic double quotes become the plain one; ICU would make "„" two commas.
+bool isDoubleQuote(char32_t c) { return c == 0x201C || c == 0x201D || c == 0x201E || c == 0x201F || c == 0x2033; }
+
+// Characters without a Latin-1 form, in Latin letters: Cyrillic, Greek and kana spelled
+// out, "Ł" as "L", "’" as "'", "–" as "-". What still does not fit becomes "?".
+std::string transliterated(const std::u32string& run) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::Transliterator> latin(
+      icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
+  icu::UnicodeString text = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(run.data()),
+                                                           static_cast<std::int32_t>(run.size()));
+  if (U_SUCCESS(status) && latin) latin->transliterate(text);
+  std::string out;
+  for (std::int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    const UChar32 c = text.char32At(i);
+    out += c >= 0 && c <= 0xFF ? std::string(1, static_cast<char>(c)) : std::string("?");
+  }
+  return out;
 }
 
 std::string hex64(std::uint64_t value) {
@@ -71,7 +98,27 @@ std::string cdTextLatin1(std::string_view utf8) {
   const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))
                            .normalized(QString::NormalizationForm_C);
   std::string out;
-  for (const uint codePoint : text.toUcs4()) out += latin1Of(codePoint);
+  std::u32string run;  // characters in a row that need ICU, taken together for their context
+  const auto flush = [&] {
+    if (!run.empty()) out += transliterated(run);
+    run.clear();
+  };
+  for (const uint codePoint : text.toUcs4()) {
+    const auto c = static_cast<char32_t>(codePoint);
+    if (isDoubleQuote(c)) {
+      flush();
+      out += '"';
+      continue;
+    }
+    const std::string latin1 = latin1Of(c);
+    if (latin1.empty()) {
+      run += c;
+      continue;
+    }
+    flush();
+    out += latin1;
+  }
+  flush();
   return out;
 }
 
@@ -116,15 +163,19 @@ bool writeTocFile(const std::string& path, const TocDisc& disc, const std::strin
     out.title = cdTextLatin1(track.title);
     out.performer = cdTextLatin1(track.performer);
     out.isrc = cdTextLatin1(track.isrc);
-    out.wavFile = tocWavPath(track.wavFile, jobFolder, error);
-    if (out.wavFile.empty()) return false;
-    if (out.wavFile != track.wavFile) {
-      const auto [it, added] = linked.emplace(out.wavFile, track.wavFile);
-      if (!added && it->second != track.wavFile) {
-        if (error)
-          *error = "Cannot create the link \"" + out.wavFile + "\" to \"" + track.wavFile +
-                   "\". The name is taken by the link to \"" + it->second + "\".";
-        return false;
+    for (TocPiece& piece : out.pieces) {
+      if (piece.wavFile.empty()) continue;  // silence
+      const std::string wav = piece.wavFile;
+      piece.wavFile = tocWavPath(wav, jobFolder, error);
+      if (piece.wavFile.empty()) return false;
+      if (piece.wavFile != wav) {
+        const auto [it, added] = linked.emplace(piece.wavFile, wav);
+        if (!added && it->second != wav) {
+          if (error)
+            *error = "Cannot create the link \"" + piece.wavFile + "\" to \"" + wav +
+                     "\". The name is taken by the link to \"" + it->second + "\".";
+          return false;
+        }
       }
     }
     latin1.tracks.push_back(std::move(out));

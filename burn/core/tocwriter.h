@@ -11,8 +11,10 @@
 namespace scorch {
 
 // UTF-8 text to ISO-8859-1 for CD-TEXT. A character outside ISO-8859-1 is decomposed
-// (NFKD) and its combining marks dropped ("Dvořák" gives "Dvorák", "Gdańsk" "Gdansk");
-// what still does not fit becomes "?". Malformed UTF-8 becomes "?" as well.
+// (NFKD) and its combining marks dropped where a Latin-1 letter remains ("Dvořák" gives
+// "Dvorák", "Gdańsk" "Gdansk"); typographic double quotes become '"'; what is still left
+// goes through ICU's "Any-Latin; Latin-ASCII" ("Łódź" gives "Lodz", "Чайковский"
+// "Cajkovskij", kana romaji). Only what even that cannot spell becomes "?".
 std::string cdTextLatin1(std::string_view utf8);
 
 // The path the TOC file names for `wavPath`: the path itself when cdrdao opens it by that

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "disc/model/frames.h"
+#include "disc/model/disccodes.h"
+
 namespace scorch {
 
 namespace {
@@ -44,49 +47,40 @@ void line(std::string& out, std::string_view text) {
   out += kLineEnd;
 }
 
-std::string fileLine(const std::string& path, std::string_view position) {
-  return "FILE " + tocPathString(path) + " " + std::string(position);
+constexpr std::int64_t kFrameSamples = Frames::kSamplesPerFrame;
+
+// A place or length in a FILE or SILENCE statement: mm:ss:ff on a frame edge, else the
+// plain count of sample frames, which cdrdao reads as well.
+std::string samplesText(std::int64_t samples) {
+  if (samples % kFrameSamples == 0) return Frames(static_cast<std::int32_t>(samples / kFrameSamples)).text();
+  return std::to_string(samples);
 }
 
-std::string timeText(const std::optional<Frames>& frames) { return frames ? frames->text() : std::string(); }
+std::string pieceLine(const TocPiece& piece) {
+  if (piece.wavFile.empty()) return "SILENCE " + samplesText(piece.length.value_or(0));
+  std::string text = "FILE " + tocPathString(piece.wavFile) + " " + samplesText(piece.start);
+  if (piece.length) text += " " + samplesText(*piece.length);
+  return text;
+}
 
-void trackGroup(std::string& out, const TocDisc& disc, std::size_t i) {
-  const TocTrack& track = disc.tracks[i];
-  const TocTrack* previous = i > 0 ? &disc.tracks[i - 1] : nullptr;
-  const TocTrack* next = i + 1 < disc.tracks.size() ? &disc.tracks[i + 1] : nullptr;
-  // INDEX 00 in the previous file needs a previous track; the first track has none and
-  // then simply has no pregap.
-  const bool pregapInPreviousFile = track.pregapFrames < Frames(0) && previous;
-  const std::string index00 = timeText(track.index00);
-  const std::string startOfStretch = track.index00.value_or(Frames(0)).text();
-
+void trackGroup(std::string& out, const TocTrack& track) {
   line(out, "TRACK AUDIO");
+  if (isValidIsrc(track.isrc)) line(out, "ISRC " + tocExactString(track.isrc));
   line(out, "CD_TEXT {LANGUAGE 0 {TITLE " + tocCdTextString(track.title) + " PERFORMER " +
                 tocCdTextString(track.performer) + " ISRC " + tocExactString(track.isrc) + "}}");
-  if (track.pregap) line(out, "PREGAP " + track.pregap->text());
-
-  std::string start;
-  if (pregapInPreviousFile) {
-    line(out, fileLine(previous->wavFile, startOfStretch));
-    start = "START ";
-  } else {
-    if (track.lastOfCueSheet)
-      line(out, fileLine(track.wavFile, startOfStretch));
-    else if (index00 == "00:00:00" && track.length.text() == "00:00:00")
-      line(out, fileLine(track.wavFile, "00:00:00"));
-    else
-      line(out, fileLine(track.wavFile, index00 + " " + track.length.text()));
-    start = "START " + std::max(track.pregapFrames, Frames(0)).text();
+  // Index 1 on the frame at or before its place.
+  const std::int64_t startFrames = std::max<std::int64_t>(0, track.index1) / kFrameSamples;
+  std::size_t first = 0;
+  // Silence up to index 1 and nothing else before it: the track's PREGAP.
+  if (!track.pieces.empty() && track.pieces.front().wavFile.empty()) {
+    const std::int64_t silence = track.pieces.front().length.value_or(0);
+    if (silence % kFrameSamples == 0 && silence / kFrameSamples == startFrames && startFrames > 0) {
+      line(out, "PREGAP " + Frames(static_cast<std::int32_t>(startFrames)).text());
+      first = 1;
+    }
   }
-  if (!track.pregap && start != "START 00:00:00") line(out, start);
-
-  if (pregapInPreviousFile) {
-    const std::string nextIndex00 = next ? timeText(next->index00) : std::string();
-    if (track.lastOfCueSheet || nextIndex00 == "00:00:00")
-      line(out, fileLine(track.wavFile, "00:00:00"));
-    else
-      line(out, fileLine(track.wavFile, "00:00:00 " + nextIndex00));
-  }
+  for (std::size_t i = first; i < track.pieces.size(); ++i) line(out, pieceLine(track.pieces[i]));
+  if (first == 0 && startFrames > 0) line(out, "START " + Frames(static_cast<std::int32_t>(startFrames)).text());
 }
 
 }  // namespace
@@ -127,9 +121,66 @@ std::string tocText(const TocDisc& disc) {
   line(out, "CD_TEXT {LANGUAGE_MAP {0: 9} LANGUAGE 0 {TITLE " + tocCdTextString(disc.title) + " PERFORMER " +
                 tocCdTextString(disc.performer) + "}}");
   line(out, "");
-  for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
-    trackGroup(out, disc, i);
+  for (const TocTrack& track : disc.tracks) {
+    trackGroup(out, track);
     line(out, "");
+  }
+  return out;
+}
+
+TocDisc gaplessDisc(const TocDisc& disc) {
+  // Every piece on one line of samples: where it begins, and where each track begins.
+  struct Placed {
+    const TocPiece* piece;
+    std::int64_t at;
+  };
+  std::vector<Placed> placed;
+  std::vector<std::int64_t> begins;
+  std::int64_t total = 0;
+  for (const TocTrack& track : disc.tracks) {
+    begins.push_back(total);
+    for (const TocPiece& piece : track.pieces) {
+      const std::int64_t length = std::max<std::int64_t>(0, piece.length.value_or(0));
+      if (length == 0) continue;
+      placed.push_back({&piece, total});
+      total += length;
+    }
+  }
+  // The boundaries on frame edges: the nearest one, never before the one before.
+  const std::size_t count = disc.tracks.size();
+  std::vector<std::int64_t> edges(count + 1, total);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::int64_t nearest = k == 0 ? 0 : (begins[k] + kFrameSamples / 2 - 1) / kFrameSamples * kFrameSamples;
+    edges[k] = std::clamp<std::int64_t>(nearest, k == 0 ? 0 : edges[k - 1], total);
+  }
+  for (std::size_t k = count; k-- > 1;) edges[k - 1] = std::min(edges[k - 1], edges[k]);
+
+  TocDisc out = disc;
+  std::size_t next = 0;  // the first placed piece that may reach into the track
+  for (std::size_t k = 0; k < count; ++k) {
+    TocTrack& track = out.tracks[k];
+    const std::int64_t from = edges[k];
+    const std::int64_t to = edges[k + 1];
+    track.pieces.clear();
+    while (next < placed.size() && placed[next].at + *placed[next].piece->length <= from) ++next;
+    for (std::size_t i = next; i < placed.size() && placed[i].at < to; ++i) {
+      const TocPiece& piece = *placed[i].piece;
+      const std::int64_t cutFrom = std::max(from, placed[i].at);
+      const std::int64_t cutTo = std::min(to, placed[i].at + *piece.length);
+      if (cutTo <= cutFrom) continue;
+      TocPiece cut = piece;
+      cut.start = piece.start + (cutFrom - placed[i].at);
+      cut.length = cutTo - cutFrom;
+      TocPiece* last = track.pieces.empty() ? nullptr : &track.pieces.back();
+      // A stretch that goes on where the one before it ended is one stretch.
+      if (last && last->wavFile == cut.wavFile && (cut.wavFile.empty() || last->start + *last->length == cut.start))
+        *last->length += *cut.length;
+      else
+        track.pieces.push_back(std::move(cut));
+    }
+    // Index 1 stays where it was on the disc, on the frame at or before it.
+    const std::int64_t index1 = (begins[k] + disc.tracks[k].index1) / kFrameSamples * kFrameSamples;
+    track.index1 = std::clamp<std::int64_t>(index1 - from, 0, std::max<std::int64_t>(0, to - from));
   }
   return out;
 }

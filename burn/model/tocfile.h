@@ -6,6 +6,7 @@
 // file paths are written as the bytes cdrdao has to open.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,21 +16,24 @@
 
 namespace scorch {
 
+// A stretch of a WAV file, or silence, that a track plays; in sample frames (1/44100 s).
+struct TocPiece {
+  std::string wavFile;                 // empty: silence
+  std::int64_t start = 0;              // from the start of the file
+  std::optional<std::int64_t> length;  // none: to the end of the file (a file's stretch only)
+  bool operator==(const TocPiece&) const = default;
+};
+
 struct TocTrack {
   std::string title;      // CD-TEXT
   std::string performer;  // CD-TEXT
-  std::string isrc;       // CD-TEXT; empty for tracks not taken from a cue sheet
-  // PREGAP of the cue sheet; with it the track gets a PREGAP line and no START line.
-  std::optional<Frames> pregap;
-  std::string wavFile;  // the decoded WAV this track plays, absolute
-  // Where INDEX 00 lies in the track's file (or, with a negative pregapFrames, in the previous
-  // track's file). Empty for tracks not taken from a cue sheet: they play their whole file.
-  std::optional<Frames> index00;
-  Frames length;  // frames from INDEX 00 to the next track's INDEX 00
-  // Frames from INDEX 00 to INDEX 01. Negative when the cue sheet put INDEX 00 into the
-  // previous track's file: the pregap is then the end of that file.
-  Frames pregapFrames;
-  bool lastOfCueSheet = false;  // the last track one cue sheet import added
+  // A valid ISRC: the track's ISRC line (the Q sub-channel) and its CD-TEXT; empty: none.
+  std::string isrc;
+  // The track's audio from its beginning, its pregap included.
+  std::vector<TocPiece> pieces;
+  // Index 1 in sample frames from the track's beginning. The disc marks it on the frame
+  // at or before this place, never after it.
+  std::int64_t index1 = 0;
 };
 
 struct TocDisc {
@@ -39,8 +43,16 @@ struct TocDisc {
   std::vector<TocTrack> tracks;
 };
 
-// The whole TOC file, every line ended by CR LF.
+// The whole TOC file, every line ended by CR LF. Each track's data ends where its pieces
+// end; cdrdao pads a track whose data is not a whole number of CD frames with silence.
 std::string tocText(const TocDisc& disc);
+
+// The disc as one stream: the tracks' pieces joined with nothing added. Every track
+// boundary that does not fall on a frame edge moves to the nearest one (the earlier one
+// at a tie), the samples on the other side going with the neighbouring track; only the
+// end of the disc is padded. Index 1 keeps its place, on the frame at or before it.
+// Every piece of `disc` must have its length.
+TocDisc gaplessDisc(const TocDisc& disc);
 
 // A CD-TEXT title or performer in double quotes: a double quote becomes an apostrophe, a
 // backslash the escape \134 (cdrdao would take a final backslash as escaping the closing

@@ -12,6 +12,14 @@ void sortUnique(std::vector<int>& rows) {
 }
 }  // namespace
 
+std::vector<std::string> Track::sourceFiles() const {
+  std::vector<std::string> files;
+  if (pieces.empty()) files.push_back(sourceFile);
+  for (const TrackPiece& piece : pieces)
+    if (std::find(files.begin(), files.end(), piece.file) == files.end()) files.push_back(piece.file);
+  return files;
+}
+
 void Disc::addObserver(DiscObserver* observer) {
   if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
     observers_.push_back(observer);

@@ -23,8 +23,16 @@ struct LameTrim {
   bool operator==(const LameTrim&) const = default;
 };
 
+// One stretch of a source file that a track plays.
+struct TrackPiece {
+  std::string file;              // the source file
+  Frames start;                  // from the start of the file
+  std::optional<Frames> length;  // none: to the end of the file
+  bool operator==(const TrackPiece&) const = default;
+};
+
 struct Track {
-  std::string sourceFile;  // full path of the source audio file
+  std::string sourceFile;  // full path of the source audio file (a cue track's INDEX 01 lies in it)
   std::string wavFile;     // the decoded WAV file of the last burn, empty before
   std::string title;       // also the Name column's text
   std::string performer;
@@ -32,22 +40,22 @@ struct Track {
   std::int32_t seconds = 0;  // what the track adds to the disc length; the Length column
 
   // Filled only for tracks that came from a cue sheet.
-  std::string isrc;
-  std::optional<Frames> index00;  // INDEX 00 (or INDEX 01 when the track has none) in its file
-  std::optional<Frames> index01;
-  std::optional<Frames> pregap;   // a PREGAP line's length
-  Frames length;                  // from index00 to the next track's index00 (or the file's end)
-  Frames pregapLength;            // index01 - index00; negative when index00 lies in the previous file
-  bool lastOfCueSheet = false;    // the last track one cue import added
+  std::string isrc;               // as the sheet gives it; only a valid code reaches the disc
+  std::optional<Frames> index00;  // where the track begins in the file of its first piece
+  std::optional<Frames> index01;  // INDEX 01 in sourceFile
+  std::optional<Frames> pregap;   // a PREGAP line's length: silence before the track's audio
+  // The track's audio from its beginning (its pregap included) to the next track's
+  // beginning, in order; a pregap in an earlier file makes a piece of its own.
+  std::vector<TrackPiece> pieces;
+  // Frames from the track's beginning to INDEX 01 (where the pregap spans files, with the
+  // files' lengths taken to the second).
+  Frames pregapLength;
 
   LameTrim lame;  // MP3 only
 
-  bool fromCueSheet() const { return index00.has_value(); }
-  // The cue track's length in whole seconds as its times read: the seconds of its end less
-  // those of its start, the frames of both dropped.
-  std::int32_t cueLengthSeconds() const {
-    return index00 ? (*index00 + length).wholeSeconds() - index00->wholeSeconds() : 0;
-  }
+  bool fromCueSheet() const { return !pieces.empty(); }
+  // Every source file the track plays, in order, each once.
+  std::vector<std::string> sourceFiles() const;
   bool operator==(const Track&) const = default;
 };
 

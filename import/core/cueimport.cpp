@@ -5,6 +5,7 @@
 
 
 #include "texts/model/stringtable.h"
+#include "disc/model/timetext.h"
 #include "import/model/cuesheet.h"
 #include "import/model/textlines.h"
 #include "platform/model/paths.h"
@@ -40,7 +41,11 @@ bool isExistingFile(const std::string& path) {
          std::filesystem::is_regular_file(std::filesystem::path(path), ec);
 }
 
-std::string failureMessage(const CueImportPlan& plan, int room, std::size_t trackCount) {
+std::string failureMessage(const CueImportPlan& plan, const std::string& sheet, int room, std::size_t trackCount,
+                           const StringTable& strings) {
+  const std::string where =
+      strings.text(TextId::CueSheetWord) + " \"" + sheet + "\", " + strings.text(TextId::CueLineWord) + " " +
+      std::to_string(plan.line) + ": ";
   switch (plan.failure) {
     case CueFailure::FileMissing:
       return "Referenced file \"" + plan.file + "\" not found!";
@@ -50,7 +55,13 @@ std::string failureMessage(const CueImportPlan& plan, int room, std::size_t trac
       return "The cue sheet has " + std::to_string(trackCount) + " tracks, but the track list has room for only " +
              std::to_string(room) + " more!";
     case CueFailure::BadTime:
-      return plan.detail;
+      return where + strings.text(TextId::CueNotATime) + " \"" + plan.detail + "\"";
+    case CueFailure::NoIndex:
+      return where + strings.text(TextId::CueNoIndex);
+    case CueFailure::NoFile:
+      return where + strings.text(TextId::CueTrackBeforeFile);
+    case CueFailure::IndexOutOfOrder:
+      return where + strings.text(TextId::CueIndexOutOfOrder);
     case CueFailure::None:
       break;
   }
@@ -59,8 +70,8 @@ std::string failureMessage(const CueImportPlan& plan, int room, std::size_t trac
 
 }  // namespace
 
-CueImport readCueSheetImport(const std::string& path, const std::string& previousSource, int trackCount, int maxTracks,
-                         const StringTable& strings, const LengthOfFile& lengthOfFile) {
+CueImport readCueSheetImport(const std::string& path, int trackCount, int maxTracks, const StringTable& strings,
+                         const LengthOfFile& lengthOfFile) {
   CueImport result;
   std::string bytes;
   std::string error;
@@ -79,12 +90,14 @@ CueImport readCueSheetImport(const std::string& path, const std::string& previou
   }
 
   const CueSheet sheet = parseCueSheet(decodeTextByLine(bytes), folderOfPath(path));
-  // An audio CD plays audio files only: a data track's file is refused by name.
-  for (std::size_t i = 0; i < sheet.fileTypes.size(); ++i) {
-    const std::string& type = sheet.fileTypes[i];
-    if (type == "BINARY" || type == "MOTOROLA") {
-      result.message = "The cue sheet \"" + path + "\" names a data file, \"" + sheet.files[i] + "\" (" + type +
-                       "); Scorch writes audio tracks only.";
+  // An audio track in a file of data sectors cannot be decoded: the sheet is refused by
+  // naming that file. Data tracks themselves are left out below.
+  for (const CueTrack& track : sheet.tracks) {
+    if (!track.isAudio() || track.file < 0) continue;
+    const auto i = static_cast<std::size_t>(track.file);
+    if (isDataFileType(sheet.fileTypes[i])) {
+      result.message = "The cue sheet \"" + path + "\" names a data file, \"" + sheet.files[i] + "\" (" +
+                       sheet.fileTypes[i] + "); Scorch writes audio tracks only.";
       result.messageIsError = true;
       return result;
     }
@@ -104,9 +117,19 @@ CueImport readCueSheetImport(const std::string& path, const std::string& previou
     const std::optional<std::int32_t> seconds = lengthOfFile(file, ext);
     return seconds ? std::to_string(*seconds) : std::string();
   };
-  CueImportPlan plan = planCueImport(sheet, trackCount + 1, maxTracks, previousSource, files);
+  CueImportPlan plan = planCueImport(sheet, trackCount + 1, maxTracks, files);
   if (plan.failure != CueFailure::None) {
-    result.message = failureMessage(plan, maxTracks - trackCount, sheet.tracks.size());
+    result.message = failureMessage(plan, path, maxTracks - trackCount, plan.tracks.size() + sheet.tracks.size() -
+                                                                            plan.dataTracks.size(), strings);
+    result.messageIsError = true;
+    return result;
+  }
+  if (!plan.dataTracks.empty()) {
+    result.notice = strings.text(TextId::CueDataTracksLeftOut) + " \"" + path + "\":";
+    for (const int number : plan.dataTracks) result.notice += " " + twoDigits(number);
+  }
+  if (plan.tracks.empty()) {
+    result.message = "The cue sheet \"" + path + "\" holds no audio track.";
     result.messageIsError = true;
     return result;
   }

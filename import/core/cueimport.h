@@ -23,14 +23,17 @@ struct CueImport {
   // text) unless `messageIsError`.
   std::string message;
   bool messageIsError = false;
+  // What the user should know about a sheet that came in (data tracks left out); empty
+  // when there is nothing to tell.
+  std::string notice;
 };
 
 // The playing time of an audio file in whole seconds, nullopt when it cannot be read.
 using LengthOfFile = std::function<std::optional<std::int32_t>(const std::string& path, const std::string& ext)>;
 
-// Reads the sheet at `path` for a list that holds `trackCount` tracks (the last of them
-// from `previousSource`) and has room for `maxTracks`.
-CueImport readCueSheetImport(const std::string& path, const std::string& previousSource, int trackCount, int maxTracks,
-                         const StringTable& strings, const LengthOfFile& lengthOfFile);
+// Reads the sheet at `path` for a list that holds `trackCount` tracks and has room for
+// `maxTracks`.
+CueImport readCueSheetImport(const std::string& path, int trackCount, int maxTracks, const StringTable& strings,
+                         const LengthOfFile& lengthOfFile);
 
 }  // namespace scorch

@@ -1,5 +1,7 @@
 #include "import/model/cuesheet.h"
 
+#include <algorithm>
+
 #include "disc/model/timetext.h"
 #include "import/model/textlines.h"
 #include "platform/model/paths.h"
@@ -56,18 +58,36 @@ std::string cueFileType(std::string_view line) {
   return upperAscii(firstWord(rest));
 }
 
+bool isDataFileType(std::string_view type) { return type == "BINARY" || type == "MOTOROLA"; }
+
 CueSheet parseCueSheet(std::string_view text, std::string_view folder) {
   CueSheet sheet;
   std::vector<bool> ownPerformer;
+  int lineNumber = 0;
   for (const std::string& line : splitTextLines(text)) {
+    ++lineNumber;
     std::string_view rest;
     const std::string command = upperAscii(firstWord(line, &rest));
     CueTrack* track = sheet.tracks.empty() ? nullptr : &sheet.tracks.back();
+    const int currentFile = static_cast<int>(sheet.files.size()) - 1;
     if (command == "FILE") {
       sheet.files.push_back(cueFileName(line, folder));
       sheet.fileTypes.push_back(cueFileType(line));
     } else if (command == "TRACK") {
-      sheet.tracks.emplace_back();
+      CueTrack& added = sheet.tracks.emplace_back();
+      std::string_view type;
+      const std::string_view number = firstWord(rest, &type);
+      added.number = 0;
+      for (const char c : number) {
+        if (c < '0' || c > '9' || added.number > 999) {
+          added.number = 0;
+          break;
+        }
+        added.number = added.number * 10 + (c - '0');
+      }
+      added.type = upperAscii(firstWord(type));
+      added.line = lineNumber;
+      added.file = currentFile;
       ownPerformer.push_back(false);
     } else if (!track) {
       // Commands before the first TRACK describe the disc.
@@ -83,14 +103,24 @@ CueSheet parseCueSheet(std::string_view text, std::string_view folder) {
       track->performer = std::string(quotedOrWord(rest));
       ownPerformer.back() = true;
     } else if (command == "ISRC") {
-      track->isrc = std::string(firstWord(rest));
+      track->isrc = std::string(quotedOrWord(rest));
+      track->isrcLine = lineNumber;
     } else if (command == "PREGAP") {
       track->pregap = std::string(firstWord(rest));
+      track->pregapLine = lineNumber;
     } else if (command == "INDEX") {
       std::string_view time;
       const std::string_view number = firstWord(rest, &time);
-      if (number == "00" || number == "0") track->index00 = std::string(firstWord(time));
-      if (number == "01" || number == "1") track->index01 = std::string(firstWord(time));
+      if (number == "00" || number == "0") {
+        track->index00 = std::string(firstWord(time));
+        track->index00File = currentFile;
+        track->index00Line = lineNumber;
+      }
+      if (number == "01" || number == "1") {
+        track->index01 = std::string(firstWord(time));
+        track->index01File = currentFile;
+        track->index01Line = lineNumber;
+      }
     }
   }
   // A track without a PERFORMER of its own is the disc performer's.
@@ -100,103 +130,162 @@ CueSheet parseCueSheet(std::string_view text, std::string_view folder) {
   return sheet;
 }
 
-CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, const std::string& previousSource,
-                            const CueFileQueries& files) {
+namespace {
+
+// A place in the sheet's audio: a file (its number among the FILE lines) and frames from
+// its start. A file's end and the next file's start are the same place on the disc.
+struct CuePosition {
+  int file = 0;
+  Frames frame;
+  auto operator<=>(const CuePosition&) const = default;
+};
+
+// mm:ss:ff with two or more digits of minutes, seconds below 60 and frames below 75.
+std::optional<Frames> cueTime(std::string_view text) {
+  std::int32_t parts[3] = {0, 0, 0};
+  int part = 0;
+  int digits = 0;
+  for (const char c : text) {
+    if (c == ':') {
+      if (digits == 0 || ++part > 2) return std::nullopt;
+      digits = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (++digits > 4) return std::nullopt;
+      parts[part] = parts[part] * 10 + (c - '0');
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (part != 2 || digits == 0 || parts[1] > 59 || parts[2] > 74) return std::nullopt;
+  return Frames((parts[0] * 60 + parts[1]) * Frames::kPerSecond + parts[2]);
+}
+
+}  // namespace
+
+CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, const CueFileQueries& files) {
   CueImportPlan plan;
   plan.first = first;
-  const auto fail = [&plan](CueFailure failure, std::string file = {}, std::string detail = {}) {
+  const auto fail = [&plan](CueFailure failure, int line, std::string file = {}, std::string detail = {}) {
     plan.failure = failure;
+    plan.line = line;
     plan.file = std::move(file);
     plan.detail = std::move(detail);
     plan.tracks.clear();
     return plan;
   };
 
-  const std::size_t count = sheet.tracks.size();
+  // Data tracks are left out; the audio tracks come in.
+  std::vector<const CueTrack*> audio;
+  for (const CueTrack& t : sheet.tracks) {
+    if (t.isAudio())
+      audio.push_back(&t);
+    else
+      plan.dataTracks.push_back(t.number);
+  }
+  const std::size_t count = audio.size();
   if (count > 0) {
     const long long lastNumber = static_cast<long long>(first) - 1 + static_cast<long long>(count);
-    if (first < 1 || lastNumber > maxTracks) return fail(CueFailure::TooManyTracks);
+    if (first < 1 || lastNumber > maxTracks) return fail(CueFailure::TooManyTracks, 0);
   }
 
-  // Files to tracks: the k-th FILE goes with the k-th track; tracks beyond the last FILE
-  // play the first one. Index times are kept as the sheet wrote them until they are read.
+  // Where each track begins and where its index 1 lies.
   struct Planned {
-    std::string source, index00, index01;
+    CuePosition begin, index1;
+    std::optional<Frames> pregap;
   };
   std::vector<Planned> planned(count);
   for (std::size_t k = 0; k < count; ++k) {
-    const CueTrack& t = sheet.tracks[k];
+    const CueTrack& t = *audio[k];
     Planned& p = planned[k];
-    p.index00 = t.index00.empty() ? t.index01 : t.index00;
-    p.index01 = t.index01;
-    if (k < sheet.files.size())
-      p.source = sheet.files[k];
-    else if (!sheet.files.empty())
-      p.source = sheet.files.front();
+    if (t.file < 0) return fail(CueFailure::NoFile, t.line);
+    std::optional<Frames> at00, at01;
+    if (!t.index00.empty() && !(at00 = cueTime(t.index00))) return fail(CueFailure::BadTime, t.index00Line, {}, t.index00);
+    if (!t.index01.empty() && !(at01 = cueTime(t.index01))) return fail(CueFailure::BadTime, t.index01Line, {}, t.index01);
+    if (!t.pregap.empty() && !(p.pregap = cueTime(t.pregap))) return fail(CueFailure::BadTime, t.pregapLine, {}, t.pregap);
+    if (!at00 && !at01) return fail(CueFailure::NoIndex, t.line);
+    const CuePosition pos00{t.index00File, at00.value_or(Frames(0))};
+    const CuePosition pos01{t.index01File, at01.value_or(Frames(0))};
+    p.begin = at00 ? pos00 : pos01;
+    p.index1 = at01 ? pos01 : pos00;
+    if (at00 && at01 && pos01 < pos00) return fail(CueFailure::IndexOutOfOrder, t.index01Line);
+    if (k > 0 && !(planned[k - 1].index1 < p.begin))
+      return fail(CueFailure::IndexOutOfOrder, at00 ? t.index00Line : t.index01Line);
   }
-  if (count > 0) planned.front().index00 = "00:00:00";
 
-  const std::string lastFile = sheet.files.empty() ? std::string() : sheet.files.back();
-  if (!files.exists(lastFile)) return fail(CueFailure::FileMissing, lastFile);
-  if (count == 0) return plan;
-
-  // Seconds of a file, or a failure.
-  const auto wholeFile = [&files](const std::string& path, std::int32_t& secs, CueFailure& failure) {
-    if (!files.exists(path)) {
-      failure = CueFailure::FileMissing;
-      return false;
-    }
+  // The audio files, each with its length; every one must exist and have a playing time.
+  // A sheet with no FILE line still needs one.
+  std::vector<int> audioFiles;
+  for (std::size_t i = 0; i < sheet.files.size(); ++i)
+    if (!isDataFileType(sheet.fileTypes[i])) audioFiles.push_back(static_cast<int>(i));
+  if (audioFiles.empty()) return fail(CueFailure::FileMissing, 0, sheet.files.empty() ? "" : sheet.files.back());
+  std::vector<std::int32_t> fileFrames(sheet.files.size(), 0);
+  for (const int i : audioFiles) {
+    const std::string& path = sheet.files[static_cast<std::size_t>(i)];
+    if (!files.exists(path)) return fail(CueFailure::FileMissing, 0, path);
     const std::string text = files.lengthOfFile(path, lowerAscii(extensionOf(path)));
+    std::int32_t secs = -1;
     try {
       secs = text.empty() ? -1 : strToInt(text);
     } catch (const ConversionError&) {
       secs = -1;
     }
-    if (secs < 0) {
-      failure = CueFailure::NoLength;
-      return false;
-    }
-    return true;
-  };
-
-  std::int32_t lastSecs = 0;
-  CueFailure failure = CueFailure::None;
-  if (!wholeFile(lastFile, lastSecs, failure)) return fail(failure, lastFile);
-  // The end of the last track: the length of the sheet's last file.
-  const std::string end = twoDigits(lastSecs / 60) + ":" + twoDigits(lastSecs % 60) + ":00";
-
-  try {
-    for (std::size_t k = 0; k < count; ++k) {
-      const CueTrack& t = sheet.tracks[k];
-      const Planned& p = planned[k];
-      const bool isLast = k + 1 == count;
-      const std::string& next00 = isLast ? end : planned[k + 1].index00;
-      Track track;
-      track.sourceFile = p.source;
-      track.fileType = lowerAscii(extensionOf(p.source));
-      track.title = t.title;
-      track.performer = t.performer;
-      track.isrc = t.isrc;
-      track.index00 = Frames::fromText(p.index00);
-      track.length = Frames::fromText(next00) - *track.index00;
-      track.index01 = Frames::fromText(p.index01);
-      track.pregapLength = *track.index01 - *track.index00;
-      if (!t.pregap.empty()) track.pregap = Frames::fromText(t.pregap);
-      // The length in seconds drops the frames of both ends, as the sheet's times read.
-      const std::int32_t lengthSecs = timeToSecs(next00) - timeToSecs(p.index00);
-      const std::string& prevSource = k == 0 ? previousSource : planned[k - 1].source;
-      const std::string nextSource = isLast ? std::string() : planned[k + 1].source;
-      track.seconds = lengthSecs;
-      if (!(lengthSecs > 0 && (p.source == nextSource || p.source == prevSource))) {
-        // The track counts as its whole file.
-        if (!wholeFile(p.source, track.seconds, failure)) return fail(failure, p.source);
-      }
-      plan.tracks.push_back(std::move(track));
-    }
-  } catch (const ConversionError& error) {
-    return fail(CueFailure::BadTime, {}, error.what());
+    if (secs < 0 || secs > 24 * 3600) return fail(CueFailure::NoLength, 0, path);
+    fileFrames[static_cast<std::size_t>(i)] = secs * Frames::kPerSecond;
   }
-  plan.tracks.back().lastOfCueSheet = true;
+  if (count == 0) return plan;
+
+  // The first track begins at the start of the sheet's audio.
+  planned.front().begin = CuePosition{audioFiles.front(), Frames(0)};
+  if (planned.front().index1 < planned.front().begin) planned.front().index1 = planned.front().begin;
+  const CuePosition end{audioFiles.back(), Frames(fileFrames[static_cast<std::size_t>(audioFiles.back())])};
+
+  // Places on the disc, in frames from the start of the sheet's audio, the files' lengths
+  // taken to the second: the lengths the list shows.
+  std::vector<std::int64_t> fileStart(sheet.files.size() + 1, 0);
+  for (std::size_t i = 0; i < sheet.files.size(); ++i) fileStart[i + 1] = fileStart[i] + fileFrames[i];
+  const auto onDisc = [&](const CuePosition& p) {
+    return std::clamp<std::int64_t>(fileStart[static_cast<std::size_t>(p.file)] + p.frame.count(), 0,
+                                    fileStart.back());
+  };
+  const auto secondsAt = [&](const CuePosition& p) { return onDisc(p) / Frames::kPerSecond; };
+
+  for (std::size_t k = 0; k < count; ++k) {
+    const CueTrack& t = *audio[k];
+    const Planned& p = planned[k];
+    const bool isLast = k + 1 == count;
+    const CuePosition until = isLast ? end : planned[k + 1].begin;
+    Track track;
+    track.sourceFile = sheet.files[static_cast<std::size_t>(p.index1.file)];
+    track.fileType = lowerAscii(extensionOf(track.sourceFile));
+    track.title = t.title;
+    track.performer = t.performer;
+    track.isrc = t.isrc;  // the intake checks it and names a code that is not valid
+    track.index00 = p.begin.frame;
+    track.index01 = p.index1.frame;
+    track.pregap = p.pregap;
+    track.pregapLength = Frames(static_cast<std::int32_t>(onDisc(p.index1) - onDisc(p.begin)));
+    // The pieces from the beginning to the next track's beginning, over the audio files
+    // between them.
+    for (int f = p.begin.file; f <= until.file; ++f) {
+      if (isDataFileType(sheet.fileTypes[static_cast<std::size_t>(f)])) continue;
+      TrackPiece piece;
+      piece.file = sheet.files[static_cast<std::size_t>(f)];
+      piece.start = f == p.begin.file ? p.begin.frame : Frames(0);
+      if (f == until.file) {
+        if (isLast) {
+          track.pieces.push_back(piece);  // to the end of the last file
+          break;
+        }
+        if (until.frame <= piece.start) break;
+        piece.length = until.frame - piece.start;
+      }
+      track.pieces.push_back(piece);
+    }
+    // The seconds as the track will be burned, from the whole seconds of its two ends on the
+    // disc, so that the tracks' seconds add up to the files' seconds.
+    track.seconds = static_cast<std::int32_t>(std::max<std::int64_t>(0, secondsAt(until) - secondsAt(p.begin)));
+    plan.tracks.push_back(std::move(track));
+  }
   return plan;
 }
 

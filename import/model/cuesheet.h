@@ -27,6 +27,15 @@ struct CueTrack {
   std::string pregap;
   std::string index00;
   std::string index01;
+  int number = 0;          // from the TRACK line; 0 when it holds none
+  std::string type;        // the TRACK line's type in upper case: AUDIO, MODE1/2352, ...
+  int line = 0;            // the TRACK line's number, counting from 1
+  int file = -1;           // the FILE that stands before the TRACK line; -1: none
+  // The FILE in force at each INDEX line (INDEX 00 may lie in the file before the track's),
+  // and the lines of the times, for messages.
+  int index00File = -1, index01File = -1;
+  int index00Line = 0, index01Line = 0, pregapLine = 0, isrcLine = 0;
+  bool isAudio() const { return type.empty() || type == "AUDIO"; }
 };
 
 struct CueSheet {
@@ -40,6 +49,9 @@ struct CueSheet {
   std::vector<std::string> fileTypes;
   std::vector<CueTrack> tracks;
 };
+
+// A FILE type that holds data sectors rather than audio: BINARY and MOTOROLA.
+bool isDataFileType(std::string_view type);
 
 // Reads a sheet from its text (UTF-8, see decodeTextFile) with the lines cut as
 // splitTextLines cuts them. `folder` is the sheet's own folder with its final "/" (or
@@ -64,10 +76,13 @@ struct CueFileQueries {
 
 enum class CueFailure {
   None,
-  TooManyTracks,  // the tracks would go past the last entry of the track table
-  FileMissing,    // a file whose presence or length is needed does not exist
-  NoLength,       // a file exists but its playing time cannot be read
-  BadTime,        // a time text does not hold numbers where they belong
+  TooManyTracks,    // the tracks would go past the last entry of the track table
+  FileMissing,      // a file whose presence or length is needed does not exist
+  NoLength,         // a file exists but its playing time cannot be read
+  BadTime,          // a time text is no mm:ss:ff (line, the text in detail)
+  NoIndex,          // a track has neither INDEX 01 nor INDEX 00 (line)
+  NoFile,           // a TRACK line stands before every FILE line (line)
+  IndexOutOfOrder,  // an index lies before an earlier one, or a track has no audio (line)
 };
 
 // The entries one import appends, worked out before anything is added, so that a failure
@@ -75,15 +90,23 @@ enum class CueFailure {
 struct CueImportPlan {
   CueFailure failure = CueFailure::None;
   std::string file;    // the file concerned by FileMissing / NoLength
-  std::string detail;  // the conversion message of BadTime
+  std::string detail;  // the time text of BadTime
+  int line = 0;        // the sheet's line of BadTime, NoIndex, NoFile and IndexOutOfOrder
   int first = 0;               // number of the first new track
   std::vector<Track> tracks;   // the new tracks first, first + 1, ...
+  // Data tracks left out: their TRACK numbers.
+  std::vector<int> dataTracks;
 };
 
-// Works out the tracks of a sheet imported after `first - 1` tracks; `previousSource` is
-// the source file of track first - 1 (empty when first is 1). `maxTracks` is the last
-// track number the list can hold.
-CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, const std::string& previousSource,
-                            const CueFileQueries& files);
+// Works out the audio tracks of a sheet imported after `first - 1` tracks, as every cue
+// reader reads a sheet: a TRACK belongs to the FILE before it, and the FILEs' audio joined
+// in sheet order is the disc's audio. A track begins at its INDEX 00 (which may lie in the
+// file before its own), or at INDEX 01 when it has none; its index 1 is INDEX 01, or INDEX
+// 00 when it has only that. It lasts until the next track begins, the last one to the end
+// of the last file. The first track begins at the start of the first file, so audio before
+// its INDEX 01 (a hidden track, in the first file or a file of its own) is its pregap.
+// Every audio file must exist and have a playing time: the seconds each track shows are
+// worked out from them. `maxTracks` is the last track number the list can hold.
+CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, const CueFileQueries& files);
 
 }  // namespace scorch

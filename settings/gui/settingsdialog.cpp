@@ -149,6 +149,8 @@ QWidget* SettingsDialog::buildGeneralPage() {
   auto* writer = new QVBoxLayout(writerGroup_);
   writer->addWidget(writerBox_);
   writer->addWidget(cdTextBox_);
+  gaplessBox_ = named(new QCheckBox(writerGroup_), "gaplessBox");
+  writer->addWidget(gaplessBox_);
 
   tempFolderGroup_ = named(new QGroupBox(page), "tempFolderGroup");
   tempFolderEdit_ = named(new QLineEdit(tempFolderGroup_), "tempFolderEdit");
@@ -294,6 +296,7 @@ void SettingsDialog::wireControls() {
       settings_.set(&Settings::writer, writers_[static_cast<std::size_t>(index)].id);
   });
   connect(cdTextBox_, &QCheckBox::toggled, this, writeFlag(&Settings::cdText));
+  connect(gaplessBox_, &QCheckBox::toggled, this, writeFlag(&Settings::gapless));
   connect(tempFolderEdit_, &QLineEdit::textChanged, this,
           [this](const QString& folder) { if (!showing_) settings_.set(&Settings::tempFolder, folder.toStdString()); });
   connect(tempFolderButton_, &QToolButton::clicked, this, &SettingsDialog::chooseTempFolder);
@@ -339,6 +342,7 @@ void SettingsDialog::applyShownTexts() {
   pages_->setTabText(2, text(TextId::ReplayGain));
   writerGroup_->setTitle(text(TextId::WriterGroup));
   cdTextBox_->setText(text(TextId::CdTextBox));
+  gaplessBox_->setText(text(TextId::GaplessBox));
   tempFolderGroup_->setTitle(text(TextId::TempFolderGroup));
   languageGroup_->setTitle(text(TextId::LanguageGroup));
   defaultDecodersButton_->setText(text(TextId::DefaultButton));
@@ -368,6 +372,7 @@ void SettingsDialog::showEvent(QShowEvent* event) {
 
 void SettingsDialog::showSettings(bool arrowsFollow) {
   showSetting(&Settings::cdText, arrowsFollow);
+  showSetting(&Settings::gapless, arrowsFollow);
   showSetting(&Settings::tempFolder, arrowsFollow);
   for (Decoder d : kAllDecoders) showSetting(d, arrowsFollow);
   for (const GainGroup& g : gainGroups_)
@@ -387,6 +392,7 @@ void SettingsDialog::showSetting(const SettingField& field, bool arrowsFollow) {
     return true;
   };
   if (field == SettingField(&Settings::cdText)) cdTextBox_->setChecked(s.cdText);
+  if (field == SettingField(&Settings::gapless)) gaplessBox_->setChecked(s.gapless);
   if (field == SettingField(&Settings::tempFolder)) showText(tempFolderEdit_, s.tempFolder);
   if (const Decoder* d = std::get_if<Decoder>(&field))
     for (std::size_t i = 0; i < kAllDecoders.size(); ++i)

@@ -164,6 +164,7 @@ class SettingsDialog final : public QDialog, private SettingsObserver {
   QGroupBox* writerGroup_ = nullptr;
   QComboBox* writerBox_ = nullptr;
   QCheckBox* cdTextBox_ = nullptr;
+  QCheckBox* gaplessBox_ = nullptr;
   QGroupBox* tempFolderGroup_ = nullptr;
   QLineEdit* tempFolderEdit_ = nullptr;
   QToolButton* tempFolderButton_ = nullptr;

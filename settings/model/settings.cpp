@@ -54,6 +54,7 @@ const std::vector<Entry>& readingEntries() {
       {kSectionScorch, "CloseCD", &Settings::closeDisc, true},
       {kSectionScorch, "CD-TEXT", &Settings::cdText, true},
       {kSectionScorch, "DecodeJobs", &Settings::decodeJobs, I{0}},
+      {kSectionScorch, "Gapless", &Settings::gapless, true},
       {kSectionScorch, "Width", &Settings::mainWidth, I{kMainMinWidth}, Rule::MainMinWidth},
       {kSectionScorch, "Height", &Settings::mainHeight, I{kMainMinHeight}, Rule::MainMinHeight},
       {kSectionPreProcessing, "ReplayGain", &Settings::replayGain, false},

@@ -75,6 +75,7 @@ struct Settings {
   bool closeDisc{};
   bool cdText{};  // key "CD-TEXT"
   std::int32_t decodeJobs{};  // decoders at once; 0: one per processor core
+  bool gapless{};  // track boundaries moved to frame edges, nothing added between tracks
   std::int32_t mainWidth{};  // main window, keys "Width" and "Height" in "Scorch"
   std::int32_t mainHeight{};
 
@@ -124,7 +125,7 @@ struct SettingKey {
   std::string_view key;
   SettingKind kind;
 };
-// The 46 keys in the order they are read, and in the order they are written (the same
+// The 47 keys in the order they are read, and in the order they are written (the same
 // except that OnTop is written before QuickErase).
 const std::vector<SettingKey>& settingsReadingOrder();
 const std::vector<SettingKey>& settingsWritingOrder();
@@ -182,7 +183,7 @@ std::string invalidSettingsMessage(const std::string& path, const std::vector<In
 // The message for a file that exists but cannot be read, with the system's reason.
 std::string unreadableSettingsMessage(const std::string& path, const std::string& reason);
 
-// Writes all 46 keys in writing order: texts as they are, booleans as "True"/"False",
+// Writes all 47 keys in writing order: texts as they are, booleans as "True"/"False",
 // integers in decimal. Keys already in the file keep their place.
 void saveSettings(const Settings& settings, IniFile& ini);
 

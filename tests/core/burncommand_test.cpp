@@ -65,7 +65,15 @@ TEST_F(BurnCommandTest, TocOnHostileNamesNamesFilesThatExist) {
   const test::TocReading reading = test::readBackToc(toc);
   EXPECT_EQ(reading.exitCode, 0) << reading.messages;
   EXPECT_EQ(reading.tracks.size(), names.size());
-  for (const auto& span : reading.tracks) EXPECT_EQ(span.length(), 338) << "4.5 s of every file, its last block filled up";
+  // 4.5 s of every file, 337.5 blocks: joined gaplessly, the boundaries fall on the nearest
+  // block edge (the earlier one at a tie), so the tracks take 337 and 338 blocks in turn
+  // and only the end of the disc is filled up.
+  int blocks = 0;
+  for (std::size_t k = 0; k < reading.tracks.size(); ++k) {
+    EXPECT_EQ(reading.tracks[k].length(), k % 2 == 0 ? 337 : 338) << k;
+    blocks += reading.tracks[k].length();
+  }
+  EXPECT_EQ(blocks, 2025);
   EXPECT_FALSE(fs::exists(files.file("pwned")));
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists(home.file("cdrdao.log")));  // --toc writes nothing

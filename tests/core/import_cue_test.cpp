@@ -15,6 +15,10 @@
 #include "import/core/cueimport.h"
 #include "platform/model/paths.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/tocreadback.h"
+#include "burn/core/tocwriter.h"
+#include <cstdio>
+#include <map>
 
 namespace scorch {
 namespace {
@@ -22,6 +26,14 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string cueFixture(const std::string& name) { return test::fixture("cuesheet/" + name); }
+
+// A track's pieces as "file start+length" texts ("end": to the end of the file).
+std::string piecesOf(const Track& t) {
+  std::string out;
+  for (const TrackPiece& p : t.pieces)
+    out += (out.empty() ? "" : " ") + baseNameOf(p.file) + " " + p.start.text() + "+" + (p.length ? p.length->text() : "end");
+  return out;
+}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -89,13 +101,11 @@ TEST_F(CueImportTest, CdImageOfFiveAndAHalfMinutes) {
   EXPECT_EQ(t1.sourceFile, shared->file("CD.flac"));
   EXPECT_EQ(t1.fileType, ".flac");
   EXPECT_EQ(test::timeText(t1.index00), "00:00:00");
-  EXPECT_EQ(t1.length.count(), 17860);
+  EXPECT_EQ(piecesOf(t1), "CD 00:00:00+03:58:10");
   EXPECT_EQ(t1.pregapLength.count(), 0);
-  EXPECT_FALSE(t1.lastOfCueSheet);
   EXPECT_EQ(test::timeText(t2.index00), "03:58:10");
   EXPECT_EQ(t2.pregapLength.count(), 150);
-  EXPECT_EQ(t2.cueLengthSeconds(), 92);
-  EXPECT_TRUE(t2.lastOfCueSheet);
+  EXPECT_EQ(piecesOf(t2), "CD 03:58:10+end");
   EXPECT_EQ(numberText(1), "01");
   EXPECT_EQ(lengthText(1), "03:58");
   EXPECT_EQ(numberText(2), "02");
@@ -129,7 +139,6 @@ TEST_F(CueImportTest, NumbersFollowTheTracksAlreadyThere) {
   EXPECT_EQ(numberText(4), "04");
   EXPECT_EQ(test::timeText(track(3).index00), "00:00:00");
   EXPECT_EQ(track(3).pregapLength.count(), 75);
-  EXPECT_TRUE(track(4).lastOfCueSheet);
   EXPECT_EQ(disc.seconds(), 5 + 330);
 }
 
@@ -147,12 +156,12 @@ TEST_F(CueImportTest, ImageSheetFromARipper) {
     const char* isrc;
     const char* index00;
     const char* index01;
-    int frames;
+    const char* pieces;
     int pregap;
   } expect[] = {
-      {"Opening", "The Band", "GBAYE9900001", "00:00:00", "00:00:00", 30, 0},
-      {"Second Song", "Guest Singer", "GBAYE9900002", "00:00:30", "00:00:40", 25, 10},
-      {"Closing", "The Band", "", "00:00:55", "00:00:60", 20, 5},
+      {"Opening", "The Band", "GBAYE9900001", "00:00:00", "00:00:00", "image 00:00:00+00:00:30", 0},
+      {"Second Song", "Guest Singer", "GBAYE9900002", "00:00:30", "00:00:40", "image 00:00:30+00:00:25", 10},
+      {"Closing", "The Band", "", "00:00:55", "00:00:60", "image 00:00:55+end", 5},
   };
   for (int k = 0; k < 3; ++k) {
     const Track& e = track(k + 1);
@@ -162,20 +171,17 @@ TEST_F(CueImportTest, ImageSheetFromARipper) {
     EXPECT_EQ(e.isrc, expect[k].isrc);
     EXPECT_EQ(test::timeText(e.index00), expect[k].index00);
     EXPECT_EQ(test::timeText(e.index01), expect[k].index01);
-    EXPECT_EQ(e.length.count(), expect[k].frames);
+    EXPECT_EQ(piecesOf(e), expect[k].pieces);
     EXPECT_EQ(e.pregapLength.count(), expect[k].pregap);
-    // Seconds from the index times: 0, 0, and 1 for the last track (file end 00:01 - 00:00).
-    EXPECT_EQ(e.cueLengthSeconds(), k == 2 ? 1 : 0);
     EXPECT_EQ(e.sourceFile, cueFixture("image.flac"));
     EXPECT_EQ(e.fileType, ".flac");
     EXPECT_EQ(test::timeText(e.pregap), "");
-    EXPECT_EQ(e.lastOfCueSheet, k == 2);
-    // The first two have no whole second between their index times and count as the whole
-    // 1 s file; the last one counts its own second.
-    EXPECT_EQ(lengthText(k + 1), "00:01");
+    // Each track as it is burned, the seconds of its ends on the disc: the first two lie
+    // within the 1 s file's first second, the last one ends with it.
+    EXPECT_EQ(lengthText(k + 1), k == 2 ? "00:01" : "00:00");
     EXPECT_EQ(track(k + 1).title, expect[k].title);
   }
-  EXPECT_EQ(disc.seconds(), 3);
+  EXPECT_EQ(disc.seconds(), 1);
 }
 
 TEST_F(CueImportTest, OneFilePerTrackWithGapsAtTheEndOfThePreviousFile) {
@@ -187,13 +193,17 @@ TEST_F(CueImportTest, OneFilePerTrackWithGapsAtTheEndOfThePreviousFile) {
   EXPECT_EQ(disc.title(), "L\xC3\xBC" "cken am Ende");
   EXPECT_EQ(track(2).title, "Zwei \xE2\x80\x93 Stra\xC3\x9F" "e");
   const char* files[] = {"track01.wav", "track02.wav", "track03.wav"};
-  const int pregaps[] = {0, -50, -30};
-  const char* shown[] = {"00:01", "00:01", "00:00"};  // 1.0 s, 0.6 s and 0.4 s files
+  // The pregap is the end of the file before; each track plays up to the next one's INDEX 00.
+  const char* pieces[] = {"track01 00:00:00+00:00:50", "track01 00:00:50+end track02 00:00:00+00:00:30",
+                          "track02 00:00:30+end track03 00:00:00+end"};
+  // The 1.0 s, 0.6 s and 0.4 s files count as 1, 1 and 0 s: the tracks end at 0:00, 1:30
+  // and 2:00 on the disc.
+  const char* shown[] = {"00:00", "00:01", "00:01"};
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k + 1);
     EXPECT_EQ(track(k + 1).sourceFile, cueFixture(files[k]));
     EXPECT_EQ(track(k + 1).fileType, ".wav");
-    EXPECT_EQ(track(k + 1).pregapLength.count(), pregaps[k]);
+    EXPECT_EQ(piecesOf(track(k + 1)), pieces[k]);
     EXPECT_EQ(test::timeText(track(k + 1).index01), "00:00:00");
     EXPECT_EQ(lengthText(k + 1), shown[k]);
   }
@@ -213,8 +223,8 @@ TEST_F(CueImportTest, PregapLinesBackslashPathAndLegacyText) {
   EXPECT_EQ(test::timeText(track(2).pregap), "00:01:37");
   EXPECT_EQ(test::timeText(track(2).index00), "00:00:45");
   EXPECT_EQ(track(2).pregapLength.count(), 0);
-  EXPECT_EQ(track(1).length.count(), 45);
-  EXPECT_EQ(track(2).length.count(), 30);
+  EXPECT_EQ(piecesOf(track(1)), "take 00:00:00+00:00:45");
+  EXPECT_EQ(piecesOf(track(2)), "take 00:00:45+end");
 }
 
 TEST_F(CueImportTest, RelativeAndAbsoluteFilePaths) {
@@ -232,6 +242,7 @@ TEST_F(CueImportTest, MissingLastFileAbandonsTheImport) {
   disc.setCatalog("1234567890123");
   intake.drop({cueFixture("missing.cue")});
   EXPECT_EQ(message(), "Referenced file \"" + cueFixture("gone.flac") + "\" not found!\n");
+  EXPECT_EQ(disc.trackCount(), 1);
   EXPECT_EQ(disc.trackCount(), 1);
   EXPECT_EQ(disc.seconds(), 2);
   EXPECT_LT(disc.trackCount(), 2);
@@ -258,6 +269,7 @@ TEST_F(CueImportTest, FilesWithoutAPlayingTimeAbandonTheImport) {
       intake.dispatchFile(sheet(dir.path(), "x.cue", text), ".cue");
       EXPECT_EQ(message(), "Cannot read the playing time of referenced file \"" + dir.file(name) + "\"!\n");
       EXPECT_EQ(disc.trackCount(), 1);
+      EXPECT_EQ(disc.trackCount(), 1);
       EXPECT_EQ(disc.seconds(), 2);
       EXPECT_LT(disc.trackCount(), 2);
     }
@@ -273,13 +285,32 @@ TEST_F(CueImportTest, FileNameWithANulByteIsNotFound) {
   EXPECT_EQ(disc.trackCount(), 0);
 }
 
-TEST_F(CueImportTest, BadTimeAbandonsTheImportWithTheConversionMessage) {
+// A refusal names the sheet, the line and what is wrong with it.
+TEST_F(CueImportTest, RefusalsNameTheSheetTheLineAndTheFault) {
   fs::copy_file(cueFixture("track01.wav"), dir.file("ok.wav"));
-  intake.dispatchFile(
-      sheet(dir.path(), "bad.cue", "FILE \"ok.wav\" WAVE\n  TRACK 01 AUDIO\n  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n"),
-      ".cue");
-  EXPECT_EQ(message(), "'' is not a valid integer value\n");
-  EXPECT_EQ(disc.trackCount(), 0);
+  struct Case {
+    std::string text;
+    int line;
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {"FILE \"ok.wav\" WAVE\n  TRACK 01 AUDIO\n  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n", 2,
+       "the track has neither INDEX 01 nor INDEX 00."},
+      {"FILE ok.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 0:1O:00\n", 5,
+       "this is no time mm:ss:ff: \"0:1O:00\""},
+      {"REM a sheet\n  TRACK 01 AUDIO\nFILE ok.wav WAVE\n    INDEX 01 00:00:00\n", 2,
+       "the track stands before the first FILE line."},
+      {"FILE ok.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:20\n  TRACK 02 AUDIO\n    INDEX 00 00:00:10\n"
+       "    INDEX 01 00:00:30\n",
+       5, "the index lies before an earlier one, or the track before it holds no audio."},
+  };
+  for (const Case& c : cases) {
+    errors.str("");
+    const std::string path = sheet(dir.path(), "bad.cue", c.text);
+    intake.dispatchFile(path, ".cue");
+    EXPECT_EQ(message(), "Cue sheet \"" + path + "\", line " + std::to_string(c.line) + ": " + c.what + "\n");
+    EXPECT_EQ(disc.trackCount(), 0);
+  }
 }
 
 TEST_F(CueImportTest, SheetThatDoesNotFitIsRefused) {
@@ -293,6 +324,7 @@ TEST_F(CueImportTest, SheetThatDoesNotFitIsRefused) {
   intake.dispatchFile(sheet(dir.path(), "two.cue", two), ".cue");
   EXPECT_EQ(message(), "The cue sheet has 2 tracks, but the track list has room for only 1 more!\n");
   EXPECT_EQ(disc.trackCount(), 100);
+  EXPECT_EQ(disc.trackCount(), 100);
   EXPECT_EQ(disc.seconds(), 100);
   EXPECT_LT(disc.trackCount(), 101);
   // One track still fits: it becomes entry 101.
@@ -301,8 +333,8 @@ TEST_F(CueImportTest, SheetThatDoesNotFitIsRefused) {
                       ".cue");
   EXPECT_EQ(message(), "");
   EXPECT_EQ(disc.trackCount(), 101);
+  EXPECT_EQ(disc.trackCount(), 101);
   EXPECT_EQ(numberText(101), "101");
-  EXPECT_TRUE(track(101).lastOfCueSheet);
   EXPECT_LT(disc.trackCount(), 102);
 }
 
@@ -403,7 +435,6 @@ TEST_F(CueImportTest, OneDiscInEveryStyle) {
          return l == "    PERFORMER \"The Band\"" ? std::string("    REM no performer") : l;
        })},
   };
-  std::string expectedToc;
   std::vector<std::string> expectedTracks;
   for (const auto& [style, text] : styles) {
     SCOPED_TRACE(style);
@@ -418,18 +449,15 @@ TEST_F(CueImportTest, OneDiscInEveryStyle) {
     std::vector<std::string> tracks;
     for (int n = 1; n <= 3; ++n) {
       const Track& t = track(n);
-      tracks.push_back(t.title + "|" + t.performer + "|" + t.isrc + "|" + lengthText(n) + "|" + t.length.text() + "|" +
+      tracks.push_back(t.title + "|" + t.performer + "|" + t.isrc + "|" + lengthText(n) + "|" + piecesOf(t) + "|" +
                        t.pregapLength.text() + "|" + t.sourceFile);
     }
-    const std::string toc = tocText(BurnJob::tocDisc(disc));
     if (style == "standard") {
       expectedTracks = tracks;
-      expectedToc = toc;
-      EXPECT_EQ(tracks[1], "Two \"quoted\"|The Band||02:02|02:02:00|00:02:00|" + dir.file("CD.flac"));
-      EXPECT_EQ(tracks[0], "One|The Band|GBAYE9900001|01:58|01:58:00|00:00:00|" + dir.file("CD.flac"));
+      EXPECT_EQ(tracks[1], "Two \"quoted\"|The Band||02:02|CD 01:58:00+02:02:00|00:02:00|" + dir.file("CD.flac"));
+      EXPECT_EQ(tracks[0], "One|The Band|GBAYE9900001|01:58|CD 00:00:00+01:58:00|00:00:00|" + dir.file("CD.flac"));
     }
     EXPECT_EQ(tracks, expectedTracks);
-    EXPECT_EQ(toc, expectedToc);
   }
 }
 
@@ -445,9 +473,146 @@ TEST_F(CueImportTest, SheetsWithoutTracksOrWithDataFilesAreRefusedByName) {
                                  "FILE \"game.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
                                  "FILE \"CD.flac\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
   intake.drop({data});
-  EXPECT_EQ(message(), "The cue sheet \"" + data + "\" names a data file, \"" + dir.file("game.bin") +
+  // The data track is left out by name; the audio tracks come in.
+  EXPECT_EQ(message(), "Data tracks left out of the cue sheet \"" + data + "\": 01\n");
+  ASSERT_EQ(disc.trackCount(), 1);
+  EXPECT_EQ(track(1).sourceFile, dir.file("CD.flac"));
+  EXPECT_EQ(disc.seconds(), 330);
+  // An ISRC that is no valid code is left out by name; the track comes in.
+  clear();
+  errors.str("");
+  const std::string isrc = sheet(dir.path(), "isrc.cue",
+                                 "FILE \"CD.flac\" WAVE\n  TRACK 01 AUDIO\n    ISRC US-S1Z-99-00001\n    INDEX 01 00:00:00\n"
+                                 "  TRACK 02 AUDIO\n    ISRC USS1Z9900002\n    INDEX 01 01:00:00\n");
+  intake.drop({isrc});
+  EXPECT_EQ(message(), isrc + ":\nThese ISRC codes are not of the form CCOOOYYSSSSS and are left out:\n01 \"US-S1Z-99-00001\"\n");
+  ASSERT_EQ(disc.trackCount(), 2);
+  EXPECT_EQ(track(1).isrc, "");
+  EXPECT_EQ(track(2).isrc, "USS1Z9900002");
+  // An audio track in a file of data sectors cannot be played: the sheet is refused.
+  clear();
+  errors.str("");
+  const std::string audioInBin = sheet(dir.path(), "bin.cue", "FILE \"game.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  intake.drop({audioInBin});
+  EXPECT_EQ(message(), "The cue sheet \"" + audioInBin + "\" names a data file, \"" + dir.file("game.bin") +
                            "\" (BINARY); Scorch writes audio tracks only.\n");
   EXPECT_EQ(disc.trackCount(), 0);
+}
+
+// Sheets of every FILE layout, with files of whole frames: the tracks, their index places
+// in their files and their ISRC codes are what cuebreakpoints and cueprint read from the
+// sheet, and cdrdao's show-toc of the TOC file places every track to the frame.
+TEST_F(CueImportTest, EveryFileLayoutAgreesWithCuetoolsAndCdrdao) {
+  struct Span {
+    int pregap, start, end;  // blocks, as show-toc gives them
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> files;  // name and frames
+    std::string sheet;
+    std::vector<Span> spans;
+  };
+  const std::vector<Case> cases = {
+      {"one image", {{"image.wav", 3000}},
+       "FILE \"image.wav\" WAVE\n  TRACK 01 AUDIO\n    ISRC DEABC2600001\n    INDEX 01 00:00:00\n"
+       "  TRACK 02 AUDIO\n    INDEX 00 00:09:25\n    INDEX 01 00:11:25\n  TRACK 03 AUDIO\n    INDEX 01 00:26:50\n",
+       {{0, 0, 700}, {150, 850, 2000}, {0, 2000, 3000}}},
+      {"one file per track, gaps at the end of the file before", {{"t1.wav", 800}, {"t2.wav", 900}, {"t3.wav", 1000}},
+       "FILE \"t1.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    ISRC DEABC2600002\n"
+       "    INDEX 00 00:09:25\nFILE \"t2.wav\" WAVE\n    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    INDEX 00 00:10:50\n"
+       "FILE \"t3.wav\" WAVE\n    INDEX 01 00:00:00\n",
+       {{0, 0, 700}, {100, 800, 1600}, {100, 1700, 2700}}},
+      {"one file per track, gaps at the start of its own file", {{"t1.wav", 800}, {"t2.wav", 900}},
+       "FILE \"t1.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"t2.wav\" WAVE\n  TRACK 02 AUDIO\n"
+       "    INDEX 00 00:00:00\n    INDEX 01 00:01:25\n",
+       {{0, 0, 800}, {100, 900, 1700}}},
+      {"intro file and album file", {{"intro.wav", 500}, {"album.wav", 3000}},
+       "FILE \"intro.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"album.wav\" WAVE\n  TRACK 02 AUDIO\n"
+       "    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    ISRC DEABC2600003\n    INDEX 00 00:13:25\n    INDEX 01 00:14:25\n"
+       "  TRACK 04 AUDIO\n    INDEX 01 00:26:50\n",
+       {{0, 0, 500}, {0, 500, 1500}, {75, 1575, 2500}, {0, 2500, 3500}}},
+      {"two sides", {{"side1.wav", 1500}, {"side2.wav", 1600}},
+       "FILE \"side1.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:09:25\n"
+       "FILE \"side2.wav\" WAVE\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n  TRACK 04 AUDIO\n    INDEX 00 00:10:50\n"
+       "    INDEX 01 00:11:25\n",
+       {{0, 0, 700}, {0, 700, 1500}, {0, 1500, 2300}, {50, 2350, 3100}}},
+      {"hidden track in its own file", {{"hidden.wav", 400}, {"album.wav", 2000}},
+       "FILE \"hidden.wav\" WAVE\n  TRACK 01 AUDIO\n    ISRC DEABC2600004\n    INDEX 00 00:00:00\n"
+       "FILE \"album.wav\" WAVE\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:13:25\n",
+       {{400, 400, 1400}, {0, 1400, 2400}}},
+      {"INDEX 00 only", {{"album.wav", 3000}},
+       "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:13:25\n"
+       "  TRACK 03 AUDIO\n    INDEX 00 00:25:25\n    INDEX 01 00:26:50\n",
+       {{0, 0, 1000}, {0, 1000, 1900}, {100, 2000, 3000}}},
+  };
+  // "m:ss.ff" of cuebreakpoints as frames.
+  const auto framesOf = [](const std::string& text) {
+    int m = 0, s = 0, f = 0;
+    std::sscanf(text.c_str(), "%d:%d.%d", &m, &s, &f);
+    return (m * 60 + s) * 75 + f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir folder;
+    for (const auto& [name, frames] : c.files) test::makeCdWav(folder.file(name), frames);
+    const std::string path = sheet(folder.path(), "layout.cue", c.sheet);
+    clear();
+    errors.str("");
+    intake.drop({path});
+    ASSERT_EQ(message(), "");
+    const int count = disc.trackCount();
+
+    // cueprint: the tracks and their ISRC codes.
+    std::string printed;
+    ASSERT_EQ(test::run({"cueprint", "-d", "%N\n", "-t", "%i\n", path}, &printed), 0) << printed;
+    std::vector<std::string> expected = {std::to_string(count)};
+    for (int n = 1; n <= count; ++n) expected.push_back(track(n).isrc);
+    EXPECT_EQ(lines(printed), expected);
+    // cuebreakpoints: every index place after the first, in the file it lies in.
+    std::string breakpoints;
+    ASSERT_EQ(test::run({"cuebreakpoints", "--split-gaps", path}, &breakpoints), 0) << breakpoints;
+    std::vector<int> theirs, ours;
+    for (const std::string& line : lines(breakpoints)) theirs.push_back(framesOf(line));
+    for (int n = 2; n <= count; ++n) {
+      if (track(n).pregapLength.count() > 0 && track(n).index00->count() > 0) ours.push_back(track(n).index00->count());
+      if (track(n).index01->count() > 0) ours.push_back(track(n).index01->count());
+    }
+    EXPECT_EQ(ours, theirs);
+
+    // The TOC file, read by cdrdao, with and without gapless boundaries: on files of whole
+    // frames the two are the same.
+    std::map<std::string, std::string> extra;
+    for (int n = 1; n <= count; ++n) {
+      disc.setWavFile(n - 1, track(n).sourceFile);
+      for (const std::string& file : track(n).sourceFiles()) extra.emplace(file, file);
+    }
+    for (const bool gapless : {true, false}) {
+      SCOPED_TRACE(gapless ? "gapless" : "track by track");
+      std::string error;
+      const std::optional<TocDisc> toc = BurnJob::tocDisc(disc, gapless, extra, &error);
+      ASSERT_TRUE(toc) << error;
+      const std::string tocPath = folder.file("scorch.toc");
+      ASSERT_TRUE(writeTocFile(tocPath, *toc, folder.file("job"), &error)) << error;
+      const test::TocReading reading = test::readBackToc(tocPath);
+      ASSERT_EQ(reading.tracks.size(), c.spans.size()) << reading.messages;
+      for (std::size_t k = 0; k < c.spans.size(); ++k) {
+        EXPECT_EQ(reading.tracks[k].pregap, c.spans[k].pregap) << "track " << k + 1;
+        EXPECT_EQ(reading.tracks[k].start, c.spans[k].start) << "track " << k + 1;
+        EXPECT_EQ(reading.tracks[k].end, c.spans[k].end) << "track " << k + 1;
+      }
+      // show-toc shows the ISRC of each track that has one.
+      std::string shown;
+      test::run({"cdrdao", "show-toc", tocPath}, &shown);
+      for (int n = 1; n <= count; ++n) {
+        const std::string& isrc = track(n).isrc;
+        if (isrc.empty()) continue;
+        EXPECT_NE(shown.find("ISRC " + isrc.substr(0, 2) + " " + isrc.substr(2, 3) + " " + isrc.substr(5, 2) + " " +
+                             isrc.substr(7)),
+                  std::string::npos)
+            << shown;
+      }
+    }
+  }
 }
 
 TEST(CueListing, CommandLineListsCueSheetsAsADropDoes) {
@@ -456,12 +621,12 @@ TEST(CueListing, CommandLineListsCueSheetsAsADropDoes) {
   const auto got = lines(out);
   ASSERT_EQ(got.size(), 6u) << out;
   // Both sheets set the disc fields; the later one in sorted order wins.
-  EXPECT_EQ(got[0], "disc\tTrio\tCaf\xC3\xA9 Sessions\t00:05");
-  EXPECT_EQ(got[1], "01\t00:01\tThe Band\tOpening\t.flac\t" + cueFixture("image.flac"));
-  EXPECT_EQ(got[2], "02\t00:01\tGuest Singer\tSecond Song\t.flac\t" + cueFixture("image.flac"));
+  EXPECT_EQ(got[0], "disc\tTrio\tCaf\xC3\xA9 Sessions\t00:02");
+  EXPECT_EQ(got[1], "01\t00:00\tThe Band\tOpening\t.flac\t" + cueFixture("image.flac"));
+  EXPECT_EQ(got[2], "02\t00:00\tGuest Singer\tSecond Song\t.flac\t" + cueFixture("image.flac"));
   EXPECT_EQ(got[3], "03\t00:01\tThe Band\tClosing\t.flac\t" + cueFixture("image.flac"));
   // Tracks without a PERFORMER of their own are the disc performer's.
-  EXPECT_EQ(got[4], "04\t00:01\tTrio\tIntro\t.wav\t" + cueFixture("audio/take.wav"));
+  EXPECT_EQ(got[4], "04\t00:00\tTrio\tIntro\t.wav\t" + cueFixture("audio/take.wav"));
   EXPECT_EQ(got[5], "05\t00:01\tTrio\tR\xC3\xA9sum\xC3\xA9\t.wav\t" + cueFixture("audio/take.wav"));
 }
 

@@ -208,7 +208,7 @@ TEST_F(PlaylistImportTest, M3uFixtureAddsItsFilesInListOrder) {
                                                  listFixture("gamma.flac"), listFixture("gamma.flac")}));
   // The listed cue sheet was imported: its track and its disc title, and fixed order.
   EXPECT_EQ(track(4).title, "Gamma From Sheet");
-  EXPECT_TRUE(track(4).lastOfCueSheet);
+  EXPECT_TRUE(track(4).fromCueSheet());
   EXPECT_EQ(disc.title(), "Listed Sheet");
   EXPECT_TRUE(disc.fixedOrder());
   EXPECT_EQ(track(1).title, "Alpha");

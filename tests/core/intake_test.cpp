@@ -71,7 +71,7 @@ TEST_F(IntakeTest, EntryFieldsAndRounding) {
   EXPECT_EQ(e.performer, "Band");
   EXPECT_EQ(e.fileType, ".wav");
   EXPECT_TRUE(e.wavFile.empty());
-  EXPECT_EQ(e.length.count(), 0);
+  EXPECT_TRUE(e.pieces.empty());
   EXPECT_EQ(lengthText(1), "00:03");  // 2.5 s rounds up
   EXPECT_EQ(track(1).title, "Song");
   EXPECT_EQ(disc.artist(), "Band");

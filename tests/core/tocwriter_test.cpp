@@ -16,7 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(CdTextLatin1, CharactersOutsideLatin1LoseTheirMarksOrBecomeQuestionMarks) {
+// Latin-1 letters stay; others lose their marks where a Latin-1 letter remains, the rest is
+// spelled in Latin letters by ICU, and only what nothing fits becomes "?".
+TEST(CdTextLatin1, CharactersOutsideLatin1LoseTheirMarksOrAreTransliterated) {
   struct Case {
     const char* utf8;
     std::string latin1;
@@ -26,11 +28,19 @@ TEST(CdTextLatin1, CharactersOutsideLatin1LoseTheirMarksOrBecomeQuestionMarks) {
       {"Gda\xC5\x84sk", "Gdansk"},                                            // Gdańsk
       {"Caf\xC3\xA9 \xC2\xBD", "Caf\xE9 \xBD"},                               // Latin-1 stays
       {"Cafe\xCC\x81", "Caf\xE9"},                                            // e + combining acute
-      {"\xD0\x94\xD0\xB2\xD0\xBE\xD1\x80", "????"},                           // Cyrillic
+      {"\xD0\x94\xD0\xB2\xD0\xBE\xD1\x80", "Dvor"},                           // Cyrillic
+      {"\xD0\xA7\xD0\xB0\xD0\xB9\xD0\xBA\xD0\xBE\xD0\xB2\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "Cajkovskij"},  // Чайковский
+      {"\xE3\x81\xB2\xE3\x82\x89\xE3\x81\x8C\xE3\x81\xAA", "hiragana"},  // ひらがな
+      {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC", "Ellenika"},  // Ελληνικά
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xF3" "dz"},                         // Łódź: ó stays
+      {"Wis\xC5\x82" "awa", "Wislawa"},                                      // Wisława
+      {"It\xE2\x80\x99s \xE2\x80\x93 ok", "It's - ok"},                   // ’ and –
+      {"\xE2\x80\x9EZitat\xE2\x80\x9C \xE2\x80\x9Cquote\xE2\x80\x9D", "\"Zitat\" \"quote\""},  // „“ “”
+      {"\xC2\xABguillemets\xC2\xBB", "\xABguillemets\xBB"},                 // Latin-1 quotes stay
       {"Fun \xF0\x9F\x98\x80!", "Fun ?!"},                                    // emoji
       {"\xEF\xAC\x81ne", "fine"},                                             // ligature fi
-      {"\xE2\x82\xAC 5", "? 5"},                                              // euro sign
-      {"\xC5\x81\xC3\xB3\xC4\x91\xC5\xBA", "?\xF3?z"},                        // Łóđź
+      {"\xE2\x82\xAC 5", "? 5"},                                              // euro sign: nothing fits
+      {"\xC5\x81\xC3\xB3\xC4\x91\xC5\xBA", "L\xF3" "dz"},                       // Łóđź
       {"bad \xFF byte", "bad ? byte"},                                        // malformed UTF-8
       {"\xE1\xBA\xA0\xE1\xBB\x87", "Ae"},                                     // Ạ ệ: two marks dropped
   };
@@ -49,7 +59,7 @@ class TocWriterTest : public ::testing::Test {
     TocTrack t;
     t.title = title;
     t.performer = "The Band";
-    t.wavFile = wavFile;
+    t.pieces = {TocPiece{wavFile, 0, std::nullopt}};
     return t;
   }
 
@@ -72,9 +82,9 @@ TEST_F(TocWriterTest, WritesTheExampleDiscThatCdrdaoReads) {
             "CD_ROM_XA" + crlf + "CD_TEXT {LANGUAGE_MAP {0: 9} LANGUAGE 0 {TITLE \"Live\" PERFORMER \"The Band\"}}" +
                 crlf + crlf + "TRACK AUDIO" + crlf +
                 "CD_TEXT {LANGUAGE 0 {TITLE \"Intro\" PERFORMER \"The Band\" ISRC \"\"}}" + crlf + "FILE \"" +
-                jobFolder() + "01_Intro.wav\"  00:00:00" + crlf + crlf + "TRACK AUDIO" + crlf +
+                jobFolder() + "01_Intro.wav\"" + " 00:00:00" + crlf + crlf + "TRACK AUDIO" + crlf +
                 "CD_TEXT {LANGUAGE 0 {TITLE \"Outro\" PERFORMER \"The Band\" ISRC \"\"}}" + crlf + "FILE \"" +
-                jobFolder() + "02_Outro.wav\"  00:00:00" + crlf + crlf);
+                jobFolder() + "02_Outro.wav\"" + " 00:00:00" + crlf + crlf);
   const test::TocReading reading = test::readBackToc(toc);
   EXPECT_EQ(reading.exitCode, 0) << reading.messages;
   ASSERT_EQ(reading.tracks.size(), 2u);
@@ -121,8 +131,8 @@ TEST_F(TocWriterTest, HostileNamesAndTitlesReachCdrdaoIntact) {
   ASSERT_EQ(reading.tracks.size(), files.size()) << text;
   for (std::size_t i = 0; i < files.size(); ++i)
     EXPECT_EQ(reading.tracks[i].length(), 300 + static_cast<int>(i)) << files[i].substr(0, 80);
-  EXPECT_EQ(reading.discTitle, "Anton\xEDn Dvor\xE1k / \xC9t\xE9 ? Sommer\\");
-  EXPECT_EQ(reading.trackTitles, (std::vector<std::string>{"Dvor\xE1k: Largo", "???????", "Party ? 'live'",
+  EXPECT_EQ(reading.discTitle, "Anton\xEDn Dvor\xE1k / \xC9t\xE9 - Sommer\\");
+  EXPECT_EQ(reading.trackTitles, (std::vector<std::string>{"Dvor\xE1k: Largo", "Dvorzak", "Party ? 'live'",
                                                            "Gdansk\\", "line break\\", "$(echo) -- \\134"}));
 
   // Which names went through links: the ones cdrdao cannot take as they are.
@@ -191,7 +201,7 @@ TEST_F(TocWriterTest, FailureNamesTheFileAndKeepsTheOldOne) {
   const std::string toc = dir.file("scorch.toc");
   test::writeFile(toc, "old");
   test::writeFile(dir.file("job"), "");
-  disc.tracks[0].wavFile = dir.file("a.flac");
+  disc.tracks[0].pieces[0].wavFile = dir.file("a.flac");
   error.clear();
   EXPECT_FALSE(writeTocFile(toc, disc, dir.file("job"), &error));
   EXPECT_NE(error.find(dir.file("a.flac")), std::string::npos) << error;

@@ -35,8 +35,16 @@ std::vector<std::int32_t> secondsOf(const CueImportPlan& plan) {
   return seconds;
 }
 
-CueImportPlan plan(std::string_view text, FakeFiles& files, int first = 1, const std::string& previous = "") {
-  return planCueImport(parseCueSheet(text, "/cues/"), first, Disc::kMaxTracks, previous, files.queries());
+CueImportPlan plan(std::string_view text, FakeFiles& files, int first = 1) {
+  return planCueImport(parseCueSheet(text, "/cues/"), first, Disc::kMaxTracks, files.queries());
+}
+
+// A track's pieces as "file start+length" texts ("to end" for none).
+std::string piecesOf(const Track& t) {
+  std::string out;
+  for (const TrackPiece& p : t.pieces)
+    out += (out.empty() ? "" : " ") + p.file + " " + p.start.text() + "+" + (p.length ? p.length->text() : "end");
+  return out;
 }
 
 const char* const kCdFlac =
@@ -56,16 +64,12 @@ TEST(CueSheet, ImageWithTwoTracksGivesFramesGapAndShownLengths) {
   const Track& t2 = p.tracks[1];
   EXPECT_EQ(test::timeText(t1.index00), "00:00:00");
   EXPECT_EQ(test::timeText(t1.index01), "00:00:00");
-  EXPECT_EQ(t1.length.count(), 17860);
-  EXPECT_EQ(t1.cueLengthSeconds(), 238);
+  EXPECT_EQ(piecesOf(t1), "/cues/CD.flac 00:00:00+03:58:10");
   EXPECT_EQ(t1.pregapLength.count(), 0);
-  EXPECT_FALSE(t1.lastOfCueSheet);
   EXPECT_EQ(test::timeText(t2.index00), "03:58:10");
   EXPECT_EQ(test::timeText(t2.index01), "04:00:10");
   EXPECT_EQ(t2.pregapLength.count(), 150);
-  EXPECT_EQ(t2.cueLengthSeconds(), 92);
-  EXPECT_EQ(t2.length.count(), 330 * 75 - 17860);
-  EXPECT_TRUE(t2.lastOfCueSheet);
+  EXPECT_EQ(piecesOf(t2), "/cues/CD.flac 03:58:10+end");
   for (const auto& e : p.tracks) {
     EXPECT_EQ(e.sourceFile, "/cues/CD.flac");
     EXPECT_EQ(e.fileType, ".flac");
@@ -229,6 +233,7 @@ TEST(CueSheet, LaterDiscLinesReplaceEarlierOnes) {
   EXPECT_EQ(s.catalog, "2222222222222");
 }
 
+// Each TRACK belongs to the FILE before it.
 TEST(CueSheet, TwoFilesForFiveTracks) {
   FakeFiles files{{{"/cues/a.wav", "60"}, {"/cues/b.wav", "60"}}, {}};
   std::string text = "FILE \"a.wav\" WAVE\n";
@@ -239,9 +244,13 @@ TEST(CueSheet, TwoFilesForFiveTracks) {
   const CueImportPlan p = plan(text, files);
   ASSERT_EQ(p.failure, CueFailure::None);
   ASSERT_EQ(p.tracks.size(), 5u);
-  const std::vector<std::string> expected = {"/cues/a.wav", "/cues/b.wav", "/cues/a.wav", "/cues/a.wav",
-                                             "/cues/a.wav"};
+  const std::vector<std::string> expected = {"/cues/a.wav", "/cues/b.wav", "/cues/b.wav", "/cues/b.wav",
+                                             "/cues/b.wav"};
   for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(p.tracks[k].sourceFile, expected[k]) << k;
+  // The first track plays all of a.wav and b.wav up to where track 2 begins.
+  EXPECT_EQ(piecesOf(p.tracks[0]), "/cues/a.wav 00:00:00+end /cues/b.wav 00:00:00+00:02:00");
+  EXPECT_EQ(piecesOf(p.tracks[4]), "/cues/b.wav 00:05:00+end");
+  EXPECT_EQ(secondsOf(p), (std::vector<std::int32_t>{62, 1, 1, 1, 55}));
 }
 
 TEST(CueSheet, OneFilePerTrackWithGapsAtTheEndOfThePreviousFile) {
@@ -264,39 +273,113 @@ TEST(CueSheet, OneFilePerTrackWithGapsAtTheEndOfThePreviousFile) {
   EXPECT_EQ(p.tracks[0].sourceFile, "/cues/1.wav");
   EXPECT_EQ(p.tracks[1].sourceFile, "/cues/2.wav");
   EXPECT_EQ(p.tracks[2].sourceFile, "/cues/3.wav");
+  // The pregaps are the ends of the files before, taken to the second.
   EXPECT_EQ(p.tracks[0].pregapLength.count(), 0);
-  EXPECT_EQ(p.tracks[1].pregapLength.count(), -(3 * 4500 + 18 * 75 + 20));
-  EXPECT_EQ(p.tracks[2].pregapLength.count(), -(2 * 4500 + 59 * 75));
+  EXPECT_EQ(p.tracks[1].pregapLength.count(), 200 * 75 - (3 * 4500 + 18 * 75 + 20));
+  EXPECT_EQ(p.tracks[2].pregapLength.count(), 181 * 75 - (2 * 4500 + 59 * 75));
   EXPECT_EQ(test::timeText(p.tracks[1].index00), "03:18:20");
   EXPECT_EQ(test::timeText(p.tracks[1].index01), "00:00:00");
-  // Each track counts as its whole file.
-  EXPECT_EQ(secondsOf(p), (std::vector<std::int32_t>{200, 181, 95}));
-  EXPECT_TRUE(p.tracks[2].lastOfCueSheet);
+  EXPECT_EQ(piecesOf(p.tracks[0]), "/cues/1.wav 00:00:00+03:18:20");
+  EXPECT_EQ(piecesOf(p.tracks[1]), "/cues/1.wav 03:18:20+end /cues/2.wav 00:00:00+02:59:00");
+  EXPECT_EQ(piecesOf(p.tracks[2]), "/cues/2.wav 02:59:00+end /cues/3.wav 00:00:00+end");
+  // Each track as it will be burned: the seconds add up to the files' 476.
+  EXPECT_EQ(secondsOf(p), (std::vector<std::int32_t>{198, 181, 97}));
 }
 
 TEST(CueSheet, NumbersFollowExistingTracksAndTheFirstIndexIsForced) {
   FakeFiles files{{{"/cues/CD.flac", "330"}}, {}};
   std::string text = kCdFlac;
   text.replace(text.find("    INDEX 01 00:00:00"), 21, "    INDEX 00 00:01:00\n    INDEX 01 00:02:00");
-  const CueImportPlan p = plan(text, files, 3, "/elsewhere/x.wav");
+  const CueImportPlan p = plan(text, files, 3);
   ASSERT_EQ(p.failure, CueFailure::None);
   EXPECT_EQ(p.first, 3);
   EXPECT_EQ(test::timeText(p.tracks[0].index00), "00:00:00");
   EXPECT_EQ(p.tracks[0].pregapLength.count(), 150);
-  EXPECT_FALSE(p.tracks[0].lastOfCueSheet);
-  EXPECT_TRUE(p.tracks[1].lastOfCueSheet);
 }
 
-TEST(CueSheet, TrackSharingItsFileWithThePreviousEntryCountsByIndexTimes) {
-  // The same sheet imported twice: the first new track shares its file with the track
-  // before it, so its seconds come from the index times too.
+TEST(CueSheet, TracksBeforeTheSheetDoNotChangeItsLengths) {
+  // Track 2 begins 70 s into b.wav: track 1 plays a.wav and those 70 s, however many
+  // tracks the list held before.
   FakeFiles files{{{"/cues/a.wav", "300"}, {"/cues/b.wav", "100"}}, {}};
   const char* text =
       "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
       "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 01:10:00\n";
-  EXPECT_EQ(secondsOf(plan(text, files)), (std::vector<std::int32_t>{300, 100}));
-  EXPECT_EQ(secondsOf(plan(text, files, 3, "/cues/a.wav")), (std::vector<std::int32_t>{70, 100}));
+  EXPECT_EQ(secondsOf(plan(text, files)), (std::vector<std::int32_t>{370, 30}));
+  EXPECT_EQ(secondsOf(plan(text, files, 3)), (std::vector<std::int32_t>{370, 30}));
 }
+
+// The layouts of real sheets: an intro file and an album file, two sides of a record, a
+// hidden track in a file of its own, a track with INDEX 00 only; data tracks left out.
+TEST(CueSheet, EveryFileLayoutGivesTheTracksOfItsAudio) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> pieces;
+    std::vector<std::int32_t> seconds;
+    std::vector<std::int32_t> pregaps;
+  };
+  const std::vector<Case> cases = {
+      {"intro and album",
+       "FILE intro.wav WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\nFILE album.wav WAVE\n TRACK 02 AUDIO\n"
+       "  INDEX 01 00:00:00\n TRACK 03 AUDIO\n  INDEX 00 01:00:00\n  INDEX 01 01:02:00\n TRACK 04 AUDIO\n"
+       "  INDEX 01 02:00:00\n",
+       {"/cues/intro.wav 00:00:00+end", "/cues/album.wav 00:00:00+01:00:00", "/cues/album.wav 01:00:00+01:00:00",
+        "/cues/album.wav 02:00:00+end"},
+       {30, 60, 60, 120},
+       {0, 0, 150, 0}},
+      {"two sides",
+       "FILE side1.wav WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 01:00:00\n"
+       "FILE side2.wav WAVE\n TRACK 03 AUDIO\n  INDEX 01 00:00:00\n TRACK 04 AUDIO\n  INDEX 00 01:30:00\n"
+       "  INDEX 01 01:32:00\n",
+       {"/cues/side1.wav 00:00:00+01:00:00", "/cues/side1.wav 01:00:00+end", "/cues/side2.wav 00:00:00+01:30:00",
+        "/cues/side2.wav 01:30:00+end"},
+       {60, 60, 90, 90},
+       {0, 0, 0, 150}},
+      {"hidden track in its own file",
+       "FILE hidden.wav WAVE\n TRACK 01 AUDIO\n  INDEX 00 00:00:00\nFILE album.wav WAVE\n  INDEX 01 00:00:00\n"
+       " TRACK 02 AUDIO\n  INDEX 01 03:00:00\n",
+       {"/cues/hidden.wav 00:00:00+end /cues/album.wav 00:00:00+03:00:00", "/cues/album.wav 03:00:00+end"},
+       {20 + 180, 60},
+       {20 * 75, 0}},
+      {"hidden track before INDEX 01 of the first file",
+       "FILE album.wav WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:20:00\n TRACK 02 AUDIO\n  INDEX 01 03:00:00\n",
+       {"/cues/album.wav 00:00:00+03:00:00", "/cues/album.wav 03:00:00+end"},
+       {180, 60},
+       {20 * 75, 0}},
+      {"INDEX 00 only",
+       "FILE album.wav WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 00 01:00:00\n"
+       " TRACK 03 AUDIO\n  INDEX 01 02:00:00\n",
+       {"/cues/album.wav 00:00:00+01:00:00", "/cues/album.wav 01:00:00+01:00:00", "/cues/album.wav 02:00:00+end"},
+       {60, 60, 120},
+       {0, 0, 0}},
+      {"a data track first",
+       "FILE game.bin BINARY\n TRACK 01 MODE1/2352\n  INDEX 01 00:00:00\nFILE album.wav WAVE\n TRACK 02 AUDIO\n"
+       "  INDEX 00 00:00:00\n  INDEX 01 00:02:00\n",
+       {"/cues/album.wav 00:00:00+end"},
+       {240},
+       {150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFiles files{{{"/cues/intro.wav", "30"}, {"/cues/album.wav", "240"}, {"/cues/side1.wav", "120"},
+                     {"/cues/side2.wav", "180"}, {"/cues/hidden.wav", "20"}},
+                    {}};
+    const CueImportPlan p = plan(c.text, files);
+    ASSERT_EQ(p.failure, CueFailure::None) << p.line;
+    std::vector<std::string> pieces;
+    std::vector<std::int32_t> pregaps;
+    for (const Track& t : p.tracks) {
+      pieces.push_back(piecesOf(t));
+      pregaps.push_back(t.pregapLength.count());
+    }
+    EXPECT_EQ(pieces, c.pieces);
+    EXPECT_EQ(secondsOf(p), c.seconds);
+    EXPECT_EQ(pregaps, c.pregaps);
+  }
+  FakeFiles files{{{"/cues/album.wav", "240"}}, {}};
+  EXPECT_EQ(plan(cases.back().text, files).dataTracks, std::vector<int>{1});
+}
+
 
 TEST(CueSheet, Failures) {
   struct Case {
@@ -308,7 +391,7 @@ TEST(CueSheet, Failures) {
   } cases[] = {
       {"last file missing", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE \"b.wav\" WAVE\n",
        {{"/cues/a.wav", "10"}}, CueFailure::FileMissing, "/cues/b.wav"},
-      {"no FILE line", "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", {}, CueFailure::FileMissing, ""},
+      {"no FILE line", "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", {}, CueFailure::NoFile, ""},
       {"unquoted name of a missing file", "FILE b.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", {{"/cues/a.wav", "1"}},
        CueFailure::FileMissing, "/cues/b.wav"},
       {"last file has no length", "FILE \"a.m4a\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
@@ -322,11 +405,17 @@ TEST(CueSheet, Failures) {
        "FILE \"b.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n",
        {{"/cues/a.ogg", ""}, {"/cues/b.wav", "10"}}, CueFailure::NoLength, "/cues/a.ogg"},
       {"track without INDEX 01", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n",
-       {{"/cues/a.wav", "100"}}, CueFailure::BadTime, ""},
+       {{"/cues/a.wav", "100"}}, CueFailure::NoIndex, ""},
+      {"index before the one before",
+       "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:05:00\n  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n",
+       {{"/cues/a.wav", "100"}}, CueFailure::IndexOutOfOrder, ""},
+      {"INDEX 01 before INDEX 00",
+       "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 00 00:05:00\n    INDEX 01 00:04:00\n",
+       {{"/cues/a.wav", "100"}}, CueFailure::IndexOutOfOrder, ""},
       {"letters in a time", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
        "    INDEX 01 0x:10:00\n",
        {{"/cues/a.wav", "100"}}, CueFailure::BadTime, ""},
-      {"file of 100 minutes or more", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+      {"seconds beyond 59", "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:60:00\n",
        {{"/cues/a.wav", "6000"}}, CueFailure::BadTime, ""},
   };
   for (const Case& c : cases) {
@@ -335,10 +424,15 @@ TEST(CueSheet, Failures) {
     EXPECT_EQ(p.failure, c.failure) << c.name;
     EXPECT_EQ(p.file, c.file) << c.name;
     EXPECT_TRUE(p.tracks.empty()) << c.name;
+    EXPECT_TRUE(p.tracks.empty()) << c.name;
   }
   FakeFiles files{{{"/cues/a.wav", "100"}}, {}};
   const CueImportPlan bad = plan("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 0x:00:00\n", files);
-  EXPECT_EQ(bad.detail, "'0x' is not a valid integer value");
+  EXPECT_EQ(bad.detail, "0x:00:00");
+  EXPECT_EQ(bad.line, 3);
+  // A file of 100 minutes and more is read like any other.
+  FakeFiles long100{{{"/cues/a.wav", "6000"}}, {}};
+  EXPECT_EQ(plan("FILE a.wav WAVE\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", long100).tracks.at(0).seconds, 6000);
 }
 
 TEST(CueSheet, SheetMustFitTheTable) {

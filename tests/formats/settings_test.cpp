@@ -49,6 +49,7 @@ const char* const kDefaultFile =
     "CloseCD=True\n"
     "CD-TEXT=True\n"
     "DecodeJobs=0\n"
+    "Gapless=True\n"
     "Width=452\n"
     "Height=514\n"
     "\n"
@@ -134,12 +135,12 @@ Settings everythingChanged() {
   return s;
 }
 
-TEST(Settings, DefaultsWriteAll46KeysInWritingOrder) {
+TEST(Settings, DefaultsWriteAll47KeysInWritingOrder) {
   IniFile ini;
   saveSettings(defaultSettings(kTemp), ini);
   EXPECT_EQ(ini.text(), kDefaultFile);
-  EXPECT_EQ(settingsReadingOrder().size(), 46u);
-  EXPECT_EQ(settingsWritingOrder().size(), 46u);
+  EXPECT_EQ(settingsReadingOrder().size(), 47u);
+  EXPECT_EQ(settingsWritingOrder().size(), 47u);
 }
 
 TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
@@ -160,7 +161,7 @@ TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
     booleans += k.kind == SettingKind::Boolean;
     integers += k.kind == SettingKind::Integer;
   }
-  EXPECT_EQ(booleans, 17);
+  EXPECT_EQ(booleans, 18);
   EXPECT_EQ(integers, 12);
 }
 

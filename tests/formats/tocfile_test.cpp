@@ -67,15 +67,20 @@ class TocFileTest : public ::testing::Test {
     TocTrack t;
     t.title = title;
     t.performer = "The Band";
-    t.wavFile = wavFile;
+    t.pieces = {TocPiece{wavFile, 0, std::nullopt}};
     return t;
   }
-  static TocTrack cueTrack(const std::string& title, const std::string& wavFile, Frames index00, Frames length,
-                           Frames pregapFrames) {
-    TocTrack t = plainTrack(title, wavFile);
-    t.index00 = index00;
-    t.length = length;
-    t.pregapFrames = pregapFrames;
+  static std::int64_t samples(Frames frames) { return std::int64_t{frames.count()} * 588; }
+  // A stretch of a file in frames; a zero length: to the end of the file.
+  static TocPiece piece(const std::string& wavFile, Frames start, Frames length) {
+    return TocPiece{wavFile, samples(start), length.count() ? std::optional<std::int64_t>(samples(length)) : std::nullopt};
+  }
+  static TocTrack cueTrack(const std::string& title, std::vector<TocPiece> pieces, Frames index1) {
+    TocTrack t;
+    t.title = title;
+    t.performer = "The Band";
+    t.pieces = std::move(pieces);
+    t.index1 = samples(index1);
     return t;
   }
 
@@ -94,8 +99,8 @@ TEST_F(TocFileTest, TwoDecodedTracksGiveTheWholeFileLines) {
 
   const std::string text = tocText(d);
   EXPECT_EQ(text, header() +                                                                    //
-                      cdText("Intro") + "FILE \"" + intro + "\"  00:00:00" + kCrLf + kCrLf +  //
-                      cdText("Outro") + "FILE \"" + outro + "\"  00:00:00" + kCrLf + kCrLf);
+                      cdText("Intro") + "FILE \"" + intro + "\" 00:00:00" + kCrLf + kCrLf +  //
+                      cdText("Outro") + "FILE \"" + outro + "\" 00:00:00" + kCrLf + kCrLf);
 
   const test::TocReading reading = written(text);
   ASSERT_EQ(reading.tracks.size(), 2u);
@@ -108,12 +113,11 @@ TEST_F(TocFileTest, TwoDecodedTracksGiveTheWholeFileLines) {
 TEST_F(TocFileTest, CueTracksPlayStretchesOfTheirImage) {
   const std::string image = imagePath();
   TocDisc d = disc();
-  TocTrack first = cueTrack("One", image, at("00:00:00"), at("03:58:10"), Frames(0));
-  TocTrack second = cueTrack("Two", image, at("03:58:10"), at("07:12:00") - at("03:58:10"),
+  TocTrack first = cueTrack("One", {piece(image, at("00:00:00"), at("03:58:10"))}, Frames(0));
+  TocTrack second = cueTrack("Two", {piece(image, at("03:58:10"), at("07:12:00") - at("03:58:10"))},
                              at("04:00:10") - at("03:58:10"));
   second.isrc = "USABC0312345";
-  TocTrack last = cueTrack("Three", image, at("07:12:00"), Frames(0), Frames(0));
-  last.lastOfCueSheet = true;
+  TocTrack last = cueTrack("Three", {piece(image, at("07:12:00"), Frames(0))}, Frames(0));
   d.tracks = {first, second, last};
   d.catalog = "1234567890123";
 
@@ -121,7 +125,8 @@ TEST_F(TocFileTest, CueTracksPlayStretchesOfTheirImage) {
   const std::string file = "FILE \"" + image + "\" ";
   EXPECT_EQ(text, "CD_ROM_XA" + kCrLf + "CATALOG \"1234567890123\"" + kCrLf + header().substr(11) +  //
                       cdText("One") + file + "00:00:00 03:58:10" + kCrLf + kCrLf +                         //
-                      cdText("Two", "USABC0312345") + file + "03:58:10 03:13:65" + kCrLf +                  //
+                      "TRACK AUDIO" + kCrLf + "ISRC \"USABC0312345\"" + kCrLf +                            //
+                      cdText("Two", "USABC0312345").substr(11 + kCrLf.size()) + file + "03:58:10 03:13:65" + kCrLf +  //
                       "START 00:02:00" + kCrLf + kCrLf +                                                    //
                       cdText("Three") + file + "07:12:00" + kCrLf + kCrLf);
 
@@ -137,10 +142,9 @@ TEST_F(TocFileTest, CueTracksPlayStretchesOfTheirImage) {
 TEST_F(TocFileTest, CuePregapGivesAPregapLineAndNoStart) {
   const std::string image = imagePath();
   TocDisc d = disc();
-  TocTrack first = cueTrack("One", image, at("00:00:00"), at("03:00:00"), Frames(0));
-  TocTrack second = cueTrack("Two", image, at("03:00:00"), Frames(0), at("00:01:00"));
-  second.pregap = at("00:02:00");
-  second.lastOfCueSheet = true;
+  TocTrack first = cueTrack("One", {piece(image, at("00:00:00"), at("03:00:00"))}, Frames(0));
+  TocTrack second =
+      cueTrack("Two", {TocPiece{"", 0, samples(at("00:02:00"))}, piece(image, at("03:00:00"), Frames(0))}, at("00:02:00"));
   d.tracks = {first, second};
 
   const std::string text = tocText(d);
@@ -155,58 +159,37 @@ TEST_F(TocFileTest, CuePregapGivesAPregapLineAndNoStart) {
 }
 
 // INDEX 00 of a track in the previous track's file: the pregap is the end of that file, the
-// track itself its own file up to where the next track's INDEX 00 lies in it.
+// track itself its own file up to where the next track's INDEX 00 lies in it. Index 1 lies
+// where the previous file ends, on the frame at or before it.
 TEST_F(TocFileTest, PregapAtTheEndOfThePreviousFileGivesTwoFileLines) {
   const std::string a = wav("a.wav", 600);
   const std::string b = wav("b.wav", 800);
   const std::string c = wav("c.wav", 450);
   TocDisc d = disc();
-  TocTrack one = cueTrack("One", a, at("00:00:00"), at("00:06:00"), Frames(0));
-  TocTrack two = cueTrack("Two", b, at("00:06:00"), at("00:09:00") - at("00:06:00"), at("00:00:00") - at("00:06:00"));
-  TocTrack three = cueTrack("Three", c, at("00:09:00"), Frames(0), at("00:00:00") - at("00:09:00"));
-  three.lastOfCueSheet = true;
+  TocTrack one = cueTrack("One", {piece(a, at("00:00:00"), at("00:06:00"))}, Frames(0));
+  TocTrack two = cueTrack("Two", {piece(a, at("00:06:00"), Frames(0)), piece(b, Frames(0), at("00:09:00"))},
+                          Frames(150));
+  two.pieces[0].length = samples(Frames(150)) - 100;  // a file that is no whole number of frames
+  two.index1 = *two.pieces[0].length;
+  TocTrack three = cueTrack("Three", {piece(b, at("00:09:00"), Frames(0)), piece(c, Frames(0), Frames(0))},
+                            Frames(800 - 675));
   d.tracks = {one, two, three};
 
   const std::string text = tocText(d);
   EXPECT_EQ(text, header() +                                                                  //
                       cdText("One") + "FILE \"" + a + "\" 00:00:00 00:06:00" + kCrLf + kCrLf +  //
-                      cdText("Two") + "FILE \"" + a + "\" 00:06:00" + kCrLf + "START " + kCrLf +  //
-                      "FILE \"" + b + "\" 00:00:00 00:09:00" + kCrLf + kCrLf +                  //
-                      cdText("Three") + "FILE \"" + b + "\" 00:09:00" + kCrLf + "START " + kCrLf +
-                      "FILE \"" + c + "\" 00:00:00" + kCrLf + kCrLf);
+                      cdText("Two") + "FILE \"" + a + "\" 00:06:00 88100" + kCrLf +          //
+                      "FILE \"" + b + "\" 00:00:00 00:09:00" + kCrLf + "START 00:01:74" + kCrLf + kCrLf +  //
+                      cdText("Three") + "FILE \"" + b + "\" 00:09:00" + kCrLf + "FILE \"" + c + "\" 00:00:00" +
+                      kCrLf + "START 00:01:50" + kCrLf + kCrLf);
 
   const test::TocReading reading = written(text);
   ASSERT_EQ(reading.tracks.size(), 3u);
   EXPECT_EQ(reading.tracks[0].length(), 450);
-  EXPECT_EQ(reading.tracks[1].pregap, 150);
-  EXPECT_EQ(reading.tracks[1].length(), 675);
+  EXPECT_EQ(reading.tracks[1].pregap, 149);  // never after the sheet's index
+  EXPECT_EQ(reading.tracks[1].length(), 676);
   EXPECT_EQ(reading.tracks[2].pregap, 800 - 675);
   EXPECT_EQ(reading.tracks[2].length(), 450);
-}
-
-// The same layout where the next track's INDEX 00 is at the start of its file (or there is
-// no next track): the track plays its whole file.
-TEST_F(TocFileTest, PregapInThePreviousFileBeforeATrackStartingAtZero) {
-  const std::string a = wav("a.wav", 600);
-  const std::string b = wav("b.wav", 400);
-  const std::string c = wav("c.wav", 350);
-  TocDisc d = disc();
-  TocTrack one = cueTrack("One", a, at("00:00:00"), at("00:07:00"), Frames(0));
-  TocTrack two = cueTrack("Two", b, at("00:07:00"), Frames(0), at("00:00:00") - at("00:07:00"));
-  TocTrack three = plainTrack("Three", c);
-  three.index00 = at("00:00:00");
-  d.tracks = {one, two, three};
-
-  const std::string text = tocText(d);
-  EXPECT_NE(text.find(cdText("Two") + "FILE \"" + a + "\" 00:07:00" + kCrLf + "START " + kCrLf + "FILE \"" + b +
-                      "\" 00:00:00" + kCrLf + kCrLf),
-            std::string::npos)
-      << text;
-  const test::TocReading reading = written(text);
-  ASSERT_EQ(reading.tracks.size(), 3u);
-  EXPECT_EQ(reading.tracks[1].pregap, 75);
-  EXPECT_EQ(reading.tracks[1].length(), 400);
-  EXPECT_EQ(reading.tracks[2].length(), 350);
 }
 
 TEST_F(TocFileTest, TitlesKeepTheirTextInsideTheQuotes) {
@@ -260,9 +243,9 @@ TEST_F(TocFileTest, FileNamesReachCdrdaoByteForByte) {
   const std::string text = tocText(d);
   for (std::size_t at = text.find_first_of("\r\n"); at != std::string::npos; at = text.find_first_of("\r\n", at + 2))
     ASSERT_EQ(text.compare(at, 2, kCrLf), 0) << "a line break inside a line at " << at;
-  EXPECT_NE(text.find("FILE \"" + dir.path() + "/back\\134slash.wav\"  00:00:00"), std::string::npos);
-  EXPECT_NE(text.find("FILE \"" + dir.path() + "/quote\\\"d.wav\"  00:00:00"), std::string::npos);
-  EXPECT_NE(text.find("FILE \"" + dir.path() + "/new\\012line.wav\"  00:00:00"), std::string::npos);
+  EXPECT_NE(text.find("FILE \"" + dir.path() + "/back\\134slash.wav\" 00:00:00"), std::string::npos);
+  EXPECT_NE(text.find("FILE \"" + dir.path() + "/quote\\\"d.wav\" 00:00:00"), std::string::npos);
+  EXPECT_NE(text.find("FILE \"" + dir.path() + "/new\\012line.wav\" 00:00:00"), std::string::npos);
 
   const test::TocReading reading = written(text);
   ASSERT_EQ(reading.tracks.size(), names.size());
@@ -271,17 +254,36 @@ TEST_F(TocFileTest, FileNamesReachCdrdaoByteForByte) {
   EXPECT_FALSE(fs::exists(dir.file("x")));
 }
 
-TEST_F(TocFileTest, FirstTrackCannotTakeItsPregapFromAPreviousFile) {
+// Gapless: the tracks' pieces joined, each boundary on the nearest frame edge with the
+// samples beyond it going to the neighbouring track, index 1 on the frame at or before it.
+TEST_F(TocFileTest, GaplessBoundariesMoveToTheNearestFrameEdge) {
   const std::string a = wav("a.wav", 400);
+  const std::string b = wav("b.wav", 500);
+  const std::string c = wav("c.wav", 300);  // every track at least 4 s
   TocDisc d = disc();
-  TocTrack only = cueTrack("One", a, at("00:00:00"), Frames(0), -at("00:01:00"));
-  only.lastOfCueSheet = true;
-  d.tracks = {only};
-  const std::string text = tocText(d);
-  EXPECT_EQ(text, header() + cdText("One") + "FILE \"" + a + "\" 00:00:00" + kCrLf + kCrLf);
-  const test::TocReading reading = written(text);
-  ASSERT_EQ(reading.tracks.size(), 1u);
+  // a: 400 frames less 100 samples, so the first boundary moves 100 samples later, into b;
+  // b: 400 frames and 300 samples, so the second moves 200 samples earlier, into b again.
+  TocTrack one = cueTrack("One", {TocPiece{a, 0, 400 * 588 - 100}}, Frames(0));
+  TocTrack two = cueTrack("Two", {TocPiece{b, 0, 400 * 588 + 300}}, Frames(0));
+  TocTrack three = cueTrack("Three", {TocPiece{"", 0, 1000}, TocPiece{c, 0, 300 * 588}}, Frames(0));
+  three.index1 = 1000;
+  d.tracks = {one, two, three};
+  const TocDisc g = gaplessDisc(d);
+  ASSERT_EQ(g.tracks.size(), 3u);
+  EXPECT_EQ(g.tracks[0].pieces, (std::vector<TocPiece>{TocPiece{a, 0, 400 * 588 - 100}, TocPiece{b, 0, 100}}));
+  EXPECT_EQ(g.tracks[1].pieces, (std::vector<TocPiece>{TocPiece{b, 100, 400 * 588}}));
+  EXPECT_EQ(g.tracks[2].pieces, (std::vector<TocPiece>{TocPiece{b, 400 * 588 + 100, 200}, TocPiece{"", 0, 1000},
+                                                      TocPiece{c, 0, 300 * 588}}));
+  EXPECT_EQ(g.tracks[0].index1, 0);
+  EXPECT_EQ(g.tracks[1].index1, 0);
+  // Index 1, 1200 samples after the edge, on the frame at or before it.
+  EXPECT_EQ(g.tracks[2].index1, 2 * 588);
+  const test::TocReading reading = written(tocText(g));
+  ASSERT_EQ(reading.tracks.size(), 3u) << reading.messages;
   EXPECT_EQ(reading.tracks[0].length(), 400);
+  EXPECT_EQ(reading.tracks[1].length(), 400);
+  EXPECT_EQ(reading.tracks[2].pregap, 2);
+  EXPECT_EQ(reading.tracks[2].length(), 301);  // the disc's end padded
 }
 
 TEST(TocStrings, ExactStringsKeepEveryByte) {

@@ -116,9 +116,10 @@ TEST_F(ImportGuiTest, DroppedCdSheetGivesTracksWithIndexTimesAndFixesTheOrder) {
   EXPECT_EQ(test::child<QLineEdit>(window(), "titleEdit")->text(), "Disc Title");
   EXPECT_TRUE(test::child<QPushButton>(window(), "burnButton")->isEnabled());
   const Disc& s = program->core().disc();
-  EXPECT_EQ(s.track(0).length.count(), 17860);
+  ASSERT_EQ(s.track(0).pieces.size(), 1u);
+  EXPECT_EQ(s.track(0).pieces[0].length, Frames(17860));
   EXPECT_EQ(s.track(1).pregapLength.count(), 150);
-  EXPECT_TRUE(s.track(1).lastOfCueSheet);
+  EXPECT_EQ(s.track(1).pieces[0].length, std::nullopt);  // to the end of the file
   EXPECT_EQ(s.seconds(), 330);
 
   // Fixed order: rows cannot be dragged and the Delete key deletes nothing, until Clear.
@@ -141,7 +142,7 @@ TEST_F(ImportGuiTest, RipperSheetsAfterFilesAlreadyInTheList) {
   const Disc& s = program->core().disc();
   EXPECT_EQ(s.track(2).index00->text(), "00:00:00");
   EXPECT_EQ(s.track(3).isrc, "GBAYE9900002");
-  EXPECT_TRUE(s.track(4).lastOfCueSheet);
+  EXPECT_TRUE(s.track(4).fromCueSheet());
   EXPECT_EQ(s.catalog(), "0724384960650");
   // The sheet's disc performer replaces the artist the first file offered.
   EXPECT_EQ(test::child<QLineEdit>(window(), "artistEdit")->text(), "The Band");
@@ -150,7 +151,8 @@ TEST_F(ImportGuiTest, RipperSheetsAfterFilesAlreadyInTheList) {
   EXPECT_EQ(list->model()->rowCount(), 8);
   EXPECT_EQ(test::child<QLineEdit>(window(), "titleEdit")->text(), QString::fromUtf8("L\xC3\xBC" "cken am Ende"));
   EXPECT_EQ(test::cellText(list, 6, 1), QString::fromUtf8("Zwei \xE2\x80\x93 Stra\xC3\x9F" "e"));
-  EXPECT_EQ(s.track(6).pregapLength.count(), -50);
+  // The end of the 0.6 s file before, which counts as a whole second.
+  EXPECT_EQ(s.track(6).pregapLength.count(), 75 - 50);
   EXPECT_EQ(s.track(7).sourceFile, cueFixture("track03.wav"));
 }
 

@@ -213,6 +213,14 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
     /* 173 */ "Cancelled: the files begun are removed.",
     /* 174 */ "The decoded files are kept in",
     /* 175 */ "Writing an audio CD",
+    /* 176 */ "Gapless",
+    /* 177 */ "Cue sheet",
+    /* 178 */ "line",
+    /* 179 */ "this is no time mm:ss:ff:",
+    /* 180 */ "the track has neither INDEX 01 nor INDEX 00.",
+    /* 181 */ "the track stands before the first FILE line.",
+    /* 182 */ "the index lies before an earlier one, or the track before it holds no audio.",
+    /* 183 */ "Data tracks left out of the cue sheet",
   };
   return texts;
 }

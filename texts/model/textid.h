@@ -181,6 +181,14 @@ enum class TextId : int {
   BurnCancelled = 173,  // Cancelled: the files begun are removed.
   JobFolderKept = 174,  // The decoded files are kept in
   InhibitReason = 175,  // Writing an audio CD
+  GaplessBox = 176,  // Gapless
+  CueSheetWord = 177,  // Cue sheet
+  CueLineWord = 178,  // line
+  CueNotATime = 179,  // this is no time mm:ss:ff:
+  CueNoIndex = 180,  // the track has neither INDEX 01 nor INDEX 00.
+  CueTrackBeforeFile = 181,  // the track stands before the first FILE line.
+  CueIndexOutOfOrder = 182,  // the index lies before an earlier one, or the track before it holds no audio.
+  CueDataTracksLeftOut = 183,  // Data tracks left out of the cue sheet
 };
 
 }  // namespace scorch
