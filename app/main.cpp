@@ -43,9 +43,23 @@ const char* const kToolkitValueOptions[] = {"platform", "platformpluginpath", "p
                                             "geometry", "style", "stylesheet", "session", "qmljsdebugger"};
 const char* const kToolkitFlags[] = {"reverse", "widgetcount", "sync"};
 
-std::vector<std::string> localPaths(const QStringList& arguments) {
+// The paths among the arguments as the bytes the system gave: a file name need not be
+// valid UTF-8, and the text the parser holds for such a name ("caf\xe9" as "caf\uFFFD")
+// names no file. The parser's positional arguments come in the order of argv, so each is
+// the next argument whose text is the same.
+std::vector<std::string> localPaths(const QStringList& positional, int argc, char* argv[]) {
   std::vector<std::string> paths;
-  for (const QString& a : arguments) paths.push_back(QFile::encodeName(a).toStdString());
+  int next = 1;
+  for (const QString& a : positional) {
+    int at = next;
+    while (at < argc && QFile::decodeName(QByteArray(argv[at])) != a) ++at;
+    if (at < argc) {
+      paths.emplace_back(argv[at]);
+      next = at + 1;
+    } else {
+      paths.push_back(QFile::encodeName(a).toStdString());
+    }
+  }
   return paths;
 }
 
@@ -93,7 +107,7 @@ int main(int argc, char* argv[]) {
     std::cerr << "scorch: --list, --toc and --burn go alone; --simulate only with --burn\n\n" << kUsage;
     return 2;
   }
-  const std::vector<std::string> paths = localPaths(parser.positionalArguments());
+  const std::vector<std::string> paths = localPaths(parser.positionalArguments(), argc, argv);
   if (parser.isSet(toc) || parser.isSet(burn)) {
     if (paths.empty()) {
       std::cerr << kUsage;

@@ -17,6 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (info.partial && info.outcome != scorch::ReadOutcome::Read) std::abort();
     const scorch::AudioProperties& p = info.properties;
     if (p.listSeconds < 0) std::abort();
+    // A length is never negative; a refusal always has one of the reasons.
+    if (!(p.seconds >= 0.0)) std::abort();
+    if (info.outcome == scorch::ReadOutcome::NotUnderstood &&
+        (static_cast<int>(info.unusable) < 0 || static_cast<int>(info.unusable) > static_cast<int>(scorch::Unusable::NoAudioTrack)))
+      std::abort();
+    // A header too short to read is never called damaged: below 32 bytes only the WAV,
+    // FLAC, Ogg and tag-reading readers can refuse, and each says the file is short.
+    if (info.outcome == scorch::ReadOutcome::NotUnderstood && size < 23 && info.unusable != scorch::Unusable::TooShort &&
+        row.format != scorch::AudioFormat::Shorten)
+      std::abort();
     const scorch::TrackNames names = scorch::chooseTrackNames(row.tagOrder, info.tags, "/music/01 - Artist - Title.x");
     if (!scorch::isValidUtf8(names.title) || !scorch::isValidUtf8(names.performer) ||
         !scorch::isValidUtf8(names.discArtist) || !scorch::isValidUtf8(names.discTitle))

@@ -1,4 +1,5 @@
 // Feeds arbitrary bytes to the FLAC reader and asks for every value, the comments included.
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 
@@ -9,6 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scorch::FlacFile flac;
   volatile bool loaded = flac.load(source);
   (void)loaded;
+  // Values come only from a first block that is a 34-byte STREAMINFO block.
+  if (flac.isValid() && (size < 8 || (data[4] & 0x7F) != 0 || data[5] != 0 || data[6] != 0 || data[7] != 34))
+    std::abort();
+  if (!(flac.lengthSeconds() >= 0.0)) std::abort();
   volatile double length = flac.lengthSeconds();
   (void)length;
   volatile std::size_t n = flac.isValid() + flac.channelCount + flac.bitsPerSample +

@@ -14,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!scorch::isValidUtf8(mp4.name) || !scorch::isValidUtf8(mp4.artist) || !scorch::isValidUtf8(mp4.album))
     std::abort();
   if (loaded != mp4.isValid()) std::abort();
+  // A file without a sound track is never read as one; only a read file has a decoded rate.
+  if (mp4.noSoundTrack && loaded) std::abort();
+  if (mp4.outputRate != 0 && !loaded) std::abort();
+  if (!(mp4.lengthSeconds() >= 0.0)) std::abort();
   if (mp4.timeScale == 0 && (mp4.duration != 0 || !mp4.name.empty())) std::abort();
   volatile double n = static_cast<double>(scorch::Mp4File::blockSize(size) + mp4.timeScale) + mp4.lengthSeconds();
   (void)n;

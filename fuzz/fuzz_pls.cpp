@@ -1,4 +1,5 @@
 // Feeds arbitrary bytes to the PLS reader: the INI text, the entry count and the FileN keys.
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,8 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   volatile std::size_t n = 0;
-  for (const std::string& path : scorch::plsEntryPaths(scorch::IniFile::fromText(text), "/lists/list.pls"))
+  for (const std::string& path : scorch::plsEntryPaths(scorch::IniFile::fromText(text), "/lists/list.pls")) {
+    if (path.empty()) std::abort();  // empty values are left out
     n = n + path.size();
+  }
   (void)n;
   return 0;
 }

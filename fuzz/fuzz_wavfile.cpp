@@ -1,4 +1,5 @@
 // Feeds arbitrary bytes to the WAV reader and asks for every value.
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 
@@ -10,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (wav.load(source)) {
     volatile double length = wav.lengthSeconds();
     (void)length;
+    // A length is never negative, and the frames counted fit in the file.
+    if (!(wav.lengthSeconds() >= 0.0)) std::abort();
+    if (std::uint64_t{wav.sampleFrameCount} * wav.blockAlign > size) std::abort();
     volatile std::size_t n = wav.channelModeText().size() + wav.isValid();
     (void)n;
   }

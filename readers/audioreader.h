@@ -21,6 +21,16 @@ enum class ReadOutcome {
   NotUnderstood,  // opened, but not a usable file of the format
 };
 
+// Why a file that opened is not usable audio of its format (for ReadOutcome::NotUnderstood).
+enum class Unusable {
+  Damaged,       // not the format, or a header that contradicts itself
+  TooShort,      // ends before its header does, or holds less audio than a frame
+  NotStereo,     // more channels than the list takes, where the reader stops at that
+  DsdAudio,      // 1-bit DSD audio, which does not decode to CD audio
+  Rf64,          // a WAV file in the 64-bit RF64/BW64 form
+  NoAudioTrack,  // a container (MP4) whose tracks hold no sound
+};
+
 struct AudioProperties {
   // The playing time as the reader works it out, and the whole seconds the list counts for
   // it: rounded, a half up (MP4: truncated, as its admission always counted it).
@@ -30,7 +40,10 @@ struct AudioProperties {
   std::optional<std::uint64_t> samples{};
   // Where the reader does not look (MP4, Shorten), nullopt.
   std::optional<unsigned> channels{};
-  std::uint32_t sampleRate = 0;   // Hz; an MP4 file's media time scale; 0 when unknown
+  // Hz as the audio decodes; 0 when unknown. An MP4 file's rate comes from its sound
+  // track's sample description (HE-AAC: the rate its SBR part doubles to), else from the
+  // track's media time scale.
+  std::uint32_t sampleRate = 0;
   unsigned bitsPerSample = 0;     // 0 where the format does not say
 };
 
@@ -69,6 +82,8 @@ struct AudioTags {
 
 struct AudioInfo {
   ReadOutcome outcome = ReadOutcome::NotUnderstood;
+  // Why, when the outcome is NotUnderstood.
+  Unusable unusable = Unusable::Damaged;
   // Read, but a part the reader looks at after the header could not be read (an MP3
   // shorter than the block read at its end, a FLAC block chain that breaks off): the list
   // refuses such a file, a cue sheet still takes its length.

@@ -6,6 +6,8 @@ namespace {
 
 constexpr std::size_t kStartBytes = 42;  // "fLaC", STREAMINFO header and its 34 bytes
 constexpr std::uint8_t kLastBlock = 0x80;
+constexpr std::uint8_t kStreamInfoBlock = 0;
+constexpr std::uint32_t kStreamInfoBytes = 34;
 constexpr std::uint8_t kVorbisCommentBlock = 4;
 
 }  // namespace
@@ -17,6 +19,9 @@ bool FlacFile::load(ByteSource& source) {
   const Bytes head = source.read(0, kStartBytes);
   fileSize = static_cast<std::int64_t>(source.size());
   if (head.size() < kStartBytes || !head.matches(0, "fLaC")) return false;
+  // The first block is STREAMINFO, always 34 bytes long: a file that says otherwise is
+  // damaged (the decoder refuses it), and its values are not taken.
+  if ((head.at(4) & 0x7F) != kStreamInfoBlock || head.be32(4) % 0x1000000u != kStreamInfoBytes) return true;
 
   // Bytes 18-25: sample rate (20 bits), channels - 1 (3), bits per sample - 1 (5), total
   // samples (36), most significant bit first.

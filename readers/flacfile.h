@@ -23,7 +23,8 @@ class FlacFile final {
 
   // Empties every value, the owned tag readers included.
   void clear() { *this = FlacFile(); }
-  // True when the file starts with "fLaC" and its metadata blocks could be read. After a
+  // True when the file starts with "fLaC" and its metadata blocks could be read; a first
+  // block that is not a 34-byte STREAMINFO block leaves every value empty (not valid). After a
   // damaged block chain the STREAMINFO values stay, so isValid() may still hold.
   bool load(const std::string& path);
   bool load(ByteSource& source);

@@ -10,6 +10,15 @@ namespace scorch {
 
 namespace {
 
+// The fixed headers each reader reads first: a file shorter than its header holds no audio.
+constexpr std::uint64_t kCanonicalWaveHeaderBytes = 44;
+constexpr std::uint64_t kOggHeadBytes = 58;          // a page header with one segment, the identification header
+constexpr std::uint64_t kFlacHeadBytes = 42;         // "fLaC", the STREAMINFO block
+constexpr std::uint64_t kMonkeyOldHeaderBytes = 36;  // the shorter of the two header layouts
+constexpr std::uint64_t kOptimFrogHeaderBytes = 23;
+constexpr std::uint64_t kWavPackHeaderBytes = 32;    // a block header
+constexpr std::uint64_t kMusepackHeaderBytes = 32;
+
 // Loads a reader class from the source and tells its verdict in the interface's terms:
 // read when its values are usable, partial when its load came short after that; and the
 // playing time it works out, rounded for the list.
@@ -19,7 +28,9 @@ AudioInfo load(Reader& reader, ByteSource& source) {
   AudioInfo info;
   info.outcome = reader.isValid() ? ReadOutcome::Read : ReadOutcome::NotUnderstood;
   info.partial = info.outcome == ReadOutcome::Read && !loaded;
-  info.properties.seconds = reader.lengthSeconds();
+  // A file that is not usable has no length (a reader's own value may then be anything,
+  // a negative count over a rate among them).
+  info.properties.seconds = info.outcome == ReadOutcome::Read ? reader.lengthSeconds() : 0.0;
   info.properties.listSeconds = roundedSeconds(info.properties.seconds);
   return info;
 }
@@ -32,6 +43,12 @@ void describe(AudioProperties& p, std::optional<std::int64_t> channels, std::int
   p.sampleRate = static_cast<std::uint32_t>(std::max<std::int64_t>(sampleRate, 0));
   p.bitsPerSample = static_cast<unsigned>(std::max<std::int64_t>(bitsPerSample, 0));
   if (samples && *samples >= 0) p.samples = static_cast<std::uint64_t>(*samples);
+}
+
+// A file that is not usable and ends before the reader's fixed header does (or before the
+// fixed block it reads) is merely short, not damaged.
+void refuseShort(AudioInfo& info, const ByteSource& source, std::uint64_t headerBytes) {
+  if (info.outcome == ReadOutcome::NotUnderstood && source.size() < headerBytes) info.unusable = Unusable::TooShort;
 }
 
 // A tag's fields when the file holds the tag.
@@ -50,11 +67,18 @@ bool lameVersionQualifies(const std::string& version) { return version >= std::s
 }  // namespace
 
 AudioInfo readWav(ReaderSet& readers, ByteSource& source) {
-  // The list's length follows the reader's own rule (the data size in frames of four
-  // bytes); the exact count comes from the chunks.
+  // The list's length follows the reader's own rule (the data chunk of the canonical
+  // header in frames of its block align); the exact count comes from the chunks.
   WavFile& wav = readers.wav;
   AudioInfo info = load(wav, source);
   const WaveHeader header = parseWaveHeader(source);
+  if (info.outcome == ReadOutcome::NotUnderstood) {
+    if (header.form == RiffForm::Rf64 || header.form == RiffForm::Bw64)
+      info.unusable = Unusable::Rf64;
+    else if (header.formatRead && header.format.channels > 2)
+      info.unusable = Unusable::NotStereo;
+    refuseShort(info, source, kCanonicalWaveHeaderBytes);
+  }
   std::optional<std::int64_t> samples;
   if (header.formatRead && header.dataFound && header.format.blockAlign > 0 && !header.dataSizeIsPlaceholder())
     samples = static_cast<std::int64_t>(header.dataInFile / header.format.blockAlign);
@@ -65,6 +89,11 @@ AudioInfo readWav(ReaderSet& readers, ByteSource& source) {
 AudioInfo readOggVorbis(ReaderSet& readers, ByteSource& source) {
   OggVorbisFile& ogg = readers.oggVorbis;
   AudioInfo info = load(ogg, source);
+  // A stream whose headers are fine but that plays no longer than a tenth of a second.
+  if (info.outcome == ReadOutcome::NotUnderstood && (ogg.channelCount == 1 || ogg.channelCount == 2) &&
+      ogg.sampleRate > 0 && ogg.lengthSeconds() <= 0.1 && ogg.bitRateKbps() > 0)
+    info.unusable = Unusable::TooShort;
+  refuseShort(info, source, kOggHeadBytes);
   describe(info.properties, ogg.channelCount, ogg.sampleRate, 0,
            ogg.sampleCount > 0 ? std::optional<std::int64_t>(ogg.sampleCount) : std::nullopt);
   info.tags.comments = TagFields{ogg.title, ogg.artist, ogg.album};
@@ -74,6 +103,7 @@ AudioInfo readOggVorbis(ReaderSet& readers, ByteSource& source) {
 AudioInfo readFlac(ReaderSet& readers, ByteSource& source) {
   FlacFile& flac = readers.flac;
   AudioInfo info = load(flac, source);
+  refuseShort(info, source, kFlacHeadBytes);
   describe(info.properties, flac.channelCount, flac.sampleRate, flac.bitsPerSample, flac.sampleCount);
   // The list's titles come from the comment scan, not from the reader's comment block.
   FlacCommentScan& scan = readers.flacComments;
@@ -85,6 +115,7 @@ AudioInfo readFlac(ReaderSet& readers, ByteSource& source) {
 AudioInfo readMonkeysAudio(ReaderSet& readers, ByteSource& source) {
   MonkeyAudioFile& monkey = readers.monkey;
   AudioInfo info = load(monkey, source);
+  refuseShort(info, source, kMonkeyOldHeaderBytes);
   describe(info.properties, monkey.channelCount, monkey.sampleRate, monkey.bitsPerSample, monkey.sampleCount);
   info.tags.ape = present(monkey.apeTag);
   return info;
@@ -93,6 +124,7 @@ AudioInfo readMonkeysAudio(ReaderSet& readers, ByteSource& source) {
 AudioInfo readOptimFrog(ReaderSet& readers, ByteSource& source) {
   OptimFrogFile& ofr = readers.optimFrog;
   AudioInfo info = load(ofr, source);
+  refuseShort(info, source, kOptimFrogHeaderBytes);
   // Channel mode 0 is mono, 1 stereo.
   describe(info.properties, ofr.channelMode <= 1 ? std::optional<std::int64_t>(ofr.channelMode + 1) : std::nullopt,
            ofr.sampleRate, 0, static_cast<std::int64_t>(ofr.sampleCount()));
@@ -103,6 +135,8 @@ AudioInfo readOptimFrog(ReaderSet& readers, ByteSource& source) {
 AudioInfo readWavPack(ReaderSet& readers, ByteSource& source) {
   WavPackFile& wv = readers.wavPack;
   AudioInfo info = load(wv, source);
+  if (info.outcome == ReadOutcome::NotUnderstood && wv.dsdAudio) info.unusable = Unusable::DsdAudio;
+  refuseShort(info, source, kWavPackHeaderBytes);
   describe(info.properties, wv.channelCount, wv.sampleRate, wv.bitsPerSample,
            wv.sampleCount > 0 ? std::optional<std::int64_t>(wv.sampleCount) : std::nullopt);
   info.tags.ape = present(wv.apeTag);
@@ -112,6 +146,8 @@ AudioInfo readWavPack(ReaderSet& readers, ByteSource& source) {
 AudioInfo readAac(ReaderSet& readers, ByteSource& source) {
   AacFile& aac = readers.aac;
   AudioInfo info = load(aac, source);
+  // The tag readers need the last 128 bytes of the file.
+  refuseShort(info, source, 128);
   describe(info.properties, aac.channelCount, aac.sampleRate);
   info.tags.id3v2 = present(aac.id3v2Tag);
   return info;
@@ -120,6 +156,7 @@ AudioInfo readAac(ReaderSet& readers, ByteSource& source) {
 AudioInfo readMusepack(ReaderSet& readers, ByteSource& source) {
   MusepackFile& mpc = readers.musepack;
   AudioInfo info = load(mpc, source);
+  refuseShort(info, source, kMusepackHeaderBytes);
   // Stream version 8 counts its samples; older versions whole frames only.
   describe(info.properties, mpc.channelCount, mpc.sampleRate, 0,
            mpc.streamVersion == 8 ? std::optional<std::int64_t>(mpc.sampleCount - mpc.beginningSilence) : std::nullopt);
@@ -131,6 +168,10 @@ AudioInfo readMusepack(ReaderSet& readers, ByteSource& source) {
 AudioInfo readMpeg(ReaderSet& readers, ByteSource& source) {
   MpegAudioFile& mpeg = readers.mpegAudio;
   AudioInfo info = load(mpeg, source);
+  // A frame was found, but the file ends before the block read at its end: it is short,
+  // not damaged. The tag readers need the last 128 bytes.
+  if (info.partial && source.size() < MpegAudioFile::kBlockSize + 128) info.unusable = Unusable::TooShort;
+  refuseShort(info, source, 128);
   // Frames counted by a VBR header are exact; a constant bit rate's count is worked out
   // from the file size.
   const bool counted = mpeg.vbrHeader.found && mpeg.vbrHeader.frameTotal > 0;
@@ -153,14 +194,18 @@ AudioInfo readMpeg(ReaderSet& readers, ByteSource& source) {
 AudioInfo readMp4(ReaderSet& readers, ByteSource& source) {
   Mp4File& mp4 = readers.mp4;
   AudioInfo info = load(mp4, source);
+  if (info.outcome == ReadOutcome::NotUnderstood && mp4.noSoundTrack) info.unusable = Unusable::NoAudioTrack;
+  // A file smaller than the reader's first block is not read.
+  refuseShort(info, source, Mp4File::blockSize(source.size()));
   // The list counts whole seconds of the media header's duration, the remainder dropped.
-  // An audio track's media time scale is its sample rate, its duration its samples.
+  // An audio track's media time scale is mostly its sample rate, its duration then its
+  // samples (not so for HE-AAC, whose header keeps the core rate, half the decoded one).
+  info.properties.sampleRate = mp4.outputRate != 0 ? mp4.outputRate : mp4.timeScale;
   if (mp4.isValid()) {
     info.properties.listSeconds = static_cast<std::int32_t>(
         std::min<std::uint64_t>(mp4.duration / mp4.timeScale, std::numeric_limits<std::int32_t>::max()));
-    info.properties.samples = mp4.duration;
+    if (info.properties.sampleRate == mp4.timeScale) info.properties.samples = mp4.duration;
   }
-  info.properties.sampleRate = mp4.timeScale;
   info.tags.comments = TagFields{mp4.name, mp4.artist, mp4.album};
   return info;
 }

@@ -10,9 +10,12 @@ using enum AudioFormat;
 using K = FileKind;
 
 // Which tags name a track, format by format.
-constexpr TagRule kApeTag[] = {{TagSource::Ape}};
+// An APE tag names the track only with a title (a tag of only a date, or only the
+// ReplayGain items a gain tagger leaves, gives way to the file name); without one its
+// artist still performs.
+constexpr TagRule kApeTag[] = {{TagSource::Ape, Decides::WhenTitled}};
 constexpr TagRule kId3v2Tag[] = {{TagSource::Id3v2}};
-constexpr TagRule kApeThenId3v1[] = {{TagSource::Ape}, {TagSource::Id3v1}};
+constexpr TagRule kApeThenId3v1[] = {{TagSource::Ape, Decides::WhenTitled}, {TagSource::Id3v1, Decides::WhenTitled}};
 // A comment block names the track only with a title; without one its artist still performs.
 constexpr TagRule kComments[] = {{TagSource::Comments, Decides::WhenTitled}};
 // An APE tag holding only ReplayGain items gives way to the ID3 tags; what a tag leaves

@@ -114,6 +114,152 @@ void readItems(ByteSource& source, const Box& ilst, Mp4File& file, std::size_t& 
   });
 }
 
+// The handler type of a media box ("soun", "vide", ...), or nullopt without a handler box.
+std::optional<std::string> handlerType(ByteSource& source, const Box& mdia, std::size_t& budget) {
+  const std::optional<Box> hdlr = childBox(source, mdia.payload, mdia.end, "hdlr", budget);
+  if (!hdlr) return std::nullopt;
+  // Version and flags, a predefined word, then the type.
+  std::uint8_t raw[4];
+  if (hdlr->end - hdlr->payload < 12 || !source.readExact(hdlr->payload + 8, raw, 4)) return std::string();
+  return Bytes(raw, 4).text(0, 4);
+}
+
+// Reads bits, most significant first, from a byte string; past its end it reads zeros and
+// says so.
+class BitReader {
+ public:
+  explicit BitReader(const Bytes& bytes) : bytes_(bytes) {}
+  std::uint32_t take(unsigned count) {
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < count; ++i, ++pos_) {
+      const std::size_t byte = pos_ / 8;
+      if (byte >= bytes_.size()) {
+        short_ = true;
+        value <<= 1;
+        continue;
+      }
+      value = (value << 1) | ((bytes_.at(byte) >> (7 - pos_ % 8)) & 1u);
+    }
+    return value;
+  }
+  bool ranShort() const { return short_; }
+
+ private:
+  const Bytes& bytes_;
+  std::size_t pos_ = 0;
+  bool short_ = false;
+};
+
+constexpr std::uint32_t kAacRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                         22050, 16000, 12000, 11025, 8000,  7350};
+
+std::uint32_t aacRate(BitReader& bits) {
+  const std::uint32_t index = bits.take(4);
+  if (index == 0xF) return bits.take(24);
+  return index < 13 ? kAacRates[index] : 0;
+}
+
+std::uint32_t audioObjectType(BitReader& bits) {
+  const std::uint32_t type = bits.take(5);
+  return type == 31 ? 32 + bits.take(6) : type;
+}
+
+// The rate an AAC AudioSpecificConfig decodes at: with spectral band replication (HE-AAC,
+// signalled as object type 5 or 29, or by the sync extension 0x2B7 after an AAC-LC
+// configuration) the SBR part's rate, else the core rate. 0 when it cannot be read.
+std::uint32_t decodedAacRate(const Bytes& config) {
+  constexpr std::uint32_t kSbr = 5;
+  constexpr std::uint32_t kPs = 29;
+  constexpr std::uint32_t kLowComplexity = 2;
+  BitReader bits(config);
+  const std::uint32_t type = audioObjectType(bits);
+  const std::uint32_t coreRate = aacRate(bits);
+  bits.take(4);  // channel configuration
+  if (type == kSbr || type == kPs) {
+    const std::uint32_t rate = aacRate(bits);
+    return bits.ranShort() ? 0 : rate;
+  }
+  if (bits.ranShort()) return 0;
+  if (type != kLowComplexity) return coreRate;
+  // GASpecificConfig without a core coder or extension, then the sync extension.
+  bits.take(1);  // frame length flag
+  if (bits.take(1)) bits.take(14);  // core coder delay
+  if (bits.take(1)) return coreRate;  // extension flag: error resilience fields follow
+  if (bits.take(11) != 0x2B7 || audioObjectType(bits) != kSbr || !bits.take(1)) return coreRate;
+  const std::uint32_t rate = aacRate(bits);
+  return bits.ranShort() || rate == 0 ? coreRate : rate;
+}
+
+// The length of an MPEG-4 descriptor: up to four bytes of 7 bits, the high bit saying that
+// another byte follows.
+bool descriptorLength(const Bytes& bytes, std::size_t& pos, std::size_t& length) {
+  length = 0;
+  for (int n = 0; n < 4; ++n) {
+    if (pos >= bytes.size()) return false;
+    const std::uint8_t b = bytes.at(pos++);
+    length = (length << 7) | (b & 0x7Fu);
+    if ((b & 0x80u) == 0) return true;
+  }
+  return true;
+}
+
+// The AudioSpecificConfig inside an "esds" box's payload (version and flags, then the
+// elementary stream descriptor with its decoder configuration); empty when absent.
+Bytes audioSpecificConfig(const Bytes& esds) {
+  std::size_t pos = 4;
+  std::size_t length = 0;
+  if (pos >= esds.size() || esds.at(pos++) != 0x03 || !descriptorLength(esds, pos, length)) return {};
+  if (pos + 3 > esds.size()) return {};
+  const std::uint8_t flags = esds.at(pos + 2);
+  pos += 3;                                       // ES_ID, flags
+  if (flags & 0x80u) pos += 2;                    // depends on another stream
+  if (flags & 0x40u) {                            // a URL
+    if (pos >= esds.size()) return {};
+    pos += 1u + esds.at(pos);
+  }
+  if (flags & 0x20u) pos += 2;                    // OCR stream
+  if (pos >= esds.size() || esds.at(pos++) != 0x04 || !descriptorLength(esds, pos, length)) return {};
+  pos += 13;  // object type, stream type, buffer size, bit rates
+  if (pos >= esds.size() || esds.at(pos++) != 0x05 || !descriptorLength(esds, pos, length)) return {};
+  if (pos >= esds.size()) return {};
+  return esds.mid(pos, std::min(length, esds.size() - pos));
+}
+
+// The rate the first sample description of a media box decodes at: an AAC stream's
+// configuration where the "mp4a" entry has one, else the entry's own rate. 0 when unknown.
+std::uint32_t sampleEntryRate(ByteSource& source, const Box& mdia, std::size_t& budget) {
+  std::optional<Box> box = childBox(source, mdia.payload, mdia.end, "minf", budget);
+  if (box) box = childBox(source, box->payload, box->end, "stbl", budget);
+  if (box) box = childBox(source, box->payload, box->end, "stsd", budget);
+  if (!box || box->end - box->payload < 8) return 0;
+  // Version and flags and the entry count come before the entries.
+  std::optional<Box> entry;
+  walkBoxes(source, box->payload + 8, box->end, budget, [&](const Box& b) {
+    entry = b;
+    return false;
+  });
+  // An audio sample entry: reserved bytes and the data reference (8), the sound version
+  // (2), 6 more, channels, sample size, 4 more, then the rate as 16.16 fixed point;
+  // version 1 adds 16 bytes before the child boxes, version 2 describes itself otherwise.
+  constexpr std::size_t kEntryBytes = 28;
+  if (!entry || entry->end - entry->payload < kEntryBytes) return 0;
+  std::uint8_t raw[kEntryBytes];
+  if (!source.readExact(entry->payload, raw, kEntryBytes)) return 0;
+  const Bytes fields(raw, kEntryBytes);
+  const std::uint16_t soundVersion = fields.be16(8);
+  if (soundVersion > 1) return 0;
+  const std::uint32_t entryRate = fields.be32(24) >> 16;
+  if (entry->type != "mp4a") return entryRate;
+  const std::uint64_t children = entry->payload + kEntryBytes + (soundVersion == 1 ? 16 : 0);
+  if (children > entry->end) return entryRate;
+  const std::optional<Box> esds = childBox(source, children, entry->end, "esds", budget);
+  if (!esds) return entryRate;
+  const Bytes payload = source.read(esds->payload, static_cast<std::size_t>(std::min<std::uint64_t>(esds->end - esds->payload, 256)));
+  const Bytes config = audioSpecificConfig(payload);
+  const std::uint32_t rate = config.size() > 0 ? decodedAacRate(config) : 0;
+  return rate != 0 ? rate : entryRate;
+}
+
 }  // namespace
 
 bool Mp4File::load(const std::string& path) { return loadFile(*this, path); }
@@ -127,22 +273,35 @@ bool Mp4File::load(ByteSource& source) noexcept {
     std::size_t budget = kMaxBoxes;
     const std::optional<Box> movie = childBox(source, 0, size, "moov", budget);
     if (!movie) return false;
-    // The media header of the first track that has one.
-    bool header = false;
+    // The media of the first sound track (handler "soun"); a track without a handler box
+    // is taken when no track is marked as sound. A video track's media header tells the
+    // video's time scale, not the audio's.
+    std::optional<Box> sound;
+    std::optional<Box> unmarked;
+    bool handlers = false;
     walkBoxes(source, movie->payload, movie->end, budget, [&](const Box& trak) {
       if (trak.type != "trak") return true;
       const std::optional<Box> mdia = childBox(source, trak.payload, trak.end, "mdia", budget);
       if (!mdia) return true;
-      const std::optional<Box> mdhd = childBox(source, mdia->payload, mdia->end, "mdhd", budget);
-      if (!mdhd) return true;
-      header = readMediaHeader(source, mdhd->payload, *this);
-      return false;
+      const std::optional<std::string> handler = handlerType(source, *mdia, budget);
+      handlers = handlers || handler.has_value();
+      if (handler == "soun") {
+        sound = mdia;
+        return false;
+      }
+      if (!handler && !unmarked) unmarked = mdia;
+      return true;
     });
-    if (!header) {
+    const std::optional<Box> media = sound ? sound : unmarked;
+    const std::optional<Box> mdhd = media ? childBox(source, media->payload, media->end, "mdhd", budget) : std::nullopt;
+    if (!mdhd || !readMediaHeader(source, mdhd->payload, *this)) {
+      const bool noSound = !sound && !unmarked && handlers;
       clear();
       fileSize = static_cast<std::int64_t>(size);
+      noSoundTrack = noSound;
       return false;
     }
+    outputRate = sampleEntryRate(source, *media, budget);
     // The items: moov, udta, meta (a full box: version and flags before its children,
     // unless a child box follows at once), ilst.
     if (const auto udta = childBox(source, movie->payload, movie->end, "udta", budget)) {

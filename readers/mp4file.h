@@ -1,5 +1,5 @@
-// MP4 / M4A reader: walks the box tree by the boxes' sizes for the media time scale and
-// duration of the first track that has a media header, and for the 0xA9 "nam", "ART" and
+// MP4 / M4A reader: walks the box tree by the boxes' sizes for the media time scale,
+// duration and decoded rate of the first sound track, and for the 0xA9 "nam", "ART" and
 // "alb" metadata items. Reads only box headers and what it takes, never outside them.
 #pragma once
 
@@ -26,8 +26,9 @@ class Mp4File final {
   void clear() { *this = Mp4File(); }
   // False when the file cannot be opened, and as the load from a source.
   bool load(const std::string& path);
-  // The time scale and duration from the media header of the first track that has one
-  // (moov, trak, mdia, mdhd), and the first non-empty metadata items (moov, udta, meta,
+  // The time scale and duration from the media header of the first sound track (moov,
+  // trak, mdia with a "soun" handler, mdhd; a track without a handler box when no track
+  // is marked as sound), its decoded rate from its sample description, and the first non-empty metadata items (moov, udta, meta,
   // ilst). True when a media header with a time scale was found; a file shorter than 4096
   // bytes, no movie box, no media header, a read that comes up short or a time scale of 0
   // leave every value empty but fileSize. Never throws.
@@ -40,6 +41,11 @@ class Mp4File final {
   std::int64_t fileSize = 0;
   std::uint32_t timeScale = 0;
   std::uint64_t duration = 0;  // in timeScale units
+  // The rate the sound track decodes at, from its sample description (an HE-AAC stream's
+  // SBR rate); 0 when it does not tell.
+  std::uint32_t outputRate = 0;
+  // The tracks have handler boxes, and none is a sound track (a video without sound).
+  bool noSoundTrack = false;
   std::string name;            // the 0xA9 "nam", "ART" and "alb" items
   std::string artist;
   std::string album;

@@ -122,7 +122,9 @@ bool MusepackFile::load(ByteSource& source) {
       // The frame count is kept as its 32-bit pattern; the length reads it unsigned.
       frameCount = static_cast<std::int32_t>(version == 4 ? d1 >> 16 : d1);
       if (version == 4 || version == 5) bitRateKbps = static_cast<std::uint16_t>(d0 >> 23);
-      sampleRate = kSampleRates[h.at(10) & 3u];
+      // Stream versions 4 to 6 have an 8-byte header and are always 44.1 kHz: byte 10 is
+      // already audio there. Version 7 keeps the rate index in byte 10.
+      sampleRate = version >= 7 ? kSampleRates[h.at(10) & 3u] : kSampleRates[0];
       if (version >= 7) {
         channelModeCode = (h.at(11) & 0x40u) ? 2 : 1;
         profileCode = profileCodeOf(h.at(10) >> 4);

@@ -42,11 +42,13 @@ bool WavFile::load(ByteSource& source) {
   headerSize = dataFollowsFmt ? 44 : static_cast<std::uint16_t>(fmtSize + 40u);
   fileSize = h.le32(4) + 8u;
   // A header may claim more than the file holds (a download cut short, a damaged copy):
-  // the length counts only the sample data that is there, in frames of 4 bytes whatever
-  // the format says.
+  // the length counts only the sample data that is there, in frames of the header's block
+  // align (one sample of every channel). Without a block align the length comes from the
+  // bytes per second.
   const std::uint64_t actualSize = source.size();
-  if (sizeRead)
-    sampleFrameCount = static_cast<std::uint32_t>(bytesInFile(h.le32(40), std::uint64_t{fmtSize} + 28, actualSize) >> 2);
+  if (sizeRead && blockAlign > 0)
+    sampleFrameCount = static_cast<std::uint32_t>(
+        bytesInFile(h.le32(40), std::uint64_t{fmtSize} + 28, actualSize) / blockAlign);
   if (fileSize > actualSize) fileSize = static_cast<std::uint32_t>(actualSize);
   if (fileSize < headerSize) headerSize = static_cast<std::uint16_t>(fileSize & 0xFFFFu);
   return true;

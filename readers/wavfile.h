@@ -33,6 +33,7 @@ class WavFile final {
   std::uint32_t bytesPerSecond = 0;
   std::uint16_t blockAlign = 0;
   std::uint8_t bitsPerSample = 0;
+  // Sample frames of the data chunk: its size (cut to the file) / blockAlign.
   std::uint32_t sampleFrameCount = 0;
   std::uint16_t headerSize = 0;
   std::uint32_t fileSize = 0;

@@ -1,6 +1,7 @@
 #include "readers/wavpackfile.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "readers/filetags.h"
 #include "readers/waveheader.h"
@@ -42,6 +43,11 @@ constexpr std::uint8_t kIdDsdBlock = 0x0E;
 constexpr std::uint8_t kIdRiffHeader = 0x21;
 constexpr std::uint8_t kIdSampleRate = 0x27;
 constexpr std::size_t kMaxRiffHeaderBytes = 1024;
+// A stream written without knowing its length (to a pipe) says so in every block; its
+// length is where its last block ends: that block's first sample index plus its samples.
+// The last block is looked for this far before the end of the audio.
+constexpr std::uint64_t kLastBlockSearchBytes = 1024 * 1024;
+constexpr std::size_t kLastBlockChunkBytes = 64 * 1024;
 
 struct FmtChunk {
   bool seen = false;
@@ -129,6 +135,66 @@ void readMetadata(ByteSource& source, std::uint64_t from, std::uint64_t end, std
   }
 }
 
+// The fields of a block header that place it in the stream.
+struct BlockPlace {
+  std::uint32_t blockSize = 0;  // bytes after the first 8
+  std::uint64_t firstIndex = 0;
+  std::uint32_t samples = 0;
+};
+
+// The header at `at` in `bytes` when it is a plausible block header: "wvpk", a known
+// version and a size that holds at least the rest of the header.
+std::optional<BlockPlace> blockPlaceAt(const Bytes& bytes, std::size_t at) {
+  if (at + kBlockHeaderBytes > bytes.size() || !bytes.matches(at, "wvpk")) return std::nullopt;
+  const Bytes h = bytes.mid(at, kBlockHeaderBytes);
+  const std::uint16_t blockVersion = h.le16(8);
+  BlockPlace place;
+  place.blockSize = h.le32(4);
+  if (place.blockSize < kBlockHeaderBytes - 8 || blockVersion < kFirstBlockVersion || blockVersion > kLastBlockVersion)
+    return std::nullopt;
+  const bool fortyBits = blockVersion >= kFortyBitCountsVersion;
+  place.firstIndex = (fortyBits ? std::uint64_t{h.at(10)} << 32 : 0) | h.le32(16);
+  place.samples = h.le32(20);
+  return place;
+}
+
+// Where the audio ends: before an APE tag and an ID3v1 tag at the end.
+std::uint64_t audioEnd(ByteSource& source, const Id3v1Tag& id3v1, const ApeTag& ape) {
+  std::uint64_t end = source.size();
+  if (id3v1.tagPresent) end -= std::min<std::uint64_t>(end, 128);
+  if (ape.tagPresent && ape.tagSize > 0) {
+    end -= std::min<std::uint64_t>(end, static_cast<std::uint64_t>(ape.tagSize));
+    // A version 2 tag may have a 32-byte header before its items, which its size leaves out.
+    const Bytes header = source.read(end >= 32 ? end - 32 : 0, 8);
+    if (end >= 32 && header.matches(0, "APETAGEX")) end -= 32;
+  }
+  return end;
+}
+
+// The samples per channel of a stream whose blocks do not tell its length: the end of the
+// last block with audio that ends exactly where the audio does (so a "wvpk" inside audio
+// data cannot pass for it). 0 when none is found near the end.
+std::uint64_t samplesUpToLastBlock(ByteSource& source, std::uint64_t start, std::uint64_t end) {
+  const std::uint64_t searchFrom = end - std::min(end - start, kLastBlockSearchBytes);
+  std::uint64_t chunkEnd = end;
+  while (chunkEnd > searchFrom) {
+    // Chunks overlap by a block header, so a header across their border is seen whole.
+    const std::uint64_t chunkStart = chunkEnd - std::min<std::uint64_t>(chunkEnd - searchFrom, kLastBlockChunkBytes);
+    const std::uint64_t readEnd = std::min(end, chunkEnd + kBlockHeaderBytes);
+    const Bytes chunk = source.read(chunkStart, static_cast<std::size_t>(readEnd - chunkStart));
+    for (std::size_t i = std::min<std::size_t>(chunk.size(), static_cast<std::size_t>(chunkEnd - chunkStart)); i-- > 0;) {
+      const std::optional<BlockPlace> place = blockPlaceAt(chunk, i);
+      if (!place) continue;
+      if (chunkStart + i + 8 + place->blockSize != end) continue;
+      // Only the last block of a stream ends the audio; multichannel streams end with
+      // several blocks of the same samples, and any of them tells the same end.
+      return place->samples > 0 ? place->firstIndex + place->samples : 0;
+    }
+    chunkEnd = chunkStart;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool WavPackFile::load(const std::string& path) { return loadFile(*this, path); }
@@ -197,8 +263,8 @@ bool WavPackFile::readRiff(ByteSource& source, std::uint64_t start) {
 
 // WavPack 4 and later: the first block that holds audio gives the format; blocks before
 // it hold only metadata. Total samples are counted from the first sample of the file,
-// so a file cut out of a longer stream (first block index not 0) or one written without
-// knowing its length has no usable length.
+// so a file cut out of a longer stream (first block index not 0) has no usable length; a
+// file written without knowing its length takes it from its last block.
 bool WavPackFile::readBlocks(ByteSource& source, std::uint64_t start) {
   const std::uint64_t end = source.size();
   std::uint64_t budget = kReadBudget;
@@ -222,7 +288,10 @@ bool WavPackFile::readBlocks(ByteSource& source, std::uint64_t start) {
     const std::uint32_t flags = h.le32(24);
     const bool fortyBits = blockVersion >= kFortyBitCountsVersion;
     const std::uint32_t totalLow = h.le32(12);
-    const std::uint64_t total = (fortyBits ? std::uint64_t{h.at(11)} << 32 : 0) | totalLow;
+    // The 40-bit count keeps its low word clear of all ones, which means "unknown": it is
+    // stored as low + high x (2^32 - 1).
+    const std::uint64_t high = fortyBits ? h.at(11) : 0;
+    const std::uint64_t total = totalLow + (high << 32) - high;
     const std::uint64_t firstIndex = (fortyBits ? std::uint64_t{h.at(10)} << 32 : 0) | h.le32(16);
     version = blockVersion;
     fileSize = static_cast<std::int64_t>(end);
@@ -235,10 +304,13 @@ bool WavPackFile::readBlocks(ByteSource& source, std::uint64_t start) {
     channelCount = meta.channels > 0 ? meta.channels : (flags & kFlagMono) ? 1 : 2;
     bitsPerSample = meta.fmt.seen ? meta.fmt.bits : static_cast<std::int32_t>(((flags & 3u) + 1u) * 8u);
     // DSD audio does not decode to PCM WAV.
-    if ((flags & kFlagDsd) || totalLow == kUnknownTotal || firstIndex != 0 || sampleRate <= 0) return true;
-    sampleCount = total;
-    lengthSeconds_ = static_cast<double>(total) / sampleRate;
-    valid_ = total > 0;
+    dsdAudio = (flags & kFlagDsd) != 0;
+    if (dsdAudio || firstIndex != 0 || sampleRate <= 0) return true;
+    // Written to a pipe, the stream could not tell its length in its first block: its last
+    // block does.
+    sampleCount = totalLow == kUnknownTotal ? samplesUpToLastBlock(source, pos, audioEnd(source, id3v1Tag, apeTag)) : total;
+    lengthSeconds_ = static_cast<double>(sampleCount) / sampleRate;
+    valid_ = sampleCount > 0;
     return true;
   }
   return false;

@@ -36,7 +36,11 @@ class WavPackFile final {
   std::int32_t channelCount = 0;
   std::int32_t sampleRate = 0;
   std::int32_t bitsPerSample = 0;
-  std::uint64_t sampleCount = 0;  // samples per channel, from the WavPack header
+  // Samples per channel, from the WavPack header; for a stream written without knowing
+  // its length (total samples all ones, as written to a pipe), from its last block.
+  std::uint64_t sampleCount = 0;
+  // The first block with audio holds 1-bit DSD audio (not valid then).
+  bool dsdAudio = false;
 
   // Kept for completeness; nothing else looks at them.
   std::uint16_t formatTag = 0;   // of the "fmt " chunk

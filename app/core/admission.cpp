@@ -8,14 +8,30 @@
 
 namespace scorch {
 
+namespace {
+
+SkipReason reasonOf(Unusable unusable) {
+  switch (unusable) {
+    case Unusable::Damaged: break;
+    case Unusable::TooShort: return SkipReason::TooShort;
+    case Unusable::NotStereo: return SkipReason::NotStereo;
+    case Unusable::DsdAudio: return SkipReason::DsdAudio;
+    case Unusable::Rf64: return SkipReason::Rf64;
+    case Unusable::NoAudioTrack: return SkipReason::NoAudioTrack;
+  }
+  return SkipReason::DamagedHeader;
+}
+
+}  // namespace
+
 void Intake::admit(const std::string& path, const std::string& ext, const AudioFormatRow& row) {
   const AudioInfo file = readAudioFile(row.read, readers_, path);
   switch (file.outcome) {
     case ReadOutcome::CannotOpen: return skip(path, SkipReason::Unreadable);
-    case ReadOutcome::NotUnderstood: return skip(path, SkipReason::DamagedHeader);
+    case ReadOutcome::NotUnderstood: return skip(path, reasonOf(file.unusable));
     case ReadOutcome::Read: break;
   }
-  if (file.partial) return skip(path, SkipReason::DamagedHeader);
+  if (file.partial) return skip(path, reasonOf(file.unusable));
   const AudioProperties& p = file.properties;
   if (row.onlyCdRate && p.sampleRate != kCdRate) return skip(path, SkipReason::NotCdRate);
   if (!lengthFitsFile(row.format, p.seconds, file.fileSize)) return skip(path, SkipReason::DamagedHeader);

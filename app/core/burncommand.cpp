@@ -9,6 +9,7 @@
 #include "app/core/listing.h"
 #include "disc/model/timetext.h"
 #include "app/core/burnsettings.h"
+#include "app/core/burncheck.h"
 #include "burn/core/preflight.h"
 #include "burn/model/writeprogress.h"
 #include "platform/core/folders.h"
@@ -102,6 +103,8 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     return 1;
   }
 
+  // Messages in the language the window speaks.
+  strings.loadLanguageFile(languageFolder(), settings.values().language);
   StreamMessages messages(errors, &strings);
   Intake intake(disc, strings, messages);
   intake.setRenamesWebPages(false);  // only a drop on the window renames web pages
@@ -121,16 +124,15 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
   BurnSettings b = burnSettingsFor(settings);
   b.writeDisc = command != BurnCommand::Toc;
   b.simulate = command == BurnCommand::Simulate;
-  if (b.writeDisc && b.writerId.empty()) {
-    errors << strings.text(TextId::NoWriterChosen) << '\n';
+  // Every check comes before the first decoder: a list that cannot be written costs no
+  // decoding. The blank disc is measured only when everything else is in order.
+  BurnCheck check = checkBurnWithDisc(disc, b, strings);
+  if (!check.refusals.empty()) {
+    for (const std::string& refusal : check.refusals) errors << refusal << '\n';
     return 1;
   }
-  if (const std::optional<std::string> problem = notEnoughRoom(disc, b, strings)) {
-    errors << *problem << '\n';
-    return 1;
-  }
-  if (b.writeDisc && longerThanCd(disc))
-    errors << strings.text(TextId::ListTooLong, {secsToTime(disc.seconds())}) << '\n';
+  // Nobody can answer here: the question is told, and the burn goes on.
+  if (!check.question.empty()) errors << check.question << '\n';
 
   ToolRunner runner;
   ConsoleBurnObserver observer(errors);

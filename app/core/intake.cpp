@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "disc/model/disccodes.h"
+#include "disc/model/timetext.h"
 #include "import/core/cueimport.h"
 #include "import/core/playlistimport.h"
 #include "platform/core/collate.h"
@@ -75,6 +77,11 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::NotCdRate: reason = TextId::SkipNotCdRate; break;
       case SkipReason::TooLarge: reason = TextId::SkipTooLarge; break;
       case SkipReason::NotPlaylist: reason = TextId::SkipNotPlaylist; break;
+      case SkipReason::DsdAudio: reason = TextId::SkipDsdAudio; break;
+      case SkipReason::Rf64: reason = TextId::SkipRf64; break;
+      case SkipReason::TooShort: reason = TextId::SkipTooShort; break;
+      case SkipReason::NoAudioTrack: reason = TextId::SkipNoAudioTrack; break;
+      case SkipReason::EmptyPlaylist: reason = TextId::SkipEmptyPlaylist; break;
     }
     message += "\n" + skipped[i].path + ": " + strings.text(reason);
     if (!skipped[i].detail.empty()) message += " (" + skipped[i].detail + ")";
@@ -141,6 +148,23 @@ void Intake::importCueSheetFile(const std::string& path) {
                                     [this](const std::string& file, const std::string& ext) {
                                       return lengthOfFile(file, ext);
                                     });
+  // cdrdao refuses a TOC file for one malformed code, after everything is decoded: such a
+  // code is left out now and the user is told which.
+  std::string invalidCodes;
+  if (result.catalog && !result.catalog->empty() && !isValidCatalog(*result.catalog)) {
+    invalidCodes = strings_.text(TextId::InvalidCatalog) + " \"" + *result.catalog + "\"";
+    result.catalog.reset();
+  }
+  std::string invalidIsrcs;
+  for (std::size_t k = 0; k < result.tracks.size(); ++k) {
+    Track& track = result.tracks[k];
+    if (track.isrc.empty() || isValidIsrc(track.isrc)) continue;
+    invalidIsrcs += "\n" + twoDigits(disc_.trackCount() + static_cast<int>(k) + 1) + " \"" + track.isrc + "\"";
+    track.isrc.clear();
+  }
+  if (!invalidIsrcs.empty())
+    invalidCodes += (invalidCodes.empty() ? "" : "\n") + strings_.text(TextId::InvalidIsrc) + invalidIsrcs;
+  if (!invalidCodes.empty()) observer_.messageRaised(path + ":\n" + invalidCodes);
   // The disc values stay even when the import is abandoned.
   if (result.artist) disc_.setArtist(*result.artist);
   if (result.title) disc_.setTitle(*result.title);
@@ -184,6 +208,7 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
     case PlaylistProblem::Unreadable: return skip(path, SkipReason::Unreadable);
     case PlaylistProblem::TooLarge: return skip(path, SkipReason::TooLarge);
     case PlaylistProblem::Invalid: return skip(path, SkipReason::NotPlaylist, reading.detail);
+    case PlaylistProblem::Empty: return skip(path, SkipReason::EmptyPlaylist);
   }
   std::vector<std::string> remote;
   for (const std::string& entry : reading.paths) {

@@ -17,7 +17,21 @@ namespace scorch {
 class StringTable;
 
 // Why a file of a drop did not become a track.
-enum class SkipReason { NotStereo, UnknownType, Unreadable, DamagedHeader, ListFull, NotCdRate, TooLarge, NotPlaylist };
+enum class SkipReason {
+  NotStereo,
+  UnknownType,
+  Unreadable,
+  DamagedHeader,
+  ListFull,
+  NotCdRate,
+  TooLarge,
+  NotPlaylist,
+  DsdAudio,
+  Rf64,
+  TooShort,
+  NoAudioTrack,
+  EmptyPlaylist,
+};
 
 struct SkippedFile {
   SkippedFile(std::string path, SkipReason reason, std::string detail = {})

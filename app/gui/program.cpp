@@ -6,6 +6,7 @@
 
 #include "app/gui/aboutdialog.h"
 #include "app/gui/mainwindow.h"
+#include "app/core/burncheck.h"
 #include "burn/core/preflight.h"
 #include "burn/gui/progresswindow.h"
 #include "cueeditor/gui/cueeditor.h"
@@ -160,17 +161,19 @@ void ScorchProgram::startBurn() {
   if (core_.burnBusy()) return;
   // Checked before anything is hidden or started.
   const BurnSettings settings = core_.burnSettings();
-  if (const std::optional<std::string> problem = notEnoughRoom(core_.disc(), settings, core_.strings())) {
-    Dialogs::critical(mainWindow_.get(), kTitle, qs(*problem));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const BurnCheck check = checkBurnWithDisc(core_.disc(), settings, core_.strings());
+  QApplication::restoreOverrideCursor();
+  if (!check.refusals.empty()) {
+    QStringList refusals;
+    for (const std::string& refusal : check.refusals) refusals << qs(refusal);
+    Dialogs::critical(mainWindow_.get(), kTitle, refusals.join(QStringLiteral("\n\n")));
     return;
   }
-  if (longerThanCd(core_.disc())) {
-    const QString question = qs(core_.strings().text(TextId::LongerThanCd)) + QStringLiteral(" (") +
-                             qs(secsToTime(core_.disc().seconds())) + QLatin1Char(')');
-    if (Dialogs::question(mainWindow_.get(), kTitle, question, QMessageBox::Yes | QMessageBox::No,
-                          QMessageBox::No) != QMessageBox::Yes)
-      return;
-  }
+  if (!check.question.empty() &&
+      Dialogs::question(mainWindow_.get(), kTitle, qs(check.question), QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::No) != QMessageBox::Yes)
+    return;
   if (cueEditor_->isVisible()) {
     cueEditor_->hide();
     editorHiddenByBurn_ = true;

@@ -2,13 +2,19 @@
 
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "burn/model/jobfolder.h"
 #include "readers/formats.h"
 #include "disc/model/timetext.h"
+#include "burn/core/sourcelength.h"
 #include "burn/core/tocwriter.h"
+#include "disc/model/disccodes.h"
 #include "burn/model/cdaudio.h"
 #include "runner/model/cdrdaocommand.h"
 #include "runner/model/toolcommand.h"
@@ -30,6 +36,35 @@ constexpr std::size_t kQuotedDecoderLines = 5;
 bool regularFile(const std::string& path) {
   std::error_code ec;
   return fs::is_regular_file(fs::path(path), ec);
+}
+
+// The longest file name the folder's file system takes.
+std::size_t longestNameIn(const std::string& folder) {
+  errno = 0;
+  const long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return most > 0 ? static_cast<std::size_t>(most) : NAME_MAX;
+}
+
+// Room a job file's name leaves for the temporary names made from it: the converter's
+// ".NAME.tmp-PID-RANDOM" and the gain tool's ".NAME.wavegain-PID-RANDOM".
+constexpr std::size_t kTempNameRoom = 32;
+
+// `text` cut to at most `bytes` bytes, never inside a UTF-8 sequence.
+std::string cutToBytes(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// A length in CD samples as "mm:ss.hh (N samples)".
+std::string samplesText(std::uint64_t samples) {
+  const std::uint64_t hundredths = samples * 100 / kCdSampleRate;
+  const std::uint64_t seconds = hundredths / 100;
+  const std::string time = twoDigits(static_cast<std::int32_t>(std::min<std::uint64_t>(seconds / 60, 999))) + ":" +
+                           twoDigits(static_cast<std::int32_t>(seconds % 60)) + "." +
+                           twoDigits(static_cast<std::int32_t>(hundredths % 100));
+  return time + " (" + std::to_string(samples) + " samples)";
 }
 
 }  // namespace
@@ -85,9 +120,12 @@ void BurnJob::start() {
 
   std::error_code ec;
   fs::create_directories(fs::path(settings_.jobDirectory), ec);
+  // The reason is the system's own for the step that failed (a read-only or missing
+  // parent folder), never that of a later look at the folder.
+  const std::error_code created = ec;
   if (!fs::is_directory(fs::path(settings_.jobDirectory), ec)) {
-    fail(text(TextId::JobFolderFailed) + " \"" + settings_.jobDirectory + "\"" +
-         (ec ? " " + ec.message() : std::string()));
+    const std::error_code reason = created ? created : ec ? ec : std::make_error_code(std::errc::not_a_directory);
+    fail(text(TextId::JobFolderFailed) + " \"" + settings_.jobDirectory + "\": " + reason.message());
     return;
   }
   finished_ = false;
@@ -107,6 +145,8 @@ void BurnJob::start() {
   state_.assign(static_cast<std::size_t>(count), TrackState::Waiting);
   for (int k = 0; k < already; ++k) state_[static_cast<std::size_t>(k)] = TrackState::Done;
   decodedFiles_.assign(static_cast<std::size_t>(count), std::string());
+  expected_.assign(static_cast<std::size_t>(count), SourceLength());
+  commands_.assign(static_cast<std::size_t>(count), std::string());
   nextTrack_ = already;
   inFlight_ = 0;
   failure_.reset();
@@ -117,8 +157,21 @@ void BurnJob::start() {
   finishIfDone();
 }
 
+// "NN_name.wav" in the job folder. The track number keeps the names of one burn apart; the
+// name is shortened so that it and the temporary names made from it fit the file system.
 std::string BurnJob::jobWavPath(int position, const std::string& source) const {
-  return settings_.jobDirectory + twoDigits(position) + "_" + baseNameOf(source) + ".wav";
+  const std::string prefix = twoDigits(position) + "_";
+  const std::string suffix = ".wav";
+  const std::size_t most = longestNameIn(settings_.jobDirectory);
+  const std::size_t room = most > kTempNameRoom + prefix.size() + suffix.size()
+                               ? most - kTempNameRoom - prefix.size() - suffix.size()
+                               : 0;
+  return settings_.jobDirectory + prefix + cutToBytes(baseNameOf(source), room) + suffix;
+}
+
+std::string BurnJob::trackFailure(int index) const {
+  return text(TextId::DecodingFailedTrack) + std::to_string(index + 1) + " (\"" + disc_.track(index).sourceFile +
+         "\"): ";
 }
 
 // Starts tracks in order while decoders are free, so that at most `decodeJobs` decoders and
@@ -145,6 +198,12 @@ void BurnJob::startTrack(int index) {
     return;
   }
   const FileType& type = fileTypeOf(track.fileType);
+  // The source may have been replaced since it was added (a named pipe would never end).
+  if (!regularFile(track.sourceFile)) {
+    trackFailed(index, trackFailure(index) + text(TextId::SourceNotRegular), false);
+    return;
+  }
+  if (type.kind == FileKind::Audio) expected_[static_cast<std::size_t>(index)] = sourceLength(track.sourceFile, track.fileType);
   if (type.kind != FileKind::Audio) {
     trackFailed(index, text(TextId::DecodingFailedTrack) + std::to_string(p) + " (\"" + track.sourceFile +
                            "\"): " + text(TextId::UnknownFileType),
@@ -168,6 +227,18 @@ void BurnJob::startTrack(int index) {
   const std::string& decoderTemplate = settings_.decoders[*type.decoder];
   const std::string wav = jobWavPath(p, track.sourceFile);
   const ToolCommand command = decoderCommand(decoderTemplate, track.sourceFile, wav);
+  commands_[static_cast<std::size_t>(index)] = command.displayText;
+  // A decoder that is not there is told by its setting, in the user's language.
+  const std::string program = command.program();
+  if (program.empty() || (program.find('/') == std::string::npos && findTool(program).empty()) ||
+      (program.find('/') != std::string::npos && ::access(program.c_str(), X_OK) != 0)) {
+    trackFailed(index,
+                trackFailure(index) + text(TextId::DecoderNotFound) + " \"" + program + "\"\n" +
+                    text(TextId::CheckDecoderSetting) + " " + std::string(decoderKey(*type.decoder)) + " = " +
+                    decoderTemplate,
+                false);
+    return;
+  }
   // A file left by an earlier decoder must not pass for this one's output.
   std::error_code ec;
   fs::remove(fs::path(wav), ec);
@@ -189,11 +260,9 @@ void BurnJob::startTrack(int index) {
 }
 
 void BurnJob::decoderEnded(int index, const std::string& wav, const ToolExit& exit, const std::vector<std::string>& lines) {
-  const int p = index + 1;
   const Track& track = disc_.track(index);
   if (!exit.succeeded() || !regularFile(wav)) {
-    std::string message =
-        text(TextId::DecodingFailedTrack) + std::to_string(p) + " (\"" + track.sourceFile + "\"): ";
+    std::string message = trackFailure(index);
     message += exit.succeeded() ? text(TextId::DecoderWroteNoFile) + " \"" + wav + "\"."
                : exit.crashed   ? text(TextId::DecoderStopped)
                                 : text(TextId::DecoderExitCode) + std::to_string(exit.exitCode) + ".";
@@ -201,6 +270,7 @@ void BurnJob::decoderEnded(int index, const std::string& wav, const ToolExit& ex
       message += "\n" + text(TextId::DecoderLastWords);
       for (const std::string& line : lines) message += "\n" + line;
     }
+    message += "\n" + text(TextId::DecoderCommandLabel) + " " + commands_[static_cast<std::size_t>(index)];
     trackFailed(index, message, true);
     return;
   }
@@ -233,16 +303,42 @@ void BurnJob::makeCdAudio(int index, std::string source, std::string target) {
   connect(thread, &QThread::finished, this, [this, thread, index, target, result] {
     conversions_.erase(thread);
     thread->deleteLater();
+    const std::string& command = commands_[static_cast<std::size_t>(index)];
+    const std::string commandLine = command.empty() ? std::string() : "\n" + text(TextId::DecoderCommandLabel) + " " + command;
+    // A decoded file that is short (or empty) is told as such, whether or not it could
+    // be converted.
+    if (const std::optional<std::string> problem = lengthProblem(index, *result)) {
+      trackFailed(index, trackFailure(index) + *problem + commandLine, true);
+      return;
+    }
     if (!result->ok()) {
-      trackFailed(index,
-                  text(TextId::DecodingFailedTrack) + std::to_string(index + 1) + ": " + text(TextId::NoCdAudio) + " " +
-                      result->error,
-                  true);
+      trackFailed(index, trackFailure(index) + text(TextId::NoCdAudio) + " " + result->error + commandLine, true);
       return;
     }
     trackDecoded(index, target, true);
   });
   thread->start();
+}
+
+// A decoder that stops early (a full disk, a damaged source) may still exit with success:
+// the decoded file must play as long as the source's header says.
+std::optional<std::string> BurnJob::lengthProblem(int index, const ConversionResult& result) const {
+  const SourceLength& expected = expected_[static_cast<std::size_t>(index)];
+  if (!result.source.valid || result.source.sampleRate == 0) return std::nullopt;  // told by the conversion
+  const std::uint64_t decoded = result.outcome == ConversionResult::Outcome::Converted
+                                    ? result.framesWritten
+                                    : cdFrameCount(result.source.frameCount, result.source.sampleRate);
+  std::uint64_t want = 0;
+  if (expected.cdSamples) want = *expected.cdSamples;
+  const std::uint64_t tolerance = decodedLengthTolerance(expected);
+  const bool empty = decoded == 0;
+  const bool shorter = expected.cdSamples && decoded + tolerance < want;
+  const bool longer = expected.cdSamples && decoded > want + tolerance;
+  if (!empty && !shorter && !longer) return std::nullopt;
+  std::string message = text(longer ? TextId::DecodedTooLong : TextId::DecodedTooShort);
+  message += "\n" + text(TextId::ExpectedLength) + " " + (expected.cdSamples ? samplesText(want) : std::string("?"));
+  message += "\n" + text(TextId::DecodedLength) + " " + samplesText(decoded);
+  return message;
 }
 
 void BurnJob::trackDecoded(int index, const std::string& wav, bool wasRunning) {
@@ -347,12 +443,13 @@ TocDisc BurnJob::tocDisc(const Disc& disc) {
   TocDisc toc;
   toc.title = disc.title();
   toc.performer = disc.artist();
-  toc.catalog = disc.catalog();
+  // cdrdao refuses the whole file for one malformed code: only valid ones are written.
+  toc.catalog = isValidCatalog(disc.catalog()) ? disc.catalog() : std::string();
   for (const Track& t : disc.tracks()) {
     TocTrack tt;
     tt.title = t.title;
     tt.performer = t.performer;
-    tt.isrc = t.isrc;
+    tt.isrc = isValidIsrc(t.isrc) ? t.isrc : std::string();
     tt.pregap = t.pregap;
     tt.wavFile = t.wavFile;
     tt.index00 = t.index00;

@@ -16,6 +16,7 @@
 
 #include "disc/model/disc.h"
 #include "runner/core/toolrunner.h"
+#include "burn/core/sourcelength.h"
 #include "burn/model/replaygaincommand.h"
 #include "burn/model/writeprogress.h"
 #include "settings/model/settings.h"
@@ -26,6 +27,7 @@ class QThread;
 namespace scorch {
 
 class StringTable;
+struct ConversionResult;
 struct TocDisc;
 
 // What one burn does, taken from the settings as the burn starts (burnSettingsFor).
@@ -115,6 +117,10 @@ class BurnJob final : public QObject {
   void fail(const std::string& message);
   std::string text(TextId id) const;
   std::string jobWavPath(int position, const std::string& source) const;
+  // "Decoding failed: track N ("source"): "
+  std::string trackFailure(int index) const;
+  // What is wrong with the length of a track's decoded file; nothing when it fits.
+  std::optional<std::string> lengthProblem(int index, const ConversionResult& result) const;
 
   Disc& disc_;
   const StringTable& strings_;
@@ -128,6 +134,9 @@ class BurnJob final : public QObject {
   std::vector<std::unique_ptr<ToolRunner>> decoders_;
   std::vector<TrackState> state_;
   std::vector<std::string> decodedFiles_;
+  // Per track: its source's length as its header tells it, and its decoder's command line.
+  std::vector<SourceLength> expected_;
+  std::vector<std::string> commands_;
   int nextTrack_ = 0;
   int inFlight_ = 0;
   std::optional<std::pair<int, std::string>> failure_;

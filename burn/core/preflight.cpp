@@ -1,32 +1,65 @@
 #include "burn/core/preflight.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
+#include <thread>
 
-#include "disc/model/disc.h"
-#include "readers/formats.h"
 #include "burn/core/burnjob.h"
+#include "burn/core/sourcelength.h"
 #include "burn/model/cdaudio.h"
+#include "disc/model/disc.h"
+#include "disc/model/timetext.h"
+#include "readers/formats.h"
 #include "texts/model/stringtable.h"
 
 namespace scorch {
 
 namespace fs = std::filesystem;
 
-std::uint64_t bytesToDecode(const Disc& disc, const BurnSettings& settings) {
+namespace {
+
+// The sizes of the files the next burn writes into the job folder, one for each file.
+std::vector<std::uint64_t> filesToDecode(const Disc& disc, const BurnSettings& settings) {
+  std::vector<std::uint64_t> files;
   const bool freshDecode = decodesAfresh(disc, settings);
-  if (disc.reburnReady() && !freshDecode) return 0;
+  if (disc.reburnReady() && !freshDecode) return files;
   const int from = freshDecode ? 0 : std::min(disc.decodePosition(), disc.trackCount());
-  std::uint64_t bytes = 0;
   for (int k = from; k < disc.trackCount(); ++k) {
     const Track& track = disc.track(k);
     const FileType& type = fileTypeOf(track.fileType);
     if (!type.decoder && settings.gainMode == GainMode::None && inspectWav(track.sourceFile).isCdAudio()) continue;
     // An image's tracks follow one another and make up its length together.
-    const bool sharesPrevious = k > 0 && disc.track(k - 1).sourceFile == track.sourceFile;
-    if (!sharesPrevious) bytes += 44;
-    bytes += (static_cast<std::uint64_t>(std::max(track.seconds, 0)) + 1) * kCdAudioBytesPerSecond;
+    const bool sharesPrevious = k > from && disc.track(k - 1).sourceFile == track.sourceFile;
+    const std::uint64_t bytes = (static_cast<std::uint64_t>(std::max(track.seconds, 0)) + 1) * kCdAudioBytesPerSecond;
+    if (sharesPrevious && !files.empty())
+      files.back() += bytes;
+    else
+      files.push_back(44 + bytes);
   }
+  return files;
+}
+
+// "mm:ss:ff" of CD frames.
+std::string framesText(std::uint64_t frames) {
+  return framesToTime(static_cast<std::int32_t>(std::min<std::uint64_t>(frames, INT32_MAX)));
+}
+
+}  // namespace
+
+std::uint64_t bytesToDecode(const Disc& disc, const BurnSettings& settings) {
+  std::uint64_t bytes = 0;
+  for (const std::uint64_t file : filesToDecode(disc, settings)) bytes += file;
+  return bytes;
+}
+
+std::uint64_t bytesForReplayGain(const Disc& disc, const BurnSettings& settings, unsigned parallel) {
+  if (settings.gainMode == GainMode::None) return 0;
+  std::vector<std::uint64_t> files = filesToDecode(disc, settings);
+  std::sort(files.begin(), files.end(), std::greater<>());
+  std::uint64_t bytes = 0;
+  for (std::size_t i = 0; i < files.size() && i < std::max(parallel, 1u); ++i) bytes += files[i];
   return bytes;
 }
 
@@ -45,7 +78,8 @@ std::optional<std::uint64_t> freeBytesAt(const std::string& folder) {
 }
 
 std::optional<std::string> notEnoughRoom(const Disc& disc, const BurnSettings& settings, const StringTable& strings) {
-  const std::uint64_t needed = bytesToDecode(disc, settings);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::uint64_t needed = bytesToDecode(disc, settings) + bytesForReplayGain(disc, settings, cores);
   if (needed == 0) return std::nullopt;
   const std::optional<std::uint64_t> free = freeBytesAt(settings.jobDirectory);
   if (!free || *free >= needed) return std::nullopt;
@@ -55,5 +89,45 @@ std::optional<std::string> notEnoughRoom(const Disc& disc, const BurnSettings& s
 }
 
 bool longerThanCd(const Disc& disc) { return disc.seconds() > kCdSeconds; }
+
+std::uint64_t discFrames(const Disc& disc) {
+  std::uint64_t frames = 0;
+  for (const Track& track : disc.tracks()) frames += trackFrames(track).total;
+  return frames;
+}
+
+BurnCheck checkBurn(const Disc& disc, const BurnSettings& settings, const StringTable& strings,
+                    std::optional<std::uint64_t> capacityFrames) {
+  BurnCheck check;
+  // A write needs a writer; the TOC file alone does not.
+  if (settings.writeDisc && settings.writerId.empty()) check.refusals.push_back(strings.text(TextId::NoWriterChosen));
+  if (disc.trackCount() > kMostCdTracks)
+    check.refusals.push_back(strings.text(TextId::TooManyTracks) + " " + std::to_string(disc.trackCount()) + ".");
+
+  std::string shortTracks;
+  std::uint64_t total = 0;
+  for (int k = 0; k < disc.trackCount(); ++k) {
+    const Track& track = disc.track(k);
+    const TrackFrames frames = trackFrames(track);
+    total += frames.total;
+    if (frames.afterIndex1 < kLeastTrackFrames)
+      shortTracks += "\n" + twoDigits(k + 1) + " " + framesToTime(static_cast<std::int32_t>(frames.afterIndex1)) +
+                     " \"" + track.sourceFile + "\"";
+  }
+  if (!shortTracks.empty()) check.refusals.push_back(strings.text(TextId::TracksTooShort) + shortTracks);
+
+  if (total > kMostCdFrames) {
+    check.refusals.push_back(strings.text(TextId::LongerThanAnyCd) + " " + framesText(total));
+  } else if (settings.writeDisc && capacityFrames) {
+    if (total > *capacityFrames)
+      check.refusals.push_back(strings.text(TextId::LongerThanDisc) + " " + framesText(total) + " / " +
+                               framesText(*capacityFrames));
+  } else if (settings.writeDisc && longerThanCd(disc)) {
+    check.question = strings.text(TextId::LongerThanCd) + " (" + secsToTime(disc.seconds()) + ")";
+  }
+
+  if (const std::optional<std::string> room = notEnoughRoom(disc, settings, strings)) check.refusals.push_back(*room);
+  return check;
+}
 
 }  // namespace scorch

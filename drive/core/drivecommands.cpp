@@ -1,5 +1,7 @@
 #include "drive/core/drivecommands.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <memory>
 
 #include "runner/model/cdrdaocommand.h"
@@ -34,6 +36,33 @@ bool DriveCommands::start(const ToolCommand& command, DriveObserver& observer,
     observer.finished(refused);
   }
   return started;
+}
+
+std::optional<std::uint64_t> askWritableBlocks(const DriveTarget& target, int timeoutMs) {
+  ToolRunner runner;
+  DiscRoom room;
+  QEventLoop loop;
+  bool ended = false;
+  const bool started = runner.run(
+      cdrdaoDiskInfoCommand(target.writerId, target.speed),
+      [&](const ToolExit&) {
+        ended = true;
+        loop.quit();
+      },
+      [&](const std::string& line) {
+        // A drive without a disc keeps cdrdao trying for a long while: no figure comes.
+        if (classifyDiscInfoLine(line) == DiscInfoLine::NotReady) {
+          runner.clearOutputHandler();
+          runner.stop();
+          return;
+        }
+        readDiscRoomLine(line, room);
+      });
+  if (!started) return std::nullopt;
+  QTimer::singleShot(timeoutMs, &loop, [&] { runner.stop(); });
+  // A stopped tool still ends: its termination is awaited, so nothing outlives this call.
+  while (!ended) loop.exec();
+  return room.writableBlocks();
 }
 
 bool DriveCommands::discInfo(const DriveTarget& target, DriveObserver& observer) {

@@ -3,6 +3,8 @@
 // to an observer, so the dialogs, the command line and the tests drive the same code.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,11 @@ class DriveObserver {
   // The command has ended, or could not start (then before the start call returns).
   virtual void finished(const DriveOutcome& /*outcome*/) {}
 };
+
+// The blocks (CD frames) the disc in the writer can take, asked of cdrdao disk-info before
+// a burn: waits for the report (at most `timeoutMs`), on its own tool runner. Nothing when
+// it cannot be told (no disc, a drive that is not ready, a report without the figure).
+std::optional<std::uint64_t> askWritableBlocks(const DriveTarget& target, int timeoutMs = 60000);
 
 class DriveCommands {
  public:

@@ -1,6 +1,8 @@
 // Which lines of cdrdao's disk-info output the disc information shows.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace scorch {
@@ -15,5 +17,18 @@ enum class DiscInfoLine {
 };
 
 DiscInfoLine classifyDiscInfoLine(std::string_view line);
+
+// What disk-info tells about the room on the disc in the writer.
+struct DiscRoom {
+  std::optional<std::uint64_t> totalBlocks;      // "Total Capacity       : 79:59:74 (359849 blocks, ...)"
+  std::optional<std::uint64_t> remainingBlocks;  // "Remaining Capacity   : ..." (an appendable disc only)
+  std::optional<bool> empty;                     // "CD-R empty           : yes"
+  // The blocks a write can fill: what remains on an appendable disc, all of an empty one;
+  // nothing when the report does not tell.
+  std::optional<std::uint64_t> writableBlocks() const;
+};
+
+// Takes one line of disk-info's report into `room`.
+void readDiscRoomLine(std::string_view line, DiscRoom& room);
 
 }  // namespace scorch

@@ -45,6 +45,7 @@ PlaylistReading readPlaylist(const std::string& path, PlaylistType type) {
       // The reader says only that it failed: a file that opens is not understood.
       return refused(FileSource::open(path) ? PlaylistProblem::Invalid : PlaylistProblem::Unreadable);
     }
+    if (fpl.entryCount == 0) return refused(PlaylistProblem::Empty);
     for (std::uint32_t i = 1; i <= fpl.entryCount; ++i) {
       std::string entry = fpl.entry(i);
       if (lowerAscii(extensionOf(entry)) != ".cue") reading.paths.push_back(std::move(entry));
@@ -57,7 +58,10 @@ PlaylistReading readPlaylist(const std::string& path, PlaylistType type) {
   if (!file.ok()) return refused(PlaylistProblem::Unreadable);
   switch (type) {
     case PlaylistType::M3u:
-      reading.paths = m3uEntryPaths(file.bytes, path);
+      reading.paths = m3uEntryPaths(file.bytes, path, [](const std::string& entry) {
+        std::error_code ec;
+        return entry.find('\0') == std::string::npos && fs::exists(fs::path(entry), ec);
+      });
       break;
     case PlaylistType::Pls:
       reading.paths = plsEntryPaths(IniFile::fromText(file.bytes), path);
@@ -70,6 +74,7 @@ PlaylistReading readPlaylist(const std::string& path, PlaylistType type) {
     }
     case PlaylistType::Fpl: break;
   }
+  if (reading.paths.empty()) reading.problem = PlaylistProblem::Empty;
   return reading;
 }
 

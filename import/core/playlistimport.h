@@ -10,8 +10,9 @@ namespace scorch {
 enum class PlaylistType { M3u, Pls, Fpl, Xspf };
 
 // Why a playlist listed nothing: it cannot be read (missing, no regular file, no
-// permission), it is too large to be read, or its contents are no playlist of its type.
-enum class PlaylistProblem { None, Unreadable, TooLarge, Invalid };
+// permission), it is too large to be read, its contents are no playlist of its type, or
+// it names no file at all (only comments, no entries).
+enum class PlaylistProblem { None, Unreadable, TooLarge, Invalid, Empty };
 
 struct PlaylistReading {
   std::vector<std::string> paths;  // in the playlist's order

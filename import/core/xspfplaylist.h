@@ -9,7 +9,8 @@ namespace scorch {
 
 struct XspfReading {
   // The paths of the tracks in playlist order: each track's first location, a file:// URI
-  // turned into its local path, a relative URI resolved against the playlist's folder. A
+  // turned into its local path, a relative URI resolved against the xml:base in effect
+  // (on the location or an element around it), else against the playlist's folder. A
   // location of another scheme (http://, ...) is kept as it is, for the intake to refuse.
   std::vector<std::string> paths;
   // Why the playlist cannot be read ("line 12: ..."); nothing of it counts then.

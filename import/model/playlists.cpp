@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "disc/model/timetext.h"
 #include "import/model/textlines.h"
@@ -45,18 +47,35 @@ std::string playlistEntryPath(std::string_view entry, std::string_view playlistP
   return resolveListedPath(entry, folderOfPath(playlistPath));
 }
 
-std::vector<std::string> m3uEntryPaths(std::string_view bytes, std::string_view playlistPath) {
+std::vector<std::string> m3uEntryPaths(std::string_view bytes, std::string_view playlistPath,
+                                       const std::function<bool(const std::string&)>& exists) {
   std::vector<std::string> paths;
-  for (const std::string& line : splitTextLines(decodeTextByLine(bytes))) {
-    // "#EXTM3U", "#EXTINF:..." and other comment lines name no file.
-    if (line.empty() || line.front() == '#') continue;
-    paths.push_back(playlistEntryPath(line, playlistPath));
+  const bool bom = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+  // The lines as they stand, beside the lines as text: a file name on this system is any
+  // bytes, and a line that is not UTF-8 may name such a file as it stands.
+  const std::vector<std::string> rawLines =
+      utf16 ? std::vector<std::string>() : splitTextLines(bom ? bytes.substr(3) : bytes);
+  const std::vector<std::string> lines = splitTextLines(decodeTextByLine(bytes));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    // "#EXTM3U", "#EXTINF:..." and other comment lines name no file, also when blanks or
+    // tabs stand before the "#".
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (line.empty() || (first != std::string::npos && line[first] == '#')) continue;
+    std::string path = playlistEntryPath(line, playlistPath);
+    if (exists && i < rawLines.size() && rawLines[i] != line) {
+      std::string asBytes = playlistEntryPath(rawLines[i], playlistPath);
+      if (!exists(path) && exists(asBytes)) path = std::move(asBytes);
+    }
+    paths.push_back(std::move(path));
   }
   return paths;
 }
 
 std::vector<std::string> plsEntryPaths(const IniFile& pls, std::string_view playlistPath) {
-  std::int32_t count = 0;
+  // Without NumberOfEntries (station lists often leave it out) every FileN key counts.
+  std::optional<std::int32_t> count;
   if (const auto text = pls.read("playlist", "NumberOfEntries")) {
     try {
       count = strToInt(*text);
@@ -66,10 +85,10 @@ std::vector<std::string> plsEntryPaths(const IniFile& pls, std::string_view play
   }
   // One pass over the section: the value of each FileN, the first where a key stands twice.
   std::map<long long, std::string> byNumber;
-  if (count >= 0) {
+  if (count.value_or(0) >= 0) {
     for (auto& [key, value] : pls.entries("playlist")) {
       const long long n = fileKeyNumber(key);
-      if (n >= 0 && n <= count) byNumber.emplace(n, std::move(value));
+      if (n >= 0 && (!count || n <= *count)) byNumber.emplace(n, std::move(value));
     }
   }
   std::vector<std::string> paths;

@@ -8,6 +8,7 @@
 // playlist's folder. Entries are not trimmed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +20,17 @@ class IniFile;
 // The path of one entry of the playlist at `playlistPath`.
 std::string playlistEntryPath(std::string_view entry, std::string_view playlistPath);
 
-// Every non-empty line of an M3U or M3U8 file's bytes that is not a comment ("#..."), as a
-// path, in file order.
-std::vector<std::string> m3uEntryPaths(std::string_view bytes, std::string_view playlistPath);
+// Every non-empty line of an M3U or M3U8 file's bytes that is not a comment ("#...", also
+// after blanks or tabs), as a path, in file order.
+// `exists`, when given, tells whether a path names a file: a line that is not UTF-8 is read
+// as Windows-1252 text unless only its bytes as they stand name a file.
+std::vector<std::string> m3uEntryPaths(std::string_view bytes, std::string_view playlistPath,
+                                       const std::function<bool(const std::string&)>& exists = {});
 
-// The entries File0, File1, ... up to the number under NumberOfEntries (0 when missing or
-// not a number) of section "playlist", as paths, in key-number order; empty values are
-// left out. Only the keys that exist are looked at, so a huge count costs nothing.
+// The entries File0, File1, ... of section "playlist" up to the number under
+// NumberOfEntries (0 when it is not a number; every FileN key when it is missing), as
+// paths, in key-number order; empty values are left out. Only the keys that exist are
+// looked at, so a huge count costs nothing.
 std::vector<std::string> plsEntryPaths(const IniFile& pls, std::string_view playlistPath);
 
 // The title a web page's bytes give its file name: the first line that, without its

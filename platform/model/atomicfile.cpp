@@ -1,6 +1,7 @@
 #include "platform/model/atomicfile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -30,13 +31,28 @@ std::optional<pid_t> tempFileOwner(std::string_view rest) {
   return pid;
 }
 
-// The temporary files of the target `name` carry this prefix.
-std::string tempPrefix(std::string_view name, std::string_view tag) {
+// Room after the prefix of a temporary name: "PID-RANDOM", at most 10 + 1 + 8 bytes.
+constexpr std::size_t kTempTailBytes = 19;
+
+// The temporary files of the target `name` carry this prefix. A name so long that the
+// temporary name would pass the file system's limit is cut (never inside a UTF-8
+// sequence); the process id and the random number keep the temporary names apart.
+std::string tempPrefix(std::string_view folder, std::string_view name, std::string_view tag) {
+  const std::string where = folder.empty() ? std::string(".") : std::string(folder);
+  errno = 0;
+  const long limit = ::pathconf(where.c_str(), _PC_NAME_MAX);
+  const std::size_t most = limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
+  const std::size_t fixed = 2 + tag.size() + 1 + kTempTailBytes;  // ".", ".", tag, "-", tail
+  if (fixed + name.size() > most) {
+    std::size_t keep = most > fixed ? most - fixed : 0;
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    name = name.substr(0, keep);
+  }
   return "." + std::string(name) + "." + std::string(tag) + "-";
 }
 
 void removeStale(const std::string& folder, std::string_view name, std::string_view tag) {
-  const std::string prefix = tempPrefix(name, tag);
+  const std::string prefix = tempPrefix(folder, name, tag);
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return;
   DIR* dir = ::fdopendir(dirFd);
@@ -141,7 +157,7 @@ bool AtomicFile::open(const std::string& path) {
   std::random_device rng;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temp =
-        folder + tempPrefix(name, options_.tag) + std::to_string(::getpid()) + "-" + std::to_string(rng() & 0xFFFFFFu);
+        folder + tempPrefix(folder, name, options_.tag) + std::to_string(::getpid()) + "-" + std::to_string(rng() & 0xFFFFFFu);
     fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (fd_ >= 0) {
       temp_ = temp;

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <cerrno>
 #include <exception>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +21,17 @@ namespace {
 QString fromBytes(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QString fileName(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+
+// A word that comes back from a QString as the same bytes. A file name that is not UTF-8
+// does not ("caf\xe9" becomes "caf\uFFFD"), and the tool would be given another name.
+bool passesAsText(const std::string& s) { return QFile::encodeName(fileName(s)).toStdString() == s; }
+
+// The words of a command as the bytes the system is to be given, for a start that goes
+// around QProcess's own text arguments.
+struct RawCommand {
+  std::vector<std::string> words;
+  std::vector<char*> argv;  // into `words`, ended by a null pointer
+};
 
 // Decoders print their progress thousands of times a track, a few bytes each time. Waking
 // for every print costs the program more than a tenth of the decoder's own time, so after a
@@ -81,9 +94,27 @@ bool ToolRunner::run(const ToolCommand& command, OnTerminate onTerminate, OnOutp
   const int writeEnd = pipeEnds[1];
   auto* process = new QProcess(this);
   process->setProcessChannelMode(QProcess::ForwardedChannels);
-  process->setChildProcessModifier([writeEnd] {
+  // Words that would not pass through QProcess unchanged are given to the system as they
+  // are: the child starts the tool itself, and never with other words than these.
+  std::shared_ptr<RawCommand> raw;
+  bool allText = passesAsText(path);
+  for (std::size_t i = 1; i < command.words.size(); ++i) allText = allText && passesAsText(command.words[i]);
+  if (!allText) {
+    raw = std::make_shared<RawCommand>();
+    raw->words = command.words;
+    raw->words.front() = path;
+    for (std::string& word : raw->words) raw->argv.push_back(word.data());
+    raw->argv.push_back(nullptr);
+  }
+  process->setChildProcessModifier([writeEnd, raw] {
     ::dup2(writeEnd, STDOUT_FILENO);
     ::dup2(writeEnd, STDERR_FILENO);
+    if (!raw) return;
+    if (raw->words.front().find('/') != std::string::npos)
+      ::execv(raw->argv.front(), raw->argv.data());
+    else
+      ::execvp(raw->argv.front(), raw->argv.data());
+    ::_exit(127);
   });
   process->setProgram(fileName(path));
   process->setArguments(arguments);

@@ -34,8 +34,9 @@ void addDevice(Builder& b, const std::string& writerId, const char* driver) {
   b.add({"--device"}).add(writerId).add({"--driver", driver});
 }
 
-void addTail(Builder& b, const std::string& speed) {
-  b.add({"--overburn", "--speed"}).add(speed).add({"-n", "--buffers", "256"});
+void addTail(Builder& b, const std::string& speed, bool overburn = true) {
+  if (overburn) b.add({"--overburn"});
+  b.add({"--speed"}).add(speed).add({"-n", "--buffers", "256"});
 }
 
 }  // namespace
@@ -47,7 +48,10 @@ ToolCommand cdrdaoWriteCommand(const CdrdaoWriteOptions& options) {
   if (options.eject) b.add({"--eject"});
   if (!options.closeCd) b.add({"--multi"});
   b.add({"--reload"});
-  addTail(b, options.speed);
+  // Without --overburn cdrdao refuses a TOC longer than the blank disc before it writes
+  // anything; with it, the write runs on and fails near the end, the disc lost. The list
+  // is measured against the disc before the burn, so the option is never needed.
+  addTail(b, options.speed, false);
   b.addQuoted(options.tocPath);
   return b.take();
 }

@@ -21,7 +21,8 @@ struct CdrdaoWriteOptions {
 };
 
 // cdrdao write -v 2 --device ID --driver generic-mmc:0x10 [--eject ][--multi ]--reload
-// --overburn --speed S -n --buffers 256 "TOC"
+// --speed S -n --buffers 256 "TOC" (never --overburn: a list longer than the disc is
+// refused by cdrdao before it writes)
 ToolCommand cdrdaoWriteCommand(const CdrdaoWriteOptions& options);
 
 // cdrdao disk-info -v 0 --device ID --driver generic-mmc:0x10 --reload --overburn --speed S

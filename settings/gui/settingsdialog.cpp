@@ -111,7 +111,14 @@ SettingsDialog::SettingsDialog(const StringTable& texts, SettingsModel& settings
 
   okButton_ = named(new QPushButton(this), "okButton");
   okButton_->setDefault(true);
-  connect(okButton_, &QPushButton::clicked, this, &QDialog::close);
+  connect(okButton_, &QPushButton::clicked, this, [this] {
+    // The writer the list shows is the chosen one, also when the user left it as it was
+    // (at the first start nothing is chosen yet, and the list shows its first writer).
+    const int shown = writerBox_->currentIndex();
+    if (shown >= 0 && shown < static_cast<int>(writers_.size()))
+      settings_.set(&Settings::writer, writers_[static_cast<std::size_t>(shown)].id);
+    close();
+  });
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

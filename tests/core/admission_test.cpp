@@ -366,7 +366,8 @@ TEST_F(AdmissionTest, HeaderLengthsBeyondTheFileAreCutOrRefused) {
 }
 
 // A header the reader understood, followed by a part it could not read: the list refuses
-// the file as damaged, a cue sheet still takes its length.
+// the file (as damaged, or as too short when the file ends before that part), a cue sheet
+// still takes its length.
 TEST_F(AdmissionTest, PartialReadsAreRefusedButMeasuredForCueSheets) {
   // A constant-bit-rate MP3 shorter than the block its reader looks at last.
   const std::string mp3 =
@@ -378,7 +379,7 @@ TEST_F(AdmissionTest, PartialReadsAreRefusedButMeasuredForCueSheets) {
                                                  std::string(16, '\0'));
   intake.drop({mp3, flac});
   EXPECT_EQ(disc.trackCount(), 0);
-  EXPECT_EQ(skipped, (std::vector<SkippedFile>{{flac, SkipReason::DamagedHeader}, {mp3, SkipReason::DamagedHeader}}));
+  EXPECT_EQ(skipped, (std::vector<SkippedFile>{{flac, SkipReason::DamagedHeader}, {mp3, SkipReason::TooShort}}));
   EXPECT_EQ(intake.lengthOfFile(mp3, ".mp3"), 0);  // 0.19 s
   EXPECT_EQ(intake.lengthOfFile(flac, ".flac"), 2);
 }

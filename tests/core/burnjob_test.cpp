@@ -3,6 +3,7 @@
 // the list changed.
 #include "burn/core/burnjob.h"
 #include "app/core/burnsettings.h"
+#include "burn/core/sourcelength.h"
 
 #include <gtest/gtest.h>
 
@@ -338,6 +339,25 @@ TEST_F(BurnJobTest, ADecoderThatFailsStopsTheChainAndSaysWhy) {
   }
 }
 
+TEST_F(BurnJobTest, ASourceReplacedByAPipeIsNotGivenToItsDecoder) {
+  // The file was there when it was added; by the time its decoder would start it is a
+  // named pipe, which a decoder would wait on for ever.
+  const std::string first = home.file("a.flac");
+  const std::string second = home.file("b.flac");
+  fs::copy_file(source("tone.flac"), first);
+  fs::copy_file(source("tone.flac"), second);
+  intake.drop({first, second});
+  ASSERT_EQ(disc.trackCount(), 2);
+  writeScript(home.file("swapdec"), "[ \"$1\" = \"" + first + "\" ] && { rm -f \"" + second + "\"; mkfifo \"" +
+                                        second + "\"; }\nexec flac -s -d -f -o \"$2\" \"$1\"\n");
+  settings.decoders[Decoder::Flac] = "swapdec %s %d";
+  const Record r = burn();
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_EQ(r.failures[0], "Decoding failed: track 2 (\"" + second +
+                               "\"): the source is missing or is no longer a regular file.");
+  EXPECT_EQ(fs::status(second).type(), fs::file_type::fifo);
+}
+
 TEST_F(BurnJobTest, AJobFolderThatCannotBeMadeIsReported) {
   test::writeFile(home.file("blocker"), "x");
   settings.jobDirectory = home.file("blocker") + "/scorch_temp/";
@@ -361,18 +381,35 @@ TEST_F(BurnJobTest, AWavThatIsNotCdAudioIsConvertedInTheJobFolderAndLeftAlone) {
 }
 
 TEST_F(BurnJobTest, FormatsWithoutADebianDecoderRunTheirTemplates) {
-  // Stand-ins named as the default templates name the real programs; each writes a tone.
+  // Stand-ins named as the default templates name the real programs; each writes a tone
+  // as long as its source's header says (the decoded length is checked against it).
+  const std::string ape = test::fixture("admission/tagged.ape");
+  const std::string ofr = test::fixture("admission/tagged.ofr");
+  const auto toneOf = [&](const std::string& path, const std::string& ext) {
+    const std::optional<std::uint64_t> samples = sourceLength(path, ext).cdSamples;
+    EXPECT_TRUE(samples.has_value()) << path;
+    const std::string tone = home.file("tone" + ext + ".wav");
+    EXPECT_EQ(test::run({"sox", "-D", "-r", "44100", "-c", "2", "-n", "-b", "16", tone, "synth",
+                         std::to_string(samples.value_or(44100)) + "s", "sine", "440"}),
+              0);
+    return tone;
+  };
+  const std::string apeTone = toneOf(ape, ".ape");
+  const std::string ofrTone = toneOf(ofr, ".ofr");
   const std::string tone = source("tone.wav");
-  writeScript(home.file("mac"), "[ \"$3\" = -d ] || exit 9\ncp \"" + tone + "\" \"$2\"\n");
-  writeScript(home.file("ofr"), "[ \"$1\" = --decode ] && [ \"$3\" = --output ] || exit 9\ncp \"" + tone + "\" \"$4\"\n");
+  writeScript(home.file("mac"), "[ \"$3\" = -d ] || exit 9\ncp \"" + apeTone + "\" \"$2\"\n");
+  writeScript(home.file("ofr"), "[ \"$1\" = --decode ] && [ \"$3\" = --output ] || exit 9\ncp \"" + ofrTone + "\" \"$4\"\n");
   writeScript(home.file("shorten"), "[ \"$1\" = -x ] || exit 9\ncp \"" + tone + "\" \"$3\"\n");
   const std::string shn = home.file("song.shn");
   test::writeFile(shn, "ajkg");
-  intake.drop({test::fixture("admission/tagged.ape"), test::fixture("admission/tagged.ofr"), shn});
+  intake.drop({ape, ofr, shn});
   ASSERT_EQ(disc.trackCount(), 3);
   const Record r = burn();
   ASSERT_TRUE(r.failures.empty()) << r.failures.front();
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(audioOf(track(i).wavFile), audioOf(tone)) << i;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string& type = track(i).fileType;
+    EXPECT_EQ(audioOf(track(i).wavFile), audioOf(type == ".ape" ? apeTone : type == ".ofr" ? ofrTone : tone)) << type;
+  }
 }
 
 // --- Decoders side by side ---
@@ -450,7 +487,9 @@ TEST_F(BurnJobTest, AFailingTrackStopsTheStageOnceTheOthersHaveEnded) {
   QCoreApplication::processEvents();
   ASSERT_EQ(watch.failures.size(), 1u);
   EXPECT_EQ(watch.failures[0], "Decoding failed: track 3 (\"" + list[2] +
-                                   "\"): the decoder ended with exit code 4.\nIts last words:\nbad block");
+                                   "\"): the decoder ended with exit code 4.\nIts last words:\nbad block\n"
+                                   "Decoder command: faildec \"" + list[2] + "\" \"" + settings.jobDirectory +
+                                   "03_3.wav\"");
   EXPECT_FALSE(watch.busyAtFailure);
   EXPECT_FALSE(job.isBusy());
   // Tracks 1 and 2 are done; 4, which ran beside them, is decoded again next time; 5 never started.

@@ -68,6 +68,9 @@ TEST(PlaylistPaths, M3uLines) {
   // One Windows-1252 line does not turn the UTF-8 names of the other lines into other names.
   EXPECT_EQ(m3uEntryPaths("caf\xC3\xA9.mp3\nd \xE9t\xE9.mp3\n\xC5\xA1.mp3\n", "/l/x.m3u"),
             (std::vector<std::string>{"/l/caf\xC3\xA9.mp3", "/l/d \xC3\xA9t\xC3\xA9.mp3", "/l/\xC5\xA1.mp3"}));
+  // Comment lines may be indented by blanks or tabs; a "#" inside a name is part of it.
+  EXPECT_EQ(m3uEntryPaths("#EXTM3U\n\t#EXTINF:12,Artist - Song\na.mp3\n  # a note\n \t#EXTINF:1,x\nb#1.mp3\n", "/l/x.m3u"),
+            (std::vector<std::string>{"/l/a.mp3", "/l/b#1.mp3"}));
   EXPECT_TRUE(m3uEntryPaths("", "/l/x.m3u").empty());
   EXPECT_TRUE(m3uEntryPaths("\n\r\n\r", "/l/x.m3u").empty());
 }
@@ -80,7 +83,9 @@ TEST(PlaylistPaths, PlsKeys) {
   } cases[] = {
       {"count of two", "[playlist]\nFile1=a.wav\nFile2=b.wav\nFile3=c.wav\nNumberOfEntries=2\n", {"/l/a.wav", "/l/b.wav"}},
       {"File0 is read", "[playlist]\nNumberOfEntries=1\nFile0=zero.wav\nFile1=one.wav\n", {"/l/zero.wav", "/l/one.wav"}},
-      {"no count: only File0", "[playlist]\nFile0=zero.wav\nFile1=one.wav\n", {"/l/zero.wav"}},
+      // Station lists often leave the count out: then every FileN key counts, in number order.
+      {"no count: every FileN", "[playlist]\nFile2=two.wav\nFile0=zero.wav\nFile1=one.wav\nFile9=nine.wav\n",
+       {"/l/zero.wav", "/l/one.wav", "/l/two.wav", "/l/nine.wav"}},
       {"negative count", "[playlist]\nNumberOfEntries=-1\nFile0=zero.wav\n", {}},
       {"count not a number", "[playlist]\nNumberOfEntries=two\nFile0=z.wav\nFile1=o.wav\n", {"/l/z.wav"}},
       {"key order does not matter", "[PlayList]\nfile2=b.wav\nFILE1=a.wav\nnumberofentries=5\n", {"/l/a.wav", "/l/b.wav"}},
@@ -137,6 +142,64 @@ class PlaylistImportTest : public ::testing::Test, public test::IntakeHarness {
 
   test::ScratchDir dir;
 };
+
+// A playlist that names no file at all says so, in the skipped-files report.
+TEST_F(PlaylistImportTest, PlaylistsThatNameNoFileSaySo) {
+  wav("a.wav");
+  const std::string lists[] = {file("comments.m3u", "#EXTM3U\n\t#EXTINF:1,x\n"), file("empty.pls", "[playlist]\n"),
+                               file("stations.pls", "[playlist]\nTitle1=Radio\nNumberOfEntries=0\n"),
+                               file("empty.xspf", "<?xml version=\"1.0\"?>\n<playlist><trackList/></playlist>\n"),
+                               file("fine.m3u", "\t#EXTINF:1,a\na.wav\n")};
+  intake.drop(std::vector<std::string>(std::begin(lists), std::end(lists)));
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(sources(), (std::vector<std::string>{dir.file("a.wav")}));
+  // In the drop's order, by name.
+  EXPECT_EQ(skipped, (std::vector<SkippedFile>{{lists[0], SkipReason::EmptyPlaylist},
+                                               {lists[1], SkipReason::EmptyPlaylist},
+                                               {lists[3], SkipReason::EmptyPlaylist},
+                                               {lists[2], SkipReason::EmptyPlaylist}}));
+  EXPECT_NE(skippedFilesMessage(skipped, strings).find(lists[1] + ": lists no files"), std::string::npos);
+}
+
+// A station list without NumberOfEntries adds its FileN entries in number order.
+TEST_F(PlaylistImportTest, PlsWithoutACountAddsEveryEntry) {
+  wav("a.wav");
+  wav("b.wav");
+  wav("c.wav");
+  intake.drop({file("station.pls", "[playlist]\nFile1=a.wav\nTitle1=A\nFile3=c.wav\nFile2=b.wav\nVersion=2\n")});
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_TRUE(skipped.empty());
+  EXPECT_EQ(sources(), (std::vector<std::string>{dir.file("a.wav"), dir.file("b.wav"), dir.file("c.wav")}));
+}
+
+// xml:base on the playlist, the track list, a track or the location itself sets what
+// relative locations are taken against; each is resolved against the one around it.
+TEST_F(PlaylistImportTest, XspfLocationsFollowXmlBase) {
+  wav("music/a.wav");
+  wav("music/disc 2/b.wav");
+  wav("other/c.wav");
+  wav("d.wav");
+  wav("lists/e.wav");
+  const std::string folderUri = "file://" + dir.path() + "/";
+  const std::string text =
+      "<?xml version=\"1.0\"?>\n"
+      "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\" xml:base=\"" + folderUri + "music/\">\n"
+      "<trackList>\n"
+      "  <track><location>a.wav</location></track>\n"
+      "  <track xml:base=\"disc%202/\"><location>b.wav</location></track>\n"
+      "  <track><location xml:base=\"../other/\">c.wav</location></track>\n"
+      "  <track><location>" + folderUri + "d.wav</location></track>\n"
+      "</trackList>\n"
+      "</playlist>\n";
+  const std::string relative =
+      "<?xml version=\"1.0\"?>\n<playlist xmlns=\"http://xspf.org/ns/0/\"><trackList xml:base=\"lists/\">"
+      "<track><location>e.wav</location></track></trackList></playlist>\n";
+  intake.drop({file("1.xspf", text), file("2.xspf", relative)});
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_TRUE(skipped.empty());
+  EXPECT_EQ(sources(), (std::vector<std::string>{dir.file("music/a.wav"), dir.file("music/disc 2/b.wav"),
+                                                 dir.file("other/c.wav"), dir.file("d.wav"), dir.file("lists/e.wav")}));
+}
 
 TEST_F(PlaylistImportTest, M3uFixtureAddsItsFilesInListOrder) {
   intake.drop({listFixture("mix.m3u")});

@@ -72,5 +72,68 @@ TEST_F(PreflightTest, EightyMinutesFit) {
   EXPECT_TRUE(longerThanCd(disc));
 }
 
+
+TEST_F(PreflightTest, ReplayGainsCopiesCountForTheLargestFilesGainedAtOnce) {
+  disc.append(trackOf("/m/a.flac", 100));
+  disc.append(trackOf("/m/b.flac", 300));
+  disc.append(trackOf("/m/c.flac", 200));
+  EXPECT_EQ(bytesForReplayGain(disc, settings, 2), 0u) << "no ReplayGain, no copy";
+  settings.gainMode = GainMode::Track;
+  const auto bytes = [](int seconds) { return 44 + (static_cast<std::uint64_t>(seconds) + 1) * kCdAudioBytesPerSecond; };
+  EXPECT_EQ(bytesForReplayGain(disc, settings, 1), bytes(300));
+  EXPECT_EQ(bytesForReplayGain(disc, settings, 2), bytes(300) + bytes(200));
+  EXPECT_EQ(bytesForReplayGain(disc, settings, 8), bytes(300) + bytes(200) + bytes(100));
+}
+
+// The length checks, by the list's length and what is known of the blank disc.
+TEST_F(PreflightTest, TheLengthAgainstTheDisc) {
+  settings.writerId = "/dev/sr0";
+  struct Case {
+    int seconds;
+    std::optional<std::uint64_t> capacity;
+    const char* refusal;  // the start of the refusal, or "" for none
+    bool asked;
+  };
+  const std::uint64_t eightyMinutes = 359849;
+  const std::uint64_t ninetyMinutes = 404849;
+  const Case cases[] = {
+      {4800, std::nullopt, "", false},                  // 80 minutes fit any CD-R of 80
+      {84 * 60, std::nullopt, "", true},                // unknown disc: the user is asked
+      {84 * 60, eightyMinutes, "The list is longer than the disc in the writer holds (list / disc): 84:00:00 / 79:57:74", false},
+      {84 * 60, ninetyMinutes, "", false},              // a 90-minute disc holds it: nothing to ask
+      {101 * 60, std::nullopt, "The list is longer than any CD holds (at most 99:59): 101:00:00", false},
+      {101 * 60, ninetyMinutes, "The list is longer than any CD holds", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seconds) + " s");
+    clear();
+    disc.append(trackOf("/m/a.flac", c.seconds));
+    const BurnCheck check = checkBurn(disc, settings, strings, c.capacity);
+    if (*c.refusal) {
+      ASSERT_EQ(check.refusals.size(), 1u);
+      EXPECT_EQ(check.refusals[0].rfind(c.refusal, 0), 0u) << check.refusals[0];
+    } else {
+      EXPECT_TRUE(check.refusals.empty()) << check.refusals.front();
+    }
+    EXPECT_EQ(!check.question.empty(), c.asked) << check.question;
+  }
+}
+
+TEST_F(PreflightTest, TrackCountShortTracksAndTheWriterAreCheckedTogether) {
+  for (int i = 0; i < 99; ++i) disc.append(trackOf("/m/a.flac", 10));
+  EXPECT_TRUE(checkBurn(disc, settings, strings, std::nullopt).refusals.size() == 1) << "no writer chosen";
+  settings.writerId = "/dev/sr0";
+  EXPECT_TRUE(checkBurn(disc, settings, strings, std::nullopt).refusals.empty());
+  disc.append(trackOf("/m/b.flac", 3));
+  const BurnCheck check = checkBurn(disc, settings, strings, std::nullopt);
+  ASSERT_EQ(check.refusals.size(), 2u);
+  EXPECT_EQ(check.refusals[0], "A CD holds at most 99 tracks; the list has 100.");
+  EXPECT_EQ(check.refusals[1], "Tracks shorter than 4 seconds cannot be written:\n100 00:03:00 \"/m/b.flac\"");
+  // The TOC file alone needs no writer.
+  settings.writerId.clear();
+  settings.writeDisc = false;
+  EXPECT_EQ(checkBurn(disc, settings, strings, std::nullopt).refusals.size(), 2u);
+}
+
 }  // namespace
 }  // namespace scorch

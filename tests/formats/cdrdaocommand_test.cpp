@@ -16,16 +16,16 @@ TEST(CdrdaoCommand, WriteLinesForEveryOptionSet) {
     const char* display;
   } cases[] = {
       {false, true, true,
-       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --reload --overburn --speed 16 -n --buffers 256 "
+       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --reload --speed 16 -n --buffers 256 "
        "\"/home/u/scorch/scorch.toc\""},
       {true, true, true,
-       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --eject --reload --overburn --speed 16 -n "
+       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --eject --reload --speed 16 -n "
        "--buffers 256 \"/home/u/scorch/scorch.toc\""},
       {false, false, true,
-       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --multi --reload --overburn --speed 16 -n "
+       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x10 --multi --reload --speed 16 -n "
        "--buffers 256 \"/home/u/scorch/scorch.toc\""},
       {true, false, false,
-       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x00200000 --eject --multi --reload --overburn "
+       "cdrdao write -v 2 --device /dev/sr0 --driver generic-mmc:0x00200000 --eject --multi --reload "
        "--speed 16 -n --buffers 256 \"/home/u/scorch/scorch.toc\""},
   };
   for (const auto& c : cases) {
@@ -50,7 +50,7 @@ TEST(CdrdaoCommand, TheTocPathIsOneWordWhateverItHolds) {
   options.tocPath = "/home/u/my \"cd\" folder/scorch.toc";
   const ToolCommand command = cdrdaoWriteCommand(options);
   EXPECT_EQ(command.words.back(), options.tocPath);
-  EXPECT_EQ(command.words.size(), 16u);
+  EXPECT_EQ(command.words.size(), 15u);
   const std::string quoted = "\"" + options.tocPath + "\"";
   EXPECT_EQ(command.displayText.substr(command.displayText.size() - quoted.size()), quoted);
 }

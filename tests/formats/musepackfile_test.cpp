@@ -115,13 +115,20 @@ TEST(MpegPlus, Version7Header) {
   EXPECT_EQ(v71.sampleRate, 48000);
 }
 
-TEST(MpegPlus, SampleRateIndexInEveryVersion) {
+// Version 7 names its rate in byte 10; versions 4 to 6 are always 44.1 kHz, byte 10 is
+// already audio there.
+TEST(MpegPlus, SampleRateIndexFromVersion7On) {
   const std::int32_t rates[] = {44100, 48000, 37800, 32000};
   for (std::uint8_t i = 0; i < 4; ++i) {
     EXPECT_EQ(loaded(sv7Header(10, i, false)).sampleRate, rates[i]) << int(i);
-    std::string old = oldHeader(11, 0, 10, false);
-    old[10] = static_cast<char>(i);
-    EXPECT_EQ(loaded(old).sampleRate, rates[i]) << int(i);
+    for (const unsigned code : {3u, 7u, 11u}) {
+      // Version 4 (code 3) keeps its frame count in the top half of d1.
+      std::string old = oldHeader(code, 0, code == 3 ? 10u << 16 : 10u, false);
+      old[10] = static_cast<char>(i);
+      const MusepackFile mpc = loaded(old);
+      EXPECT_EQ(mpc.sampleRate, 44100) << int(i) << " " << code;
+      EXPECT_DOUBLE_EQ(mpc.lengthSeconds(), 10.0 * 1152 / 44100) << code;
+    }
   }
 }
 

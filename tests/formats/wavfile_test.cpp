@@ -40,12 +40,27 @@ TEST(WavFile, CanonicalStereoHeader) {
   EXPECT_EQ(wav.channelModeText(), "Stereo");
 }
 
-TEST(WavFile, MonoCountsFramesAsFourBytes) {
-  const WavFile wav = loaded(wavHeader(1, 44100, 16, 1764000) + std::string(1764000, '\0'));
-  EXPECT_TRUE(wav.isValid());
-  EXPECT_EQ(wav.channelModeText(), "Mono");
-  EXPECT_EQ(wav.sampleFrameCount, 441000u);
-  EXPECT_DOUBLE_EQ(wav.lengthSeconds(), 10.0);  // half the true playing time
+// Frames are as long as the header's block align says: 2 bytes of 16-bit mono, 2 of
+// 8-bit stereo, 6 of 24-bit stereo.
+TEST(WavFile, FramesAreCountedInTheBlockAlign) {
+  const struct {
+    std::uint16_t channels;
+    std::uint16_t bits;
+    std::uint32_t frames;
+  } cases[] = {{1, 16, 441000}, {2, 8, 441000}, {2, 24, 441000}, {2, 16, 441000}};
+  for (const auto& c : cases) {
+    const std::uint32_t bytes = c.frames * c.channels * c.bits / 8;
+    const WavFile wav = loaded(wavHeader(c.channels, 44100, c.bits, bytes) + std::string(bytes, '\0'));
+    EXPECT_TRUE(wav.isValid());
+    EXPECT_EQ(wav.sampleFrameCount, c.frames) << c.channels << " " << c.bits;
+    EXPECT_DOUBLE_EQ(wav.lengthSeconds(), 10.0) << c.channels << " " << c.bits;
+  }
+  // Without a block align the bytes per second give the length.
+  std::string noAlign = wavHeader(2, 44100, 16, 176400) + std::string(176400, '\0');
+  noAlign[32] = noAlign[33] = '\0';
+  const WavFile wav = loaded(noAlign);
+  EXPECT_EQ(wav.sampleFrameCount, 0u);
+  EXPECT_DOUBLE_EQ(wav.lengthSeconds(), 1.0);
 }
 
 TEST(WavFile, HeaderTestFailuresLoadButAreNotValid) {

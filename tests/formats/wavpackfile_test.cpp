@@ -257,9 +257,11 @@ TEST(WavPackFile, BlockMetadata) {
 
 TEST(WavPackFile, FortyBitSampleCount) {
   Block b;
+  // WavPack stores a 40-bit count as low + high x (2^32 - 1), keeping the low word clear
+  // of all ones (which means "unknown").
   b.totalHigh = 1;
   b.total = 0x10;
-  EXPECT_EQ(loaded(wvFile(b)).sampleCount, 0x100000010ull);
+  EXPECT_EQ(loaded(wvFile(b)).sampleCount, 0x10000000Full);
   b.version = 0x407;  // before version 5 those bytes mean nothing
   EXPECT_EQ(loaded(wvFile(b)).sampleCount, 0x10u);
 }
@@ -276,7 +278,8 @@ TEST(WavPackFile, BlocksThatGiveNoLength) {
     return b;
   };
   const Case cases[] = {
-      {"unknown length", with([](Block& b) { b.total = 0xFFFFFFFFu; }), true},
+      // The last block is looked for where the audio ends; here filler follows it.
+      {"unknown length, no block ending the audio", with([](Block& b) { b.total = 0xFFFFFFFFu; }), true},
       {"cut out of a longer stream", with([](Block& b) { b.index = 4096; }), true},
       {"DSD audio", with([](Block& b) { b.flags |= 0x80000000u; }), true},
       {"no samples at all", with([](Block& b) { b.total = 0; }), true},
@@ -295,6 +298,56 @@ TEST(WavPackFile, BlocksThatGiveNoLength) {
   tiny[4] = 23;
   tiny[5] = 0;
   EXPECT_FALSE(loaded(tiny + std::string(200, '\0')).isValid());
+}
+
+// Written to a pipe, every block says "unknown" (0xFFFFFFFF) for the total; the last block,
+// which ends where the audio does (before an APE tag and an ID3v1 tag), gives the length.
+TEST(WavPackFile, UnknownLengthFromTheLastBlock) {
+  Block first;
+  first.total = 0xFFFFFFFFu;
+  std::string stream = block(first);
+  for (std::uint32_t i = 1; i < 5; ++i) {
+    Block next = first;
+    next.index = i * first.samples;
+    // A block holding "wvpk" in its audio must not pass for a header.
+    next.metadata = bitstream() + "wvpk" + std::string(40, '\x11');
+    next.metadata.resize((next.metadata.size() + 1) / 2 * 2);
+    if (i == 4) next.samples = 1000;
+    stream += block(next);
+  }
+  const std::uint64_t expected = 4 * 22050 + 1000;
+  std::string id3v1 = "TAG" + std::string(125, ' ');
+  std::string apeItems;
+  le32(apeItems, 1);
+  le32(apeItems, 0);
+  apeItems += std::string("Year") + '\0' + "2";
+  std::string apeFooter = "APETAGEX";
+  le32(apeFooter, 2000);
+  le32(apeFooter, static_cast<std::uint32_t>(apeItems.size() + 32));
+  le32(apeFooter, 1);
+  le32(apeFooter, 0);
+  apeFooter += std::string(8, '\0');
+  std::string apeHeader = apeFooter;
+  apeHeader[23] = '\xA0';  // a header, of a tag that has one
+  apeFooter[23] = '\x80';
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"no tags", stream},
+      {"ID3v1", stream + id3v1},
+      {"APE tag with a header, ID3v1", stream + apeHeader + apeItems + apeFooter + id3v1},
+  };
+  for (const auto& c : cases) {
+    const WavPackFile wv = loaded(c.bytes);
+    ASSERT_TRUE(wv.isValid()) << c.what;
+    EXPECT_EQ(wv.sampleCount, expected) << c.what;
+    EXPECT_DOUBLE_EQ(wv.lengthSeconds(), expected / 44100.0) << c.what;
+  }
+  // The first block's own count is used when it is known.
+  Block known = first;
+  known.total = 441000;
+  EXPECT_EQ(loaded(block(known) + stream.substr(block(first).size())).sampleCount, 441000u);
 }
 
 TEST(WavPackFile, BlocksWithoutAudioArePassedOver) {

@@ -62,5 +62,30 @@ TEST(DiscInfoLines, WhatTheReportShows) {
   EXPECT_EQ(classifyDiscInfoLine(" "), DiscInfoLine::Shown);  // as cdrdao printed it
 }
 
+
+// The room on the disc, from disk-info's report as cdrdao 1.2.4 prints it.
+TEST(DiscInfoLines, TheRoomOnTheDisc) {
+  const auto roomOf = [](std::initializer_list<const char*> lines) {
+    DiscRoom room;
+    for (const char* line : lines) readDiscRoomLine(line, room);
+    return room.writableBlocks();
+  };
+  // A blank 80-minute CD-R: all of it.
+  EXPECT_EQ(roomOf({"CD-RW                : no", "Total Capacity       : 79:59:74 (359849 blocks, 702/807 MB)",
+                    "CD-R empty           : yes", "Remaining Capacity   : 79:59:74 (359849 blocks, 702/807 MB)"}),
+            359849u);
+  // An appendable disc: what remains.
+  EXPECT_EQ(roomOf({"Total Capacity       : 79:59:74 (359849 blocks, 702/807 MB)", "CD-R empty           : no",
+                    "Remaining Capacity   : 40:00:00 (179850 blocks, 351/403 MB)"}),
+            179850u);
+  // An empty disc whose report has no remaining line; a closed one tells nothing usable.
+  EXPECT_EQ(roomOf({"Total Capacity       : 89:59:74 (404849 blocks, 790/908 MB)", "CD-R empty           : yes"}),
+            404849u);
+  EXPECT_EQ(roomOf({"Total Capacity       : 79:59:74 (359849 blocks, 702/807 MB)", "CD-R empty           : no"}),
+            std::nullopt);
+  EXPECT_EQ(roomOf({"Total Capacity       : n/a", "CD-R empty           : yes"}), std::nullopt);
+  EXPECT_EQ(roomOf({"Remaining Capacity   : 79:59:74 (blocks)"}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace scorch

@@ -131,6 +131,39 @@ class BurnGuiTest : public ::testing::Test {
 
 test::ScratchDir* BurnGuiTest::sources = nullptr;
 
+TEST_F(BurnGuiTest, AListNoDiscTakesIsRefusedBeforeAnythingStarts) {
+  // A three-second track, and a disc that cannot hold the rest: each is told in a message
+  // box, the window stays, and no decoder and no write ever starts.
+  const std::string shortTrack = home.file("short.wav");
+  ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", shortTrack, "synth", "3", "sine",
+                       "440"}),
+            0);
+  script("logflac", "echo \"$1\" >> \"" + home.file("decoded.log") + "\"\nexec flac -s -d -f -o \"$2\" \"$1\"\n");
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nTemp=" + home.file("temp") +
+                                               "/\nFlac=logflac %s %d\n");
+  start();
+  ASSERT_TRUE(dropFiles({sources->file("B.flac"), shortTrack}));
+  pressBurn();
+  EXPECT_TRUE(window().isVisible());
+  EXPECT_FALSE(progress().isVisible());
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_TRUE(Dialogs::shownMessages()[0].startsWith("Tracks shorter than 4 seconds cannot be written:\n02 00:03:00"))
+      << Dialogs::shownMessages()[0].toStdString();
+
+  program->core().deleteTracks({1});
+  qputenv("FAKE_CDRDAO_CAPACITY", "300");
+  pressBurn();
+  qunsetenv("FAKE_CDRDAO_CAPACITY");
+  ASSERT_EQ(Dialogs::shownMessages().size(), 2);
+  EXPECT_TRUE(Dialogs::shownMessages()[1].startsWith("The list is longer than the disc in the writer holds"))
+      << Dialogs::shownMessages()[1].toStdString();
+  EXPECT_FALSE(progress().isVisible());
+  EXPECT_FALSE(fs::exists(home.file("decoded.log")));
+  const auto calls = test::fakeCdrdaoCalls(cdrdaoLog());
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].front(), "disk-info");
+}
+
 TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   start();
   ASSERT_TRUE(dropFiles(mixedList()));

@@ -134,6 +134,17 @@ TEST_F(DriveGuiTest, FirstStartScansOnceAndTheChosenWriterIsKept) {
   EXPECT_FALSE(settings().isVisible());
 }
 
+TEST_F(DriveGuiTest, OkAtTheFirstStartKeepsTheWriterTheDialogShows) {
+  // Nothing chosen yet: the list shows its first writer, and OK takes it as the choice,
+  // so a burn never starts with an empty device.
+  qputenv("FAKE_CDRDAO_DEVICES", kTwoWriters);
+  start("");
+  ASSERT_TRUE(waitUntil([this] { return settings().isVisible(); }));
+  EXPECT_EQ(test::child<QComboBox>(settings(), "writerBox")->currentIndex(), 0);
+  QTest::mouseClick(test::child<QPushButton>(settings(), "okButton"), Qt::LeftButton);
+  EXPECT_EQ(program->core().settings().values().writer, "/dev/sr0");
+}
+
 TEST_F(DriveGuiTest, ClosingWithoutChoosingLeavesNoWriter) {
   start("");
   ASSERT_TRUE(waitUntil([this] { return settings().isVisible(); }));

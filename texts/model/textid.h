@@ -152,8 +152,26 @@ enum class TextId : int {
   CannotOpenNamedFile = 144,  // Cannot open file "%1".
   SlashInFileName = 145,  // A file name cannot hold the character "/".
   NoFilesForDisc = 146,  // None of the files given can be written to a disc.
-  NoWriterChosen = 147,  // No writer is chosen: choose one in the settings of the Scorch window first.
-  ListTooLong = 148,  // The list plays %1, longer than 80 minutes: it may not fit on the disc.
+  SkipDsdAudio = 147,  // DSD audio
+  SkipRf64 = 148,  // RF64 is not read
+  SkipTooShort = 149,  // too short to hold audio
+  SkipNoAudioTrack = 150,  // no audio track
+  SkipEmptyPlaylist = 151,  // lists no files
+  DecodedTooShort = 152,  // the decoded file is shorter than the source.
+  DecodedTooLong = 153,  // the decoded file is longer than the source.
+  ExpectedLength = 154,  // Expected:
+  DecodedLength = 155,  // Decoded:
+  DecoderCommandLabel = 156,  // Decoder command:
+  SourceNotRegular = 157,  // the source is missing or is no longer a regular file.
+  DecoderNotFound = 158,  // the decoder program was not found:
+  CheckDecoderSetting = 159,  // Check this decoder in Settings, Decoders:
+  NoWriterChosen = 160,  // No CD writer is chosen. Choose one in the settings.
+  TooManyTracks = 161,  // A CD holds at most 99 tracks; the list has
+  TracksTooShort = 162,  // Tracks shorter than 4 seconds cannot be written:
+  LongerThanDisc = 163,  // The list is longer than the disc in the writer holds (list / disc):
+  LongerThanAnyCd = 164,  // The list is longer than any CD holds (at most 99:59):
+  InvalidCatalog = 165,  // The catalog number is not 13 digits and is left out:
+  InvalidIsrc = 166,  // These ISRC codes are not of the form CCOOOYYSSSSS and are left out:
 };
 
 }  // namespace scorch

@@ -1,0 +1,70 @@
+#include "burn/core/sourcelength.h"
+
+#include "burn/model/cdaudio.h"
+#include "readers/formats.h"
+#include "readers/readerset.h"
+
+namespace scorch {
+
+namespace {
+
+bool countsExactly(AudioFormat format) {
+  switch (format) {
+    case AudioFormat::Flac:
+    case AudioFormat::MonkeysAudio:
+    case AudioFormat::OptimFrog:
+    case AudioFormat::Wav:
+    case AudioFormat::WavPack:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+SourceLength sourceLength(const std::string& path, const std::string& fileType) {
+  SourceLength length;
+  const FileType& type = fileTypeOf(fileType);
+  if (type.kind != FileKind::Audio || !type.format) return length;
+  const AudioFormatRow& row = audioFormatRow(*type.format);
+  if (row.fixedSeconds) return length;  // not examined
+  // The readers are large; one set is made for each question, which is asked once per track.
+  auto readers = std::make_unique<ReaderSet>();
+  const AudioInfo info = readAudioFile(row.read, *readers, path);
+  if (info.outcome != ReadOutcome::Read) return length;
+  const AudioProperties& p = info.properties;
+  if (p.samples && p.sampleRate > 0) {
+    length.cdSamples = p.sampleRate == kCdSampleRate ? *p.samples : cdFrameCount(*p.samples, p.sampleRate);
+    length.exact = countsExactly(*type.format);
+  } else if (p.seconds > 0) {
+    length.cdSamples = static_cast<std::uint64_t>(p.seconds * kCdSampleRate + 0.5);
+  }
+  return length;
+}
+
+std::uint64_t decodedLengthTolerance(const SourceLength& expected) {
+  if (expected.exact || !expected.cdSamples) return 0;
+  return kCdSampleRate + *expected.cdSamples / 200;
+}
+
+TrackFrames trackFrames(const Track& track) {
+  TrackFrames frames;
+  if (track.fromCueSheet() && track.length.count() > 0) {
+    const std::int64_t length = std::max<std::int64_t>(track.length.count(), 0);
+    const std::int64_t start = std::max<std::int64_t>(track.pregapLength.count(), 0);
+    frames.afterIndex1 = static_cast<std::uint64_t>(std::max<std::int64_t>(length - start, 0));
+    frames.total = static_cast<std::uint64_t>(length) +
+                   (track.pregap ? static_cast<std::uint64_t>(std::max<std::int64_t>(track.pregap->count(), 0)) : 0);
+    return frames;
+  }
+  const SourceLength source = sourceLength(track.sourceFile, track.fileType);
+  const std::uint64_t samples =
+      source.cdSamples ? *source.cdSamples : static_cast<std::uint64_t>(std::max(track.seconds, 0)) * kCdSampleRate;
+  // cdrdao fills a track's last frame up with silence.
+  frames.afterIndex1 = (samples + kSamplesPerCdFrame - 1) / kSamplesPerCdFrame;
+  frames.total = frames.afterIndex1;
+  return frames;
+}
+
+}  // namespace scorch
