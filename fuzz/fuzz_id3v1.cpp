@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   volatile std::size_t n = ok + tag.tagPresent + tag.tagVersion + tag.title.size() + tag.artist.size() +
                            tag.album.size() + tag.year.size() + tag.comment.size() + tag.trackNumber +
                            tag.genreIndex;
-  if (tag.genreIndex < scorch::id3v1GenreNames.size()) n = n + scorch::id3v1GenreNames[tag.genreIndex].size();
+  if (tag.genreIndex < scorch::kId3v1GenreNames.size()) n = n + scorch::kId3v1GenreNames[tag.genreIndex].size();
   (void)n;
   return 0;
 }

@@ -6,7 +6,7 @@
 
 namespace scorch {
 
-const std::array<std::string_view, 148> id3v1GenreNames = {
+const std::array<std::string_view, 148> kId3v1GenreNames = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop",
     "Jazz", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap",
     "Reggae", "Rock", "Techno", "Industrial", "Alternative", "Ska", "Death Metal", "Pranks",

@@ -12,7 +12,7 @@
 namespace scorch {
 
 // The 148 genre names of the extended ID3v1 genre list, indexed by genreIndex.
-extern const std::array<std::string_view, 148> id3v1GenreNames;
+extern const std::array<std::string_view, 148> kId3v1GenreNames;
 
 class Id3v1Tag final {
  public:

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "app/core/intake.h"
+#include "tests/support/cdimage.h"
 #include "tests/support/disctest.h"
 #include "burn/core/burnjob.h"
 #include "burn/model/tocfile.h"
@@ -49,10 +50,7 @@ class CueImportTest : public ::testing::Test, public test::IntakeHarness {
   // A CD image of 5 minutes 30 seconds, encoded once for all tests by flac.
   static void SetUpTestSuite() {
     shared = new test::ScratchDir;
-    const std::string wav = shared->file("cd.wav");
-    ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "trim", "0", "330"}), 0);
-    ASSERT_EQ(test::run({"flac", "--silent", "-o", shared->file("CD.flac"), wav}), 0);
-    fs::remove(wav);
+    test::makeCdImage(*shared);
   }
   static void TearDownTestSuite() {
     delete shared;

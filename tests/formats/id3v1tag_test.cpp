@@ -79,15 +79,15 @@ TEST(Id3v1, VersionAndTrackNumberFromTheCommentBytes) {
 TEST(Id3v1, GenreIndexAndNames) {
   EXPECT_EQ(loaded(kAudio + v1Tag({.genre = 17})).genreIndex, 17);
   EXPECT_EQ(loaded(kAudio + v1Tag({})).genreIndex, 255);
-  ASSERT_EQ(id3v1GenreNames.size(), 148u);
-  for (const auto name : id3v1GenreNames) EXPECT_FALSE(name.empty());
-  EXPECT_EQ(id3v1GenreNames[0], "Blues");
-  EXPECT_EQ(id3v1GenreNames[17], "Rock");
-  EXPECT_EQ(id3v1GenreNames[79], "Hard Rock");
-  EXPECT_EQ(id3v1GenreNames[80], "Folk");
-  EXPECT_EQ(id3v1GenreNames[92], "Progessive Rock");
-  EXPECT_EQ(id3v1GenreNames[144], "Trash Metal");
-  EXPECT_EQ(id3v1GenreNames[147], "Synthpop");
+  ASSERT_EQ(kId3v1GenreNames.size(), 148u);
+  for (const auto name : kId3v1GenreNames) EXPECT_FALSE(name.empty());
+  EXPECT_EQ(kId3v1GenreNames[0], "Blues");
+  EXPECT_EQ(kId3v1GenreNames[17], "Rock");
+  EXPECT_EQ(kId3v1GenreNames[79], "Hard Rock");
+  EXPECT_EQ(kId3v1GenreNames[80], "Folk");
+  EXPECT_EQ(kId3v1GenreNames[92], "Progessive Rock");
+  EXPECT_EQ(kId3v1GenreNames[144], "Trash Metal");
+  EXPECT_EQ(kId3v1GenreNames[147], "Synthpop");
 }
 
 TEST(Id3v1, TextsBecomeUtf8) {

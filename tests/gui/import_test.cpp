@@ -19,6 +19,7 @@
 #include "platform/gui/waitwindow.h"
 #include "platform/gui/dialogs.h"
 #include "tests/gui/guisupport.h"
+#include "tests/support/cdimage.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -42,10 +43,7 @@ class ImportGuiTest : public ::testing::Test {
   // A CD image of 5 minutes 30 seconds, encoded once for all tests by flac.
   static void SetUpTestSuite() {
     shared = new test::ScratchDir;
-    const std::string wav = shared->file("cd.wav");
-    ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "trim", "0", "330"}), 0);
-    ASSERT_EQ(test::run({"flac", "--silent", "-o", shared->file("CD.flac"), wav}), 0);
-    fs::remove(wav);
+    test::makeCdImage(*shared);
   }
   static void TearDownTestSuite() {
     delete shared;
