@@ -650,8 +650,9 @@ TEST_F(BurnJobCancelTest, ADecoderThatNeverEndsIsStoppedWithWhatItStartedAndItsF
   const Record r = cancelWhen([&](const Record&) { return fs::exists(home.file("decoder.pid")) && fs::exists(home.file("helper.pid")); });
   EXPECT_TRUE(r.wasCancelled);
   EXPECT_TRUE(r.failures.empty());
-  EXPECT_FALSE(processRuns(firstLine(home.file("decoder.pid"))));
-  EXPECT_FALSE(processRuns(firstLine(home.file("helper.pid"))));
+  // Killed at once; the system takes a moment to tell.
+  EXPECT_TRUE(test::runEventsUntil([&] { return !processRuns(firstLine(home.file("decoder.pid"))); }));
+  EXPECT_TRUE(test::runEventsUntil([&] { return !processRuns(firstLine(home.file("helper.pid"))); }));
   EXPECT_EQ(jobFiles(), std::vector<std::string>{});
   EXPECT_EQ(disc.decodePosition(), 0);
   // The second track was never started, and nothing was written.

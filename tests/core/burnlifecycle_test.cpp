@@ -219,7 +219,7 @@ TEST_F(BurnLifecycleTest, ASignalDuringTheDecodingCancelsAndLeavesNothing) {
     EXPECT_TRUE(waitFor([&] { return !processRuns(firstLine(files.file("decoder.pid"))); }, 5000));
     EXPECT_TRUE(waitFor([&] { return !processRuns(firstLine(files.file("helper.pid"))); }, 5000));
     EXPECT_EQ(filesUnderTemp(), std::vector<std::string>{}) << c.signal;
-    EXPECT_FALSE(fs::exists(home.file("cdrdao.log")));
+    for (const auto& call : test::fakeCdrdaoCalls(home.file("cdrdao.log"))) EXPECT_NE(call.front(), "write");
   }
 }
 

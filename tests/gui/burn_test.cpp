@@ -386,7 +386,10 @@ TEST_F(BurnGuiTest, SecondPressWritesAgainWithoutDecoding) {
   EXPECT_FALSE(memo().contains("Finished processing")) << memo().toStdString();
   EXPECT_TRUE(memo().contains("Starting write at speed 16..."));
 
-  const auto calls = test::fakeCdrdaoCalls(cdrdaoLog());
+  // The writes (disk-info measures the blank disc before each burn).
+  std::vector<std::vector<std::string>> calls;
+  for (const auto& call : test::fakeCdrdaoCalls(cdrdaoLog()))
+    if (!call.empty() && call.front() == "write") calls.push_back(call);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1], calls[0]);
   EXPECT_EQ(fs::last_write_time(tocPath()), tocTime);
@@ -438,7 +441,7 @@ TEST_F(BurnGuiTest, FailingDecoderStopsWithItsWords) {
   EXPECT_FALSE(memo().contains("Finished processing file #2."));
   EXPECT_TRUE(test::child<QPushButton>(progress(), "okButton")->isEnabled());
   EXPECT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), "Failed!");
-  EXPECT_TRUE(test::fakeCdrdaoCalls(cdrdaoLog()).empty());
+  for (const auto& call : test::fakeCdrdaoCalls(cdrdaoLog())) EXPECT_NE(call.front(), "write");
   EXPECT_FALSE(fs::exists(tocPath()));
   EXPECT_FALSE(program->core().disc().reburnReady());
 
@@ -523,7 +526,7 @@ TEST_F(BurnCancelGuiTest, CancelDuringTheDecodingStopsTheDecoderAndReturnsToTheL
   // Track 1 (a WAV used as it is) counts as decoded; the half-written file of track 2 is gone.
   EXPECT_EQ(jobFiles(), std::vector<std::string>{});
   EXPECT_EQ(program->core().disc().decodePosition(), 1);
-  EXPECT_FALSE(fs::exists(cdrdaoLog()));
+  for (const auto& call : test::fakeCdrdaoCalls(cdrdaoLog())) EXPECT_NE(call.front(), "write");
   EXPECT_FALSE(program->core().burnBusy());
 }
 
