@@ -7,6 +7,8 @@ packages=(
   # build
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's own texts (file dialogs, standard buttons) in the user's language
+  qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   # the ReplayGain tool
   libreplaygain-dev
@@ -15,7 +17,7 @@ packages=(
   # outside programs the tests run for real, and the default decoders
   cdrdao sox flac lame vorbis-tools wavpack musepack-tools faad ffmpeg
   # a display for screenshots and manual checks, a window manager and a grabber for them
-  xvfb xauth x11-utils openbox imagemagick
+  xvfb xauth x11-utils openbox imagemagick xdotool
   # the Debian package and its checks
   dpkg-dev file desktop-file-utils appstream man-db
 )

@@ -25,6 +25,7 @@ BurnSettings burnSettingsFor(SettingsModel& settings) {
   b.eject = s.Eject;
   b.closeDisc = s.CloseCD;
   b.cdText = s.CDTEXT;
+  b.simulate = s.Simulate;
   b.gainMode = gainModeOf(s);
   b.albumGain = {s.AlbumDither, s.AlbumDitherType, s.AlbumAdditionalGain, s.AlbumAdditionalGainValue, s.AlbumHardLimiter};
   b.trackGain = {s.TrackDither, s.TrackDitherType, s.TrackAdditionalGain, s.TrackAdditionalGainValue, s.TrackHardLimiter};

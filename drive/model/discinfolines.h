@@ -1,6 +1,7 @@
 // Which lines of cdrdao's disk-info output the disc information shows.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace scorch {
@@ -15,5 +16,9 @@ enum class DiscInfoLine {
 };
 
 DiscInfoLine classifyDiscInfoLine(std::string_view line);
+
+// The whole seconds of audio that still fit on the disc, from a disk-info line such as
+// "Remaining Capacity : 79:59:74 (359849 blocks, 702/703 MB)"; nothing for other lines.
+std::optional<int> remainingCapacitySeconds(std::string_view line);
 
 }  // namespace scorch

@@ -60,6 +60,7 @@ const std::vector<Entry>& readingEntries() {
       {S, "DecodeJobs", &Settings::DecodeJobs, I{0}},
       {S, "Width", &Settings::MainWidth, I{MainMinWidth}, Rule::MainMinWidth},
       {S, "Height", &Settings::MainHeight, I{MainMinHeight}, Rule::MainMinHeight},
+      {S, "Simulate", &Settings::Simulate, false},
       {P, "ReplayGain", &Settings::ReplayGain, false},
       {P, "ReplayGainType", &Settings::ReplayGainType, I{0}, Rule::ReplayGainList},
       {P, "AlbumAdditionalGain", &Settings::AlbumAdditionalGain, false},

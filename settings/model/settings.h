@@ -77,6 +77,7 @@ struct Settings {
   std::int32_t DecodeJobs{};  // decoders at once; 0: one per processor core
   std::int32_t MainWidth{};  // main window, keys "Width" and "Height" in "Scorch"
   std::int32_t MainHeight{};
+  bool Simulate{};  // the burn button runs cdrdao simulate: the laser stays off
 
   // Section "Pre-Processing"
   bool ReplayGain{};

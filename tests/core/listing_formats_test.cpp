@@ -76,9 +76,7 @@ TEST(ListingFormats, EachFormatAlone) {
 }
 
 TEST(ListingFormats, RefusedFilesGiveAnEmptyList) {
-  const char* refused[] = {"admission/surround51.flac", "admission/mono.mp3",    "admission/tagged48.m4a",
-                           "oggvorbis/mono.ogg",        "wavpackfile/mono.wv",   "mpegplus/mono-sv8.mpc",
-                           "aacfile/mono.aac",          "flacfile/mono.flac"};
+  const char* refused[] = {"admission/surround51.flac", "admission/tagged48.m4a"};
   test::ScratchDir dir;
   std::vector<std::string> paths;
   for (const char* f : refused)
@@ -88,7 +86,7 @@ TEST(ListingFormats, RefusedFilesGiveAnEmptyList) {
   EXPECT_EQ(listing(paths, 2, &errors), "disc\t\t\t00:00\n");
   std::string expected = "These files were not added:\n";
   for (std::size_t i = 0; i < paths.size(); ++i)
-    expected += paths[i] + (i == 2 ? ": not 44.1 kHz audio\n" : ": not a stereo file\n");
+    expected += paths[i] + (i == 1 ? ": not 44.1 kHz audio\n" : ": more than two channels\n");
   EXPECT_EQ(errors, expected);
 }
 

@@ -163,7 +163,7 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 123 */ "The list is longer than 80 minutes and may not fit on the disc. Burn it anyway?",
     /* 124 */ "The cue sheet has been changed. Save the changes?",
     /* 125 */ "These files were not added:",
-    /* 126 */ "not a stereo file",
+    /* 126 */ "more than two channels",
     /* 127 */ "unknown type",
     /* 128 */ "cannot be read",
     /* 129 */ "damaged header",
@@ -177,6 +177,24 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
     /* 137 */ "not 44.1 kHz audio",
     /* 138 */ "larger than 16 MB, not read",
     /* 139 */ "not a valid playlist",
+    /* 140 */ "This file exists already. Replace it?",
+    /* 141 */ "The disc was erased.",
+    /* 142 */ "Erasing failed:",
+    /* 143 */ "Erasing the disc, please wait. Elapsed time:",
+    /* 144 */ "No program is set to play play lists, so nothing was played. The play list is:",
+    /* 145 */ "A cue sheet fixed the order of the tracks, so they cannot be moved, nor deleted with a key. Delete in the list menu removes tracks; Clear starts a new list.",
+    /* 146 */ "Move Up",
+    /* 147 */ "Move Down",
+    /* 148 */ "All supported files",
+    /* 149 */ "Cannot start %1: %2",
+    /* 150 */ "Cannot start %1: %2 is still running.",
+    /* 151 */ "Cannot start a tool: the command line names no program.",
+    /* 152 */ "Simulate",
+    /* 153 */ "Check this to run the whole burn with the laser off: the disc stays blank and the list stays ready for the real write.",
+    /* 154 */ "Simulation finished",
+    /* 155 */ "Performer",
+    /* 156 */ "free",
+    /* 157 */ "too long by",
   };
   return texts;
 }
@@ -268,6 +286,13 @@ std::vector<std::string> StringTable::ListLanguages(const std::string& languageF
   std::sort(names.begin(), names.end());
   sortLines(names, compare);
   return names;
+}
+
+std::string StringTable::OwnName(const std::string& languageFolder, const std::string& languageName) {
+  StringTable table;
+  if (!table.LoadLanguageFile(languageFolder, languageName) || table.LoadedTexts.empty()) return languageName;
+  const std::string name = table.text(TextId::LanguageName);
+  return name.empty() ? languageName : name;
 }
 
 StringTable::LanguageChoices StringTable::LanguageList(const std::string& languageFolder,

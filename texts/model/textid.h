@@ -131,7 +131,7 @@ enum class TextId : int {
   LongerThanCd = 123,  // The list is longer than 80 minutes and may not fit on the disc. Burn it anyway?
   SaveChangedSheet = 124,  // The cue sheet has been changed. Save the changes?
   FilesNotAdded = 125,  // These files were not added:
-  SkipNotStereo = 126,  // not a stereo file
+  SkipNotStereo = 126,  // more than two channels
   SkipUnknownType = 127,  // unknown type
   SkipUnreadable = 128,  // cannot be read
   SkipDamagedHeader = 129,  // damaged header
@@ -145,6 +145,24 @@ enum class TextId : int {
   SkipNotCdRate = 137,  // not 44.1 kHz audio
   SkipTooLarge = 138,  // larger than 16 MB, not read
   SkipNotPlaylist = 139,  // not a valid playlist
+  ReplaceExistingFile = 140,  // This file exists already. Replace it?
+  EraseSucceeded = 141,  // The disc was erased.
+  EraseFailed = 142,  // Erasing failed:
+  ErasingElapsed = 143,  // Erasing the disc, please wait. Elapsed time:
+  NoPlayer = 144,  // No program is set to play play lists, so nothing was played....
+  OrderFixed = 145,  // A cue sheet fixed the order of the tracks, so they cannot be...
+  MoveUpAction = 146,  // Move Up
+  MoveDownAction = 147,  // Move Down
+  AllSupportedFilter = 148,  // All supported files
+  CannotStartTool = 149,  // Cannot start %1: %2
+  ToolStillRunning = 150,  // Cannot start %1: %2 is still running.
+  NoProgramNamed = 151,  // Cannot start a tool: the command line names no program.
+  SimulateBox = 152,  // Simulate
+  SimulateHint = 153,  // Check this to run the whole burn with the laser off: the dis...
+  SimulationFinished = 154,  // Simulation finished
+  PerformerColumn = 155,  // Performer
+  GaugeFree = 156,  // free
+  GaugeOver = 157,  // too long by
 };
 
 }  // namespace scorch
