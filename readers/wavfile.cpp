@@ -43,10 +43,11 @@ bool WavFile::load(ByteSource& source) {
   fileSize = h.le32(4) + 8u;
   // A header may claim more than the file holds (a download cut short, a damaged copy):
   // the length counts only the sample data that is there, in frames of 4 bytes whatever
-  // the format says.
+  // the format says; a mono file's frames are its block size (two bytes of 16-bit audio).
   const std::uint64_t actualSize = source.size();
+  const std::uint32_t frameBytes = format.channels == 1 && format.blockAlign > 0 ? format.blockAlign : 4u;
   if (sizeRead)
-    sampleFrameCount = static_cast<std::uint32_t>(bytesInFile(h.le32(40), std::uint64_t{fmtSize} + 28, actualSize) >> 2);
+    sampleFrameCount = static_cast<std::uint32_t>(bytesInFile(h.le32(40), std::uint64_t{fmtSize} + 28, actualSize) / frameBytes);
   if (fileSize > actualSize) fileSize = static_cast<std::uint32_t>(actualSize);
   if (fileSize < headerSize) headerSize = static_cast<std::uint16_t>(fileSize & 0xFFFFu);
   return true;

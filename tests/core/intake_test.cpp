@@ -52,7 +52,9 @@ TEST_F(IntakeTest, SkippedFilesTakeNoNumber) {
   const std::string empty = dir.file("empty.wav");
   test::writeFile(empty, "");
   std::filesystem::create_directory(dir.file("folder.wav"));
-  intake.drop({wav("1.wav"), wav("2 surround.wav", 1.0, 6), garbage, empty, dir.file("folder.wav"),
+  const std::string surround = dir.file("2 surround.flac");
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
+  intake.drop({wav("1.wav"), surround, garbage, empty, dir.file("folder.wav"),
                dir.file("missing.wav"), dir.file("notes.txt"), wav("3.wav")});
   ASSERT_EQ(disc.trackCount(), 2);
   EXPECT_EQ(track(1).title, "1");
@@ -114,7 +116,8 @@ TEST_F(IntakeTest, SkippedFilesAreReportedOncePerDropWithTheirReasons) {
   const std::string mp3 = dir.file("noise.mp3");
   test::writeFile(mp3, std::string(3000, 'z'));
   std::filesystem::create_directory(dir.file("folder.wav"));
-  const std::string surround = wav("2 surround.wav", 1.0, 6);
+  const std::string surround = dir.file("2 surround.flac");
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
   reporting.drop({wav("1.wav"), surround, garbage, empty, mp3, dir.file("folder.wav"), dir.file("missing.wav"),
                   dir.file("notes.txt")});
   EXPECT_EQ(disc.trackCount(), 1);

@@ -22,10 +22,10 @@ TEST(Listing, PrintsDiscAndTracksForSoxFiles) {
   test::ScratchDir dir;
   const std::string a = dir.file("02 - The Band - Second.wav");
   const std::string b = dir.file("01 - The Band - First.wav");
-  const std::string surround = dir.file("surround.wav");
+  const std::string surround = dir.file("surround.flac");
   test::makeWavWithSox(a, 1.4);
   test::makeWavWithSox(b, 61.6);
-  test::makeWavWithSox(surround, 1.0, 6);
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
   std::string out, err;
   ASSERT_EQ(test::runSplit({SCORCH_EXE, "--list", a, surround, b}, &out, &err), 0) << out << err;
   // The skipped file is named on standard error, the listing alone on standard output.

@@ -201,7 +201,8 @@ TEST(ScreenPlacement, KeptPositionsAndTheNearestScreen) {
 
 TEST_F(DesktopTest, FilesNamedOnTheCommandLineComeInAsOneDrop) {
   writeIni("[Scorch]\nWriter=/dev/sr0\n");
-  const std::string b = wav("b.wav"), a = wav("a.wav"), surround = wav("surround.wav", 6);
+  const std::string b = wav("b.wav"), a = wav("a.wav"), surround = files.file("surround.flac");
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
   auto program = start({"scorch", b, surround, a});
   EXPECT_EQ(test::columnTexts(test::child<TrackListView>(program->main(), "trackList"), 1), QStringList({"a", "b"}));
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
@@ -260,15 +261,17 @@ TEST_F(DesktopTest, AddDialogFiltersEverythingFirstWithShortNames) {
 TEST_F(DesktopTest, OneMessageListsTheSkippedFilesWithTheirReasons) {
   writeIni("[Scorch]\nWriter=/dev/sr0\n");
   auto program = start();
-  const std::string surround = wav("surround.wav", 6), text = files.file("notes.txt"), broken = files.file("broken.wav");
+  const std::string text = files.file("notes.txt"), broken = files.file("broken.wav");
+  const std::string surround = files.file("surround.flac");
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
   test::writeFile(text, "hello");
   test::writeFile(broken, "RIFF....not a wave");
   const std::string missing = files.file("gone.mp3");
   ASSERT_TRUE(test::dropLocalFiles(test::child<TrackListView>(program->main(), "trackList")->viewport(), {wav("ok.wav"), surround, text, broken, missing}));
   EXPECT_EQ(program->core().disc().trackCount(), 1);
   const QString expected = QString::fromStdString("These files were not added:\n" + broken + ": damaged header\n" +
-                                                  missing + ": cannot be read\n" + surround + ": more than two channels\n" +
-                                                  text + ": unknown type");
+                                                  missing + ": cannot be read\n" + text + ": unknown type\n" +
+                                                  surround + ": more than two channels");
   EXPECT_EQ(Dialogs::shownMessages(), QStringList{expected});
 }
 
@@ -282,7 +285,7 @@ TEST_F(DesktopTest, TheWindowGrowsWithTheListAndKeepsItsSize) {
     const int nameWidth = test::child<TrackListView>(m, "trackList")->columnWidth(1);
     const int rightWidth = test::child<QPushButton>(m, "burnButton")->width();
     const int quitToBottom = m.height() - test::child<QPushButton>(m, "quitButton")->geometry().bottom();
-    m.resize(652, 714);
+    m.resize(MainWindow::kMinimumWidth + 200, 714);
     QApplication::processEvents();
     EXPECT_EQ(test::child<TrackListView>(m, "trackList")->width(), listWidth + 200);
     EXPECT_EQ(test::child<TrackListView>(m, "trackList")->height(), listHeight + 200);
@@ -291,10 +294,10 @@ TEST_F(DesktopTest, TheWindowGrowsWithTheListAndKeepsItsSize) {
     EXPECT_EQ(m.height() - test::child<QPushButton>(m, "quitButton")->geometry().bottom(), quitToBottom);
     EXPECT_EQ(m.minimumSize(), QSize(MainWindow::kMinimumWidth, 514));
   }
-  EXPECT_EQ(iniValue("Scorch", "Width"), "652");
+  EXPECT_EQ(iniValue("Scorch", "Width"), std::to_string(MainWindow::kMinimumWidth + 200));
   EXPECT_EQ(iniValue("Scorch", "Height"), "714");
   auto program = start();
-  EXPECT_EQ(program->main().size(), QSize(652, 714));
+  EXPECT_EQ(program->main().size(), QSize(MainWindow::kMinimumWidth + 200, 714));
 }
 
 TEST_F(DesktopTest, TabReachesTheListAndTheButtonsHaveAccelerators) {

@@ -27,7 +27,6 @@
 #include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace scorch {
 namespace {

@@ -226,6 +226,7 @@ TEST_F(ListGuiTest, FixedOrderSaysWhyKeysAndDragsDoNothing) {
   test::writeFile(cue, "REM nothing\n");
   dropFiles({cue});
   ASSERT_TRUE(core.disc().fixedOrder());
+  Dialogs::resetForTest();  // what the empty cue sheet said
   const QString why = QString::fromStdString(core.strings().text(TextId::OrderFixed));
   list->setFocus();
 

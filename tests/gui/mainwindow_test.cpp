@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, DropOrdersFilesIgnoringCase) {
   ASSERT_TRUE(dropFiles({wav("b.wav", 2.0), wav("A.wav", 1.0), wav("c.wav", 3.4)}));
   EXPECT_EQ(column(0), QStringList({"01", "02", "03"}));
   EXPECT_EQ(column(1), QStringList({"A", "b", "c"}));
-  EXPECT_EQ(column(2), QStringList({"00:01", "00:02", "00:03"}));
+  EXPECT_EQ(column(TrackListModel::LengthColumn), QStringList({"00:01", "00:02", "00:03"}));
   EXPECT_EQ(length->text(), "00:06");
   EXPECT_TRUE(burn->isEnabled());
   EXPECT_EQ(core.disc().trackCount(), 3);
@@ -88,12 +88,14 @@ TEST_F(MainWindowTest, DropOrdersFilesIgnoringCase) {
 }
 
 TEST_F(MainWindowTest, MoreThanTwoChannelsAreSkippedWithoutUsingANumber) {
-  ASSERT_TRUE(dropFiles({wav("1.wav"), wav("2.wav", 1.0, 6), wav("3.wav")}));
+  const std::string surround = dir.file("2.flac");
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
+  ASSERT_TRUE(dropFiles({wav("1.wav"), surround, wav("3.wav")}));
   EXPECT_EQ(column(0), QStringList({"01", "02"}));
   EXPECT_EQ(column(1), QStringList({"1", "3"}));
   // The skipped file is named, with the reason, in one message.
   EXPECT_EQ(Dialogs::shownMessages(),
-            QStringList{QString::fromStdString("These files were not added:\n" + dir.file("2.wav") + ": more than two channels")});
+            QStringList{QString::fromStdString("These files were not added:\n" + surround + ": more than two channels")});
 }
 
 // Mono files are taken in like any other; the burn makes them stereo.
@@ -101,7 +103,9 @@ TEST_F(MainWindowTest, MonoIsAdmittedLikeStereo) {
   ASSERT_TRUE(dropFiles({wav("1.wav"), wav("2.wav", 2.0, 1), wav("3.wav")}));
   EXPECT_EQ(column(0), QStringList({"01", "02", "03"}));
   EXPECT_EQ(column(1), QStringList({"1", "2", "3"}));
-  EXPECT_EQ(length->text(), "00:03");  // the mono file's bytes hold two seconds: 1 + 1 + 1
+  // The mono file's bytes hold twice the seconds they would in stereo.
+  EXPECT_EQ(column(TrackListModel::LengthColumn), QStringList({"00:01", "00:04", "00:01"}));
+  EXPECT_EQ(length->text(), "00:06");
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
