@@ -12,13 +12,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string text = scorch::DecodeTextFile(bytes);
-  const scorch::CueSheet sheet = scorch::ParseCueSheet(text, "/cues/");
-  volatile std::size_t n = sheet.Files.size() + sheet.Tracks.size() + (sheet.Catalog ? sheet.Catalog->size() : 0) +
-                           (sheet.Performer ? sheet.Performer->size() : 0) + (sheet.Title ? sheet.Title->size() : 0);
-  for (const auto& t : sheet.Tracks)
-    n = n + t.Title.size() + t.Performer.size() + t.Isrc.size() + t.Pregap.size() + t.Index00.size() +
-        t.Index01.size();
+  const std::string text = scorch::decodeTextFile(bytes);
+  const scorch::CueSheet sheet = scorch::parseCueSheet(text, "/cues/");
+  volatile std::size_t n = sheet.files.size() + sheet.tracks.size() + (sheet.catalog ? sheet.catalog->size() : 0) +
+                           (sheet.performer ? sheet.performer->size() : 0) + (sheet.title ? sheet.title->size() : 0);
+  for (const auto& t : sheet.tracks)
+    n = n + t.title.size() + t.performer.size() + t.isrc.size() + t.pregap.size() + t.index00.size() +
+        t.index01.size();
 
   scorch::CueFileQueries files;
   files.exists = [](const std::string& path) { return !path.empty() && path.back() != 'x'; };
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   const int first = size > 0 ? 1 + data[0] % 4 : 1;
   const scorch::CueImportPlan plan =
-      scorch::PlanCueImport(sheet, first, scorch::Disc::kMaxTracks, first > 1 ? "/cues/a.wav" : "", files);
+      scorch::planCueImport(sheet, first, scorch::Disc::kMaxTracks, first > 1 ? "/cues/a.wav" : "", files);
   n = n + static_cast<std::size_t>(plan.failure) + plan.file.size() + plan.detail.size() + plan.tracks.size();
   for (const auto& t : plan.tracks)
     n = n + t.sourceFile.size() + t.fileType.size() + static_cast<std::size_t>(t.length.count()) +

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!scorch::isValidUtf8(lower)) std::abort();
   if (!scorch::isValidUtf8(scan.title) || !scorch::isValidUtf8(scan.artist) || !scorch::isValidUtf8(scan.album))
     std::abort();
-  const std::string text = scorch::DecodeUtf8Text(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string text = scorch::decodeUtf8Text(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!scorch::isValidUtf8(text)) std::abort();
   volatile std::size_t n = scan.artist.size() + scan.album.size() + text.size();
   (void)n;

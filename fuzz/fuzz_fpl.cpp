@@ -7,9 +7,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   scorch::MemorySource source(data, size);
   scorch::FplFile fpl;
-  if (fpl.Load(source, "/lists/list.fpl")) {
-    volatile std::size_t n = fpl.FileName.size();
-    for (std::uint32_t i = 0; i <= fpl.EntryCount + 1; ++i) n = n + fpl.Entry(i).size();
+  if (fpl.load(source, "/lists/list.fpl")) {
+    volatile std::size_t n = fpl.fileName.size();
+    for (std::uint32_t i = 0; i <= fpl.entryCount + 1; ++i) n = n + fpl.entry(i).size();
     (void)n;
   }
   return 0;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& section : ini.sections()) {
     for (const std::string& key : ini.keys(section)) {
       const auto value = ini.read(section, key);
-      if (!value || value->size() > scorch::IniFile::MaxValueChars * 4 || !scorch::isValidUtf8(*value)) std::abort();
+      if (!value || value->size() > scorch::IniFile::kMaxValueChars * 4 || !scorch::isValidUtf8(*value)) std::abort();
     }
   }
 

@@ -10,15 +10,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   scorch::StringTable table;
-  table.LoadLanguageText(bytes);
+  table.loadLanguageText(bytes);
 
-  for (std::size_t i = 0; i < table.LoadedTexts.size(); ++i) {
-    const std::string& line = table.LoadedTexts[i];
+  for (std::size_t i = 0; i < table.loadedTexts.size(); ++i) {
+    const std::string& line = table.loadedTexts[i];
     if (line.empty() || line[0] < '0' || line[0] > '9') std::abort();
     if (line.find_first_of("\r\n") != std::string::npos) std::abort();
-    if (i > 0 && scorch::StringTable::CompareCaseless(table.LoadedTexts[i - 1], line) > 0) std::abort();
+    if (i > 0 && scorch::StringTable::compareCaseless(table.loadedTexts[i - 1], line) > 0) std::abort();
   }
-  for (int n = -1; n <= scorch::StringTable::Count + 5; ++n) {
+  for (int n = -1; n <= scorch::StringTable::kTextCount + 5; ++n) {
     const std::string text = table.text(n);
     if (!scorch::isValidUtf8(text)) std::abort();
     if ((n == 72 || n == 107) && text.find('|') != std::string::npos) std::abort();

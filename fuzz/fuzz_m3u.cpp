@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   volatile std::size_t n = 0;
-  for (const std::string& path : scorch::M3uEntryPaths(bytes, "/lists/list.m3u")) n = n + path.size();
+  for (const std::string& path : scorch::m3uEntryPaths(bytes, "/lists/list.m3u")) n = n + path.size();
   (void)n;
   return 0;
 }

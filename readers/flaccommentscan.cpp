@@ -32,7 +32,7 @@ std::string FlacCommentScan::valueIn(const Bytes& bytes, std::string_view key) {
     const std::size_t start = p + key.size() + 1;
     const std::size_t valueLength = std::min<std::size_t>(length - key.size() - 1, bytes.size() - start);
     if (valueLength == 0) continue;
-    return DecodeUtf8Text(bytes.text(start, valueLength));
+    return decodeUtf8Text(bytes.text(start, valueLength));
   }
   return {};
 }

@@ -18,7 +18,7 @@ class FlacCommentScan final {
   static constexpr std::size_t kMaxBlocks = 1024;
   static constexpr std::size_t kCommentBlockBytes = 64 * 1024;
 
-  // The value of the comment entry KEY=value in `bytes`, decoded with DecodeUtf8Text; ""
+  // The value of the comment entry KEY=value in `bytes`, decoded with decodeUtf8Text; ""
   // when there is none. `key` is compared without regard to the case of its letters. A
   // match counts only where the key is a whole field name: it must be directly preceded by
   // a 32-bit little-endian entry length that can hold "KEY=" and that fits in a metadata

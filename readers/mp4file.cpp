@@ -97,7 +97,7 @@ std::string itemText(ByteSource& source, const Box& item) {
   if (item.end <= start) return {};
   const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(item.end - start, Mp4File::kItemBytes));
   const Bytes text = source.read(start, length);
-  return DecodeUtf8Text(text.text(0, text.size()));
+  return decodeUtf8Text(text.text(0, text.size()));
 }
 
 // The first item of each type with at least one text byte gives its text (even when that

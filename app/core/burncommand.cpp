@@ -130,7 +130,7 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     return 1;
   }
   if (b.writeDisc && longerThanCd(disc))
-    errors << "The list plays " << SecsToTime(disc.seconds())
+    errors << "The list plays " << secsToTime(disc.seconds())
            << ", longer than 80 minutes: it may not fit on the disc.\n";
 
   ToolRunner runner;

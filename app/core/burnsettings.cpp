@@ -11,27 +11,27 @@
 namespace scorch {
 
 GainMode gainModeOf(const Settings& s) {
-  if (!s.ReplayGain) return GainMode::None;
-  return s.ReplayGainType == 0 ? GainMode::Album : GainMode::Track;
+  if (!s.replayGain) return GainMode::None;
+  return s.replayGainType == 0 ? GainMode::Album : GainMode::Track;
 }
 
 BurnSettings burnSettingsFor(SettingsModel& settings) {
-  settings.set(&Settings::Temp, usableTempFolder(settings.values().Temp, settings.defaults().Temp));
+  settings.set(&Settings::tempFolder, usableTempFolder(settings.values().tempFolder, settings.defaults().tempFolder));
   const Settings& s = settings.values();
   BurnSettings b;
   b.decoders = s.decoders;
-  b.writerId = s.Writer;
-  b.speed = s.Speed;
-  b.eject = s.Eject;
-  b.closeDisc = s.CloseCD;
-  b.cdText = s.CDTEXT;
-  b.simulate = s.Simulate;
+  b.writerId = s.writer;
+  b.speed = s.speed;
+  b.eject = s.eject;
+  b.closeDisc = s.closeDisc;
+  b.cdText = s.cdText;
+  b.simulate = s.simulate;
   b.gainMode = gainModeOf(s);
-  b.albumGain = {s.AlbumDither, s.AlbumDitherType, s.AlbumAdditionalGain, s.AlbumAdditionalGainValue, s.AlbumHardLimiter};
-  b.trackGain = {s.TrackDither, s.TrackDitherType, s.TrackAdditionalGain, s.TrackAdditionalGainValue, s.TrackHardLimiter};
-  b.jobDirectory = jobDirectoryIn(s.Temp);
+  b.albumGain = {s.albumDither, s.albumDitherType, s.albumAdditionalGain, s.albumAdditionalGainValue, s.albumHardLimiter};
+  b.trackGain = {s.trackDither, s.trackDitherType, s.trackAdditionalGain, s.trackAdditionalGainValue, s.trackHardLimiter};
+  b.jobDirectory = jobDirectoryIn(s.tempFolder);
   // 0 (or less) asks for one decoder per processor core.
-  b.decodeJobs = s.DecodeJobs > 0 ? std::min(s.DecodeJobs, 64) : std::max(1, QThread::idealThreadCount());
+  b.decodeJobs = s.decodeJobs > 0 ? std::min(s.decodeJobs, 64) : std::max(1, QThread::idealThreadCount());
   b.tocPath = programFolder() + "scorch.toc";
   return b;
 }

@@ -137,7 +137,7 @@ void Intake::importCueSheetFile(const std::string& path) {
   // its order until Clear however the sheet came in (dropped, listed or named at start).
   disc_.setFixedOrder(true);
   const std::string previousSource = disc_.trackCount() > 0 ? disc_.track(disc_.trackCount() - 1).sourceFile : "";
-  CueImport result = ImportCueSheet(path, previousSource, disc_.trackCount(), Disc::kMaxTracks, strings_,
+  CueImport result = readCueSheetImport(path, previousSource, disc_.trackCount(), Disc::kMaxTracks, strings_,
                                     [this](const std::string& file, const std::string& ext) {
                                       return lengthOfFile(file, ext);
                                     });
@@ -178,7 +178,7 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
                            : kind == FileKind::PlsPlaylist ? PlaylistType::Pls
                            : kind == FileKind::XspfPlaylist ? PlaylistType::Xspf
                                                             : PlaylistType::Fpl;
-  const PlaylistReading reading = ReadPlaylist(path, type);
+  const PlaylistReading reading = readPlaylist(path, type);
   switch (reading.problem) {
     case PlaylistProblem::None: break;
     case PlaylistProblem::Unreadable: return skip(path, SkipReason::Unreadable);
@@ -210,8 +210,8 @@ void Intake::importPlaylist(const std::string& path, FileKind kind) {
 }
 
 void Intake::takeWebPage(const std::string& path) {
-  if (renamesWebPages_) return RenameWebPage(path);
-  const std::string target = WebPageTarget(path);
+  if (renamesWebPages_) return renameWebPage(path);
+  const std::string target = webPageTarget(path);
   if (!target.empty())
     observer_.messageRaised("Not renamed: the web page \"" + path + "\" (a drop on the window renames it \"" +
                             target + "\").");

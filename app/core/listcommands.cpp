@@ -32,7 +32,7 @@ std::string copyListText(const Disc& disc, const std::string& artistLabel, const
   std::string text = artistLabel + ": " + disc.artist() + "\r\n" + titleLabel + ": " + disc.title() + "\r\n" +
                      std::string(42, '=') + "\r\n";
   for (int i = 0; i < disc.trackCount(); ++i)
-    text += TwoDigits(i + 1) + " - " + disc.track(i).performer + " - " + disc.track(i).title + "\r\n";
+    text += twoDigits(i + 1) + " - " + disc.track(i).performer + " - " + disc.track(i).title + "\r\n";
   return text;
 }
 

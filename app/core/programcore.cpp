@@ -21,7 +21,7 @@ ProgramCore::ProgramCore()
     : settings_(systemTempFolder()),
       intake_(disc_, strings_, static_cast<IntakeObserver&>(*this)),
       drive_(runner_, strings_),
-      jobDirectory_(jobDirectoryIn(settings_.defaults().Temp)) {
+      jobDirectory_(jobDirectoryIn(settings_.defaults().tempFolder)) {
   // Names are sorted the way the user's locale sorts them, without regard to case.
   strings_.setCompare([](std::string_view a, std::string_view b) {
     QCollator collator;
@@ -48,7 +48,7 @@ SettingsLoadResult ProgramCore::loadSettings() {
   const SettingsLoadResult result = settings_.load(settingsFilePath(programFolder()));
   // A file that could not be read may hold the user's settings: it is left as it is.
   saveSettingsAtExit_ = !result.unreadable;
-  jobDirectory_ = jobDirectoryIn(usableTempFolder(settings_.values().Temp, systemTempPath()));
+  jobDirectory_ = jobDirectoryIn(usableTempFolder(settings_.values().tempFolder, systemTempPath()));
   return result;
 }
 
@@ -57,7 +57,7 @@ bool ProgramCore::saveSettings(std::string* error) {
   return settings_.save(settingsFilePath(programFolder()), error);
 }
 
-void ProgramCore::loadLanguage() { strings_.LoadLanguageFile(languageFolder(), settings_.values().Language); }
+void ProgramCore::loadLanguage() { strings_.loadLanguageFile(languageFolder(), settings_.values().language); }
 
 void ProgramCore::clearList() { clearDisc(disc_, jobDirectory_); }
 
@@ -92,12 +92,12 @@ WriterScan ProgramCore::scanWriters() {
   return scan;
 }
 
-DriveTarget ProgramCore::driveTarget() const { return {settings_.values().Writer, settings_.values().Speed}; }
+DriveTarget ProgramCore::driveTarget() const { return {settings_.values().writer, settings_.values().speed}; }
 
 bool ProgramCore::discInfo(DriveObserver& observer) { return drive_.discInfo(driveTarget(), observer); }
 
 bool ProgramCore::erase(DriveObserver& observer) {
-  return drive_.erase(driveTarget(), settings_.values().Eject, settings_.values().QuickErase, observer);
+  return drive_.erase(driveTarget(), settings_.values().eject, settings_.values().quickErase, observer);
 }
 
 bool ProgramCore::unlock(DriveObserver& observer) { return drive_.unlock(driveTarget(), observer); }

@@ -40,7 +40,7 @@ class ProgramCore final : public QObject, private IntakeObserver {
   ToolRunner& runner() { return runner_; }
 
   // The system's temporary folder with a trailing "/", read once at start.
-  const std::string& systemTempPath() const { return settings_.defaults().Temp; }
+  const std::string& systemTempPath() const { return settings_.defaults().tempFolder; }
   // Where the decoded files are: scorch_temp/ in the temporary folder of the last burn, or
   // of the settings read at start.
   const std::string& jobDirectory() const { return jobDirectory_; }

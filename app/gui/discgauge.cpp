@@ -97,8 +97,8 @@ void DiscGauge::applyTexts() { update(); }
 
 void DiscGauge::update() {
   const int free = freeSeconds();
-  text_->setText(free >= 0 ? QString::fromStdString(SecsToTime(free) + " " + texts_.text(TextId::GaugeFree))
-                           : QString::fromStdString(texts_.text(TextId::GaugeOver) + " " + SecsToTime(-free)));
+  text_->setText(free >= 0 ? QString::fromStdString(secsToTime(free) + " " + texts_.text(TextId::GaugeFree))
+                           : QString::fromStdString(texts_.text(TextId::GaugeOver) + " " + secsToTime(-free)));
   setToolTip(text_->text());
   bar_->update();
   QWidget::update();

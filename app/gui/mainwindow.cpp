@@ -87,8 +87,8 @@ void MainWindow::buildControls() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   // Opens at its smallest size; a larger window gives the track list the room.
-  setMinimumSize(kMinimumWidth, MainMinHeight);
-  resize(kMinimumWidth, MainMinHeight);
+  setMinimumSize(kMinimumWidth, kMainMinHeight);
+  resize(kMinimumWidth, kMainMinHeight);
 
   artistLabel_ = new QLabel(this);
   artistLabel_->setObjectName(QStringLiteral("artistLabel"));
@@ -147,7 +147,7 @@ void MainWindow::buildControls() {
   speedLabel_->setAlignment(Qt::AlignCenter);
   speedBox_ = new QComboBox(this);
   speedBox_->setObjectName(QStringLiteral("speedBox"));
-  for (std::string_view speed : SpeedEntries) speedBox_->addItem(QString::fromLatin1(speed.data(), static_cast<qsizetype>(speed.size())));
+  for (std::string_view speed : kSpeedEntries) speedBox_->addItem(QString::fromLatin1(speed.data(), static_cast<qsizetype>(speed.size())));
   speedBox_->setMaxVisibleItems(14);
 
   ejectBox_ = new QCheckBox(this);
@@ -394,7 +394,7 @@ std::vector<QWidget*> MainWindow::rightColumn() const {
 
 void MainWindow::fitRightColumn() {
   constexpr int kDesignWidth =
-      MainMinWidth - 2 * 4 - 4 - (kNumberColumnWidth + kNameColumnWidth + kLengthColumnWidth + 2);
+      kMainMinWidth - 2 * 4 - 4 - (kNumberColumnWidth + kNameColumnWidth + kLengthColumnWidth + 2);
   int width = kDesignWidth;
   // The word-wrapped speed label would report its narrowest form; its text is measured.
   width = std::max(width, speedLabel_->fontMetrics().horizontalAdvance(speedLabel_->text()) + 4);
@@ -428,7 +428,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::updateReplayGainControls() { replayGainTypeBox_->setEnabled(replayGainBox_->isChecked()); }
 
 void MainWindow::applyOnTop() {
-  const bool on = settings_.values().OnTop;
+  const bool on = settings_.values().onTop;
   std::vector<QWidget*> windows = onTopWindows_;
   windows.insert(windows.begin(), this);
   for (QWidget* w : windows) {
@@ -447,35 +447,35 @@ void MainWindow::applyOnTop() {
 
 void MainWindow::wireSettings() {
   connect(speedBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!showing_ && index >= 0) settings_.set(&Settings::Speed, ss(speedBox_->itemText(index)));
+    if (!showing_ && index >= 0) settings_.set(&Settings::speed, ss(speedBox_->itemText(index)));
   });
   const auto writeFlag = [this](bool Settings::*field) {
     return [this, field](bool on) {
       if (!showing_) settings_.set(field, on);
     };
   };
-  connect(ejectBox_, &QCheckBox::toggled, this, writeFlag(&Settings::Eject));
-  connect(closeDiscBox_, &QCheckBox::toggled, this, writeFlag(&Settings::CloseCD));
-  connect(simulateBox_, &QCheckBox::toggled, this, writeFlag(&Settings::Simulate));
-  connect(onTopButton_, &QPushButton::toggled, this, writeFlag(&Settings::OnTop));
-  connect(replayGainBox_, &QCheckBox::toggled, this, writeFlag(&Settings::ReplayGain));
+  connect(ejectBox_, &QCheckBox::toggled, this, writeFlag(&Settings::eject));
+  connect(closeDiscBox_, &QCheckBox::toggled, this, writeFlag(&Settings::closeDisc));
+  connect(simulateBox_, &QCheckBox::toggled, this, writeFlag(&Settings::simulate));
+  connect(onTopButton_, &QPushButton::toggled, this, writeFlag(&Settings::onTop));
+  connect(replayGainBox_, &QCheckBox::toggled, this, writeFlag(&Settings::replayGain));
   connect(replayGainBox_, &QCheckBox::toggled, this, &MainWindow::updateReplayGainControls);
   connect(replayGainTypeBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (!showing_) settings_.set(&Settings::ReplayGainType, index);
+    if (!showing_) settings_.set(&Settings::replayGainType, index);
   });
 }
 
 void MainWindow::showSetting(const SettingField& field) {
   const Settings& s = settings_.values();
   const bool wasShowing = std::exchange(showing_, true);
-  if (field == SettingField(&Settings::Speed)) speedBox_->setCurrentIndex(std::max(0, speedEntryIndex(s.Speed)));
-  if (field == SettingField(&Settings::Eject)) ejectBox_->setChecked(s.Eject);
-  if (field == SettingField(&Settings::CloseCD)) closeDiscBox_->setChecked(s.CloseCD);
-  if (field == SettingField(&Settings::Simulate)) simulateBox_->setChecked(s.Simulate);
-  if (field == SettingField(&Settings::ReplayGain)) replayGainBox_->setChecked(s.ReplayGain);
-  if (field == SettingField(&Settings::ReplayGainType)) replayGainTypeBox_->setCurrentIndex(s.ReplayGainType);
-  if (field == SettingField(&Settings::OnTop)) {
-    onTopButton_->setChecked(s.OnTop);
+  if (field == SettingField(&Settings::speed)) speedBox_->setCurrentIndex(std::max(0, speedEntryIndex(s.speed)));
+  if (field == SettingField(&Settings::eject)) ejectBox_->setChecked(s.eject);
+  if (field == SettingField(&Settings::closeDisc)) closeDiscBox_->setChecked(s.closeDisc);
+  if (field == SettingField(&Settings::simulate)) simulateBox_->setChecked(s.simulate);
+  if (field == SettingField(&Settings::replayGain)) replayGainBox_->setChecked(s.replayGain);
+  if (field == SettingField(&Settings::replayGainType)) replayGainTypeBox_->setCurrentIndex(s.replayGainType);
+  if (field == SettingField(&Settings::onTop)) {
+    onTopButton_->setChecked(s.onTop);
     applyOnTop();
   }
   showing_ = wasShowing;
@@ -484,10 +484,10 @@ void MainWindow::showSetting(const SettingField& field) {
 void MainWindow::settingChanged(const SettingField& field) { showSetting(field); }
 
 void MainWindow::settingsReplaced() {
-  for (const SettingField& field : {SettingField(&Settings::Speed), SettingField(&Settings::Eject),
-                                    SettingField(&Settings::CloseCD), SettingField(&Settings::Simulate),
-                                    SettingField(&Settings::ReplayGain),
-                                    SettingField(&Settings::ReplayGainType), SettingField(&Settings::OnTop)})
+  for (const SettingField& field : {SettingField(&Settings::speed), SettingField(&Settings::eject),
+                                    SettingField(&Settings::closeDisc), SettingField(&Settings::simulate),
+                                    SettingField(&Settings::replayGain),
+                                    SettingField(&Settings::replayGainType), SettingField(&Settings::onTop)})
     showSetting(field);
   placeFromSettings();
 }
@@ -496,18 +496,18 @@ void MainWindow::placeFromSettings() {
   // The size and place kept from the last run, on a screen there is now.
   const Settings& s = settings_.values();
   const bool wasShowing = std::exchange(showing_, true);
-  resize(std::max(s.MainWidth, minimumWidth()), std::max(s.MainHeight, MainMinHeight));
-  move(placeOnScreen(QPoint(s.Left, s.Top), size()));
+  resize(std::max(s.mainWidth, minimumWidth()), std::max(s.mainHeight, kMainMinHeight));
+  move(placeOnScreen(QPoint(s.mainLeft, s.mainTop), size()));
   showing_ = wasShowing;
   notePlacement();
 }
 
 void MainWindow::notePlacement() {
   if (showing_) return;
-  settings_.set(&Settings::Left, pos().x());
-  settings_.set(&Settings::Top, pos().y());
-  settings_.set(&Settings::MainWidth, width());
-  settings_.set(&Settings::MainHeight, height());
+  settings_.set(&Settings::mainLeft, pos().x());
+  settings_.set(&Settings::mainTop, pos().y());
+  settings_.set(&Settings::mainWidth, width());
+  settings_.set(&Settings::mainHeight, height());
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
@@ -547,7 +547,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::discLengthChanged() {
-  lengthLabel_->setText(qs(SecsToTime(disc_.seconds())));
+  lengthLabel_->setText(qs(secsToTime(disc_.seconds())));
   gauge_->setSeconds(disc_.seconds());
 }
 

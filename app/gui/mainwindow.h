@@ -52,7 +52,7 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   static constexpr int kPerformerColumnWidth = 130;
   static constexpr int kLengthColumnWidth = 54;
   // The window's least size: room for every column of the list at its own width.
-  static constexpr int kMinimumWidth = MainMinWidth + kPerformerColumnWidth;
+  static constexpr int kMinimumWidth = kMainMinWidth + kPerformerColumnWidth;
 
  signals:
   // What the user asks of the other windows and of the drive.

@@ -129,7 +129,7 @@ void ScorchProgram::wire() {
 
 void ScorchProgram::loadLanguage() {
   core_.loadLanguage();
-  translations_->use(QString::fromStdString(core_.settings().values().Language));
+  translations_->use(QString::fromStdString(core_.settings().values().language));
 }
 
 void ScorchProgram::mainWindowShown() {
@@ -138,7 +138,7 @@ void ScorchProgram::mainWindowShown() {
   cueEditor_->applyTexts();
   // Asked once the window has appeared, so the user sees what the question is about.
   QTimer::singleShot(0, mainWindow_.get(), [this] {
-    if (!core_.settings().values().Writer.empty() || !mainWindow_->isVisible()) return;
+    if (!core_.settings().values().writer.empty() || !mainWindow_->isVisible()) return;
     // There is no SCSI layer to choose here; the choice stays as the settings gave it.
     Dialogs::information(mainWindow_.get(), kTitle, qs(core_.strings().text(TextId::SelectWriterFirst)));
     openSettings();
@@ -178,7 +178,7 @@ void ScorchProgram::startBurn() {
   }
   if (longerThanCd(core_.disc())) {
     const QString question = qs(core_.strings().text(TextId::LongerThanCd)) + QStringLiteral(" (") +
-                             qs(SecsToTime(core_.disc().seconds())) + QLatin1Char(')');
+                             qs(secsToTime(core_.disc().seconds())) + QLatin1Char(')');
     if (Dialogs::question(mainWindow_.get(), kTitle, question, QMessageBox::Yes | QMessageBox::No,
                           QMessageBox::No) != QMessageBox::Yes)
       return;
@@ -203,7 +203,7 @@ int ScorchProgram::exec() {
 void ScorchProgram::noteEditorAtShutdown() {
   if (editorNotedAtShutdown_) return;
   editorNotedAtShutdown_ = true;
-  core_.settings().set(&Settings::Visible, cueEditor_ && (cueEditor_->isVisible() || editorHiddenByBurn_));
+  core_.settings().set(&Settings::editorVisible, cueEditor_ && (cueEditor_->isVisible() || editorHiddenByBurn_));
 }
 
 void ScorchProgram::quit() {
@@ -241,7 +241,7 @@ bool ScorchProgram::mayClose(const QWidget& window) {
 
 void ScorchProgram::loadSettings() {
   const SettingsLoadResult result = core_.loadSettings();
-  if (core_.settings().values().Visible) cueEditor_->show();
+  if (core_.settings().values().editorVisible) cueEditor_->show();
   if (!result.message.empty()) Dialogs::critical(mainWindow_.get(), kTitle, qs(result.message));
 }
 

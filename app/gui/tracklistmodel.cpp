@@ -25,10 +25,10 @@ QVariant TrackListModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       switch (index.column()) {
-        case NumberColumn: return QString::fromStdString(TwoDigits(index.row() + 1));
+        case NumberColumn: return QString::fromStdString(twoDigits(index.row() + 1));
         case NameColumn: return QString::fromStdString(track.title);
         case PerformerColumn: return QString::fromStdString(track.performer);
-        case LengthColumn: return QString::fromStdString(SecsToTime(track.seconds));
+        case LengthColumn: return QString::fromStdString(secsToTime(track.seconds));
       }
       return {};
     case Qt::TextAlignmentRole:

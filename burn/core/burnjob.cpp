@@ -118,7 +118,7 @@ void BurnJob::start() {
 }
 
 std::string BurnJob::jobWavPath(int position, const std::string& source) const {
-  return settings_.jobDirectory + TwoDigits(position) + "_" + baseNameOf(source) + ".wav";
+  return settings_.jobDirectory + twoDigits(position) + "_" + baseNameOf(source) + ".wav";
 }
 
 // Starts tracks in order while decoders are free, so that at most `decodeJobs` decoders and

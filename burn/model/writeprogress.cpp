@@ -58,9 +58,9 @@ ProgressTick progressTick(int elapsedSeconds, int estimate) {
   tick.stopTimer = elapsedSeconds >= estimate;
   tick.position = elapsedSeconds;
   tick.percent = progressPercent(tick.position, estimate);
-  tick.estimated = SecsToTime(estimate);
-  tick.elapsed = SecsToTime(elapsedSeconds);
-  tick.remaining = SecsToTime(estimate - elapsedSeconds);
+  tick.estimated = secsToTime(estimate);
+  tick.elapsed = secsToTime(elapsedSeconds);
+  tick.remaining = secsToTime(estimate - elapsedSeconds);
   const std::string percent = std::to_string(tick.percent) + "%";
   tick.applicationTitle = "Scorch - " + percent;
   tick.captionSuffix = " - " + percent;
@@ -92,7 +92,7 @@ ProgressTick writeTick(const WriteCount& count) {
   const int elapsed = std::max(0, count.elapsedSeconds);
   const int estimate = std::max(1, count.estimate);
   ProgressTick tick;
-  tick.elapsed = SecsToTime(elapsed);
+  tick.elapsed = secsToTime(elapsed);
   if (count.written && count.written->written > 0) {
     const std::int64_t written = std::min(count.written->written, count.written->total);
     const std::int64_t total = count.written->total;
@@ -100,19 +100,19 @@ ProgressTick writeTick(const WriteCount& count) {
     tick.position = static_cast<int>(written);
     tick.percent = static_cast<int>(written * 100 / total);
     const std::int64_t remaining = (elapsed * (total - written) + written / 2) / written;
-    tick.remaining = SecsToTime(static_cast<int>(remaining));
-    tick.estimated = SecsToTime(static_cast<int>(elapsed + remaining));
+    tick.remaining = secsToTime(static_cast<int>(remaining));
+    tick.estimated = secsToTime(static_cast<int>(elapsed + remaining));
   } else {
     tick.maximum = estimate;
     tick.position = std::min(elapsed, estimate);
     tick.percent = progressPercent(tick.position, estimate);
-    tick.remaining = SecsToTime(std::max(0, estimate - elapsed));
-    tick.estimated = SecsToTime(estimate);
+    tick.remaining = secsToTime(std::max(0, estimate - elapsed));
+    tick.estimated = secsToTime(estimate);
   }
   if (count.ended && count.succeeded) {
     tick.position = tick.maximum;
     tick.percent = 100;
-    tick.remaining = SecsToTime(0);
+    tick.remaining = secsToTime(0);
   } else {
     // Not done until cdrdao says so.
     tick.position = std::min(tick.position, tick.maximum - 1);

@@ -65,8 +65,8 @@ CueEditorWindow::CueEditorWindow(const StringTable& texts, SettingsModel& settin
   setObjectName(QStringLiteral("cueEditor"));
   setWindowFlags(Qt::Window);
   setWindowTitle(QStringLiteral("VIDuzuri"));
-  setMinimumSize(EditorMinWidth, EditorMinHeight);
-  resize(EditorMinWidth, EditorMinHeight);
+  setMinimumSize(kEditorMinWidth, kEditorMinHeight);
+  resize(kEditorMinWidth, kEditorMinHeight);
 
   toolBar_ = new QToolBar(this);
   toolBar_->setObjectName(QStringLiteral("toolBar"));
@@ -178,11 +178,11 @@ CueEditorWindow::CueEditorWindow(const StringTable& texts, SettingsModel& settin
   const auto writeText = [this](std::string Settings::*field) {
     return [this, field](const QString& text) { settings_.set(field, text.toStdString()); };
   };
-  connect(replaceBox_, &QCheckBox::toggled, this, writeFlag(&Settings::Replace));
-  connect(replaceFromEdit_, &QLineEdit::textChanged, this, writeText(&Settings::ReplaceFrom));
-  connect(replaceToEdit_, &QLineEdit::textChanged, this, writeText(&Settings::ReplaceTo));
-  connect(caseSensitiveBox_, &QCheckBox::toggled, this, writeFlag(&Settings::CaseSensitive));
-  connect(fileNamesOnlyBox_, &QCheckBox::toggled, this, writeFlag(&Settings::Paths));
+  connect(replaceBox_, &QCheckBox::toggled, this, writeFlag(&Settings::replace));
+  connect(replaceFromEdit_, &QLineEdit::textChanged, this, writeText(&Settings::replaceFrom));
+  connect(replaceToEdit_, &QLineEdit::textChanged, this, writeText(&Settings::replaceTo));
+  connect(caseSensitiveBox_, &QCheckBox::toggled, this, writeFlag(&Settings::caseSensitive));
+  connect(fileNamesOnlyBox_, &QCheckBox::toggled, this, writeFlag(&Settings::namesOnly));
   connect(replaceBox_, &QCheckBox::toggled, this, &CueEditorWindow::updateChangeControls);
   connect(fileNamesOnlyBox_, &QCheckBox::toggled, this, &CueEditorWindow::updateChangeControls);
   connect(sheetEdit_, &QPlainTextEdit::textChanged, this, [this] {
@@ -199,18 +199,18 @@ CueEditorWindow::~CueEditorWindow() { settings_.removeObserver(this); }
 
 void CueEditorWindow::showOptions() {
   const Settings& s = settings_.values();
-  replaceBox_->setChecked(s.Replace);
+  replaceBox_->setChecked(s.replace);
   // Only a change from elsewhere is put into an edit, so typing keeps the cursor.
-  if (replaceFromEdit_->text().toStdString() != s.ReplaceFrom) replaceFromEdit_->setText(QString::fromStdString(s.ReplaceFrom));
-  if (replaceToEdit_->text().toStdString() != s.ReplaceTo) replaceToEdit_->setText(QString::fromStdString(s.ReplaceTo));
-  caseSensitiveBox_->setChecked(s.CaseSensitive);
-  fileNamesOnlyBox_->setChecked(s.Paths);
+  if (replaceFromEdit_->text().toStdString() != s.replaceFrom) replaceFromEdit_->setText(QString::fromStdString(s.replaceFrom));
+  if (replaceToEdit_->text().toStdString() != s.replaceTo) replaceToEdit_->setText(QString::fromStdString(s.replaceTo));
+  caseSensitiveBox_->setChecked(s.caseSensitive);
+  fileNamesOnlyBox_->setChecked(s.namesOnly);
 }
 
 void CueEditorWindow::settingChanged(const SettingField& field) {
-  for (const SettingField& option : {SettingField(&Settings::Replace), SettingField(&Settings::ReplaceFrom),
-                                     SettingField(&Settings::ReplaceTo), SettingField(&Settings::CaseSensitive),
-                                     SettingField(&Settings::Paths)})
+  for (const SettingField& option : {SettingField(&Settings::replace), SettingField(&Settings::replaceFrom),
+                                     SettingField(&Settings::replaceTo), SettingField(&Settings::caseSensitive),
+                                     SettingField(&Settings::namesOnly)})
     if (field == option) showOptions();
 }
 
@@ -219,18 +219,18 @@ void CueEditorWindow::settingsReplaced() {
   // The place and size kept from the last run, on a screen there is now.
   const Settings& s = settings_.values();
   placing_ = true;
-  resize(std::max(s.Width, EditorMinWidth), std::max(s.Height, EditorMinHeight));
-  move(placeOnScreen(QPoint(s.VIDuzuriLeft, s.VIDuzuriTop), size()));
+  resize(std::max(s.editorWidth, kEditorMinWidth), std::max(s.editorHeight, kEditorMinHeight));
+  move(placeOnScreen(QPoint(s.editorLeft, s.editorTop), size()));
   placing_ = false;
   notePlacement();
 }
 
 void CueEditorWindow::notePlacement() {
   if (placing_) return;
-  settings_.set(&Settings::VIDuzuriLeft, pos().x());
-  settings_.set(&Settings::VIDuzuriTop, pos().y());
-  settings_.set(&Settings::Width, width());
-  settings_.set(&Settings::Height, height());
+  settings_.set(&Settings::editorLeft, pos().x());
+  settings_.set(&Settings::editorTop, pos().y());
+  settings_.set(&Settings::editorWidth, width());
+  settings_.set(&Settings::editorHeight, height());
 }
 
 void CueEditorWindow::moveEvent(QMoveEvent* event) {
@@ -417,7 +417,7 @@ void CueEditorWindow::applyChanges() {
 
 void CueEditorWindow::splitIntoTracks() {
   if (!sheetOpen_) return;
-  const std::string folder = FolderOfPath(pathBytes(sheetPath_));
+  const std::string folder = folderOfPath(pathBytes(sheetPath_));
   for (const TrackSheet& sheet : scorch::splitIntoTracks(lines())) {
     const std::string file = folder + sheet.fileName;
     std::string error;

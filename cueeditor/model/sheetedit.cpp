@@ -41,7 +41,7 @@ std::string upperCaseText(std::string_view utf8) {
 }  // namespace
 
 SheetText readSheetText(std::string_view bytes) {
-  return {SplitTextLines(DecodeTextFile(bytes)), DetectTextForm(bytes)};
+  return {splitTextLines(decodeTextFile(bytes)), detectTextForm(bytes)};
 }
 
 std::string sheetBytes(const std::vector<std::string>& lines, const TextFileForm& form, TextFileForm* formUsed) {
@@ -151,8 +151,8 @@ std::vector<TrackSheet> splitIntoTracks(const std::vector<std::string>& lines) {
   const auto flush = [&] { sheets.push_back({number + " - " + performer + " - " + title + ".cue", collected}); };
   // The line from character `from` (counted from 1) up to but not including its last one.
   const auto valueFrom = [](const std::string& line, std::size_t from) {
-    const std::size_t length = Utf8Length(line);
-    return length == 0 ? std::string() : Utf8Chars(line, from, length - 1);
+    const std::size_t length = utf8Length(line);
+    return length == 0 ? std::string() : utf8Chars(line, from, length - 1);
   };
   for (const std::string& line : lines) {
     if (startsWith(line, "CA")) {
@@ -179,7 +179,7 @@ std::vector<TrackSheet> splitIntoTracks(const std::vector<std::string>& lines) {
       collected.push_back(discTitle);
       collected.push_back(fileLine);
       collected.push_back(line);
-      number = Utf8Chars(line, 9, 10);
+      number = utf8Chars(line, 9, 10);
       inTrack = true;
     } else if (!inTrack) {
       // Track lines before the first TRACK line belong to no track: a sheet without TRACK

@@ -4,8 +4,8 @@
 
 namespace scorch {
 
-Frames Frames::fromText(std::string_view text) { return Frames(TimeToFrames(text)); }
+Frames Frames::fromText(std::string_view text) { return Frames(timeToFrames(text)); }
 
-std::string Frames::text() const { return FramesToTime(count_); }
+std::string Frames::text() const { return framesToTime(count_); }
 
 }  // namespace scorch

@@ -3,28 +3,28 @@
 
 namespace scorch {
 
-std::string TwoDigits(std::int32_t n) {
+std::string twoDigits(std::int32_t n) {
   std::string s = std::to_string(n);
   return n >= 0 && n < 10 ? "0" + s : s;
 }
 
-std::string SecsToTime(std::int32_t secs) { return TwoDigits(secs / 60) + ":" + TwoDigits(secs % 60); }
+std::string secsToTime(std::int32_t secs) { return twoDigits(secs / 60) + ":" + twoDigits(secs % 60); }
 
-std::string FramesToTime(std::int32_t frames) {
+std::string framesToTime(std::int32_t frames) {
   const std::int32_t minutes = frames / 4500;
   const std::int32_t seconds = frames / kFramesPerSecond - minutes * 60;
-  return TwoDigits(minutes) + ":" + TwoDigits(seconds) + ":" + TwoDigits(frames % kFramesPerSecond);
+  return twoDigits(minutes) + ":" + twoDigits(seconds) + ":" + twoDigits(frames % kFramesPerSecond);
 }
 
 namespace {
 std::int32_t field(std::string_view text, std::size_t pos) {
-  return StrToInt(pos < text.size() ? text.substr(pos, 2) : std::string_view());
+  return strToInt(pos < text.size() ? text.substr(pos, 2) : std::string_view());
 }
 }  // namespace
 
-std::int32_t TimeToSecs(std::string_view text) { return field(text, 0) * 60 + field(text, 3); }
+std::int32_t timeToSecs(std::string_view text) { return field(text, 0) * 60 + field(text, 3); }
 
-std::int32_t TimeToFrames(std::string_view text) {
+std::int32_t timeToFrames(std::string_view text) {
   return field(text, 0) * 4500 + field(text, 3) * kFramesPerSecond + field(text, 6);
 }
 

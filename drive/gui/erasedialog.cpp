@@ -30,8 +30,8 @@ EraseDialog::EraseDialog(const StringTable& texts, SettingsModel& settings, QWid
   questionLabel_->setWordWrap(true);
   quickEraseBox_ = new QCheckBox(this);
   quickEraseBox_->setObjectName(QStringLiteral("quickEraseBox"));
-  quickEraseBox_->setChecked(settings_.values().QuickErase);
-  connect(quickEraseBox_, &QCheckBox::toggled, this, [this](bool quick) { settings_.set(&Settings::QuickErase, quick); });
+  quickEraseBox_->setChecked(settings_.values().quickErase);
+  connect(quickEraseBox_, &QCheckBox::toggled, this, [this](bool quick) { settings_.set(&Settings::quickErase, quick); });
   eraseButton_ = new QPushButton(this);
   eraseButton_->setObjectName(QStringLiteral("eraseButton"));
   cancelButton_ = new QPushButton(this);
@@ -86,10 +86,10 @@ EraseDialog::EraseDialog(const StringTable& texts, SettingsModel& settings, QWid
 EraseDialog::~EraseDialog() { settings_.removeObserver(this); }
 
 void EraseDialog::settingChanged(const SettingField& field) {
-  if (field == SettingField(&Settings::QuickErase)) settingsReplaced();
+  if (field == SettingField(&Settings::quickErase)) settingsReplaced();
 }
 
-void EraseDialog::settingsReplaced() { quickEraseBox_->setChecked(settings_.values().QuickErase); }
+void EraseDialog::settingsReplaced() { quickEraseBox_->setChecked(settings_.values().quickErase); }
 
 bool EraseDialog::closingAllowed() { return !closeGuard_ || closeGuard_->mayClose(*this); }
 
@@ -104,7 +104,7 @@ void EraseDialog::applyShownTexts() {
 }
 
 void EraseDialog::showElapsed() {
-  questionLabel_->setText(QString::fromStdString(texts_.text(TextId::ErasingElapsed) + " " + SecsToTime(elapsedSeconds_)));
+  questionLabel_->setText(QString::fromStdString(texts_.text(TextId::ErasingElapsed) + " " + secsToTime(elapsedSeconds_)));
 }
 
 void EraseDialog::setControlsEnabled(bool enabled) {

@@ -31,7 +31,7 @@ std::string withCrLfLineEnds(std::string_view bytes) {
 
 std::string crLfCopyPath(const std::string& path) {
   // Only "/" separates folders here; "\" and ":" are ordinary characters of a name.
-  const std::string folder = FolderOfPath(path);
+  const std::string folder = folderOfPath(path);
   return folder + "!" + path.substr(folder.size());
 }
 

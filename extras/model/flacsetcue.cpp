@@ -25,11 +25,11 @@ FlacSetCueSheet makeFlacSetCueSheet(const std::vector<std::string>& paths) {
   for (std::size_t k = 1; k <= paths.size(); ++k) {
     flac.load(paths[k - 1]);
     if (!flac.isValid()) continue;
-    const std::string number = TwoDigits(static_cast<std::int32_t>(k));
+    const std::string number = twoDigits(static_cast<std::int32_t>(k));
     tracks.push_back("  TRACK " + number + " AUDIO");
     tracks.push_back("    TITLE \"" + flac.vorbisComments.valueOf("Title") + "\"");
     tracks.push_back("    PERFORMER \"" + flac.vorbisComments.valueOf("Artist") + "\"");
-    tracks.push_back("    INDEX 01 " + FramesToTime(static_cast<std::int32_t>(total / kSamplesPerFrame)));
+    tracks.push_back("    INDEX 01 " + framesToTime(static_cast<std::int32_t>(total / kSamplesPerFrame)));
     total += flac.sampleCount;
   }
   // The disc's lines come from the file read last.
@@ -38,7 +38,7 @@ FlacSetCueSheet makeFlacSetCueSheet(const std::vector<std::string>& paths) {
   sheet.lines = {"PERFORMER \"" + sheet.artist + "\"", "TITLE \"" + sheet.album + "\"",
                  "FILE \"" + sheet.artist + " - " + sheet.album + ".ape\" WAVE"};
   sheet.lines.insert(sheet.lines.end(), tracks.begin(), tracks.end());
-  sheet.path = FolderOfPath(paths.front()) + sheet.artist + " - " + sheet.album + ".cue";
+  sheet.path = folderOfPath(paths.front()) + sheet.artist + " - " + sheet.album + ".cue";
   return sheet;
 }
 

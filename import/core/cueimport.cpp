@@ -59,7 +59,7 @@ std::string failureMessage(const CueImportPlan& plan, int room, std::size_t trac
 
 }  // namespace
 
-CueImport ImportCueSheet(const std::string& path, const std::string& previousSource, int trackCount, int maxTracks,
+CueImport readCueSheetImport(const std::string& path, const std::string& previousSource, int trackCount, int maxTracks,
                          const StringTable& strings, const LengthOfFile& lengthOfFile) {
   CueImport result;
   std::string bytes;
@@ -78,25 +78,25 @@ CueImport ImportCueSheet(const std::string& path, const std::string& previousSou
       return result;
   }
 
-  const CueSheet sheet = ParseCueSheet(DecodeTextByLine(bytes), FolderOfPath(path));
+  const CueSheet sheet = parseCueSheet(decodeTextByLine(bytes), folderOfPath(path));
   // An audio CD plays audio files only: a data track's file is refused by name.
-  for (std::size_t i = 0; i < sheet.FileTypes.size(); ++i) {
-    const std::string& type = sheet.FileTypes[i];
+  for (std::size_t i = 0; i < sheet.fileTypes.size(); ++i) {
+    const std::string& type = sheet.fileTypes[i];
     if (type == "BINARY" || type == "MOTOROLA") {
-      result.message = "The cue sheet \"" + path + "\" names a data file, \"" + sheet.Files[i] + "\" (" + type +
+      result.message = "The cue sheet \"" + path + "\" names a data file, \"" + sheet.files[i] + "\" (" + type +
                        "); Scorch writes audio tracks only.";
       result.messageIsError = true;
       return result;
     }
   }
-  if (sheet.Tracks.empty()) {
+  if (sheet.tracks.empty()) {
     result.message = "The cue sheet \"" + path + "\" holds no track.";
     result.messageIsError = true;
     return result;
   }
-  result.artist = sheet.Performer;
-  result.title = sheet.Title;
-  result.catalog = sheet.Catalog;
+  result.artist = sheet.performer;
+  result.title = sheet.title;
+  result.catalog = sheet.catalog;
 
   CueFileQueries files;
   files.exists = isExistingFile;
@@ -104,9 +104,9 @@ CueImport ImportCueSheet(const std::string& path, const std::string& previousSou
     const std::optional<std::int32_t> seconds = lengthOfFile(file, ext);
     return seconds ? std::to_string(*seconds) : std::string();
   };
-  CueImportPlan plan = PlanCueImport(sheet, trackCount + 1, maxTracks, previousSource, files);
+  CueImportPlan plan = planCueImport(sheet, trackCount + 1, maxTracks, previousSource, files);
   if (plan.failure != CueFailure::None) {
-    result.message = failureMessage(plan, maxTracks - trackCount, sheet.Tracks.size());
+    result.message = failureMessage(plan, maxTracks - trackCount, sheet.tracks.size());
     result.messageIsError = true;
     return result;
   }

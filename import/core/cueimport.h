@@ -30,7 +30,7 @@ using LengthOfFile = std::function<std::optional<std::int32_t>(const std::string
 
 // Reads the sheet at `path` for a list that holds `trackCount` tracks (the last of them
 // from `previousSource`) and has room for `maxTracks`.
-CueImport ImportCueSheet(const std::string& path, const std::string& previousSource, int trackCount, int maxTracks,
+CueImport readCueSheetImport(const std::string& path, const std::string& previousSource, int trackCount, int maxTracks,
                          const StringTable& strings, const LengthOfFile& lengthOfFile);
 
 }  // namespace scorch

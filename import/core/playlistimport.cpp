@@ -37,16 +37,16 @@ PlaylistReading refused(PlaylistProblem problem, std::string detail = {}) {
 
 }  // namespace
 
-PlaylistReading ReadPlaylist(const std::string& path, PlaylistType type) {
+PlaylistReading readPlaylist(const std::string& path, PlaylistType type) {
   PlaylistReading reading;
   if (type == PlaylistType::Fpl) {
     FplFile fpl;
-    if (!fpl.LoadFile(path)) {
+    if (!fpl.loadFile(path)) {
       // The reader says only that it failed: a file that opens is not understood.
       return refused(FileSource::open(path) ? PlaylistProblem::Invalid : PlaylistProblem::Unreadable);
     }
-    for (std::uint32_t i = 1; i <= fpl.EntryCount; ++i) {
-      std::string entry = fpl.Entry(i);
+    for (std::uint32_t i = 1; i <= fpl.entryCount; ++i) {
+      std::string entry = fpl.entry(i);
       if (lowerAscii(extensionOf(entry)) != ".cue") reading.paths.push_back(std::move(entry));
     }
     return reading;
@@ -57,10 +57,10 @@ PlaylistReading ReadPlaylist(const std::string& path, PlaylistType type) {
   if (!file.ok()) return refused(PlaylistProblem::Unreadable);
   switch (type) {
     case PlaylistType::M3u:
-      reading.paths = M3uEntryPaths(file.bytes, path);
+      reading.paths = m3uEntryPaths(file.bytes, path);
       break;
     case PlaylistType::Pls:
-      reading.paths = PlsEntryPaths(IniFile::fromText(file.bytes), path);
+      reading.paths = plsEntryPaths(IniFile::fromText(file.bytes), path);
       break;
     case PlaylistType::Xspf: {
       XspfReading xspf = readXspf(file.bytes, path);
@@ -73,19 +73,19 @@ PlaylistReading ReadPlaylist(const std::string& path, PlaylistType type) {
   return reading;
 }
 
-std::string WebPageTarget(const std::string& path) {
+std::string webPageTarget(const std::string& path) {
   // A page larger than any playlist is not read into memory for its title: it keeps its name.
   WholeFile page = readWholeFile(path, kMaxPlaylistBytes);
   if (page.status == WholeFile::Status::TooLarge) return {};
   if (!page.ok()) throw FileError(path, page.error);
-  const std::string title = WebPageTitle(page.bytes);
+  const std::string title = webPageTitle(page.bytes);
   // A name cannot hold a NUL byte: such a title renames nothing.
   if (title.empty() || title.find('\0') != std::string::npos) return {};
-  return FolderOfPath(path) + title + ".htm";
+  return folderOfPath(path) + title + ".htm";
 }
 
-void RenameWebPage(const std::string& path) {
-  const std::string target = WebPageTarget(path);
+void renameWebPage(const std::string& path) {
+  const std::string target = webPageTarget(path);
   if (target.empty()) return;
   // A file of that name is never replaced; a rename that fails is not reported.
   if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;

@@ -21,14 +21,14 @@ struct PlaylistReading {
 
 // The paths a playlist lists, in its order; FPL entries that are cue sheets are left out.
 // Nothing is thrown: a playlist that cannot be used says why in `problem`.
-PlaylistReading ReadPlaylist(const std::string& path, PlaylistType type);
+PlaylistReading readPlaylist(const std::string& path, PlaylistType type);
 
-// The name, in the page's own folder, that RenameWebPage gives a web page: its title plus
+// The name, in the page's own folder, that renameWebPage gives a web page: its title plus
 // ".htm"; empty when the page has no usable title or is larger than 16 MB. Throws FileError
 // when it cannot be read.
-std::string WebPageTarget(const std::string& path);
+std::string webPageTarget(const std::string& path);
 
-// Renames the web page to WebPageTarget unless a file of that name exists.
-void RenameWebPage(const std::string& path);
+// Renames the web page to webPageTarget unless a file of that name exists.
+void renameWebPage(const std::string& path);
 
 }  // namespace scorch

@@ -31,7 +31,7 @@ XspfReading readXspf(std::string_view bytes, std::string_view playlistPath) {
         haveLocation = true;
         // A location is a URI: a relative one is percent-escaped like any other.
         if (!location.empty())
-          reading.paths.push_back(PlaylistEntryPath(
+          reading.paths.push_back(playlistEntryPath(
               uriKind(location) == UriKind::Path ? percentDecoded(location) : location, playlistPath));
       }
     } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("track")) {

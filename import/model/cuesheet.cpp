@@ -38,14 +38,14 @@ std::string_view quotedOrWord(std::string_view rest) {
 
 }  // namespace
 
-std::string CueFileName(std::string_view line, std::string_view folder) {
+std::string cueFileName(std::string_view line, std::string_view folder) {
   std::string_view rest;
   firstWord(line, &rest);  // FILE
   // The type (WAVE, MP3, ...) follows an unquoted name as a word of its own.
-  return ResolveListedPath(quotedOrWord(rest), folder);
+  return resolveListedPath(quotedOrWord(rest), folder);
 }
 
-std::string CueFileType(std::string_view line) {
+std::string cueFileType(std::string_view line) {
   std::string_view rest;
   firstWord(line, &rest);
   const std::size_t close = rest.rfind('"');
@@ -56,51 +56,51 @@ std::string CueFileType(std::string_view line) {
   return upperAscii(firstWord(rest));
 }
 
-CueSheet ParseCueSheet(std::string_view text, std::string_view folder) {
+CueSheet parseCueSheet(std::string_view text, std::string_view folder) {
   CueSheet sheet;
   std::vector<bool> ownPerformer;
-  for (const std::string& line : SplitTextLines(text)) {
+  for (const std::string& line : splitTextLines(text)) {
     std::string_view rest;
     const std::string command = upperAscii(firstWord(line, &rest));
-    CueTrack* track = sheet.Tracks.empty() ? nullptr : &sheet.Tracks.back();
+    CueTrack* track = sheet.tracks.empty() ? nullptr : &sheet.tracks.back();
     if (command == "FILE") {
-      sheet.Files.push_back(CueFileName(line, folder));
-      sheet.FileTypes.push_back(CueFileType(line));
+      sheet.files.push_back(cueFileName(line, folder));
+      sheet.fileTypes.push_back(cueFileType(line));
     } else if (command == "TRACK") {
-      sheet.Tracks.emplace_back();
+      sheet.tracks.emplace_back();
       ownPerformer.push_back(false);
     } else if (!track) {
       // Commands before the first TRACK describe the disc.
       if (command == "CATALOG")
-        sheet.Catalog = std::string(firstWord(rest));
+        sheet.catalog = std::string(firstWord(rest));
       else if (command == "PERFORMER")
-        sheet.Performer = std::string(quotedOrWord(rest));
+        sheet.performer = std::string(quotedOrWord(rest));
       else if (command == "TITLE")
-        sheet.Title = std::string(quotedOrWord(rest));
+        sheet.title = std::string(quotedOrWord(rest));
     } else if (command == "TITLE") {
-      track->Title = std::string(quotedOrWord(rest));
+      track->title = std::string(quotedOrWord(rest));
     } else if (command == "PERFORMER") {
-      track->Performer = std::string(quotedOrWord(rest));
+      track->performer = std::string(quotedOrWord(rest));
       ownPerformer.back() = true;
     } else if (command == "ISRC") {
-      track->Isrc = std::string(firstWord(rest));
+      track->isrc = std::string(firstWord(rest));
     } else if (command == "PREGAP") {
-      track->Pregap = std::string(firstWord(rest));
+      track->pregap = std::string(firstWord(rest));
     } else if (command == "INDEX") {
       std::string_view time;
       const std::string_view number = firstWord(rest, &time);
-      if (number == "00" || number == "0") track->Index00 = std::string(firstWord(time));
-      if (number == "01" || number == "1") track->Index01 = std::string(firstWord(time));
+      if (number == "00" || number == "0") track->index00 = std::string(firstWord(time));
+      if (number == "01" || number == "1") track->index01 = std::string(firstWord(time));
     }
   }
   // A track without a PERFORMER of its own is the disc performer's.
-  if (sheet.Performer)
-    for (std::size_t k = 0; k < sheet.Tracks.size(); ++k)
-      if (!ownPerformer[k]) sheet.Tracks[k].Performer = *sheet.Performer;
+  if (sheet.performer)
+    for (std::size_t k = 0; k < sheet.tracks.size(); ++k)
+      if (!ownPerformer[k]) sheet.tracks[k].performer = *sheet.performer;
   return sheet;
 }
 
-CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, const std::string& previousSource,
+CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, const std::string& previousSource,
                             const CueFileQueries& files) {
   CueImportPlan plan;
   plan.first = first;
@@ -112,7 +112,7 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
     return plan;
   };
 
-  const std::size_t count = sheet.Tracks.size();
+  const std::size_t count = sheet.tracks.size();
   if (count > 0) {
     const long long lastNumber = static_cast<long long>(first) - 1 + static_cast<long long>(count);
     if (first < 1 || lastNumber > maxTracks) return fail(CueFailure::TooManyTracks);
@@ -125,18 +125,18 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
   };
   std::vector<Planned> planned(count);
   for (std::size_t k = 0; k < count; ++k) {
-    const CueTrack& t = sheet.Tracks[k];
+    const CueTrack& t = sheet.tracks[k];
     Planned& p = planned[k];
-    p.index00 = t.Index00.empty() ? t.Index01 : t.Index00;
-    p.index01 = t.Index01;
-    if (k < sheet.Files.size())
-      p.source = sheet.Files[k];
-    else if (!sheet.Files.empty())
-      p.source = sheet.Files.front();
+    p.index00 = t.index00.empty() ? t.index01 : t.index00;
+    p.index01 = t.index01;
+    if (k < sheet.files.size())
+      p.source = sheet.files[k];
+    else if (!sheet.files.empty())
+      p.source = sheet.files.front();
   }
   if (count > 0) planned.front().index00 = "00:00:00";
 
-  const std::string lastFile = sheet.Files.empty() ? std::string() : sheet.Files.back();
+  const std::string lastFile = sheet.files.empty() ? std::string() : sheet.files.back();
   if (!files.exists(lastFile)) return fail(CueFailure::FileMissing, lastFile);
   if (count == 0) return plan;
 
@@ -148,7 +148,7 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
     }
     const std::string text = files.lengthOfFile(path, lowerAscii(extensionOf(path)));
     try {
-      secs = text.empty() ? -1 : StrToInt(text);
+      secs = text.empty() ? -1 : strToInt(text);
     } catch (const ConversionError&) {
       secs = -1;
     }
@@ -163,27 +163,27 @@ CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, con
   CueFailure failure = CueFailure::None;
   if (!wholeFile(lastFile, lastSecs, failure)) return fail(failure, lastFile);
   // The end of the last track: the length of the sheet's last file.
-  const std::string end = TwoDigits(lastSecs / 60) + ":" + TwoDigits(lastSecs % 60) + ":00";
+  const std::string end = twoDigits(lastSecs / 60) + ":" + twoDigits(lastSecs % 60) + ":00";
 
   try {
     for (std::size_t k = 0; k < count; ++k) {
-      const CueTrack& t = sheet.Tracks[k];
+      const CueTrack& t = sheet.tracks[k];
       const Planned& p = planned[k];
       const bool isLast = k + 1 == count;
       const std::string& next00 = isLast ? end : planned[k + 1].index00;
       Track track;
       track.sourceFile = p.source;
       track.fileType = lowerAscii(extensionOf(p.source));
-      track.title = t.Title;
-      track.performer = t.Performer;
-      track.isrc = t.Isrc;
+      track.title = t.title;
+      track.performer = t.performer;
+      track.isrc = t.isrc;
       track.index00 = Frames::fromText(p.index00);
       track.length = Frames::fromText(next00) - *track.index00;
       track.index01 = Frames::fromText(p.index01);
       track.pregapLength = *track.index01 - *track.index00;
-      if (!t.Pregap.empty()) track.pregap = Frames::fromText(t.Pregap);
+      if (!t.pregap.empty()) track.pregap = Frames::fromText(t.pregap);
       // The length in seconds drops the frames of both ends, as the sheet's times read.
-      const std::int32_t lengthSecs = TimeToSecs(next00) - TimeToSecs(p.index00);
+      const std::int32_t lengthSecs = timeToSecs(next00) - timeToSecs(p.index00);
       const std::string& prevSource = k == 0 ? previousSource : planned[k - 1].source;
       const std::string nextSource = isLast ? std::string() : planned[k + 1].source;
       track.seconds = lengthSecs;

@@ -21,38 +21,38 @@
 namespace scorch {
 
 struct CueTrack {
-  std::string Title;
-  std::string Performer;
-  std::string Isrc;
-  std::string Pregap;
-  std::string Index00;
-  std::string Index01;
+  std::string title;
+  std::string performer;
+  std::string isrc;
+  std::string pregap;
+  std::string index00;
+  std::string index01;
 };
 
 struct CueSheet {
   // Disc values; empty when the sheet has no such line.
-  std::optional<std::string> Catalog;
-  std::optional<std::string> Performer;
-  std::optional<std::string> Title;
+  std::optional<std::string> catalog;
+  std::optional<std::string> performer;
+  std::optional<std::string> title;
   // The FILE lines' names in sheet order, already turned into paths, and their types in
   // upper case (WAVE, MP3, BINARY, ...).
-  std::vector<std::string> Files;
-  std::vector<std::string> FileTypes;
-  std::vector<CueTrack> Tracks;
+  std::vector<std::string> files;
+  std::vector<std::string> fileTypes;
+  std::vector<CueTrack> tracks;
 };
 
-// Reads a sheet from its text (UTF-8, see DecodeTextFile) with the lines cut as
-// SplitTextLines cuts them. `folder` is the sheet's own folder with its final "/" (or
+// Reads a sheet from its text (UTF-8, see decodeTextFile) with the lines cut as
+// splitTextLines cuts them. `folder` is the sheet's own folder with its final "/" (or
 // empty); relative FILE names are taken inside it. Commands before the first TRACK line
 // describe the disc. A track without a PERFORMER of its own takes the disc's.
-CueSheet ParseCueSheet(std::string_view text, std::string_view folder);
+CueSheet parseCueSheet(std::string_view text, std::string_view folder);
 
 // The file name of a FILE line: the text between its first and last double quote, or the
-// word after FILE when it is not quoted, resolved against `folder` (ResolveListedPath).
-std::string CueFileName(std::string_view line, std::string_view folder);
+// word after FILE when it is not quoted, resolved against `folder` (resolveListedPath).
+std::string cueFileName(std::string_view line, std::string_view folder);
 
 // The type word of a FILE line, in upper case ("WAVE", "BINARY", ...).
-std::string CueFileType(std::string_view line);
+std::string cueFileType(std::string_view line);
 
 // What an import needs to know about the files a sheet names.
 struct CueFileQueries {
@@ -83,7 +83,7 @@ struct CueImportPlan {
 // Works out the tracks of a sheet imported after `first - 1` tracks; `previousSource` is
 // the source file of track first - 1 (empty when first is 1). `maxTracks` is the last
 // track number the list can hold.
-CueImportPlan PlanCueImport(const CueSheet& sheet, int first, int maxTracks, const std::string& previousSource,
+CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, const std::string& previousSource,
                             const CueFileQueries& files);
 
 }  // namespace scorch

@@ -12,35 +12,35 @@ constexpr std::uint64_t kHeaderSize = 28;
 constexpr std::string_view kFilePrefix = "file://";
 }  // namespace
 
-void FplFile::Clear() {
-  EntryCount = 0;
-  FileName.clear();
+void FplFile::clear() {
+  entryCount = 0;
+  fileName.clear();
   entries_.clear();
 }
 
-bool FplFile::LoadFile(const std::string& path) {
-  Clear();
+bool FplFile::loadFile(const std::string& path) {
+  clear();
   auto source = FileSource::open(path);
   if (!source) return false;
-  return Load(*source, path);
+  return load(*source, path);
 }
 
-bool FplFile::Load(ByteSource& source, const std::string& path) {
-  Clear();
+bool FplFile::load(ByteSource& source, const std::string& path) {
+  clear();
   std::uint8_t raw[kHeaderSize];
   if (!source.readExact(0, raw, sizeof raw)) return false;
   const Bytes header(raw, sizeof raw);
   const unsigned signature = 0u + header.at(0) + header.at(1) + header.at(2) + header.at(3);
   if (signature != 669u) return false;
-  EntryCount = header.le32(20);
-  FileName = path;
-  ReadEntries(source);
+  entryCount = header.le32(20);
+  fileName = path;
+  readEntries(source);
   return true;
 }
 
-void FplFile::ReadEntries(ByteSource& source) {
+void FplFile::readEntries(ByteSource& source) {
   entries_.clear();
-  const std::string folder = FolderOfPath(FileName);
+  const std::string folder = folderOfPath(fileName);
   const std::uint64_t size = source.size();
   std::uint64_t pos = kHeaderSize;
   std::uint64_t skipped = 0;
@@ -55,20 +55,20 @@ void FplFile::ReadEntries(ByteSource& source) {
   };
 
   std::string text;
-  while (entries_.size() < EntryCount) {
+  while (entries_.size() < entryCount) {
     std::uint32_t length = 0;
     if (!number(pos, length)) break;
     pos += 4;
     // A string cut off by the end of the file ends the walk like any read past the end.
     if (length > size - std::min(pos, size)) break;
-    const std::size_t kept = std::min<std::size_t>(length, MaxStringBytes);
+    const std::size_t kept = std::min<std::size_t>(length, kMaxStringBytes);
     text.resize(kept);
     if (!source.readExact(pos, text.data(), kept)) break;
     pos += length;
 
     if (std::string_view(text).substr(0, kFilePrefix.size()) == kFilePrefix) {
-      const std::string path = DecodeUtf8Text(std::string_view(text).substr(kFilePrefix.size()));
-      entries_.push_back(ResolveListedPath(path, folder));
+      const std::string path = decodeUtf8Text(std::string_view(text).substr(kFilePrefix.size()));
+      entries_.push_back(resolveListedPath(path, folder));
       pos += 12;
       std::uint32_t count = 0;
       if (!number(pos, count)) break;
@@ -89,10 +89,10 @@ void FplFile::ReadEntries(ByteSource& source) {
       }
     }
   }
-  EntryCount = static_cast<std::uint32_t>(entries_.size());
+  entryCount = static_cast<std::uint32_t>(entries_.size());
 }
 
-std::string FplFile::Entry(std::uint32_t i) const {
+std::string FplFile::entry(std::uint32_t i) const {
   if (i < 1 || i > entries_.size()) return {};
   return entries_[i - 1];
 }

@@ -20,25 +20,25 @@ class FplFile final {
  public:
   // The most bytes of one string that are read; the rest of a longer string is passed
   // over unread and its entry path is cut there.
-  static constexpr std::size_t MaxStringBytes = 999;
+  static constexpr std::size_t kMaxStringBytes = 999;
 
   // The number of entries: as the header says, and after the walk the number found.
-  std::uint32_t EntryCount = 0;
+  std::uint32_t entryCount = 0;
   // The playlist's own path (empty when nothing is loaded).
-  std::string FileName;
+  std::string fileName;
 
-  void Clear();
+  void clear();
   // False when the file cannot be opened, is shorter than 28 bytes or its signature is
   // wrong; otherwise reads the entries and gives true.
-  bool LoadFile(const std::string& path);
+  bool loadFile(const std::string& path);
   // As LoadFile, from bytes already open; `path` places relative entries.
-  bool Load(ByteSource& source, const std::string& path);
+  bool load(ByteSource& source, const std::string& path);
 
   // Entry i, counted from 1 to EntryCount; empty outside that range.
-  std::string Entry(std::uint32_t i) const;
+  std::string entry(std::uint32_t i) const;
 
  private:
-  void ReadEntries(ByteSource& source);
+  void readEntries(ByteSource& source);
   std::vector<std::string> entries_;
 };
 

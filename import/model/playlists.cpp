@@ -36,30 +36,30 @@ std::string_view trimBlanks(std::string_view text) {
 
 }  // namespace
 
-std::string PlaylistEntryPath(std::string_view entry, std::string_view playlistPath) {
+std::string playlistEntryPath(std::string_view entry, std::string_view playlistPath) {
   switch (uriKind(entry)) {
     case UriKind::FileUri: return pathOfFileUri(entry);
     case UriKind::OtherUri: return std::string(entry);  // names nothing here; the intake says so
     case UriKind::Path: break;
   }
-  return ResolveListedPath(entry, FolderOfPath(playlistPath));
+  return resolveListedPath(entry, folderOfPath(playlistPath));
 }
 
-std::vector<std::string> M3uEntryPaths(std::string_view bytes, std::string_view playlistPath) {
+std::vector<std::string> m3uEntryPaths(std::string_view bytes, std::string_view playlistPath) {
   std::vector<std::string> paths;
-  for (const std::string& line : SplitTextLines(DecodeTextByLine(bytes))) {
+  for (const std::string& line : splitTextLines(decodeTextByLine(bytes))) {
     // "#EXTM3U", "#EXTINF:..." and other comment lines name no file.
     if (line.empty() || line.front() == '#') continue;
-    paths.push_back(PlaylistEntryPath(line, playlistPath));
+    paths.push_back(playlistEntryPath(line, playlistPath));
   }
   return paths;
 }
 
-std::vector<std::string> PlsEntryPaths(const IniFile& pls, std::string_view playlistPath) {
+std::vector<std::string> plsEntryPaths(const IniFile& pls, std::string_view playlistPath) {
   std::int32_t count = 0;
   if (const auto text = pls.read("playlist", "NumberOfEntries")) {
     try {
-      count = StrToInt(*text);
+      count = strToInt(*text);
     } catch (const ConversionError&) {
       count = 0;
     }
@@ -74,19 +74,19 @@ std::vector<std::string> PlsEntryPaths(const IniFile& pls, std::string_view play
   }
   std::vector<std::string> paths;
   for (const auto& [n, entry] : byNumber)
-    if (!entry.empty()) paths.push_back(PlaylistEntryPath(entry, playlistPath));
+    if (!entry.empty()) paths.push_back(playlistEntryPath(entry, playlistPath));
   return paths;
 }
 
-std::string WebPageTitle(std::string_view bytes) {
+std::string webPageTitle(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  for (const std::string& raw : SplitTextLines(bytes)) {
+  for (const std::string& raw : splitTextLines(bytes)) {
     const std::string_view line = trimBlanks(raw);
     if (lowerAscii(line.substr(0, 7)) != "<title>") continue;
     // Without the seven characters of "<title>" and the eight of "</title>".
     const std::string text = legacyToUtf8(line);
-    const std::size_t length = Utf8Length(text);
-    std::string title = length > 15 ? Utf8Chars(text, 8, length - 8) : std::string();
+    const std::size_t length = utf8Length(text);
+    std::string title = length > 15 ? utf8Chars(text, 8, length - 8) : std::string();
     title = std::string(trimBlanks(title));
     for (char& c : title)
       if (std::string_view("\"*/:<>?\\").find(c) != std::string_view::npos) c = '_';

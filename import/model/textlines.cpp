@@ -50,7 +50,7 @@ bool isDriveLetterPath(std::string_view path) {
 
 }  // namespace
 
-TextFileForm DetectTextForm(std::string_view bytes) {
+TextFileForm detectTextForm(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
     return {isValidUtf8(bytes.substr(3)) ? TextEncoding::Utf8 : TextEncoding::Windows1252, true};
   if (bytes.substr(0, 2) == "\xFF\xFE") return {TextEncoding::Utf16LittleEndian, true};
@@ -58,15 +58,15 @@ TextFileForm DetectTextForm(std::string_view bytes) {
   return {isValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Windows1252, false};
 }
 
-std::string DecodeTextFile(std::string_view bytes) {
+std::string decodeTextFile(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return legacyToUtf8(bytes.substr(3));
   if (bytes.substr(0, 2) == "\xFF\xFE") return utf16ToUtf8(bytes.substr(2), false);
   if (bytes.substr(0, 2) == "\xFE\xFF") return utf16ToUtf8(bytes.substr(2), true);
   return legacyToUtf8(bytes);
 }
 
-std::string DecodeTextByLine(std::string_view bytes) {
-  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") return DecodeTextFile(bytes);
+std::string decodeTextByLine(std::string_view bytes) {
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") return decodeTextFile(bytes);
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::string text;
   text.reserve(bytes.size());
@@ -84,7 +84,7 @@ std::string DecodeTextByLine(std::string_view bytes) {
   return text;
 }
 
-std::vector<std::string> SplitTextLines(std::string_view text) {
+std::vector<std::string> splitTextLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   std::size_t i = 0;
@@ -102,7 +102,7 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
   return lines;
 }
 
-std::string Utf8Chars(std::string_view text, std::size_t from, std::size_t to) {
+std::string utf8Chars(std::string_view text, std::size_t from, std::size_t to) {
   const std::vector<std::size_t> starts = charStarts(text);
   const std::size_t len = starts.size() - 1;
   if (from < 1) from = 1;
@@ -111,25 +111,25 @@ std::string Utf8Chars(std::string_view text, std::size_t from, std::size_t to) {
   return std::string(text.substr(starts[from - 1], starts[to] - starts[from - 1]));
 }
 
-std::string Utf8LastChars(std::string_view text, std::size_t count) {
-  const std::size_t len = Utf8Length(text);
+std::string utf8LastChars(std::string_view text, std::size_t count) {
+  const std::size_t len = utf8Length(text);
   if (count >= len) return std::string(text);
-  return Utf8Chars(text, len - count + 1, len);
+  return utf8Chars(text, len - count + 1, len);
 }
 
-std::size_t Utf8Length(std::string_view text) {
+std::size_t utf8Length(std::string_view text) {
   std::size_t n = 0;
   for (const char c : text)
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
   return n;
 }
 
-std::string FolderOfPath(std::string_view path) {
+std::string folderOfPath(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
-std::string ResolveListedPath(std::string_view name, std::string_view folder) {
+std::string resolveListedPath(std::string_view name, std::string_view folder) {
   if (isDriveLetterPath(name)) return std::string(name);
   std::string path = normaliseSeparators(name);
   if (isAbsolutePath(path)) return path;

@@ -149,12 +149,12 @@ std::optional<std::string> IniFile::read(std::string_view section, std::string_v
   if (header == npos) return std::nullopt;
   const std::size_t at = findKey(header, key);
   if (at == npos) return std::nullopt;
-  return cutToChars(lines_[at].value, MaxValueChars);
+  return cutToChars(lines_[at].value, kMaxValueChars);
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
   auto value = read(section, key);
-  return value ? std::move(*value) : cutToChars(defaultValue, MaxValueChars);
+  return value ? std::move(*value) : cutToChars(defaultValue, kMaxValueChars);
 }
 
 std::vector<std::string> IniFile::sections() const {
@@ -180,7 +180,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::entries(std::string_vi
   if (header == npos) return out;
   const std::size_t end = sectionEnd(header);
   for (std::size_t i = header + 1; i < end; ++i)
-    if (lines_[i].kind == Kind::Key) out.emplace_back(lines_[i].name, cutToChars(lines_[i].value, MaxValueChars));
+    if (lines_[i].kind == Kind::Key) out.emplace_back(lines_[i].name, cutToChars(lines_[i].value, kMaxValueChars));
   return out;
 }
 

@@ -23,7 +23,7 @@ class IniFile {
  public:
   // The longest value a read gives, in characters (the profile functions read into a
   // buffer of 2048 characters).
-  static constexpr std::size_t MaxValueChars = 2047;
+  static constexpr std::size_t kMaxValueChars = 2047;
 
   IniFile() = default;
   static IniFile fromText(std::string_view text);

@@ -20,7 +20,7 @@ std::optional<std::int32_t> parseInt32(std::string_view text) {
   return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude));
 }
 
-std::int32_t StrToInt(std::string_view text) {
+std::int32_t strToInt(std::string_view text) {
   if (const std::optional<std::int32_t> value = parseInt32(text)) return *value;
   throw ConversionError("'" + std::string(text) + "' is not a valid integer value");
 }

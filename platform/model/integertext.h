@@ -20,6 +20,6 @@ class ConversionError : public std::runtime_error {
 };
 
 // parseInt32, or ConversionError("'TEXT' is not a valid integer value").
-std::int32_t StrToInt(std::string_view text);
+std::int32_t strToInt(std::string_view text);
 
 }  // namespace scorch

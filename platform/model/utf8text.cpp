@@ -4,6 +4,6 @@
 
 namespace scorch {
 
-std::string DecodeUtf8Text(std::string_view bytes) { return decodeUtf8UntilBroken(bytes); }
+std::string decodeUtf8Text(std::string_view bytes) { return decodeUtf8UntilBroken(bytes); }
 
 }  // namespace scorch

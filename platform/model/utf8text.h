@@ -19,6 +19,6 @@ namespace scorch {
 //   before it, at the first sequence that is cut off by the end or has a byte out of range.
 // Two 16-bit units that form a surrogate pair become the character they encode; a lone
 // surrogate becomes U+FFFD.
-std::string DecodeUtf8Text(std::string_view bytes);
+std::string decodeUtf8Text(std::string_view bytes);
 
 }  // namespace scorch

@@ -171,10 +171,10 @@ QWidget* SettingsDialog::buildGeneralPage() {
 QWidget* SettingsDialog::buildDecodersPage() {
   auto* page = named(new QWidget, "decodersPage");
   auto* form = new QFormLayout;
-  for (std::size_t i = 0; i < AllDecoders.size(); ++i) {
+  for (std::size_t i = 0; i < kAllDecoders.size(); ++i) {
     // The settings key names the edit ("Mp3": mp3DecoderEdit) and its fixed label, the
     // file type (".mp3"), which is not translated.
-    QString key = QString::fromLatin1(decoderKey(AllDecoders[i]).data(), static_cast<qsizetype>(decoderKey(AllDecoders[i]).size()));
+    QString key = QString::fromLatin1(decoderKey(kAllDecoders[i]).data(), static_cast<qsizetype>(decoderKey(kAllDecoders[i]).size()));
     key = key.toLower();
     auto* edit = new QLineEdit(page);
     edit->setObjectName(key + QStringLiteral("DecoderEdit"));
@@ -249,10 +249,10 @@ SettingsDialog::GainGroup SettingsDialog::buildGainGroup(const char* prefix, boo
 
 QWidget* SettingsDialog::buildReplayGainPage() {
   auto* page = named(new QWidget, "replayGainPage");
-  gainGroups_[0] = buildGainGroup("album", &Settings::AlbumAdditionalGain, &Settings::AlbumAdditionalGainValue,
-                                  &Settings::AlbumHardLimiter, &Settings::AlbumDither, &Settings::AlbumDitherType);
-  gainGroups_[1] = buildGainGroup("track", &Settings::TrackAdditionalGain, &Settings::TrackAdditionalGainValue,
-                                  &Settings::TrackHardLimiter, &Settings::TrackDither, &Settings::TrackDitherType);
+  gainGroups_[0] = buildGainGroup("album", &Settings::albumAdditionalGain, &Settings::albumAdditionalGainValue,
+                                  &Settings::albumHardLimiter, &Settings::albumDither, &Settings::albumDitherType);
+  gainGroups_[1] = buildGainGroup("track", &Settings::trackAdditionalGain, &Settings::trackAdditionalGainValue,
+                                  &Settings::trackHardLimiter, &Settings::trackDither, &Settings::trackDitherType);
   // Five characters hold the widest gain, "-12.0"; the track edit has no limit.
   gainGroups_[0].edit->setMaxLength(5);
   defaultGainButton_ = named(new QPushButton(page), "defaultGainButton");
@@ -284,20 +284,20 @@ void SettingsDialog::wireControls() {
   };
   connect(writerBox_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0 && index < static_cast<int>(writers_.size()))
-      settings_.set(&Settings::Writer, writers_[static_cast<std::size_t>(index)].id);
+      settings_.set(&Settings::writer, writers_[static_cast<std::size_t>(index)].id);
   });
-  connect(cdTextBox_, &QCheckBox::toggled, this, writeFlag(&Settings::CDTEXT));
+  connect(cdTextBox_, &QCheckBox::toggled, this, writeFlag(&Settings::cdText));
   connect(tempFolderEdit_, &QLineEdit::textChanged, this,
-          [this](const QString& folder) { if (!showing_) settings_.set(&Settings::Temp, folder.toStdString()); });
+          [this](const QString& folder) { if (!showing_) settings_.set(&Settings::tempFolder, folder.toStdString()); });
   connect(tempFolderButton_, &QToolButton::clicked, this, &SettingsDialog::chooseTempFolder);
   tempFolderEdit_->installEventFilter(this);
   connect(languageBox_, &QComboBox::activated, this, [this](int index) {
     // The entry shows the language's own name; the setting keeps its file's name.
-    settings_.set(&Settings::Language, languageBox_->itemData(index).toString().toStdString());
+    settings_.set(&Settings::language, languageBox_->itemData(index).toString().toStdString());
     emit languageChosen();
   });
-  for (std::size_t i = 0; i < AllDecoders.size(); ++i) {
-    const Decoder decoder = AllDecoders[i];
+  for (std::size_t i = 0; i < kAllDecoders.size(); ++i) {
+    const Decoder decoder = kAllDecoders[i];
     connect(decoderEdits_[i], &QLineEdit::textChanged, this, [this, decoder](const QString& templateText) {
       if (!showing_) settings_.setDecoder(decoder, templateText.toStdString());
     });
@@ -319,7 +319,7 @@ void SettingsDialog::wireControls() {
     GainSpinner* spinner = g.spinner;
     connect(spinner, &GainSpinner::clicked, this, [edit, spinner] {
       edit->setFocus(Qt::OtherFocusReason);
-      edit->setText(QString::fromStdString(GainText(spinner->value())));
+      edit->setText(QString::fromStdString(gainText(spinner->value())));
       edit->selectAll();
     });
   }
@@ -366,9 +366,9 @@ void SettingsDialog::showEvent(QShowEvent* event) {
 // --- The settings shown ---
 
 void SettingsDialog::showSettings(bool arrowsFollow) {
-  showSetting(&Settings::CDTEXT, arrowsFollow);
-  showSetting(&Settings::Temp, arrowsFollow);
-  for (Decoder d : AllDecoders) showSetting(d, arrowsFollow);
+  showSetting(&Settings::cdText, arrowsFollow);
+  showSetting(&Settings::tempFolder, arrowsFollow);
+  for (Decoder d : kAllDecoders) showSetting(d, arrowsFollow);
   for (const GainGroup& g : gainGroups_)
     for (const SettingField& field : {SettingField(g.gain), SettingField(g.value), SettingField(g.limiter),
                                       SettingField(g.dither), SettingField(g.ditherType)})
@@ -385,11 +385,11 @@ void SettingsDialog::showSetting(const SettingField& field, bool arrowsFollow) {
     edit->setText(text);
     return true;
   };
-  if (field == SettingField(&Settings::CDTEXT)) cdTextBox_->setChecked(s.CDTEXT);
-  if (field == SettingField(&Settings::Temp)) showText(tempFolderEdit_, s.Temp);
+  if (field == SettingField(&Settings::cdText)) cdTextBox_->setChecked(s.cdText);
+  if (field == SettingField(&Settings::tempFolder)) showText(tempFolderEdit_, s.tempFolder);
   if (const Decoder* d = std::get_if<Decoder>(&field))
-    for (std::size_t i = 0; i < AllDecoders.size(); ++i)
-      if (AllDecoders[i] == *d) showText(decoderEdits_[i], s.decoders[*d]);
+    for (std::size_t i = 0; i < kAllDecoders.size(); ++i)
+      if (kAllDecoders[i] == *d) showText(decoderEdits_[i], s.decoders[*d]);
   for (const GainGroup& g : gainGroups_) {
     if (field == SettingField(g.gain)) g.gainBox->setChecked(s.*g.gain);
     if (field == SettingField(g.limiter)) g.limiterBox->setChecked(s.*g.limiter);
@@ -422,7 +422,7 @@ void SettingsDialog::setWriterEntries(std::vector<WriterEntry> entries) {
 
 void SettingsDialog::showChosenWriter() {
   for (std::size_t i = 0; i < writers_.size(); ++i) {
-    if (writers_[i].id == settings_.values().Writer) {
+    if (writers_[i].id == settings_.values().writer) {
       writerBox_->setCurrentIndex(static_cast<int>(i));
       return;
     }
@@ -430,12 +430,12 @@ void SettingsDialog::showChosenWriter() {
 }
 
 void SettingsDialog::listLanguages() {
-  const auto choices = StringTable::LanguageList(languageFolder(), settings_.values().Language);
+  const auto choices = StringTable::languageChoices(languageFolder(), settings_.values().language);
   const QSignalBlocker quiet(languageBox_);
   languageBox_->clear();
   const std::string folder = languageFolder();
   for (const auto& name : choices.entries) {
-    const std::string shown = choices.enabled ? StringTable::OwnName(folder, name) : name;
+    const std::string shown = choices.enabled ? StringTable::ownLanguageName(folder, name) : name;
     languageBox_->addItem(QString::fromStdString(shown), QString::fromStdString(name));
   }
   languageBox_->setEnabled(choices.enabled);
@@ -445,7 +445,7 @@ void SettingsDialog::listLanguages() {
 // --- The temp folder ---
 
 void SettingsDialog::tempFolderEditLeft() {
-  const std::string folder = usableTempFolder(tempFolderEdit_->text().toStdString(), settings_.defaults().Temp);
+  const std::string folder = usableTempFolder(tempFolderEdit_->text().toStdString(), settings_.defaults().tempFolder);
   tempFolderEdit_->setText(QString::fromStdString(folder));
 }
 
@@ -485,7 +485,7 @@ void SettingsDialog::restoreDefaultGains() {
 
 std::optional<int> SettingsDialog::gainTenthsOf(QLineEdit* edit) {
   try {
-    return GainTenths(edit->text().toStdString());
+    return gainTenths(edit->text().toStdString());
   } catch (const ConversionError& e) {
     Dialogs::critical(this, QStringLiteral("Scorch"), QString::fromStdString(e.what()));
     return std::nullopt;
@@ -496,7 +496,7 @@ void SettingsDialog::gainEditLeft(const GainGroup& group) {
   const std::optional<int> tenths = gainTenthsOf(group.edit);
   if (!tenths) return;
   group.spinner->setValue(*tenths);  // limited to the arrows' range
-  group.edit->setText(QString::fromStdString(GainText(group.spinner->value())));
+  group.edit->setText(QString::fromStdString(gainText(group.spinner->value())));
 }
 
 namespace {

@@ -172,8 +172,8 @@ class SettingsDialog final : public QDialog, private SettingsObserver {
   QToolButton* tempFolderButton_ = nullptr;
   QGroupBox* languageGroup_ = nullptr;
   QComboBox* languageBox_ = nullptr;
-  // Decoders, in the order of AllDecoders
-  std::array<QLineEdit*, AllDecoders.size()> decoderEdits_{};
+  // Decoders, in the order of kAllDecoders
+  std::array<QLineEdit*, kAllDecoders.size()> decoderEdits_{};
   QPushButton* defaultDecodersButton_ = nullptr;
   // ReplayGain: album, track
   std::array<GainGroup, 2> gainGroups_{};

@@ -9,10 +9,10 @@
 namespace scorch {
 
 // "0.5", "3.5", "12.0", "-0.5", "-12.0" for 5, 35, 120, -5, -120; "" outside -120..120.
-std::string GainText(std::int32_t tenths);
+std::string gainText(std::int32_t tenths);
 
 // "3.5" gives 35, "3" gives 30, "", "-", "." and "-." give 0. Throws ConversionError
 // ("'TEXT' is not a valid integer value") for text that is not a number.
-std::int32_t GainTenths(std::string_view text);
+std::int32_t gainTenths(std::string_view text);
 
 }  // namespace scorch

@@ -26,18 +26,14 @@ struct Entry {
   Rule rule = Rule::Plain;
 };
 
-constexpr std::string_view S = SectionScorch;
-constexpr std::string_view P = SectionPreProcessing;
-constexpr std::string_view V = SectionVIDuzuri;
-
-Entry decoder(Decoder d, std::string_view defaultTemplate) { return {S, decoderKey(d), d, defaultTemplate}; }
+Entry decoder(Decoder d, std::string_view defaultTemplate) { return {kSectionScorch, decoderKey(d), d, defaultTemplate}; }
 
 // Every key in reading order, with its default.
 const std::vector<Entry>& readingEntries() {
   using I = std::int32_t;
   static const std::vector<Entry> entries = {
-      {S, "Writer", &Settings::Writer, ""},
-      {S, "Speed", &Settings::Speed, "16", Rule::Speed},
+      {kSectionScorch, "Writer", &Settings::writer, ""},
+      {kSectionScorch, "Speed", &Settings::speed, "16", Rule::Speed},
       decoder(Decoder::Aac, "faad -o %d %s"),
       decoder(Decoder::Ape, "mac %s %d -d"),
       decoder(Decoder::Flac, "flac -d -f -o %d %s"),
@@ -47,42 +43,42 @@ const std::vector<Entry>& readingEntries() {
       decoder(Decoder::Ogg, "oggdec -o %d %s"),
       decoder(Decoder::Shn, "shorten -x %s %d"),
       decoder(Decoder::Wv, "wvunpack -y %s -o %d"),
-      {S, "Left", &Settings::Left, I{192}},
-      {S, "Top", &Settings::Top, I{107}},
-      {S, "Temp", &Settings::Temp, "", Rule::SystemTemp},
-      {S, "Eject", &Settings::Eject, true},
-      {S, "QuickErase", &Settings::QuickErase, true},
-      {S, "OnTop", &Settings::OnTop, false},
-      {S, "Language", &Settings::Language, "English"},
-      {S, "SPTI", &Settings::SPTI, false},
-      {S, "CloseCD", &Settings::CloseCD, true},
-      {S, "CD-TEXT", &Settings::CDTEXT, true},
-      {S, "DecodeJobs", &Settings::DecodeJobs, I{0}},
-      {S, "Width", &Settings::MainWidth, I{MainMinWidth}, Rule::MainMinWidth},
-      {S, "Height", &Settings::MainHeight, I{MainMinHeight}, Rule::MainMinHeight},
-      {S, "Simulate", &Settings::Simulate, false},
-      {P, "ReplayGain", &Settings::ReplayGain, false},
-      {P, "ReplayGainType", &Settings::ReplayGainType, I{0}, Rule::ReplayGainList},
-      {P, "AlbumAdditionalGain", &Settings::AlbumAdditionalGain, false},
-      {P, "AlbumAdditionalGainValue", &Settings::AlbumAdditionalGainValue, "0.0"},
-      {P, "AlbumHardLimiter", &Settings::AlbumHardLimiter, false},
-      {P, "AlbumDither", &Settings::AlbumDither, true},
-      {P, "AlbumDitherType", &Settings::AlbumDitherType, I{2}, Rule::DitherList},
-      {P, "TrackAdditionalGain", &Settings::TrackAdditionalGain, false},
-      {P, "TrackAdditionalGainValue", &Settings::TrackAdditionalGainValue, "0.0"},
-      {P, "TrackHardLimiter", &Settings::TrackHardLimiter, false},
-      {P, "TrackDither", &Settings::TrackDither, true},
-      {P, "TrackDitherType", &Settings::TrackDitherType, I{2}, Rule::DitherList},
-      {V, "Visible", &Settings::Visible, false},
-      {V, "Left", &Settings::VIDuzuriLeft, I{650}},
-      {V, "Top", &Settings::VIDuzuriTop, I{107}},
-      {V, "Width", &Settings::Width, I{EditorMinWidth}, Rule::MinWidth},
-      {V, "Height", &Settings::Height, I{EditorMinHeight}, Rule::MinHeight},
-      {V, "Replace", &Settings::Replace, true},
-      {V, "ReplaceFrom", &Settings::ReplaceFrom, ".wav"},
-      {V, "ReplaceTo", &Settings::ReplaceTo, ".mpc"},
-      {V, "CaseSensitive", &Settings::CaseSensitive, true},
-      {V, "Paths", &Settings::Paths, true},
+      {kSectionScorch, "Left", &Settings::mainLeft, I{192}},
+      {kSectionScorch, "Top", &Settings::mainTop, I{107}},
+      {kSectionScorch, "Temp", &Settings::tempFolder, "", Rule::SystemTemp},
+      {kSectionScorch, "Eject", &Settings::eject, true},
+      {kSectionScorch, "QuickErase", &Settings::quickErase, true},
+      {kSectionScorch, "OnTop", &Settings::onTop, false},
+      {kSectionScorch, "Language", &Settings::language, "English"},
+      {kSectionScorch, "SPTI", &Settings::scsiPassThrough, false},
+      {kSectionScorch, "CloseCD", &Settings::closeDisc, true},
+      {kSectionScorch, "CD-TEXT", &Settings::cdText, true},
+      {kSectionScorch, "DecodeJobs", &Settings::decodeJobs, I{0}},
+      {kSectionScorch, "Width", &Settings::mainWidth, I{kMainMinWidth}, Rule::MainMinWidth},
+      {kSectionScorch, "Height", &Settings::mainHeight, I{kMainMinHeight}, Rule::MainMinHeight},
+      {kSectionScorch, "Simulate", &Settings::simulate, false},
+      {kSectionPreProcessing, "ReplayGain", &Settings::replayGain, false},
+      {kSectionPreProcessing, "ReplayGainType", &Settings::replayGainType, I{0}, Rule::ReplayGainList},
+      {kSectionPreProcessing, "AlbumAdditionalGain", &Settings::albumAdditionalGain, false},
+      {kSectionPreProcessing, "AlbumAdditionalGainValue", &Settings::albumAdditionalGainValue, "0.0"},
+      {kSectionPreProcessing, "AlbumHardLimiter", &Settings::albumHardLimiter, false},
+      {kSectionPreProcessing, "AlbumDither", &Settings::albumDither, true},
+      {kSectionPreProcessing, "AlbumDitherType", &Settings::albumDitherType, I{2}, Rule::DitherList},
+      {kSectionPreProcessing, "TrackAdditionalGain", &Settings::trackAdditionalGain, false},
+      {kSectionPreProcessing, "TrackAdditionalGainValue", &Settings::trackAdditionalGainValue, "0.0"},
+      {kSectionPreProcessing, "TrackHardLimiter", &Settings::trackHardLimiter, false},
+      {kSectionPreProcessing, "TrackDither", &Settings::trackDither, true},
+      {kSectionPreProcessing, "TrackDitherType", &Settings::trackDitherType, I{2}, Rule::DitherList},
+      {kSectionEditor, "Visible", &Settings::editorVisible, false},
+      {kSectionEditor, "Left", &Settings::editorLeft, I{650}},
+      {kSectionEditor, "Top", &Settings::editorTop, I{107}},
+      {kSectionEditor, "Width", &Settings::editorWidth, I{kEditorMinWidth}, Rule::MinWidth},
+      {kSectionEditor, "Height", &Settings::editorHeight, I{kEditorMinHeight}, Rule::MinHeight},
+      {kSectionEditor, "Replace", &Settings::replace, true},
+      {kSectionEditor, "ReplaceFrom", &Settings::replaceFrom, ".wav"},
+      {kSectionEditor, "ReplaceTo", &Settings::replaceTo, ".mpc"},
+      {kSectionEditor, "CaseSensitive", &Settings::caseSensitive, true},
+      {kSectionEditor, "Paths", &Settings::namesOnly, true},
   };
   return entries;
 }
@@ -90,10 +86,10 @@ const std::vector<Entry>& readingEntries() {
 // The fields the ReplayGain page's Default button puts back.
 const std::vector<Field>& gainFields() {
   static const std::vector<Field> fields = {
-      &Settings::AlbumAdditionalGain, &Settings::AlbumAdditionalGainValue, &Settings::AlbumHardLimiter,
-      &Settings::AlbumDither,         &Settings::AlbumDitherType,          &Settings::TrackAdditionalGain,
-      &Settings::TrackAdditionalGainValue, &Settings::TrackHardLimiter,   &Settings::TrackDither,
-      &Settings::TrackDitherType};
+      &Settings::albumAdditionalGain, &Settings::albumAdditionalGainValue, &Settings::albumHardLimiter,
+      &Settings::albumDither,         &Settings::albumDitherType,          &Settings::trackAdditionalGain,
+      &Settings::trackAdditionalGainValue, &Settings::trackHardLimiter,   &Settings::trackDither,
+      &Settings::trackDitherType};
   return fields;
 }
 
@@ -103,8 +99,8 @@ const std::vector<Entry>& writingEntries() {
     std::vector<Entry> out = readingEntries();
     std::size_t quick = 0, onTop = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
-      if (out[i].section == S && out[i].key == "QuickErase") quick = i;
-      if (out[i].section == S && out[i].key == "OnTop") onTop = i;
+      if (out[i].section == kSectionScorch && out[i].key == "QuickErase") quick = i;
+      if (out[i].section == kSectionScorch && out[i].key == "OnTop") onTop = i;
     }
     std::swap(out[quick], out[onTop]);
     return out;
@@ -113,8 +109,8 @@ const std::vector<Entry>& writingEntries() {
 }
 
 // The text a text field or a decoder template holds; nullptr for other fields.
-template <class S>  // Settings or const Settings
-auto textOf(S& s, const Field& field) -> decltype(&s.Writer) {
+template <class SettingsType>  // Settings or const Settings
+auto textOf(SettingsType& s, const Field& field) -> decltype(&s.writer) {
   if (const auto* text = std::get_if<std::string Settings::*>(&field)) return &(s.*(*text));
   if (const auto* d = std::get_if<Decoder>(&field)) return &s.decoders[*d];
   return nullptr;
@@ -211,8 +207,8 @@ Settings defaultSettings(const std::string& systemTempPath) {
 
 Settings startSettings(const std::string& systemTempPath) {
   Settings s = defaultSettings(systemTempPath);
-  s.Left = 218;
-  s.VIDuzuriLeft = 678;
+  s.mainLeft = 218;
+  s.editorLeft = 678;
   return s;
 }
 
@@ -245,8 +241,8 @@ std::string invalidIntegerMessage(std::string_view text) {
 }
 
 int speedEntryIndex(std::string_view text) {
-  for (std::size_t i = 0; i < SpeedEntries.size(); ++i)
-    if (SpeedEntries[i] == text) return static_cast<int>(i);
+  for (std::size_t i = 0; i < kSpeedEntries.size(); ++i)
+    if (kSpeedEntries[i] == text) return static_cast<int>(i);
   return -1;
 }
 
@@ -264,7 +260,7 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
       std::string value = stored ? *stored : *textOf(defaults, e.field);
       if (e.rule == Rule::Speed) {
         const int index = speedEntryIndex(value);
-        value = std::string(SpeedEntries[index < 0 ? 0 : static_cast<std::size_t>(index)]);
+        value = std::string(kSpeedEntries[index < 0 ? 0 : static_cast<std::size_t>(index)]);
       }
       *text = std::move(value);
     } else if (const auto* flag = std::get_if<bool Settings::*>(&e.field)) {
@@ -285,12 +281,12 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
           invalid(invalidIntegerMessage(*stored));
       }
       switch (e.rule) {
-        case Rule::ReplayGainList: value = listIndex(value, ReplayGainTypeCount); break;
-        case Rule::DitherList: value = listIndex(value, DitherTypeCount); break;
-        case Rule::MinWidth: value = value < EditorMinWidth ? EditorMinWidth : value; break;
-        case Rule::MinHeight: value = value < EditorMinHeight ? EditorMinHeight : value; break;
-        case Rule::MainMinWidth: value = value < MainMinWidth ? MainMinWidth : value; break;
-        case Rule::MainMinHeight: value = value < MainMinHeight ? MainMinHeight : value; break;
+        case Rule::ReplayGainList: value = listIndex(value, kReplayGainTypeCount); break;
+        case Rule::DitherList: value = listIndex(value, kDitherTypeCount); break;
+        case Rule::MinWidth: value = value < kEditorMinWidth ? kEditorMinWidth : value; break;
+        case Rule::MinHeight: value = value < kEditorMinHeight ? kEditorMinHeight : value; break;
+        case Rule::MainMinWidth: value = value < kMainMinWidth ? kMainMinWidth : value; break;
+        case Rule::MainMinHeight: value = value < kMainMinHeight ? kMainMinHeight : value; break;
         default: break;
       }
       settings.*(*number) = value;
@@ -311,7 +307,7 @@ void saveSettings(const Settings& settings, IniFile& ini) {
 }
 
 std::string settingsFilePath(const std::string& programFolder) {
-  return withTrailingSlash(programFolder) + std::string(SettingsFileName);
+  return withTrailingSlash(programFolder) + std::string(kSettingsFileName);
 }
 
 std::string invalidSettingsMessage(const std::string& path, const std::vector<InvalidSetting>& invalid) {
@@ -401,7 +397,7 @@ void SettingsModel::replace(const Settings& values) {
 }
 
 void SettingsModel::restoreDefaultDecoders() {
-  for (Decoder d : AllDecoders) setDecoder(d, defaults_.decoders[d]);
+  for (Decoder d : kAllDecoders) setDecoder(d, defaults_.decoders[d]);
 }
 
 void SettingsModel::restoreDefaultGains() {
@@ -414,7 +410,7 @@ void SettingsModel::restoreDefaultGains() {
 
 SettingsLoadResult SettingsModel::load(const std::string& path) {
   Settings loaded = values_;
-  SettingsLoadResult result = loadSettingsFile(path, loaded, defaults_.Temp);
+  SettingsLoadResult result = loadSettingsFile(path, loaded, defaults_.tempFolder);
   replace(loaded);
   return result;
 }

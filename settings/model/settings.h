@@ -23,26 +23,26 @@
 
 namespace scorch {
 
-inline constexpr std::string_view SettingsFileName = "scorch.ini";
-inline constexpr std::string_view SectionScorch = "Scorch";
-inline constexpr std::string_view SectionPreProcessing = "Pre-Processing";
-inline constexpr std::string_view SectionVIDuzuri = "VIDuzuri";
+inline constexpr std::string_view kSettingsFileName = "scorch.ini";
+inline constexpr std::string_view kSectionScorch = "Scorch";
+inline constexpr std::string_view kSectionPreProcessing = "Pre-Processing";
+inline constexpr std::string_view kSectionEditor = "VIDuzuri";
 
 // The entries of the writing-speed list, in list order.
-inline constexpr std::array<std::string_view, 14> SpeedEntries = {"1",  "2",  "4",  "6",  "8",  "10", "12",
+inline constexpr std::array<std::string_view, 14> kSpeedEntries = {"1",  "2",  "4",  "6",  "8",  "10", "12",
                                                                   "16", "20", "24", "32", "40", "48", "52"};
 // Entries of the ReplayGain list (album, track) and of the two dither lists.
-inline constexpr int ReplayGainTypeCount = 2;
-inline constexpr int DitherTypeCount = 4;
+inline constexpr int kReplayGainTypeCount = 2;
+inline constexpr int kDitherTypeCount = 4;
 // The main window opens at its smallest size and may be made larger; the cue sheet editor
 // window cannot be made smaller than its size either.
-inline constexpr int MainMinWidth = 452;
-inline constexpr int MainMinHeight = 514;
-inline constexpr int EditorMinWidth = 460;
-inline constexpr int EditorMinHeight = 539;
+inline constexpr int kMainMinWidth = 452;
+inline constexpr int kMainMinHeight = 514;
+inline constexpr int kEditorMinWidth = 460;
+inline constexpr int kEditorMinHeight = 539;
 
 // The decoders in the order of their settings keys and of the Decoders page.
-inline constexpr std::array<Decoder, 9> AllDecoders = {Decoder::Aac, Decoder::Ape, Decoder::Flac,
+inline constexpr std::array<Decoder, 9> kAllDecoders = {Decoder::Aac, Decoder::Ape, Decoder::Flac,
                                                        Decoder::Mp3, Decoder::Mpc, Decoder::Ofr,
                                                        Decoder::Ogg, Decoder::Shn, Decoder::Wv};
 
@@ -54,56 +54,56 @@ class DecoderTemplates {
   bool operator==(const DecoderTemplates&) const = default;
 
  private:
-  std::array<std::string, AllDecoders.size()> templates_;
+  std::array<std::string, kAllDecoders.size()> templates_;
 };
 
 // The values of every key. A Settings made with {} holds empty texts, false and 0; the
 // defaults come from defaultSettings(), which reads them from the table of keys.
 struct Settings {
   // Section "Scorch"
-  std::string Writer;
-  std::string Speed;
+  std::string writer;
+  std::string speed;
   DecoderTemplates decoders;  // keys "Aac", "Ape", ... (decoderKey)
-  std::int32_t Left{};  // main window
-  std::int32_t Top{};
-  std::string Temp;  // default: the system's temporary folder
-  bool Eject{};
-  bool QuickErase{};
-  bool OnTop{};
-  std::string Language;
-  bool SPTI{};
-  bool CloseCD{};
-  bool CDTEXT{};  // key "CD-TEXT"
-  std::int32_t DecodeJobs{};  // decoders at once; 0: one per processor core
-  std::int32_t MainWidth{};  // main window, keys "Width" and "Height" in "Scorch"
-  std::int32_t MainHeight{};
-  bool Simulate{};  // the burn button runs cdrdao simulate: the laser stays off
+  std::int32_t mainLeft{};  // main window
+  std::int32_t mainTop{};
+  std::string tempFolder;  // default: the system's temporary folder
+  bool eject{};
+  bool quickErase{};
+  bool onTop{};
+  std::string language;
+  bool scsiPassThrough{};
+  bool closeDisc{};
+  bool cdText{};  // key "CD-TEXT"
+  std::int32_t decodeJobs{};  // decoders at once; 0: one per processor core
+  std::int32_t mainWidth{};  // main window, keys "Width" and "Height" in "Scorch"
+  std::int32_t mainHeight{};
+  bool simulate{};  // the burn button runs cdrdao simulate: the laser stays off
 
   // Section "Pre-Processing"
-  bool ReplayGain{};
-  std::int32_t ReplayGainType{};  // list index: 0 album, 1 track; -1 no selection
-  bool AlbumAdditionalGain{};
-  std::string AlbumAdditionalGainValue;
-  bool AlbumHardLimiter{};
-  bool AlbumDither{};
-  std::int32_t AlbumDitherType{};  // list index 0..3; -1 no selection
-  bool TrackAdditionalGain{};
-  std::string TrackAdditionalGainValue;
-  bool TrackHardLimiter{};
-  bool TrackDither{};
-  std::int32_t TrackDitherType{};
+  bool replayGain{};
+  std::int32_t replayGainType{};  // list index: 0 album, 1 track; -1 no selection
+  bool albumAdditionalGain{};
+  std::string albumAdditionalGainValue;
+  bool albumHardLimiter{};
+  bool albumDither{};
+  std::int32_t albumDitherType{};  // list index 0..3; -1 no selection
+  bool trackAdditionalGain{};
+  std::string trackAdditionalGainValue;
+  bool trackHardLimiter{};
+  bool trackDither{};
+  std::int32_t trackDitherType{};
 
   // Section "VIDuzuri" (the cue sheet editor)
-  bool Visible{};
-  std::int32_t VIDuzuriLeft{};  // key "Left"
-  std::int32_t VIDuzuriTop{};   // key "Top"
-  std::int32_t Width{};
-  std::int32_t Height{};
-  bool Replace{};
-  std::string ReplaceFrom;
-  std::string ReplaceTo;
-  bool CaseSensitive{};
-  bool Paths{};
+  bool editorVisible{};
+  std::int32_t editorLeft{};  // key "Left"
+  std::int32_t editorTop{};   // key "Top"
+  std::int32_t editorWidth{};
+  std::int32_t editorHeight{};
+  bool replace{};
+  std::string replaceFrom;
+  std::string replaceTo;
+  bool caseSensitive{};
+  bool namesOnly{};
 
   bool operator==(const Settings&) const = default;
 };

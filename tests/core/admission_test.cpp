@@ -207,7 +207,7 @@ TEST(Admission, TitlesPerformersDiscFieldsAndLengths) {
     EXPECT_EQ(e.performer, c.performer);
     EXPECT_EQ(e.sourceFile, path);
     EXPECT_EQ(e.fileType, lowerAscii(extensionOf(c.name)));
-    EXPECT_EQ(TwoDigits(1), "01");
+    EXPECT_EQ(twoDigits(1), "01");
     EXPECT_EQ(b.track(1).title, c.title);
     EXPECT_EQ(b.lengthText(1), c.length);
     EXPECT_EQ(b.discLengthText(), c.length);
@@ -304,7 +304,7 @@ TEST_F(AdmissionTest, SkippedFilesTakeNoTrackNumber) {
   ASSERT_EQ(disc.trackCount(), 2);
   EXPECT_EQ(track(1).title, "Ogg Title");
   EXPECT_EQ(track(2).title, "Wv Title");
-  EXPECT_EQ(TwoDigits(2), "02");
+  EXPECT_EQ(twoDigits(2), "02");
   EXPECT_EQ(disc.seconds(), 2);
   EXPECT_TRUE(errors.str().empty());
 }
@@ -789,7 +789,7 @@ TEST(Admission, PicturesAreSteppedOverNotRead) {
 // ---------------------------------------------------------------------------------------
 // UTF-8 text.
 
-TEST(DecodeUtf8Text, Cases) {
+TEST(decodeUtf8Text, Cases) {
   const struct {
     std::string in;
     std::string out;
@@ -817,7 +817,7 @@ TEST(DecodeUtf8Text, Cases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.in));
-    EXPECT_EQ(DecodeUtf8Text(c.in), c.out);
+    EXPECT_EQ(decodeUtf8Text(c.in), c.out);
   }
 }
 

@@ -101,8 +101,8 @@ class BurnJobTest : public ::testing::Test, public test::IntakeHarness {
     qputenv("SCORCH_HOME", QByteArray::fromStdString(home.path()));
     // The settings' defaults, with the writer and a temporary folder of the test's own.
     SettingsModel model(home.path() + "/");
-    model.set(&Settings::Writer, "/dev/sr0");
-    model.set(&Settings::Temp, home.file("tmp") + "/");
+    model.set(&Settings::writer, "/dev/sr0");
+    model.set(&Settings::tempFolder, home.file("tmp") + "/");
     tempFolder = home.file("tmp") + "/";
     settings = burnSettingsFor(model);
     settings.decodeJobs = 1;

@@ -96,9 +96,9 @@ TEST_F(CueImportTest, CdImageOfFiveAndAHalfMinutes) {
   EXPECT_EQ(t2.pregapLength.count(), 150);
   EXPECT_EQ(t2.cueLengthSeconds(), 92);
   EXPECT_TRUE(t2.lastOfCueSheet);
-  EXPECT_EQ(TwoDigits(1), "01");
+  EXPECT_EQ(twoDigits(1), "01");
   EXPECT_EQ(lengthText(1), "03:58");
-  EXPECT_EQ(TwoDigits(2), "02");
+  EXPECT_EQ(twoDigits(2), "02");
   EXPECT_EQ(lengthText(2), "01:32");
   EXPECT_EQ(disc.seconds(), 330);
   EXPECT_EQ(discLengthText(), "05:30");
@@ -125,8 +125,8 @@ TEST_F(CueImportTest, NumbersFollowTheTracksAlreadyThere) {
   text.replace(text.find("    INDEX 01 00:00:00"), 21, "    INDEX 00 00:00:32\n    INDEX 01 00:01:00");
   intake.dispatchFile(sheet(shared->path(), "after-two.cue", text), ".cue");
   ASSERT_EQ(disc.trackCount(), 4) << message();
-  EXPECT_EQ(TwoDigits(3), "03");
-  EXPECT_EQ(TwoDigits(4), "04");
+  EXPECT_EQ(twoDigits(3), "03");
+  EXPECT_EQ(twoDigits(4), "04");
   EXPECT_EQ(test::timeText(track(3).index00), "00:00:00");
   EXPECT_EQ(track(3).pregapLength.count(), 75);
   EXPECT_TRUE(track(4).lastOfCueSheet);
@@ -306,7 +306,7 @@ TEST_F(CueImportTest, SheetThatDoesNotFitIsRefused) {
   EXPECT_EQ(message(), "");
   EXPECT_EQ(disc.trackCount(), 101);
   EXPECT_EQ(disc.trackCount(), 101);
-  EXPECT_EQ(TwoDigits(101), "101");
+  EXPECT_EQ(twoDigits(101), "101");
   EXPECT_TRUE(track(101).lastOfCueSheet);
   EXPECT_LT(disc.trackCount(), 102);
 }

@@ -50,8 +50,8 @@ TEST(PlaylistPaths, EntryRule) {
       {"file:///x/y.wav?query#part", "/x/y.wav"},
       {"file:///x/100%.wav", "/x/100%.wav"},      // a lone "%" stays
   };
-  for (const Case& c : cases) EXPECT_EQ(PlaylistEntryPath(c.entry, "/data/Lists/x.m3u"), c.path) << c.entry;
-  EXPECT_EQ(PlaylistEntryPath("a.mp3", "x.m3u"), "a.mp3");
+  for (const Case& c : cases) EXPECT_EQ(playlistEntryPath(c.entry, "/data/Lists/x.m3u"), c.path) << c.entry;
+  EXPECT_EQ(playlistEntryPath("a.mp3", "x.m3u"), "a.mp3");
 }
 
 TEST(PlaylistPaths, M3uLines) {
@@ -63,13 +63,13 @@ TEST(PlaylistPaths, M3uLines) {
       "C:\\Music\\c.mp3\r"
       "d \xE9t\xE9.mp3";
   // "#EXTM3U" is a comment line, not an entry.
-  EXPECT_EQ(M3uEntryPaths(bytes, "/l/x.m3u"), (std::vector<std::string>{"/l/a.mp3", "/Music/b.mp3",
+  EXPECT_EQ(m3uEntryPaths(bytes, "/l/x.m3u"), (std::vector<std::string>{"/l/a.mp3", "/Music/b.mp3",
                                                                          "C:\\Music\\c.mp3", "/l/d \xC3\xA9t\xC3\xA9.mp3"}));
   // One Windows-1252 line does not turn the UTF-8 names of the other lines into other names.
-  EXPECT_EQ(M3uEntryPaths("caf\xC3\xA9.mp3\nd \xE9t\xE9.mp3\n\xC5\xA1.mp3\n", "/l/x.m3u"),
+  EXPECT_EQ(m3uEntryPaths("caf\xC3\xA9.mp3\nd \xE9t\xE9.mp3\n\xC5\xA1.mp3\n", "/l/x.m3u"),
             (std::vector<std::string>{"/l/caf\xC3\xA9.mp3", "/l/d \xC3\xA9t\xC3\xA9.mp3", "/l/\xC5\xA1.mp3"}));
-  EXPECT_TRUE(M3uEntryPaths("", "/l/x.m3u").empty());
-  EXPECT_TRUE(M3uEntryPaths("\n\r\n\r", "/l/x.m3u").empty());
+  EXPECT_TRUE(m3uEntryPaths("", "/l/x.m3u").empty());
+  EXPECT_TRUE(m3uEntryPaths("\n\r\n\r", "/l/x.m3u").empty());
 }
 
 TEST(PlaylistPaths, PlsKeys) {
@@ -92,7 +92,7 @@ TEST(PlaylistPaths, PlsKeys) {
       {"first of a twice-written key", "[playlist]\nNumberOfEntries=1\nFile1=first.wav\nFile1=second.wav\n",
        {"/l/first.wav"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(PlsEntryPaths(IniFile::fromText(c.text), "/l/x.pls"), c.paths) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(plsEntryPaths(IniFile::fromText(c.text), "/l/x.pls"), c.paths) << c.name;
 }
 
 TEST(PlaylistPaths, WebPageTitles) {
@@ -111,7 +111,7 @@ TEST(PlaylistPaths, WebPageTitles) {
       {"\t<title>tabbed</title>\t\n", "tabbed"},
       {"no title at all", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(WebPageTitle(c.page), c.title) << c.page;
+  for (const Case& c : cases) EXPECT_EQ(webPageTitle(c.page), c.title) << c.page;
 }
 
 class PlaylistImportTest : public ::testing::Test, public test::IntakeHarness {
@@ -149,8 +149,8 @@ TEST_F(PlaylistImportTest, M3uFixtureAddsItsFilesInListOrder) {
   EXPECT_EQ(disc.title(), "Listed Sheet");
   EXPECT_TRUE(disc.fixedOrder());
   EXPECT_EQ(track(1).title, "Alpha");
-  EXPECT_EQ(TwoDigits(1), "01");
-  EXPECT_EQ(TwoDigits(4), "04");
+  EXPECT_EQ(twoDigits(1), "01");
+  EXPECT_EQ(twoDigits(4), "04");
 }
 
 TEST_F(PlaylistImportTest, PlsFixture) {
@@ -265,15 +265,15 @@ TEST_F(PlaylistImportTest, WebPagesAreRenamedAfterTheirTitles) {
   intake.drop({asp});
   EXPECT_TRUE(fs::exists(dir.file("Other.htm")));
   const std::string clash = file("clash.htm", "<title>Other</title>\nnew\n");
-  RenameWebPage(clash);
+  renameWebPage(clash);
   EXPECT_TRUE(fs::exists(clash));
   EXPECT_EQ(test::readFile(dir.file("Other.htm")), "<title>Other</title>\n");
   // No title: nothing happens.
   const std::string plain = file("plain.htm", "<p>text</p>\n");
-  RenameWebPage(plain);
+  renameWebPage(plain);
   EXPECT_TRUE(fs::exists(plain));
   // A page that cannot be read raises the file error.
-  EXPECT_THROW(RenameWebPage(dir.file("absent.htm")), FileError);
+  EXPECT_THROW(renameWebPage(dir.file("absent.htm")), FileError);
   // A page over 16 MB is not read for its title (sparse: costs no disk) and keeps its name.
   const std::string huge = file("huge.htm", "<title>Huge</title>\n");
   fs::resize_file(huge, (16u << 20) + 1);
@@ -438,11 +438,11 @@ TEST(PlaylistPaths, PlsEntriesInOneReading) {
   const IniFile pls = IniFile::fromText(
       "[playlist]\nFile2=b.mp3\nfile1=a.mp3\nFILE1=second.mp3\nFile3=\nFile4=d.mp3\nFile01=zero.mp3\n"
       "Filex=x.mp3\nFile5=e.mp3\nNumberOfEntries=4\n");
-  EXPECT_EQ(PlsEntryPaths(pls, "/l/x.pls"), (std::vector<std::string>{"/l/a.mp3", "/l/b.mp3", "/l/d.mp3"}));
+  EXPECT_EQ(plsEntryPaths(pls, "/l/x.pls"), (std::vector<std::string>{"/l/a.mp3", "/l/b.mp3", "/l/d.mp3"}));
   // Many entries in one go.
   std::string big = "[playlist]\nNumberOfEntries=100000\n";
   for (int i = 100000; i >= 1; --i) big += "File" + std::to_string(i) + "=" + std::to_string(i) + ".mp3\n";
-  const std::vector<std::string> paths = PlsEntryPaths(IniFile::fromText(big), "/l/x.pls");
+  const std::vector<std::string> paths = plsEntryPaths(IniFile::fromText(big), "/l/x.pls");
   ASSERT_EQ(paths.size(), 100000u);
   EXPECT_EQ(paths.front(), "/l/1.mp3");
   EXPECT_EQ(paths.back(), "/l/100000.mp3");

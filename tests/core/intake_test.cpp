@@ -35,7 +35,7 @@ TEST_F(IntakeTest, DropSortsIgnoringCaseAndNumbersTracks) {
   EXPECT_EQ(track(1).title, "A");
   EXPECT_EQ(track(2).title, "b");
   EXPECT_EQ(track(3).title, "c");
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(TwoDigits(i + 1), "0" + std::to_string(i + 1));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(twoDigits(i + 1), "0" + std::to_string(i + 1));
   EXPECT_EQ(disc.seconds(), 3);
   EXPECT_EQ(discLengthText(), "00:03");
 }
@@ -59,7 +59,7 @@ TEST_F(IntakeTest, SkippedFilesTakeNoNumber) {
   ASSERT_EQ(disc.trackCount(), 2);
   EXPECT_EQ(track(1).title, "1");
   EXPECT_EQ(track(2).title, "3");
-  EXPECT_EQ(TwoDigits(2), "02");
+  EXPECT_EQ(twoDigits(2), "02");
   EXPECT_TRUE(errors.str().empty());
 }
 
@@ -190,7 +190,7 @@ TEST_F(IntakeTest, ClearReturnsToTheStartState) {
   EXPECT_TRUE(std::filesystem::is_empty(job));
   // The next admission numbers its row 01 and fills entry 1.
   intake.drop({wav("next.wav")});
-  EXPECT_EQ(TwoDigits(1), "01");
+  EXPECT_EQ(twoDigits(1), "01");
   EXPECT_EQ(track(1).title, "next");
 }
 

@@ -29,19 +29,19 @@ struct Told final : SettingsObserver {
 
 TEST(BurnSettingsFor, EverythingComesFromTheSettings) {
   SettingsModel model("/tmp/system/");
-  model.set(&Settings::Writer, "/dev/sr3");
-  model.set(&Settings::Speed, "24");
-  model.set(&Settings::Eject, false);
-  model.set(&Settings::CloseCD, false);
-  model.set(&Settings::CDTEXT, false);
+  model.set(&Settings::writer, "/dev/sr3");
+  model.set(&Settings::speed, "24");
+  model.set(&Settings::eject, false);
+  model.set(&Settings::closeDisc, false);
+  model.set(&Settings::cdText, false);
   model.setDecoder(Decoder::Flac, "my-flac %s %d");
-  model.set(&Settings::ReplayGain, true);
-  model.set(&Settings::ReplayGainType, 1);
-  model.set(&Settings::TrackAdditionalGain, true);
-  model.set(&Settings::TrackAdditionalGainValue, "2.5");
-  model.set(&Settings::TrackDitherType, 3);
-  model.set(&Settings::DecodeJobs, 3);
-  model.set(&Settings::Temp, "/srv/cd");
+  model.set(&Settings::replayGain, true);
+  model.set(&Settings::replayGainType, 1);
+  model.set(&Settings::trackAdditionalGain, true);
+  model.set(&Settings::trackAdditionalGainValue, "2.5");
+  model.set(&Settings::trackDitherType, 3);
+  model.set(&Settings::decodeJobs, 3);
+  model.set(&Settings::tempFolder, "/srv/cd");
 
   const BurnSettings b = burnSettingsFor(model);
   EXPECT_EQ(b.writerId, "/dev/sr3");
@@ -60,19 +60,19 @@ TEST(BurnSettingsFor, EverythingComesFromTheSettings) {
   EXPECT_EQ(b.decodeJobs, 3);
   EXPECT_EQ(b.jobDirectory, "/srv/cd/scorch_temp/");
   EXPECT_EQ(b.tocPath, programFolder() + "scorch.toc");
-  EXPECT_EQ(model.values().Temp, "/srv/cd/");  // the folder the burn used, as the settings show it
+  EXPECT_EQ(model.values().tempFolder, "/srv/cd/");  // the folder the burn used, as the settings show it
 }
 
 TEST(BurnSettingsFor, ATempFolderThatIsNoAbsolutePathBecomesTheSystemsInTheSettingsToo) {
   for (const char* folder : {"tmp", "", "D:\\Temp\\"}) {
     SettingsModel model("/tmp/system/");
-    model.set(&Settings::Temp, folder);
+    model.set(&Settings::tempFolder, folder);
     Told told;
     model.addObserver(&told);
     const BurnSettings b = burnSettingsFor(model);
     EXPECT_EQ(b.jobDirectory, "/tmp/system/scorch_temp/") << folder;
-    EXPECT_EQ(model.values().Temp, "/tmp/system/") << folder;
-    EXPECT_EQ(told.fields, std::vector<SettingField>{&Settings::Temp}) << folder;
+    EXPECT_EQ(model.values().tempFolder, "/tmp/system/") << folder;
+    EXPECT_EQ(told.fields, std::vector<SettingField>{&Settings::tempFolder}) << folder;
     model.removeObserver(&told);
   }
 }
@@ -87,8 +87,8 @@ TEST(BurnSettingsFor, TheReplayGainChoice) {
                         {true, 1, GainMode::Track}, {true, -1, GainMode::Track}};
   for (const Case& c : cases) {
     SettingsModel model("/tmp/");
-    model.set(&Settings::ReplayGain, c.replayGain);
-    model.set(&Settings::ReplayGainType, c.type);
+    model.set(&Settings::replayGain, c.replayGain);
+    model.set(&Settings::replayGainType, c.type);
     EXPECT_EQ(gainModeOf(model.values()), c.mode) << c.replayGain << " " << c.type;
     EXPECT_EQ(burnSettingsFor(model).gainMode, c.mode) << c.replayGain << " " << c.type;
   }
@@ -132,7 +132,7 @@ TEST_F(ProgramCoreTest, TheJobFolderFollowsTheSettingsReadAndTheLastBurnAndGoesW
     EXPECT_TRUE(fs::is_empty(first));
 
     // Another folder in the settings: the files of the last burn are still where they were.
-    core.settings().set(&Settings::Temp, home.file("second") + "/");
+    core.settings().set(&Settings::tempFolder, home.file("second") + "/");
     EXPECT_EQ(core.jobDirectory(), first);
     // The next burn decodes into the new one.
     EXPECT_EQ(core.burnSettings().jobDirectory, second);
@@ -151,10 +151,10 @@ TEST_F(ProgramCoreTest, TheEraseTakesWriterSpeedEjectAndQuickEraseFromTheSetting
     bool ended = false;
   };
   ProgramCore core;
-  core.settings().set(&Settings::Writer, "/dev/sr3");
-  core.settings().set(&Settings::Speed, "8");
-  core.settings().set(&Settings::Eject, false);
-  core.settings().set(&Settings::QuickErase, false);
+  core.settings().set(&Settings::writer, "/dev/sr3");
+  core.settings().set(&Settings::speed, "8");
+  core.settings().set(&Settings::eject, false);
+  core.settings().set(&Settings::quickErase, false);
   Recorder r;
   ASSERT_TRUE(core.erase(r));
   ASSERT_TRUE(test::runEventsUntil([&] { return r.ended; }));

@@ -36,7 +36,7 @@ std::vector<std::int32_t> secondsOf(const CueImportPlan& plan) {
 }
 
 CueImportPlan plan(std::string_view text, FakeFiles& files, int first = 1, const std::string& previous = "") {
-  return PlanCueImport(ParseCueSheet(text, "/cues/"), first, Disc::kMaxTracks, previous, files.queries());
+  return planCueImport(parseCueSheet(text, "/cues/"), first, Disc::kMaxTracks, previous, files.queries());
 }
 
 const char* const kCdFlac =
@@ -105,12 +105,12 @@ TEST(CueSheet, FileNamesBecomePaths) {
       {"FILE \"My Song.flac\"  WAVE\t", "/cues/My Song.flac"},
       {"FILE \"Café.wav\" WAVE", "/cues/Café.wav"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CueFileName(c.line, "/cues/"), c.path) << c.line;
-  EXPECT_EQ(CueFileName("FILE \"a.wav\" WAVE", ""), "a.wav");
+  for (const Case& c : cases) EXPECT_EQ(cueFileName(c.line, "/cues/"), c.path) << c.line;
+  EXPECT_EQ(cueFileName("FILE \"a.wav\" WAVE", ""), "a.wav");
 }
 
 TEST(CueSheet, ColumnsOfDiscAndTrackCommands) {
-  const CueSheet s = ParseCueSheet(
+  const CueSheet s = parseCueSheet(
       "REM GENRE Rock\n"
       "CATALOG 0724384960650\n"
       "PERFORMER \"The Band\"\n"
@@ -128,22 +128,22 @@ TEST(CueSheet, ColumnsOfDiscAndTrackCommands) {
       "    INDEX 02 00:09:00\n"
       "    POSTGAP 00:01:00\n",
       "/c/");
-  EXPECT_EQ(s.Catalog, "0724384960650");
-  EXPECT_EQ(s.Performer, "The Band");
-  EXPECT_EQ(s.Title, "Album \"Live\"");
-  EXPECT_EQ(s.Files, (std::vector<std::string>{"/c/x.wav"}));
-  ASSERT_EQ(s.Tracks.size(), 1u);
-  const CueTrack& t = s.Tracks[0];
-  EXPECT_EQ(t.Title, "Song");
-  EXPECT_EQ(t.Performer, "Singer");
-  EXPECT_EQ(t.Isrc, "GBAYE9900001");
-  EXPECT_EQ(t.Pregap, "00:02:00");
-  EXPECT_EQ(t.Index00, "00:00:00");
-  EXPECT_EQ(t.Index01, "00:02:33");
+  EXPECT_EQ(s.catalog, "0724384960650");
+  EXPECT_EQ(s.performer, "The Band");
+  EXPECT_EQ(s.title, "Album \"Live\"");
+  EXPECT_EQ(s.files, (std::vector<std::string>{"/c/x.wav"}));
+  ASSERT_EQ(s.tracks.size(), 1u);
+  const CueTrack& t = s.tracks[0];
+  EXPECT_EQ(t.title, "Song");
+  EXPECT_EQ(t.performer, "Singer");
+  EXPECT_EQ(t.isrc, "GBAYE9900001");
+  EXPECT_EQ(t.pregap, "00:02:00");
+  EXPECT_EQ(t.index00, "00:00:00");
+  EXPECT_EQ(t.index01, "00:02:33");
 }
 
 TEST(CueSheet, ValuesAreWordsOrQuotedTexts) {
-  const CueSheet s = ParseCueSheet(
+  const CueSheet s = parseCueSheet(
       "CATALOG 1234567890123 \n"
       "TITLE x y\n"
       "PERFORMER \"Unclosed\n"
@@ -153,17 +153,17 @@ TEST(CueSheet, ValuesAreWordsOrQuotedTexts) {
       "    INDEX 01 1:2:3\n"
       "    INDEX 02 00:09:00\n",
       "");
-  EXPECT_EQ(s.Catalog, "1234567890123");
-  EXPECT_EQ(s.Title, "x");  // an unquoted value is one word
-  EXPECT_EQ(s.Performer, "Unclosed");
-  EXPECT_EQ(s.Tracks[0].Title, "Trailing");
-  EXPECT_EQ(s.Tracks[0].Isrc, "X");
-  EXPECT_EQ(s.Tracks[0].Index01, "1:2:3");
-  EXPECT_EQ(s.Tracks[0].Index00, "");
+  EXPECT_EQ(s.catalog, "1234567890123");
+  EXPECT_EQ(s.title, "x");  // an unquoted value is one word
+  EXPECT_EQ(s.performer, "Unclosed");
+  EXPECT_EQ(s.tracks[0].title, "Trailing");
+  EXPECT_EQ(s.tracks[0].isrc, "X");
+  EXPECT_EQ(s.tracks[0].index01, "1:2:3");
+  EXPECT_EQ(s.tracks[0].index00, "");
 }
 
 TEST(CueSheet, AnyIndentationAndLetterCase) {
-  const CueSheet s = ParseCueSheet(
+  const CueSheet s = parseCueSheet(
       "catalog 0724384960650\n"
       "performer \"x\"\n"
       "\tTITLE \"tabbed\"\n"
@@ -178,55 +178,55 @@ TEST(CueSheet, AnyIndentationAndLetterCase) {
       "title \"lower\"\n"
       "    INDEX 1 00:00:02\n",
       "");
-  EXPECT_EQ(s.Catalog, "0724384960650");
-  EXPECT_EQ(s.Performer, "x");
-  EXPECT_EQ(s.Title, "tabbed");
-  EXPECT_EQ(s.Files, (std::vector<std::string>{"lower.wav", "a.wav"}));
-  ASSERT_EQ(s.Tracks.size(), 3u);
-  EXPECT_EQ(s.Tracks[0].Title, "tab");
-  EXPECT_EQ(s.Tracks[0].Index01, "00:00:01");
-  EXPECT_EQ(s.Tracks[1].Title, "three spaces");
-  EXPECT_EQ(s.Tracks[2].Title, "lower");
-  EXPECT_EQ(s.Tracks[2].Index01, "00:00:02");
+  EXPECT_EQ(s.catalog, "0724384960650");
+  EXPECT_EQ(s.performer, "x");
+  EXPECT_EQ(s.title, "tabbed");
+  EXPECT_EQ(s.files, (std::vector<std::string>{"lower.wav", "a.wav"}));
+  ASSERT_EQ(s.tracks.size(), 3u);
+  EXPECT_EQ(s.tracks[0].title, "tab");
+  EXPECT_EQ(s.tracks[0].index01, "00:00:01");
+  EXPECT_EQ(s.tracks[1].title, "three spaces");
+  EXPECT_EQ(s.tracks[2].title, "lower");
+  EXPECT_EQ(s.tracks[2].index01, "00:00:02");
   // No PERFORMER of their own: the disc's.
-  for (const CueTrack& t : s.Tracks) EXPECT_EQ(t.Performer, "x");
+  for (const CueTrack& t : s.tracks) EXPECT_EQ(t.performer, "x");
 }
 
 TEST(CueSheet, TracksKeepTheirOwnPerformerEvenAnEmptyOne) {
-  const CueSheet s = ParseCueSheet(
+  const CueSheet s = parseCueSheet(
       "PERFORMER \"Band\"\nFILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    PERFORMER \"Guest\"\n"
       "  TRACK 02 AUDIO\n    PERFORMER \"\"\n  TRACK 03 AUDIO\n",
       "");
-  ASSERT_EQ(s.Tracks.size(), 3u);
-  EXPECT_EQ(s.Tracks[0].Performer, "Guest");
-  EXPECT_EQ(s.Tracks[1].Performer, "");
-  EXPECT_EQ(s.Tracks[2].Performer, "Band");
+  ASSERT_EQ(s.tracks.size(), 3u);
+  EXPECT_EQ(s.tracks[0].performer, "Guest");
+  EXPECT_EQ(s.tracks[1].performer, "");
+  EXPECT_EQ(s.tracks[2].performer, "Band");
   // Without a disc performer nothing is taken.
-  EXPECT_EQ(ParseCueSheet("FILE a.wav WAVE\nTRACK 01 AUDIO\n", "").Tracks[0].Performer, "");
+  EXPECT_EQ(parseCueSheet("FILE a.wav WAVE\nTRACK 01 AUDIO\n", "").tracks[0].performer, "");
 }
 
 TEST(CueSheet, FileTypes) {
-  const CueSheet s = ParseCueSheet("FILE \"a b.bin\" binary\nFILE x.wav WAVE\nFILE \"m.mp3\" MP3\nFILE y.raw\n", "");
-  EXPECT_EQ(s.FileTypes, (std::vector<std::string>{"BINARY", "WAVE", "MP3", ""}));
+  const CueSheet s = parseCueSheet("FILE \"a b.bin\" binary\nFILE x.wav WAVE\nFILE \"m.mp3\" MP3\nFILE y.raw\n", "");
+  EXPECT_EQ(s.fileTypes, (std::vector<std::string>{"BINARY", "WAVE", "MP3", ""}));
 }
 
 TEST(CueSheet, TrackCommandsBeforeTheFirstTrackBelongToNone) {
-  const CueSheet s = ParseCueSheet(
+  const CueSheet s = parseCueSheet(
       "FILE \"a.wav\" WAVE\n"
       "    TITLE \"orphan\"\n"
       "    INDEX 01 00:00:09\n"
       "  TRACK 01 AUDIO\n"
       "    INDEX 01 00:00:00\n",
       "");
-  ASSERT_EQ(s.Tracks.size(), 1u);
-  EXPECT_EQ(s.Tracks[0].Title, "");
-  EXPECT_EQ(s.Tracks[0].Index01, "00:00:00");
+  ASSERT_EQ(s.tracks.size(), 1u);
+  EXPECT_EQ(s.tracks[0].title, "");
+  EXPECT_EQ(s.tracks[0].index01, "00:00:00");
 }
 
 TEST(CueSheet, LaterDiscLinesReplaceEarlierOnes) {
-  const CueSheet s = ParseCueSheet("TITLE \"one\"\nTITLE \"two\"\nCATALOG 1111111111111\nCATALOG 2222222222222\n", "");
-  EXPECT_EQ(s.Title, "two");
-  EXPECT_EQ(s.Catalog, "2222222222222");
+  const CueSheet s = parseCueSheet("TITLE \"one\"\nTITLE \"two\"\nCATALOG 1111111111111\nCATALOG 2222222222222\n", "");
+  EXPECT_EQ(s.title, "two");
+  EXPECT_EQ(s.catalog, "2222222222222");
 }
 
 TEST(CueSheet, TwoFilesForFiveTracks) {
@@ -369,12 +369,12 @@ TEST(CueSheet, SheetWithoutTracksAddsNothing) {
 TEST(CueSheetText, ByteOrderMarksLineEndsAndLegacyText) {
   const std::string body = "PERFORMER \"Caf\xC3\xA9\"\r\nTITLE \"x\"\r\n";
   // UTF-8 with a byte order mark: the mark would otherwise hide the first command.
-  const CueSheet bom = ParseCueSheet(DecodeTextFile("\xEF\xBB\xBF" + body), "");
-  EXPECT_EQ(bom.Performer, "Caf\xC3\xA9");
-  EXPECT_EQ(bom.Title, "x");
+  const CueSheet bom = parseCueSheet(decodeTextFile("\xEF\xBB\xBF" + body), "");
+  EXPECT_EQ(bom.performer, "Caf\xC3\xA9");
+  EXPECT_EQ(bom.title, "x");
   // Windows-1252.
-  const CueSheet legacy = ParseCueSheet(DecodeTextFile("PERFORMER \"Caf\xE9\"\r\n"), "");
-  EXPECT_EQ(legacy.Performer, "Caf\xC3\xA9");
+  const CueSheet legacy = parseCueSheet(decodeTextFile("PERFORMER \"Caf\xE9\"\r\n"), "");
+  EXPECT_EQ(legacy.performer, "Caf\xC3\xA9");
   // UTF-16 little and big endian with their marks.
   std::string le = "\xFF\xFE", be = "\xFE\xFF";
   for (const char c : std::string("TITLE \"\xE9\"\r\n")) {
@@ -383,10 +383,10 @@ TEST(CueSheetText, ByteOrderMarksLineEndsAndLegacyText) {
     be += '\0';
     be += c;
   }
-  EXPECT_EQ(ParseCueSheet(DecodeTextFile(le), "").Title, "\xC3\xA9");
-  EXPECT_EQ(ParseCueSheet(DecodeTextFile(be), "").Title, "\xC3\xA9");
+  EXPECT_EQ(parseCueSheet(decodeTextFile(le), "").title, "\xC3\xA9");
+  EXPECT_EQ(parseCueSheet(decodeTextFile(be), "").title, "\xC3\xA9");
   // A multi-byte character right before the closing quote stays whole.
-  EXPECT_EQ(ParseCueSheet("  TRACK 01 AUDIO\n    TITLE \"\xE2\x80\x93\"\n", "").Tracks[0].Title, "\xE2\x80\x93");
+  EXPECT_EQ(parseCueSheet("  TRACK 01 AUDIO\n    TITLE \"\xE2\x80\x93\"\n", "").tracks[0].title, "\xE2\x80\x93");
 }
 
 // A sheet or playlist edited by two programs may hold UTF-8 lines and Windows-1252 lines:
@@ -404,25 +404,25 @@ TEST(CueSheetText, EachLineIsDecodedOnItsOwn) {
       {"UTF-16 read whole", std::string("\xFF\xFE\xE9\0\n\0", 6), "\xC3\xA9\n"},
       {"empty", "", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(DecodeTextByLine(c.bytes), c.text) << c.name;
-  const CueSheet sheet = ParseCueSheet(DecodeTextByLine(cases[0].bytes), "/m/");
-  EXPECT_EQ(sheet.Title, "Caf\xC3\xA9");
+  for (const auto& c : cases) EXPECT_EQ(decodeTextByLine(c.bytes), c.text) << c.name;
+  const CueSheet sheet = parseCueSheet(decodeTextByLine(cases[0].bytes), "/m/");
+  EXPECT_EQ(sheet.title, "Caf\xC3\xA9");
 }
 
 TEST(CueSheetText, LinesEndAtLfCrLfOrCr) {
-  EXPECT_EQ(SplitTextLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
-  EXPECT_EQ(SplitTextLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
-  EXPECT_EQ(SplitTextLines("a\r\r\nb"), (std::vector<std::string>{"a", "", "b"}));
-  EXPECT_TRUE(SplitTextLines("").empty());
+  EXPECT_EQ(splitTextLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(splitTextLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(splitTextLines("a\r\r\nb"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_TRUE(splitTextLines("").empty());
 }
 
 TEST(CueSheetText, CharactersAreCountedNotBytes) {
-  EXPECT_EQ(Utf8Chars("a\xC3\xA9z", 2, 2), "\xC3\xA9");
-  EXPECT_EQ(Utf8LastChars("ab\xC3\xA9", 2), "b\xC3\xA9");
-  EXPECT_EQ(Utf8LastChars("ab", 5), "ab");
-  EXPECT_EQ(Utf8Chars("abc", 3, 1), "");
-  EXPECT_EQ(Utf8Chars("abc", 2, 99), "bc");
-  EXPECT_EQ(Utf8Length("\xC3\xA9\xE2\x80\x93"), 2u);
+  EXPECT_EQ(utf8Chars("a\xC3\xA9z", 2, 2), "\xC3\xA9");
+  EXPECT_EQ(utf8LastChars("ab\xC3\xA9", 2), "b\xC3\xA9");
+  EXPECT_EQ(utf8LastChars("ab", 5), "ab");
+  EXPECT_EQ(utf8Chars("abc", 3, 1), "");
+  EXPECT_EQ(utf8Chars("abc", 2, 99), "bc");
+  EXPECT_EQ(utf8Length("\xC3\xA9\xE2\x80\x93"), 2u);
 }
 
 }  // namespace

@@ -48,14 +48,14 @@ struct FplBuilder {
 FplFile load(const std::string& bytes, const std::string& path = "/lists/my.fpl", bool* ok = nullptr) {
   FplFile fpl;
   MemorySource source(bytes);
-  const bool result = fpl.Load(source, path);
+  const bool result = fpl.load(source, path);
   if (ok) *ok = result;
   return fpl;
 }
 
 std::vector<std::string> entries(const FplFile& fpl) {
   std::vector<std::string> out;
-  for (std::uint32_t i = 1; i <= fpl.EntryCount; ++i) out.push_back(fpl.Entry(i));
+  for (std::uint32_t i = 1; i <= fpl.entryCount; ++i) out.push_back(fpl.entry(i));
   return out;
 }
 
@@ -68,11 +68,11 @@ TEST(Fpl, EntriesWithAbsoluteRelativeAndDrivePaths) {
   bool ok = false;
   const FplFile fpl = load(b.bytes, "/lists/my.fpl", &ok);
   ASSERT_TRUE(ok);
-  EXPECT_EQ(fpl.FileName, "/lists/my.fpl");
+  EXPECT_EQ(fpl.fileName, "/lists/my.fpl");
   EXPECT_EQ(entries(fpl), (std::vector<std::string>{"/music/a.flac", "C:\\Music\\x.flac", "/lists/sub/b.mp3",
                                                     "/lists/B\xC3\xA9.wav"}));
-  EXPECT_EQ(fpl.Entry(0), "");
-  EXPECT_EQ(fpl.Entry(5), "");
+  EXPECT_EQ(fpl.entry(0), "");
+  EXPECT_EQ(fpl.entry(5), "");
 }
 
 TEST(Fpl, CountOfZeroIsFollowedByTheRealCount) {
@@ -87,7 +87,7 @@ TEST(Fpl, FileEndingEarlyKeepsTheEntriesFound) {
   bool ok = false;
   const FplFile fpl = load(b.bytes, "/l.fpl", &ok);
   EXPECT_TRUE(ok);
-  EXPECT_EQ(fpl.EntryCount, 2u);
+  EXPECT_EQ(fpl.entryCount, 2u);
   EXPECT_EQ(entries(fpl), (std::vector<std::string>{"/a.wav", "/b.wav"}));
 
   // Cut inside the second entry's path: only the first is kept.
@@ -113,7 +113,7 @@ TEST(Fpl, WalkStopsAtTheHeadersEntryCount) {
   FplBuilder none(0);
   none.entry("/a.wav");
   const FplFile empty = load(none.bytes);
-  EXPECT_EQ(empty.EntryCount, 0u);
+  EXPECT_EQ(empty.entryCount, 0u);
 }
 
 TEST(Fpl, LongStringsAreCutAndTheWalkGoesOn) {
@@ -122,17 +122,17 @@ TEST(Fpl, LongStringsAreCutAndTheWalkGoesOn) {
   FplBuilder b(3);
   b.entry(longPath).entry("/b.wav", {{"comment", longValue}}).entry("/c.wav");
   const FplFile fpl = load(b.bytes);
-  ASSERT_EQ(fpl.EntryCount, 3u);
+  ASSERT_EQ(fpl.entryCount, 3u);
   // Only the first 999 bytes of the string are read: "file://" and 992 bytes of the path.
-  EXPECT_EQ(fpl.Entry(1), longPath.substr(0, FplFile::MaxStringBytes - 7));
-  EXPECT_EQ(fpl.Entry(2), "/b.wav");
-  EXPECT_EQ(fpl.Entry(3), "/c.wav");
+  EXPECT_EQ(fpl.entry(1), longPath.substr(0, FplFile::kMaxStringBytes - 7));
+  EXPECT_EQ(fpl.entry(2), "/b.wav");
+  EXPECT_EQ(fpl.entry(3), "/c.wav");
 }
 
 TEST(Fpl, PathsAreDecodedAsUtf8UpToAMalformedByte) {
   FplBuilder b(1);
   b.entry("/x\xC3\xA9y\xFF-rest.wav");
-  EXPECT_EQ(load(b.bytes).Entry(1), "/x\xC3\xA9y");
+  EXPECT_EQ(load(b.bytes).entry(1), "/x\xC3\xA9y");
 }
 
 TEST(Fpl, SignatureAndShortFiles) {
@@ -141,8 +141,8 @@ TEST(Fpl, SignatureAndShortFiles) {
   wrong.entry("/a.wav");
   const FplFile w = load(wrong.bytes, "/l.fpl", &ok);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(w.EntryCount, 0u);
-  EXPECT_EQ(w.FileName, "");
+  EXPECT_EQ(w.entryCount, 0u);
+  EXPECT_EQ(w.fileName, "");
   FplBuilder header(0);
   load(header.bytes.substr(0, 27), "/l.fpl", &ok);
   EXPECT_FALSE(ok);
@@ -164,10 +164,10 @@ TEST(Fpl, LoadFileReadsFromDisk) {
   b.entry("song.flac");
   test::writeFile(dir.file("list.fpl"), b.bytes);
   FplFile fpl;
-  ASSERT_TRUE(fpl.LoadFile(dir.file("list.fpl")));
-  EXPECT_EQ(fpl.Entry(1), dir.file("song.flac"));
-  EXPECT_FALSE(fpl.LoadFile(dir.file("missing.fpl")));
-  EXPECT_EQ(fpl.EntryCount, 0u);
+  ASSERT_TRUE(fpl.loadFile(dir.file("list.fpl")));
+  EXPECT_EQ(fpl.entry(1), dir.file("song.flac"));
+  EXPECT_FALSE(fpl.loadFile(dir.file("missing.fpl")));
+  EXPECT_EQ(fpl.entryCount, 0u);
 }
 
 }  // namespace

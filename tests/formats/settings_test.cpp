@@ -88,8 +88,8 @@ Settings loaded(const std::string& text, SettingsLoadResult* result = nullptr) {
 // A settings object in which every value differs from its default.
 Settings everythingChanged() {
   Settings s = defaultSettings(kTemp);
-  s.Writer = "/dev/sr1";
-  s.Speed = "52";
+  s.writer = "/dev/sr1";
+  s.speed = "52";
   s.decoders[Decoder::Aac] = "a %s %d";
   s.decoders[Decoder::Ape] = "b %s %d";
   s.decoders[Decoder::Flac] = "c %s %d";
@@ -99,38 +99,38 @@ Settings everythingChanged() {
   s.decoders[Decoder::Ogg] = "g %s %d";
   s.decoders[Decoder::Shn] = "h %s %d";
   s.decoders[Decoder::Wv] = "i \"%s\" -o %d";
-  s.Left = -30;
-  s.Top = 2000;
-  s.Temp = "/var/tmp/Übung/";
-  s.Eject = false;
-  s.QuickErase = false;
-  s.OnTop = true;
-  s.Language = "German";
-  s.SPTI = true;
-  s.CloseCD = false;
-  s.CDTEXT = false;
-  s.ReplayGain = true;
-  s.ReplayGainType = 1;
-  s.AlbumAdditionalGain = true;
-  s.AlbumAdditionalGainValue = "-3.5";
-  s.AlbumHardLimiter = true;
-  s.AlbumDither = false;
-  s.AlbumDitherType = 0;
-  s.TrackAdditionalGain = true;
-  s.TrackAdditionalGainValue = "12.0";
-  s.TrackHardLimiter = true;
-  s.TrackDither = false;
-  s.TrackDitherType = 3;
-  s.Visible = true;
-  s.VIDuzuriLeft = 5;
-  s.VIDuzuriTop = 6;
-  s.Width = 800;
-  s.Height = 600;
-  s.Replace = false;
-  s.ReplaceFrom = ".flac";
-  s.ReplaceTo = ".wv";
-  s.CaseSensitive = false;
-  s.Paths = false;
+  s.mainLeft = -30;
+  s.mainTop = 2000;
+  s.tempFolder = "/var/tmp/Übung/";
+  s.eject = false;
+  s.quickErase = false;
+  s.onTop = true;
+  s.language = "German";
+  s.scsiPassThrough = true;
+  s.closeDisc = false;
+  s.cdText = false;
+  s.replayGain = true;
+  s.replayGainType = 1;
+  s.albumAdditionalGain = true;
+  s.albumAdditionalGainValue = "-3.5";
+  s.albumHardLimiter = true;
+  s.albumDither = false;
+  s.albumDitherType = 0;
+  s.trackAdditionalGain = true;
+  s.trackAdditionalGainValue = "12.0";
+  s.trackHardLimiter = true;
+  s.trackDither = false;
+  s.trackDitherType = 3;
+  s.editorVisible = true;
+  s.editorLeft = 5;
+  s.editorTop = 6;
+  s.editorWidth = 800;
+  s.editorHeight = 600;
+  s.replace = false;
+  s.replaceFrom = ".flac";
+  s.replaceTo = ".wv";
+  s.caseSensitive = false;
+  s.namesOnly = false;
   return s;
 }
 
@@ -174,9 +174,9 @@ TEST(Settings, NoFileGivesDefaultsAndAFirstSaveWritesThemAll) {
   EXPECT_FALSE(r.unreadable);
   EXPECT_EQ(r.message, "");  // a missing file is no fault
   EXPECT_EQ(s, defaultSettings(kTemp));
-  EXPECT_EQ(s.Left, 192);
-  EXPECT_EQ(s.Speed, "16");
-  EXPECT_TRUE(s.Writer.empty());
+  EXPECT_EQ(s.mainLeft, 192);
+  EXPECT_EQ(s.speed, "16");
+  EXPECT_TRUE(s.writer.empty());
   std::string error;
   ASSERT_TRUE(saveSettingsFile(s, path, &error)) << error;
   EXPECT_EQ(readFile(path), kDefaultFile);
@@ -208,17 +208,17 @@ TEST(Settings, EmptyEjectIsReportedAndTheLoadGoesOn) {
   EXPECT_EQ(r.invalid, (std::vector<InvalidSetting>{{"Scorch", "Eject", "'' is not a valid boolean value"}}));
   EXPECT_FALSE(r.unreadable);
   // Everything before Eject was read...
-  EXPECT_EQ(s.Writer, "/dev/sr0");
-  EXPECT_EQ(s.Speed, "8");
-  EXPECT_EQ(s.Left, 10);
-  EXPECT_EQ(s.Temp, "/x/");
-  // ...Eject has its default...
-  EXPECT_EQ(s.Eject, defaultSettings(kTemp).Eject);
+  EXPECT_EQ(s.writer, "/dev/sr0");
+  EXPECT_EQ(s.speed, "8");
+  EXPECT_EQ(s.mainLeft, 10);
+  EXPECT_EQ(s.tempFolder, "/x/");
+  // ...eject has its default...
+  EXPECT_EQ(s.eject, defaultSettings(kTemp).eject);
   // ...and everything after it was read too.
-  EXPECT_EQ(s.QuickErase, false);
-  EXPECT_EQ(s.Language, "German");
-  EXPECT_EQ(s.VIDuzuriLeft, 3);
-  EXPECT_EQ(s.Visible, true);
+  EXPECT_EQ(s.quickErase, false);
+  EXPECT_EQ(s.language, "German");
+  EXPECT_EQ(s.editorLeft, 3);
+  EXPECT_EQ(s.editorVisible, true);
 }
 
 TEST(Settings, EveryInvalidValueIsReportedAndGetsItsDefault) {
@@ -229,12 +229,12 @@ TEST(Settings, EveryInvalidValueIsReportedAndGetsItsDefault) {
                                                      {"Scorch", "Eject", "'Maybe' is not a valid boolean value"},
                                                      {"VIDuzuri", "Height", "'5.5' is not a valid integer value"}}));
   const Settings defaults = defaultSettings(kTemp);
-  EXPECT_EQ(s.Left, defaults.Left);  // the default, not the window's start position 218
-  EXPECT_EQ(s.Eject, defaults.Eject);
-  EXPECT_EQ(s.Height, defaults.Height);
-  EXPECT_EQ(s.Temp, "/x/");
-  EXPECT_TRUE(s.OnTop);
-  EXPECT_EQ(s.VIDuzuriLeft, 3);
+  EXPECT_EQ(s.mainLeft, defaults.mainLeft);  // the default, not the window's start position 218
+  EXPECT_EQ(s.eject, defaults.eject);
+  EXPECT_EQ(s.editorHeight, defaults.editorHeight);
+  EXPECT_EQ(s.tempFolder, "/x/");
+  EXPECT_TRUE(s.onTop);
+  EXPECT_EQ(s.editorLeft, 3);
 
   EXPECT_EQ(invalidSettingsMessage("/home/u/scorch.ini", r.invalid),
             "Some settings in \"/home/u/scorch.ini\" are not valid and were set to their defaults:\n"
@@ -266,8 +266,8 @@ TEST(Settings, AnInvalidValueLosesNoLaterSettingOverASave) {
   EXPECT_NE(r.message.find("[Pre-Processing] ReplayGainType: 'one' is not a valid integer value"), std::string::npos);
 
   Settings expected = changed;
-  expected.Eject = defaultSettings(kTemp).Eject;
-  expected.ReplayGainType = defaultSettings(kTemp).ReplayGainType;
+  expected.eject = defaultSettings(kTemp).eject;
+  expected.replayGainType = defaultSettings(kTemp).replayGainType;
   EXPECT_EQ(s, expected);
 
   std::string error;
@@ -390,7 +390,7 @@ TEST(Settings, EjectValuesAreRewrittenAsWords) {
   const Case cases[] = {{"0", false, "False"}, {"1", true, "True"}, {"tRUE", true, "True"}, {"false", false, "False"}};
   for (const auto& c : cases) {
     const Settings s = loaded(std::string("[Scorch]\nEject=") + c.stored + "\n");
-    EXPECT_EQ(s.Eject, c.value) << c.stored;
+    EXPECT_EQ(s.eject, c.value) << c.stored;
     IniFile ini = IniFile::fromText(std::string("[Scorch]\nEject=") + c.stored + "\n");
     saveSettings(s, ini);
     EXPECT_EQ(ini.read("Scorch", "Eject"), c.written);
@@ -408,7 +408,7 @@ TEST(Settings, SpeedSelectsTheMatchingEntryOrTheFirst) {
       {"[Scorch]\nSpeed=\n", "1"},      {"[Scorch]\nSpeed=016\n", "1"}, {"[Scorch]\nSpeed=16x\n", "1"},
       {"[Scorch]\n", "16"},             {"", "16"},
   };
-  for (const auto& c : cases) EXPECT_EQ(loaded(c.file).Speed, c.speed) << c.file;
+  for (const auto& c : cases) EXPECT_EQ(loaded(c.file).speed, c.speed) << c.file;
   EXPECT_EQ(speedEntryIndex("1"), 0);
   EXPECT_EQ(speedEntryIndex("52"), 13);
   EXPECT_EQ(speedEntryIndex("7"), -1);
@@ -423,15 +423,15 @@ TEST(Settings, ValuesAreTakenAsTheyCome) {
       "[VIDuzuri]\nWidth=100\nHeight=2000\n",
       &r);
   EXPECT_TRUE(r.invalid.empty());
-  EXPECT_EQ(s.Left, -5000);
-  EXPECT_EQ(s.Top, 99999);
-  EXPECT_EQ(s.Temp, "");  // present and empty: not the default
-  EXPECT_EQ(s.ReplayGainType, -1);  // out of range: no selection
-  EXPECT_EQ(s.AlbumDitherType, -1);
-  EXPECT_EQ(s.TrackDitherType, 3);
-  EXPECT_EQ(s.AlbumAdditionalGainValue, "abc");  // checked where it is used
-  EXPECT_EQ(s.Width, EditorMinWidth);
-  EXPECT_EQ(s.Height, 2000);
+  EXPECT_EQ(s.mainLeft, -5000);
+  EXPECT_EQ(s.mainTop, 99999);
+  EXPECT_EQ(s.tempFolder, "");  // present and empty: not the default
+  EXPECT_EQ(s.replayGainType, -1);  // out of range: no selection
+  EXPECT_EQ(s.albumDitherType, -1);
+  EXPECT_EQ(s.trackDitherType, 3);
+  EXPECT_EQ(s.albumAdditionalGainValue, "abc");  // checked where it is used
+  EXPECT_EQ(s.editorWidth, kEditorMinWidth);
+  EXPECT_EQ(s.editorHeight, 2000);
   IniFile ini;
   saveSettings(s, ini);
   EXPECT_EQ(ini.read("Pre-Processing", "ReplayGainType"), "-1");
@@ -459,13 +459,13 @@ TEST(Settings, MessySettingsFile) {
   SettingsLoadResult r;
   const Settings s = loaded(file, &r);
   EXPECT_TRUE(r.invalid.empty()) << r.message;
-  EXPECT_EQ(s.Speed, "24");
+  EXPECT_EQ(s.speed, "24");
   EXPECT_EQ(s.decoders[Decoder::Mp3], std::string(2047, 'q'));
-  EXPECT_FALSE(s.Eject);
-  EXPECT_FALSE(s.OnTop);
-  EXPECT_TRUE(s.ReplayGain);
-  EXPECT_TRUE(s.Visible);
-  EXPECT_EQ(s.Width, 500);
+  EXPECT_FALSE(s.eject);
+  EXPECT_FALSE(s.onTop);
+  EXPECT_TRUE(s.replayGain);
+  EXPECT_TRUE(s.editorVisible);
+  EXPECT_EQ(s.editorWidth, 500);
 
   IniFile ini = IniFile::fromText(file);
   saveSettings(s, ini);
@@ -498,7 +498,7 @@ TEST(Settings, ReadOnlyFolderReportsAndKeepsTheOldFile) {
   ::chmod(folder.c_str(), 0555);
   const bool reported = runUnprivileged([&] {
     Settings s = defaultSettings(kTemp);
-    s.Speed = "52";
+    s.speed = "52";
     std::string error;
     return !saveSettingsFile(s, path, &error) && error == "Unable to write to " + path;
   });
@@ -506,8 +506,8 @@ TEST(Settings, ReadOnlyFolderReportsAndKeepsTheOldFile) {
   EXPECT_TRUE(reported);
   Settings next = startSettings(kTemp);
   EXPECT_EQ(loadSettingsFile(path, next, kTemp).message, "");
-  EXPECT_EQ(next.Speed, "8");
-  EXPECT_EQ(next.Language, "German");
+  EXPECT_EQ(next.speed, "8");
+  EXPECT_EQ(next.language, "German");
 }
 
 TEST(Settings, DecoderDefaultsResetOnlyTheTemplates) {
@@ -519,8 +519,8 @@ TEST(Settings, DecoderDefaultsResetOnlyTheTemplates) {
   EXPECT_EQ(s.decoders[Decoder::Aac], d.decoders[Decoder::Aac]);
   EXPECT_EQ(s.decoders[Decoder::Wv], "wvunpack -y %s -o %d");
   EXPECT_EQ(s.decoders[Decoder::Mpc], "mpcdec %s %d");
-  EXPECT_EQ(s.Speed, "52");
-  EXPECT_EQ(s.Temp, "/var/tmp/Übung/");
+  EXPECT_EQ(s.speed, "52");
+  EXPECT_EQ(s.tempFolder, "/var/tmp/Übung/");
 }
 
 // What the model tells its observers, in order.
@@ -534,20 +534,20 @@ struct SettingsRecord final : SettingsObserver {
 TEST(SettingsModel, StartsAtTheDefaultsAndTellsEveryChange) {
   SettingsModel model("/tmp/system/");
   EXPECT_EQ(model.values(), defaultSettings("/tmp/system/"));
-  EXPECT_EQ(model.defaults().Temp, "/tmp/system/");
+  EXPECT_EQ(model.defaults().tempFolder, "/tmp/system/");
   SettingsRecord record;
   model.addObserver(&record);
 
-  model.set(&Settings::Speed, "24");
-  model.set(&Settings::Speed, "24");  // the same value: nothing to tell
-  model.set(&Settings::Eject, false);
-  model.set(&Settings::AlbumDitherType, 3);
+  model.set(&Settings::speed, "24");
+  model.set(&Settings::speed, "24");  // the same value: nothing to tell
+  model.set(&Settings::eject, false);
+  model.set(&Settings::albumDitherType, 3);
   model.setDecoder(Decoder::Flac, "flac -d %s %d");
   model.setDecoder(Decoder::Flac, "flac -d %s %d");
-  EXPECT_EQ(record.changed, (std::vector<SettingField>{&Settings::Speed, &Settings::Eject, &Settings::AlbumDitherType,
+  EXPECT_EQ(record.changed, (std::vector<SettingField>{&Settings::speed, &Settings::eject, &Settings::albumDitherType,
                                                        Decoder::Flac}));
-  EXPECT_EQ(model.values().Speed, "24");
-  EXPECT_FALSE(model.values().Eject);
+  EXPECT_EQ(model.values().speed, "24");
+  EXPECT_FALSE(model.values().eject);
   EXPECT_EQ(model.values().decoders[Decoder::Flac], "flac -d %s %d");
   EXPECT_EQ(record.replaced, 0);
 
@@ -557,33 +557,33 @@ TEST(SettingsModel, StartsAtTheDefaultsAndTellsEveryChange) {
   EXPECT_EQ(model.defaults(), defaultSettings("/tmp/system/"));  // the defaults stay
 
   model.removeObserver(&record);
-  model.set(&Settings::Speed, "4");
+  model.set(&Settings::speed, "4");
   EXPECT_EQ(record.changed.size(), 4u);
 }
 
 TEST(SettingsModel, GainDefaultsResetBothGroupsAndNothingElse) {
   SettingsModel model(kTemp);
   model.replace(everythingChanged());
-  model.set(&Settings::TrackDitherType, 2);  // already at its default: not told again
+  model.set(&Settings::trackDitherType, 2);  // already at its default: not told again
   SettingsRecord record;
   model.addObserver(&record);
   model.restoreDefaultGains();
   const Settings& s = model.values();
   const Settings d = defaultSettings(kTemp);
-  for (bool Settings::*flag : {&Settings::AlbumAdditionalGain, &Settings::AlbumHardLimiter, &Settings::AlbumDither,
-                               &Settings::TrackAdditionalGain, &Settings::TrackHardLimiter, &Settings::TrackDither})
+  for (bool Settings::*flag : {&Settings::albumAdditionalGain, &Settings::albumHardLimiter, &Settings::albumDither,
+                               &Settings::trackAdditionalGain, &Settings::trackHardLimiter, &Settings::trackDither})
     EXPECT_EQ(s.*flag, d.*flag);
-  EXPECT_EQ(s.AlbumAdditionalGainValue, "0.0");
-  EXPECT_EQ(s.TrackAdditionalGainValue, "0.0");
-  EXPECT_EQ(s.AlbumDitherType, 2);
-  EXPECT_EQ(s.TrackDitherType, 2);
-  EXPECT_FALSE(s.AlbumAdditionalGain);
-  EXPECT_TRUE(s.AlbumDither);
+  EXPECT_EQ(s.albumAdditionalGainValue, "0.0");
+  EXPECT_EQ(s.trackAdditionalGainValue, "0.0");
+  EXPECT_EQ(s.albumDitherType, 2);
+  EXPECT_EQ(s.trackDitherType, 2);
+  EXPECT_FALSE(s.albumAdditionalGain);
+  EXPECT_TRUE(s.albumDither);
   EXPECT_EQ(record.changed.size(), 9u);
   // The rest is as it was.
-  EXPECT_TRUE(s.ReplayGain);
-  EXPECT_EQ(s.ReplayGainType, 1);
-  EXPECT_EQ(s.Speed, "52");
+  EXPECT_TRUE(s.replayGain);
+  EXPECT_EQ(s.replayGainType, 1);
+  EXPECT_EQ(s.speed, "52");
   EXPECT_EQ(s.decoders[Decoder::Aac], "a %s %d");
 }
 
@@ -597,10 +597,10 @@ TEST(SettingsModel, LoadsAndSavesItsFile) {
   const SettingsLoadResult r = model.load(path);
   EXPECT_EQ(r.message, invalidSettingsMessage(path, {{"Scorch", "Eject", "'Maybe' is not a valid boolean value"}}));
   EXPECT_EQ(record.replaced, 1);
-  EXPECT_EQ(model.values().Speed, "8");
-  EXPECT_TRUE(model.values().Eject);
+  EXPECT_EQ(model.values().speed, "8");
+  EXPECT_TRUE(model.values().eject);
   EXPECT_EQ(model.values().decoders[Decoder::Mp3], "lame -S --decode %s %d");
-  model.set(&Settings::Speed, "32");
+  model.set(&Settings::speed, "32");
   std::string error;
   ASSERT_TRUE(model.save(path, &error)) << error;
   Settings back = defaultSettings(kTemp);

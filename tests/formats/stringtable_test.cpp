@@ -31,14 +31,14 @@ std::string entries(int from, int to, int skip = -1) {
 
 StringTable withText(const std::string& text) {
   StringTable table;
-  table.LoadLanguageText(text);
+  table.loadLanguageText(text);
   return table;
 }
 
 TEST(StringTable, BuiltInTexts) {
   const StringTable table;
-  ASSERT_EQ(table.DefaultTexts.size(), static_cast<std::size_t>(StringTable::Count));
-  EXPECT_TRUE(table.LoadedTexts.empty());
+  ASSERT_EQ(table.defaultTexts.size(), static_cast<std::size_t>(StringTable::kTextCount));
+  EXPECT_TRUE(table.loadedTexts.empty());
   EXPECT_EQ(table.text(0), "English");
   EXPECT_EQ(table.text(4), "Scorch");
   EXPECT_EQ(table.text(28), "\"Set Me Up, Before You Go-Go...\"");
@@ -53,17 +53,17 @@ TEST(StringTable, BuiltInTexts) {
   EXPECT_EQ(hint72.rfind("Check this if you want to apply ReplayGain on the tracks.\r\nThis is done", 0), 0u);
   EXPECT_NE(hint72.find("regardless of the format.\r\n\r\nPlease remember"), std::string::npos);
   EXPECT_EQ(table.text(109), "Convert Files To Windows Format (CR/LF Line Endings)");
-  for (int n = 0; n < StringTable::Count; ++n) {
+  for (int n = 0; n < StringTable::kTextCount; ++n) {
     EXPECT_FALSE(table.text(n).empty()) << n;
-    EXPECT_EQ(table.text(n), table.DefaultTexts[static_cast<std::size_t>(n)]) << n;
+    EXPECT_EQ(table.text(n), table.defaultTexts[static_cast<std::size_t>(n)]) << n;
   }
   EXPECT_EQ(table.text(-1), "");
-  EXPECT_EQ(table.text(StringTable::Count), "");
+  EXPECT_EQ(table.text(StringTable::kTextCount), "");
 }
 
 TEST(StringTable, FullFileWithCommentsAndBlankLines) {
   const StringTable table = withText("Language: test\n\n" + entries(0, 54) + "\n  \n; note\n" + entries(55, 109));
-  ASSERT_EQ(table.LoadedTexts.size(), 110u);
+  ASSERT_EQ(table.loadedTexts.size(), 110u);
   for (int n = 0; n < 110; ++n) EXPECT_EQ(table.text(n), "T" + std::to_string(n)) << n;
 }
 
@@ -71,18 +71,18 @@ TEST(StringTable, MissingEntryShiftsTheRest) {
   const StringTable table = withText(entries(0, 109, 50));
   EXPECT_EQ(table.text(49), "T49");
   for (int n = 50; n <= 108; ++n) EXPECT_EQ(table.text(n), "T" + std::to_string(n + 1)) << n;
-  EXPECT_EQ(table.text(109), table.DefaultTexts[109]);
+  EXPECT_EQ(table.text(109), table.defaultTexts[109]);
 }
 
 TEST(StringTable, UnpaddedNumbersSortAsText) {
   std::string text;
   for (int n = 0; n <= 109; ++n) text += std::to_string(n) + " Text" + std::to_string(n) + "\n";
   const StringTable table = withText(text);
-  ASSERT_EQ(table.LoadedTexts.size(), 110u);
+  ASSERT_EQ(table.loadedTexts.size(), 110u);
   // Sorted as text: "0 ", "1 ", "10 ", "100 " ... "109 ", "11 " ...
-  EXPECT_EQ(table.LoadedTexts[2], "10 Text10");
-  EXPECT_EQ(table.LoadedTexts[3], "100 Text100");
-  EXPECT_EQ(table.LoadedTexts[13], "11 Text11");
+  EXPECT_EQ(table.loadedTexts[2], "10 Text10");
+  EXPECT_EQ(table.loadedTexts[3], "100 Text100");
+  EXPECT_EQ(table.loadedTexts[13], "11 Text11");
   // Four characters are always dropped, so shorter numbers lose the start of the text.
   EXPECT_EQ(table.text(0), "xt0");
   EXPECT_EQ(table.text(2), "ext10");
@@ -94,22 +94,22 @@ TEST(StringTable, FewerExtraAndOddEntries) {
   // Five entries: the rest stays English.
   StringTable few = withText(entries(0, 4));
   EXPECT_EQ(few.text(4), "T4");
-  EXPECT_EQ(few.text(5), few.DefaultTexts[5]);
+  EXPECT_EQ(few.text(5), few.defaultTexts[5]);
 
   // More than 110: the extra ones are never asked for.
   StringTable many = withText(entries(0, 119));
   EXPECT_EQ(many.text(109), "T109");
-  EXPECT_EQ(many.LoadedTexts.size(), 120u);
+  EXPECT_EQ(many.loadedTexts.size(), 120u);
 
   // Odd lines: an entry shorter than four characters, a four-digit number, a long text,
   // lines that start with a blank or a letter (ignored).
   const std::string longText(50000, 'L');
   StringTable odd = withText("000\n 001 not an entry\nx002 nor this\n0010abc\n002 " + longText + "\n");
-  ASSERT_EQ(odd.LoadedTexts.size(), 3u);
+  ASSERT_EQ(odd.loadedTexts.size(), 3u);
   EXPECT_EQ(odd.text(0), "");
   EXPECT_EQ(odd.text(1), "abc");
   EXPECT_EQ(odd.text(2), longText);
-  EXPECT_EQ(odd.text(3), odd.DefaultTexts[3]);
+  EXPECT_EQ(odd.text(3), odd.defaultTexts[3]);
 }
 
 TEST(StringTable, PipeBreaksLinesOnlyInTheTwoHints) {
@@ -128,20 +128,20 @@ TEST(StringTable, LineEndsEncodingsAndOrder) {
   // and letters compared without regard to case.
   const StringTable table = withText(
       "\xEF\xBB\xBF" "001 one\r\n000 zero\r002 Gr\xFC\xDF" "e\n003 \xC4\x8C" "ert\r\n00b second\n00A first\n");
-  ASSERT_EQ(table.LoadedTexts.size(), 6u);
+  ASSERT_EQ(table.loadedTexts.size(), 6u);
   EXPECT_EQ(table.text(0), "zero");
   EXPECT_EQ(table.text(1), "one");
   EXPECT_EQ(table.text(2), "Gr\xC3\xBC\xC3\x9F" "e");
   EXPECT_EQ(table.text(3), "\xC4\x8C" "ert");
-  EXPECT_EQ(table.LoadedTexts[4], "00A first");
-  EXPECT_EQ(table.LoadedTexts[5], "00b second");
+  EXPECT_EQ(table.loadedTexts[4], "00A first");
+  EXPECT_EQ(table.loadedTexts[5], "00b second");
   EXPECT_EQ(table.text(4), "first");
 }
 
 TEST(StringTable, ACollationCanBeInstalled) {
   StringTable table;
   table.setCompare([](std::string_view a, std::string_view b) { return b.compare(a); });  // reversed
-  table.LoadLanguageText(entries(0, 2));
+  table.loadLanguageText(entries(0, 2));
   EXPECT_EQ(table.text(0), "T2");
 }
 
@@ -149,26 +149,26 @@ TEST(StringTable, LoadLanguageFile) {
   ScratchDir dir;
   const std::string folder = dir.file("Language");
   StringTable table;
-  EXPECT_FALSE(table.LoadLanguageFile(folder, "German"));  // no folder at all
-  EXPECT_TRUE(table.LoadedTexts.empty());
+  EXPECT_FALSE(table.loadLanguageFile(folder, "German"));  // no folder at all
+  EXPECT_TRUE(table.loadedTexts.empty());
 
   fs::create_directory(folder);
   writeFile(folder + "/Test.lng", entries(0, 109));
-  EXPECT_EQ(StringTable::LanguageFilePath(folder, "Test"), folder + "/Test.lng");
-  EXPECT_TRUE(table.LoadLanguageFile(folder, "Test"));
+  EXPECT_EQ(StringTable::languageFilePath(folder, "Test"), folder + "/Test.lng");
+  EXPECT_TRUE(table.loadLanguageFile(folder, "Test"));
   EXPECT_EQ(table.text(46), "T46");
 
   // A later load that fails empties the table: the built-in texts rule again.
-  EXPECT_FALSE(table.LoadLanguageFile(folder, "Missing"));
-  EXPECT_TRUE(table.LoadedTexts.empty());
+  EXPECT_FALSE(table.loadLanguageFile(folder, "Missing"));
+  EXPECT_TRUE(table.loadedTexts.empty());
   EXPECT_EQ(table.text(46), "Settings");
 
   fs::create_directory(folder + "/Folder.lng");
-  EXPECT_FALSE(table.LoadLanguageFile(folder, "Folder"));
+  EXPECT_FALSE(table.loadLanguageFile(folder, "Folder"));
   EXPECT_EQ(table.text(46), "Settings");
 
   writeFile(folder + "/Empty.lng", "");
-  EXPECT_TRUE(table.LoadLanguageFile(folder, "Empty"));
+  EXPECT_TRUE(table.loadLanguageFile(folder, "Empty"));
   EXPECT_EQ(table.text(46), "Settings");
 }
 
@@ -176,29 +176,29 @@ TEST(StringTable, LanguageList) {
   ScratchDir dir;
   const std::string folder = dir.file("Language");
 
-  auto none = StringTable::LanguageList(folder, "English");
+  auto none = StringTable::languageChoices(folder, "English");
   EXPECT_EQ(none.entries, std::vector<std::string>{"English"});
   EXPECT_FALSE(none.enabled);
   EXPECT_EQ(none.selected, 0);
-  EXPECT_TRUE(StringTable::ListLanguages(folder).empty());
+  EXPECT_TRUE(StringTable::languageNames(folder).empty());
 
   fs::create_directory(folder);
   writeFile(folder + "/notes.txt", "");
-  EXPECT_FALSE(StringTable::LanguageList(folder, "English").enabled);  // no *.lng file
+  EXPECT_FALSE(StringTable::languageChoices(folder, "English").enabled);  // no *.lng file
 
   for (const char* name : {"slovak.lng", "German.lng", "English.lng", "Zulu.LNG", "a.lng.bak"})
     writeFile(folder + "/" + name, "000 x\n");
   fs::create_directory(folder + "/Folder.lng");
-  EXPECT_EQ(StringTable::ListLanguages(folder), (std::vector<std::string>{"English", "German", "slovak"}));
+  EXPECT_EQ(StringTable::languageNames(folder), (std::vector<std::string>{"English", "German", "slovak"}));
 
-  auto list = StringTable::LanguageList(folder, "slovak");
+  auto list = StringTable::languageChoices(folder, "slovak");
   EXPECT_TRUE(list.enabled);
   EXPECT_EQ(list.selected, 2);
-  EXPECT_EQ(StringTable::LanguageList(folder, "Slovak").selected, 0);  // letter case counts
-  EXPECT_EQ(StringTable::LanguageList(folder, "Deleted").selected, 0);
+  EXPECT_EQ(StringTable::languageChoices(folder, "Slovak").selected, 0);  // letter case counts
+  EXPECT_EQ(StringTable::languageChoices(folder, "Deleted").selected, 0);
 
   fs::remove(folder + "/English.lng");
-  list = StringTable::LanguageList(folder, "English");
+  list = StringTable::languageChoices(folder, "English");
   EXPECT_EQ(list.entries, (std::vector<std::string>{"German", "slovak"}));
   EXPECT_EQ(list.selected, 0);
 }
@@ -207,15 +207,15 @@ TEST(StringTable, LanguageList) {
 // English one equal to the built-in texts.
 TEST(StringTable, ShippedLanguageFiles) {
   const std::string folder = std::string(SCORCH_SOURCE_DIR) + "/Language";
-  const auto names = StringTable::ListLanguages(folder);
+  const auto names = StringTable::languageNames(folder);
   EXPECT_NE(std::find(names.begin(), names.end(), "English"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "German"), names.end());
   for (const std::string& name : names) {
     StringTable table;
-    ASSERT_TRUE(table.LoadLanguageFile(folder, name)) << name;
-    ASSERT_EQ(table.LoadedTexts.size(), static_cast<std::size_t>(StringTable::Count)) << name;
-    for (int n = 0; n < StringTable::Count; ++n) {
-      const std::string& line = table.LoadedTexts[static_cast<std::size_t>(n)];
+    ASSERT_TRUE(table.loadLanguageFile(folder, name)) << name;
+    ASSERT_EQ(table.loadedTexts.size(), static_cast<std::size_t>(StringTable::kTextCount)) << name;
+    for (int n = 0; n < StringTable::kTextCount; ++n) {
+      const std::string& line = table.loadedTexts[static_cast<std::size_t>(n)];
       EXPECT_EQ(line.substr(0, 4), number(n) + " ") << name << " " << n;
       EXPECT_FALSE(table.text(n).empty()) << name << " " << n;
       if (n != 72 && n != 107) {
@@ -224,12 +224,12 @@ TEST(StringTable, ShippedLanguageFiles) {
     }
   }
   StringTable english;
-  ASSERT_TRUE(english.LoadLanguageFile(folder, "English"));
-  for (int n = 0; n < StringTable::Count; ++n)
-    EXPECT_EQ(english.text(n), english.DefaultTexts[static_cast<std::size_t>(n)]) << n;
+  ASSERT_TRUE(english.loadLanguageFile(folder, "English"));
+  for (int n = 0; n < StringTable::kTextCount; ++n)
+    EXPECT_EQ(english.text(n), english.defaultTexts[static_cast<std::size_t>(n)]) << n;
 
   StringTable german;
-  ASSERT_TRUE(german.LoadLanguageFile(folder, "German"));
+  ASSERT_TRUE(german.loadLanguageFile(folder, "German"));
   EXPECT_EQ(german.text(0), "Deutsch");
   EXPECT_EQ(german.text(46), "Einstellungen");
   // Texts that are glued to numbers keep their blanks.

@@ -7,46 +7,46 @@ namespace {
 
 TEST(TimeText, TwoDigitsPadsBelowTen) {
   const std::pair<int, const char*> cases[] = {{0, "00"}, {7, "07"}, {42, "42"}, {100, "100"}};
-  for (const auto& [n, text] : cases) EXPECT_EQ(TwoDigits(n), text) << n;
+  for (const auto& [n, text] : cases) EXPECT_EQ(twoDigits(n), text) << n;
 }
 
-TEST(TimeText, SecsToTime) {
+TEST(TimeText, secsToTime) {
   const std::pair<int, const char*> cases[] = {
       {0, "00:00"}, {59, "00:59"}, {60, "01:00"}, {205, "03:25"}, {3600, "60:00"}, {6000, "100:00"}};
-  for (const auto& [secs, text] : cases) EXPECT_EQ(SecsToTime(secs), text) << secs;
+  for (const auto& [secs, text] : cases) EXPECT_EQ(secsToTime(secs), text) << secs;
 }
 
-TEST(TimeText, FramesToTime) {
+TEST(TimeText, framesToTime) {
   const std::pair<int, const char*> cases[] = {{0, "00:00:00"},    {74, "00:00:74"},     {75, "00:01:00"},
                                                {4500, "01:00:00"}, {17860, "03:58:10"}, {333000, "74:00:00"}};
-  for (const auto& [frames, text] : cases) EXPECT_EQ(FramesToTime(frames), text) << frames;
+  for (const auto& [frames, text] : cases) EXPECT_EQ(framesToTime(frames), text) << frames;
 }
 
 TEST(TimeText, FramesRoundTripBelowNinetyNineMinutes) {
-  for (int x = 0; x < 99 * 4500; ++x) ASSERT_EQ(TimeToFrames(FramesToTime(x)), x);
+  for (int x = 0; x < 99 * 4500; ++x) ASSERT_EQ(timeToFrames(framesToTime(x)), x);
 }
 
 TEST(TimeText, TimeToSecsReadsFixedPositionsAndDropsFrames) {
-  EXPECT_EQ(TimeToSecs("03:25:74"), 205);
-  EXPECT_EQ(TimeToSecs("03:25"), 205);
-  EXPECT_EQ(TimeToFrames("03:58:10"), 17860);
+  EXPECT_EQ(timeToSecs("03:25:74"), 205);
+  EXPECT_EQ(timeToSecs("03:25"), 205);
+  EXPECT_EQ(timeToFrames("03:58:10"), 17860);
 }
 
 TEST(TimeText, NonNumericFieldsRaise) {
   for (const char* text : {"", "ab:cd", "3:25", "03:2x", "03:25:", "03:25:x1"}) {
-    EXPECT_THROW(TimeToFrames(text), ConversionError) << text;
+    EXPECT_THROW(timeToFrames(text), ConversionError) << text;
   }
-  EXPECT_THROW(TimeToSecs("0x:10"), ConversionError);
-  EXPECT_THROW(TimeToSecs("05"), ConversionError);
+  EXPECT_THROW(timeToSecs("0x:10"), ConversionError);
+  EXPECT_THROW(timeToSecs("05"), ConversionError);
 }
 
 TEST(TimeText, StrToIntIsStrict) {
-  EXPECT_EQ(StrToInt("-12"), -12);
-  EXPECT_EQ(StrToInt("+7"), 7);
-  EXPECT_EQ(StrToInt("2147483647"), 2147483647);
-  EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
+  EXPECT_EQ(strToInt("-12"), -12);
+  EXPECT_EQ(strToInt("+7"), 7);
+  EXPECT_EQ(strToInt("2147483647"), 2147483647);
+  EXPECT_EQ(strToInt("-2147483648"), -2147483647 - 1);
   for (const char* bad : {"", "-", " 1", "1 ", "1.5", "2147483648", "99999999999999999999"})
-    EXPECT_THROW(StrToInt(bad), ConversionError) << bad;
+    EXPECT_THROW(strToInt(bad), ConversionError) << bad;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(Utf8UntilBroken, BothFormerDecodersAgree) {
   const char* cases[] = {"A\xC3\xA9", "\x90\x80", "\xC0\x80", "\xB0\x80\x80", "\xF8\x80\x80", "\xE3\x81\x82",
                          "\xF0\x9F\x8E\xB5", "ab\xC3(", "\xF0\x90\x80", "\xED\xA0\xBD\xED\xBE\xB5"};
   for (const char* c : cases) {
-    EXPECT_EQ(decodeUtf8UntilBroken(c), DecodeUtf8Text(c)) << c;
+    EXPECT_EQ(decodeUtf8UntilBroken(c), decodeUtf8Text(c)) << c;
     EXPECT_EQ(decodeUtf8UntilBroken(c), decodeLenientUtf8(c)) << c;
   }
   EXPECT_EQ(decodeUtf8UntilBroken("\xF8\x80\x80"), "\xE8\x80\x80");  // U+8000: the lead's high bits are not checked

@@ -422,7 +422,7 @@ TEST_F(BurnGuiTest, SimulateRunsCdrdaoSimulateAndKeepsTheList) {
   QCheckBox* simulate = test::child<QCheckBox>(window(), "simulateBox");
   EXPECT_FALSE(simulate->isChecked());
   QTest::mouseClick(simulate, Qt::LeftButton);
-  EXPECT_TRUE(program->core().settings().values().Simulate);
+  EXPECT_TRUE(program->core().settings().values().simulate);
 
   pressBurn();
   ASSERT_TRUE(waitForOk()) << memo().toStdString();

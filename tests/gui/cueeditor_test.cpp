@@ -326,7 +326,7 @@ TEST(CueEditorShots, DISABLED_EditorScreenshots) {
   test::writeFile(path, kSheet);
   for (const auto& [language, suffix] : {std::pair{"English", "en"}, std::pair{"German", "de"}}) {
     StringTable texts;
-    ASSERT_TRUE(texts.LoadLanguageFile(std::string(SCORCH_SOURCE_DIR) + "/Language", language));
+    ASSERT_TRUE(texts.loadLanguageFile(std::string(SCORCH_SOURCE_DIR) + "/Language", language));
     SettingsModel settings("/tmp/");
     CueEditorWindow editor(texts, settings);
     editor.show();

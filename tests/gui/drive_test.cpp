@@ -110,7 +110,7 @@ TEST_F(DriveGuiTest, FirstStartScansOnceAndTheChosenWriterIsKept) {
   // Choosing the second writer stores the text before its " : ".
   test::child<QComboBox>(settings(), "writerBox")->setFocus();
   QTest::keyClick(test::child<QComboBox>(settings(), "writerBox"), Qt::Key_Down);
-  EXPECT_EQ(program->core().settings().values().Writer, "/dev/sr1");
+  EXPECT_EQ(program->core().settings().values().writer, "/dev/sr1");
   QTest::mouseClick(test::child<QPushButton>(settings(), "okButton"), Qt::LeftButton);
   EXPECT_FALSE(settings().isVisible());
 
@@ -139,12 +139,12 @@ TEST_F(DriveGuiTest, ClosingWithoutChoosingLeavesNoWriter) {
   ASSERT_TRUE(waitUntil([this] { return settings().isVisible(); }));
   EXPECT_EQ(writerEntries(), QStringList{"/dev/sr0 : HL-DT-ST, DVDRAM GH24NSD1, LG00"});
   settings().close();  // the entry shows as selected, but the user chose nothing
-  EXPECT_TRUE(program->core().settings().values().Writer.empty());
+  EXPECT_TRUE(program->core().settings().values().writer.empty());
   // A writer id that no entry has leaves the list's selection where it was.
-  program->core().settings().set(&Settings::Writer, "/dev/sr7");
+  program->core().settings().set(&Settings::writer, "/dev/sr7");
   QTest::mouseClick(test::child<QPushButton>(window(), "settingsButton"), Qt::LeftButton);
   EXPECT_EQ(test::child<QComboBox>(settings(), "writerBox")->currentIndex(), 0);
-  EXPECT_EQ(program->core().settings().values().Writer, "/dev/sr7");
+  EXPECT_EQ(program->core().settings().values().writer, "/dev/sr7");
 }
 
 TEST_F(DriveGuiTest, NoWriterFound) {

@@ -240,15 +240,15 @@ TEST_F(MainWindowTest, WritingOptionsAreTheSettings) {
   QTest::mouseClick(eject, Qt::LeftButton);
   QTest::mouseClick(gain, Qt::LeftButton, Qt::NoModifier, QPoint(6, gain->height() / 2));
   gainType->setCurrentIndex(1);
-  EXPECT_EQ(s.Speed, "32");
-  EXPECT_FALSE(s.Eject);
-  EXPECT_TRUE(s.ReplayGain);
-  EXPECT_EQ(s.ReplayGainType, 1);
+  EXPECT_EQ(s.speed, "32");
+  EXPECT_FALSE(s.eject);
+  EXPECT_TRUE(s.replayGain);
+  EXPECT_EQ(s.replayGainType, 1);
   EXPECT_TRUE(gainType->isEnabled());
 
-  core.settings().set(&Settings::Speed, "4");
-  core.settings().set(&Settings::CloseCD, false);
-  core.settings().set(&Settings::OnTop, true);
+  core.settings().set(&Settings::speed, "4");
+  core.settings().set(&Settings::closeDisc, false);
+  core.settings().set(&Settings::onTop, true);
   EXPECT_EQ(speed->currentText(), "4");
   EXPECT_FALSE(test::child<QCheckBox>(window, "closeDiscBox")->isChecked());
   EXPECT_TRUE(test::child<QPushButton>(window, "onTopButton")->isChecked());
@@ -256,8 +256,8 @@ TEST_F(MainWindowTest, WritingOptionsAreTheSettings) {
   // Moving and resizing the window is kept as well.
   window.move(120, 80);
   window.resize(600, 560);
-  EXPECT_EQ(QPoint(s.Left, s.Top), window.pos());
-  EXPECT_EQ(QSize(s.MainWidth, s.MainHeight), QSize(600, 560));
+  EXPECT_EQ(QPoint(s.mainLeft, s.mainTop), window.pos());
+  EXPECT_EQ(QSize(s.mainWidth, s.mainHeight), QSize(600, 560));
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST_F(ProgramTest, SettingsSurviveARestart) {
     test::child<QComboBox>(d, "albumDitherTypeBox")->setCurrentIndex(3);
     test::child<QCheckBox>(program->eraseDialog(), "quickEraseBox")->setChecked(false);
     test::child<QLineEdit>(program->editor(), "replaceToEdit")->setText(".flac");
-    program->core().settings().set(&Settings::Writer, "/dev/sr1");
+    program->core().settings().set(&Settings::writer, "/dev/sr1");
   }
   Dialogs::resetForTest();
   auto program = start();
@@ -132,7 +132,7 @@ TEST_F(ProgramTest, SettingsSurviveARestart) {
   EXPECT_EQ(test::child<QComboBox>(d, "albumDitherTypeBox")->currentIndex(), 3);
   EXPECT_FALSE(test::child<QCheckBox>(program->eraseDialog(), "quickEraseBox")->isChecked());
   EXPECT_EQ(test::child<QLineEdit>(program->editor(), "replaceToEdit")->text(), ".flac");
-  EXPECT_EQ(program->core().settings().values().Writer, "/dev/sr1");
+  EXPECT_EQ(program->core().settings().values().writer, "/dev/sr1");
 }
 
 TEST_F(ProgramTest, AnEmptyBooleanIsReportedAndTheLoadGoesOn) {
@@ -296,7 +296,7 @@ TEST_F(ProgramTest, LanguageFileReplacesTheTexts) {
   m.hide();
   m.show();  // texts are applied each time the window is shown
   EXPECT_EQ(test::child<QCheckBox>(m, "closeDiscBox")->text().remove(QLatin1Char('&')), "T107");
-  EXPECT_EQ(test::child<QAction>(m, "crlfAction")->text().toStdString(), program->core().strings().DefaultTexts[109]);
+  EXPECT_EQ(test::child<QAction>(m, "crlfAction")->text().toStdString(), program->core().strings().defaultTexts[109]);
   EXPECT_EQ(test::child<QPushButton>(m, "burnButton")->text().remove(QLatin1Char('&')), "T4");
 }
 
@@ -386,11 +386,11 @@ TEST_F(ProgramTest, LanguageListAndChoosingALanguage) {
   EXPECT_EQ(list->itemText(1), "Zulu");
   EXPECT_TRUE(list->isEnabled());
   EXPECT_EQ(list->currentIndex(), 0);  // "English" is not listed
-  EXPECT_EQ(program->core().settings().values().Language, "English");
+  EXPECT_EQ(program->core().settings().values().language, "English");
   // Choosing an entry switches the main window's texts at once.
   list->setFocus();
   QTest::keyClick(list, Qt::Key_Down);
-  EXPECT_EQ(program->core().settings().values().Language, "zulu");
+  EXPECT_EQ(program->core().settings().values().language, "zulu");
   EXPECT_EQ(test::child<QLabel>(program->main(), "artistLabel")->text().remove(QLatin1Char('&')), "Z-Artist");
   program->settingsDialog().close();
 }
@@ -415,7 +415,7 @@ TEST_F(ProgramTest, GermanIsCompleteAndAppliesAtOnce) {
   list->setFocus();
   list->setCurrentIndex(german);
   emit list->activated(german);
-  EXPECT_EQ(program->core().settings().values().Language, "German");
+  EXPECT_EQ(program->core().settings().values().language, "German");
 
   // The open dialog speaks German now, not only the next time it is shown.
   EXPECT_EQ(d.windowTitle(), "Einstellungen");

@@ -214,7 +214,7 @@ TEST_F(SettingsDialogTest, DecoderDefaultsResetTheNineTemplatesOnly) {
   QTest::mouseClick(defaultDecodersButton, Qt::LeftButton);
   const Settings defaults = defaultSettings("/tmp/");
   std::vector<std::string> expected;
-  for (Decoder d : AllDecoders) expected.push_back(defaults.decoders[d]);
+  for (Decoder d : kAllDecoders) expected.push_back(defaults.decoders[d]);
   for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(decoderEdits()[i]->text().toStdString(), expected[i]);
   EXPECT_EQ(flacDecoderEdit->text(), "flac -d -f -o %d %s");
   EXPECT_EQ(tempFolderEdit->text(), "/srv/cd/");
@@ -279,26 +279,26 @@ TEST_F(SettingsDialogTest, TempFolderChooser) {
 // read, the burn settling the temporary folder) shows in the dialog.
 TEST_F(SettingsDialogTest, ChangesReachTheSettingsAtOnceAndComeBackFromThem) {
   typeAndLeave(trackGainEdit, "2");
-  EXPECT_EQ(settings.values().TrackAdditionalGainValue, "2.0");
+  EXPECT_EQ(settings.values().trackAdditionalGainValue, "2.0");
   type(albumGainEdit, "25");
-  EXPECT_EQ(settings.values().AlbumAdditionalGainValue, "25");  // as typed, until the edit is left
+  EXPECT_EQ(settings.values().albumAdditionalGainValue, "25");  // as typed, until the edit is left
   QTest::mouseClick(trackDitherBox, Qt::LeftButton);
-  EXPECT_FALSE(settings.values().TrackDither);
+  EXPECT_FALSE(settings.values().trackDither);
   trackDitherTypeBox->setCurrentIndex(1);
-  EXPECT_EQ(settings.values().TrackDitherType, 1);
+  EXPECT_EQ(settings.values().trackDitherType, 1);
   pages->setCurrentIndex(1);
   type(flacDecoderEdit, "my-flac %s %d");
   EXPECT_EQ(settings.values().decoders[Decoder::Flac], "my-flac %s %d");
   pages->setCurrentIndex(0);
   typeAndLeave(tempFolderEdit, "/srv/cd");
-  EXPECT_EQ(settings.values().Temp, "/srv/cd/");
+  EXPECT_EQ(settings.values().tempFolder, "/srv/cd/");
 
-  settings.set(&Settings::Temp, "/tmp/system/");
+  settings.set(&Settings::tempFolder, "/tmp/system/");
   EXPECT_EQ(tempFolderEdit->text(), "/tmp/system/");
   Settings loaded = settings.values();
-  loaded.AlbumAdditionalGainValue = "-3.5";
+  loaded.albumAdditionalGainValue = "-3.5";
   loaded.decoders[Decoder::Mp3] = "lame -S --decode %s %d";
-  loaded.AlbumDither = false;
+  loaded.albumDither = false;
   settings.replace(loaded);
   EXPECT_EQ(albumGainEdit->text(), "-3.5");
   EXPECT_EQ(albumGainSpinner->value(), -35);  // the arrows follow a text the program puts in

@@ -46,16 +46,16 @@ namespace {
 StringTable tracedLanguage() {
   StringTable table;
   std::string file = "; traced language\r\n";
-  for (int n = 0; n < StringTable::Count; ++n) {
+  for (int n = 0; n < StringTable::kTextCount; ++n) {
     char entry[32];
     std::snprintf(entry, sizeof entry, "%03d L%d\r\n", n, n);
     file += entry;
   }
-  table.LoadLanguageText(file);
+  table.loadLanguageText(file);
   return table;
 }
 
-QString L(int n) { return QStringLiteral("L%1").arg(n); }
+QString tracedText(int n) { return QStringLiteral("L%1").arg(n); }
 
 using test::child;
 
@@ -106,10 +106,10 @@ TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
   }
 
   struct Group {
-    QCheckBox* ag;
+    QCheckBox* gainBox;
     QLineEdit* gain;
     GainSpinner* upDown;
-    QCheckBox* hl;
+    QCheckBox* limiter;
     QCheckBox* dither;
     QComboBox* ditherList;
   };
@@ -117,12 +117,12 @@ TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
                                child<QCheckBox>(dialog, "albumDitherBox"), child<QComboBox>(dialog, "albumDitherTypeBox")},
                          Group{child<QCheckBox>(dialog, "trackGainBox"), child<QLineEdit>(dialog, "trackGainEdit"), child<GainSpinner>(dialog, "trackGainSpinner"), child<QCheckBox>(dialog, "trackLimiterBox"),
                                child<QCheckBox>(dialog, "trackDitherBox"), child<QComboBox>(dialog, "trackDitherTypeBox")}}) {
-    EXPECT_FALSE(g.ag->isChecked());
+    EXPECT_FALSE(g.gainBox->isChecked());
     EXPECT_EQ(g.gain->text(), "0.0");
     EXPECT_EQ(g.upDown->value(), 0);
     EXPECT_EQ(g.upDown->minimum(), -120);
     EXPECT_EQ(g.upDown->maximum(), 120);
-    EXPECT_FALSE(g.hl->isChecked());
+    EXPECT_FALSE(g.limiter->isChecked());
     EXPECT_TRUE(g.dither->isChecked());
     EXPECT_EQ(g.ditherList->count(), 4);
     EXPECT_EQ(g.ditherList->currentIndex(), 2);
@@ -133,29 +133,29 @@ TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
 
 TEST_F(WindowsTest, SettingsDialogTakesItsTextsWhenShownAndKeepsTheDitherChoice) {
   SettingsDialog dialog(texts, settings, &mainWindow);
-  settings.set(&Settings::AlbumDitherType, 3);  // as loaded from the settings file
-  settings.set(&Settings::TrackDitherType, 0);
+  settings.set(&Settings::albumDitherType, 3);  // as loaded from the settings file
+  settings.set(&Settings::trackDitherType, 0);
   showAndWait(dialog);
-  EXPECT_EQ(dialog.windowTitle(), L(46));
-  EXPECT_EQ(child<QPushButton>(dialog, "okButton")->text(), L(47));
+  EXPECT_EQ(dialog.windowTitle(), tracedText(46));
+  EXPECT_EQ(child<QPushButton>(dialog, "okButton")->text(), tracedText(47));
   EXPECT_EQ(child<QTabWidget>(dialog, "pages")->count(), 3);
-  EXPECT_EQ(child<QTabWidget>(dialog, "pages")->tabText(0), L(93));
-  EXPECT_EQ(child<QTabWidget>(dialog, "pages")->tabText(1), L(94));
-  EXPECT_EQ(child<QTabWidget>(dialog, "pages")->tabText(2), L(71));
-  EXPECT_EQ(child<QGroupBox>(dialog, "writerGroup")->title(), L(50));
-  EXPECT_EQ(child<QGroupBox>(dialog, "tempFolderGroup")->title(), L(51));
-  EXPECT_EQ(child<QGroupBox>(dialog, "languageGroup")->title(), L(52));
-  EXPECT_EQ(child<QCheckBox>(dialog, "cdTextBox")->text(), L(108));
-  EXPECT_EQ(child<QPushButton>(dialog, "defaultDecodersButton")->text(), L(49));
-  EXPECT_EQ(child<QPushButton>(dialog, "defaultGainButton")->text(), L(49));
-  EXPECT_EQ(child<QGroupBox>(dialog, "albumGainGroup")->title(), L(73));
-  EXPECT_EQ(child<QGroupBox>(dialog, "trackGainGroup")->title(), L(74));
-  for (QCheckBox* box : {child<QCheckBox>(dialog, "albumGainBox"), child<QCheckBox>(dialog, "trackGainBox")}) EXPECT_EQ(box->text(), L(95));
-  for (QCheckBox* box : {child<QCheckBox>(dialog, "albumLimiterBox"), child<QCheckBox>(dialog, "trackLimiterBox")}) EXPECT_EQ(box->text(), L(96));
-  for (QCheckBox* box : {child<QCheckBox>(dialog, "albumDitherBox"), child<QCheckBox>(dialog, "trackDitherBox")}) EXPECT_EQ(box->text(), L(97));
+  EXPECT_EQ(child<QTabWidget>(dialog, "pages")->tabText(0), tracedText(93));
+  EXPECT_EQ(child<QTabWidget>(dialog, "pages")->tabText(1), tracedText(94));
+  EXPECT_EQ(child<QTabWidget>(dialog, "pages")->tabText(2), tracedText(71));
+  EXPECT_EQ(child<QGroupBox>(dialog, "writerGroup")->title(), tracedText(50));
+  EXPECT_EQ(child<QGroupBox>(dialog, "tempFolderGroup")->title(), tracedText(51));
+  EXPECT_EQ(child<QGroupBox>(dialog, "languageGroup")->title(), tracedText(52));
+  EXPECT_EQ(child<QCheckBox>(dialog, "cdTextBox")->text(), tracedText(108));
+  EXPECT_EQ(child<QPushButton>(dialog, "defaultDecodersButton")->text(), tracedText(49));
+  EXPECT_EQ(child<QPushButton>(dialog, "defaultGainButton")->text(), tracedText(49));
+  EXPECT_EQ(child<QGroupBox>(dialog, "albumGainGroup")->title(), tracedText(73));
+  EXPECT_EQ(child<QGroupBox>(dialog, "trackGainGroup")->title(), tracedText(74));
+  for (QCheckBox* box : {child<QCheckBox>(dialog, "albumGainBox"), child<QCheckBox>(dialog, "trackGainBox")}) EXPECT_EQ(box->text(), tracedText(95));
+  for (QCheckBox* box : {child<QCheckBox>(dialog, "albumLimiterBox"), child<QCheckBox>(dialog, "trackLimiterBox")}) EXPECT_EQ(box->text(), tracedText(96));
+  for (QCheckBox* box : {child<QCheckBox>(dialog, "albumDitherBox"), child<QCheckBox>(dialog, "trackDitherBox")}) EXPECT_EQ(box->text(), tracedText(97));
   for (QComboBox* list : {child<QComboBox>(dialog, "albumDitherTypeBox"), child<QComboBox>(dialog, "trackDitherTypeBox")}) {
     ASSERT_EQ(list->count(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(list->itemText(i), L(98 + i));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list->itemText(i), tracedText(98 + i));
   }
   EXPECT_EQ(child<QComboBox>(dialog, "albumDitherTypeBox")->currentIndex(), 3);
   EXPECT_EQ(child<QComboBox>(dialog, "trackDitherTypeBox")->currentIndex(), 0);
@@ -187,8 +187,8 @@ TEST_F(WindowsTest, UpDownStepsWithinItsRange) {
 TEST_F(WindowsTest, TempChooserShowsFoldersOnly) {
   TempFolderDialog chooser(texts, &mainWindow);
   showAndWait(chooser);
-  EXPECT_EQ(chooser.windowTitle(), L(60));
-  EXPECT_EQ(child<QPushButton>(chooser, "okButton")->text(), L(47));
+  EXPECT_EQ(chooser.windowTitle(), tracedText(60));
+  EXPECT_EQ(child<QPushButton>(chooser, "okButton")->text(), tracedText(47));
   EXPECT_EQ(child<QTreeView>(chooser, "folderTree")->model(), child<QFileSystemModel>(chooser, "folderModel"));
   const QDir::Filters filter = child<QFileSystemModel>(chooser, "folderModel")->filter();
   EXPECT_TRUE(filter.testFlag(QDir::AllDirs));
@@ -204,11 +204,11 @@ TEST_F(WindowsTest, EraseDialogQuickEraseStartsCheckedAndTextsComeFromTheTable) 
   EXPECT_TRUE(child<QPlainTextEdit>(dialog, "log")->isReadOnly());
   child<QLabel>(dialog, "questionLabel");
   showAndWait(dialog);
-  EXPECT_EQ(dialog.windowTitle(), L(55));
-  EXPECT_EQ(child<QLabel>(dialog, "questionLabel")->text(), L(56));
-  EXPECT_EQ(child<QCheckBox>(dialog, "quickEraseBox")->text(), L(57));
-  EXPECT_EQ(child<QPushButton>(dialog, "eraseButton")->text(), L(58));
-  EXPECT_EQ(child<QPushButton>(dialog, "cancelButton")->text(), L(59));
+  EXPECT_EQ(dialog.windowTitle(), tracedText(55));
+  EXPECT_EQ(child<QLabel>(dialog, "questionLabel")->text(), tracedText(56));
+  EXPECT_EQ(child<QCheckBox>(dialog, "quickEraseBox")->text(), tracedText(57));
+  EXPECT_EQ(child<QPushButton>(dialog, "eraseButton")->text(), tracedText(58));
+  EXPECT_EQ(child<QPushButton>(dialog, "cancelButton")->text(), tracedText(59));
   QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
 }
@@ -219,8 +219,8 @@ TEST_F(WindowsTest, DiscInfoDialogTextsAndReadOnlyReport) {
   EXPECT_TRUE(child<QPlainTextEdit>(dialog, "infoView")->isReadOnly());
   EXPECT_TRUE(child<QPlainTextEdit>(dialog, "infoView")->toPlainText().isEmpty());
   showAndWait(dialog);
-  EXPECT_EQ(dialog.windowTitle(), L(54));
-  EXPECT_EQ(child<QPushButton>(dialog, "okButton")->text(), L(47));
+  EXPECT_EQ(dialog.windowTitle(), tracedText(54));
+  EXPECT_EQ(child<QPushButton>(dialog, "okButton")->text(), tracedText(47));
   QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());
 }
@@ -253,21 +253,21 @@ TEST_F(WindowsTest, CueEditorStartsWithNoSheetAndItsStoredOptions) {
 
   showAndWait(editor);
   EXPECT_EQ(editor.windowTitle(), "VIDuzuri");  // a design caption, not translated
-  EXPECT_EQ(child<QLabel>(editor, "fileLabel")->text(), L(81));
-  EXPECT_EQ(child<QLineEdit>(editor, "fileEdit")->text(), L(82));
-  EXPECT_EQ(child<QGroupBox>(editor, "changesGroup")->title(), L(83));
-  EXPECT_EQ(child<QCheckBox>(editor, "replaceBox")->text(), L(84));
-  EXPECT_EQ(child<QCheckBox>(editor, "caseSensitiveBox")->text(), L(85));
-  EXPECT_EQ(child<QLabel>(editor, "fileNamesOnlyLabel")->text(), L(86));  // the box's caption, which wraps
+  EXPECT_EQ(child<QLabel>(editor, "fileLabel")->text(), tracedText(81));
+  EXPECT_EQ(child<QLineEdit>(editor, "fileEdit")->text(), tracedText(82));
+  EXPECT_EQ(child<QGroupBox>(editor, "changesGroup")->title(), tracedText(83));
+  EXPECT_EQ(child<QCheckBox>(editor, "replaceBox")->text(), tracedText(84));
+  EXPECT_EQ(child<QCheckBox>(editor, "caseSensitiveBox")->text(), tracedText(85));
+  EXPECT_EQ(child<QLabel>(editor, "fileNamesOnlyLabel")->text(), tracedText(86));  // the box's caption, which wraps
   QTest::mouseClick(child<QLabel>(editor, "fileNamesOnlyLabel"), Qt::LeftButton);  // and works the box
   EXPECT_FALSE(child<QCheckBox>(editor, "fileNamesOnlyBox")->isChecked());
   QTest::mouseClick(child<QLabel>(editor, "fileNamesOnlyLabel"), Qt::LeftButton);
   EXPECT_TRUE(child<QCheckBox>(editor, "fileNamesOnlyBox")->isChecked());
-  EXPECT_EQ(child<QToolButton>(editor, "openButton")->toolTip(), L(78));
-  EXPECT_EQ(child<QToolButton>(editor, "saveButton")->toolTip(), L(79));
-  EXPECT_EQ(child<QToolButton>(editor, "splitButton")->toolTip(), L(102));
-  EXPECT_EQ(child<QToolButton>(editor, "undoButton")->toolTip(), L(80));
-  EXPECT_EQ(child<QPushButton>(editor, "applyButton")->toolTip(), L(87));
+  EXPECT_EQ(child<QToolButton>(editor, "openButton")->toolTip(), tracedText(78));
+  EXPECT_EQ(child<QToolButton>(editor, "saveButton")->toolTip(), tracedText(79));
+  EXPECT_EQ(child<QToolButton>(editor, "splitButton")->toolTip(), tracedText(102));
+  EXPECT_EQ(child<QToolButton>(editor, "undoButton")->toolTip(), tracedText(80));
+  EXPECT_EQ(child<QPushButton>(editor, "applyButton")->toolTip(), tracedText(87));
   EXPECT_EQ(child<QLabel>(editor, "arrowLabel")->text(), "->");
   // The window can be made larger but not smaller.
   editor.resize(300, 300);
@@ -290,11 +290,11 @@ TEST_F(WindowsTest, ProgressWindowStartsIdle) {
   EXPECT_TRUE(progress.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
 
   showAndWait(progress);
-  EXPECT_EQ(progress.windowTitle(), L(53));
-  EXPECT_EQ(child<QPushButton>(progress, "okButton")->text(), L(47));
-  EXPECT_EQ(child<QLabel>(progress, "estimatedCaption")->text(), L(66));
-  EXPECT_EQ(child<QLabel>(progress, "elapsedCaption")->text(), L(67));
-  EXPECT_EQ(child<QLabel>(progress, "remainingCaption")->text(), L(68));
+  EXPECT_EQ(progress.windowTitle(), tracedText(53));
+  EXPECT_EQ(child<QPushButton>(progress, "okButton")->text(), tracedText(47));
+  EXPECT_EQ(child<QLabel>(progress, "estimatedCaption")->text(), tracedText(66));
+  EXPECT_EQ(child<QLabel>(progress, "elapsedCaption")->text(), tracedText(67));
+  EXPECT_EQ(child<QLabel>(progress, "remainingCaption")->text(), tracedText(68));
   EXPECT_LE((progress.frameGeometry().center() - mainWindow.frameGeometry().center()).manhattanLength(), 2);
   // Fixed size.
   EXPECT_EQ(progress.minimumSize(), progress.maximumSize());
@@ -314,8 +314,8 @@ TEST_F(WindowsTest, WaitWindowCoversALongOperation) {
     ran = true;
     EXPECT_TRUE(wait.isVisible());
     EXPECT_FALSE(mainWindow.isEnabled());
-    EXPECT_EQ(wait.message(), L(35));
-    EXPECT_EQ(child<QLabel>(wait, "messageLabel")->text(), L(35));
+    EXPECT_EQ(wait.message(), tracedText(35));
+    EXPECT_EQ(child<QLabel>(wait, "messageLabel")->text(), tracedText(35));
     EXPECT_LE((wait.geometry().center() - mainWindow.frameGeometry().center()).manhattanLength(), 1);
   });
   EXPECT_TRUE(ran);
@@ -336,10 +336,10 @@ TEST_F(WindowsTest, AboutWindowShowsNameVersionTextsAndClosesOnItsButton) {
   EXPECT_TRUE(about.isModal());
   about.open();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-  EXPECT_EQ(about.windowTitle(), L(61));
-  EXPECT_EQ(child<QLabel>(about, "licenceLabel")->text(), L(62));
-  EXPECT_EQ(child<QLabel>(about, "readmeLabel")->text(), L(63));
-  EXPECT_EQ(child<QPushButton>(about, "okButton")->text(), L(64));
+  EXPECT_EQ(about.windowTitle(), tracedText(61));
+  EXPECT_EQ(child<QLabel>(about, "licenceLabel")->text(), tracedText(62));
+  EXPECT_EQ(child<QLabel>(about, "readmeLabel")->text(), tracedText(63));
+  EXPECT_EQ(child<QPushButton>(about, "okButton")->text(), tracedText(64));
   EXPECT_EQ(child<QLabel>(about, "nameLabel")->text(), "Scorch");
   EXPECT_FALSE(AboutDialog::versionText().isEmpty());
   EXPECT_TRUE(child<QLabel>(about, "versionLabel")->text().contains(AboutDialog::versionText()));

@@ -42,8 +42,8 @@ struct IntakeHarness {
   // Track n, counted from 1 as the list numbers them.
   const Track& track(int n) const { return disc.track(n - 1); }
   // The Length column of track n and the disc length label.
-  std::string lengthText(int n) const { return SecsToTime(track(n).seconds); }
-  std::string discLengthText() const { return SecsToTime(disc.seconds()); }
+  std::string lengthText(int n) const { return secsToTime(track(n).seconds); }
+  std::string discLengthText() const { return secsToTime(disc.seconds()); }
   void clear() { clearDisc(disc, jobDirectory()); }
 };
 

@@ -28,15 +28,15 @@ std::string dropFourChars(std::string_view utf8) {
 bool isEntry(std::string_view line) { return !line.empty() && line.front() >= '0' && line.front() <= '9'; }
 
 void sortLines(std::vector<std::string>& lines, const StringTable::Compare& compare) {
-  const StringTable::Compare& cmp = compare ? compare : StringTable::Compare(&StringTable::CompareCaseless);
+  const StringTable::Compare& cmp = compare ? compare : StringTable::Compare(&StringTable::compareCaseless);
   std::stable_sort(lines.begin(), lines.end(),
                    [&](const std::string& a, const std::string& b) { return cmp(a, b) < 0; });
 }
 
 }  // namespace
 
-const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInTexts() {
-  static constexpr std::array<std::string_view, Count> texts = {
+const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtInTexts() {
+  static constexpr std::array<std::string_view, kTextCount> texts = {
     /*   0 */ "English",
     /*   1 */ "Scorch",
     /*   2 */ "Artist",
@@ -199,21 +199,21 @@ const std::array<std::string_view, StringTable::Count>& StringTable::BuiltInText
   return texts;
 }
 
-StringTable::StringTable() : DefaultTexts(BuiltInTexts().begin(), BuiltInTexts().end()) {}
+StringTable::StringTable() : defaultTexts(builtInTexts().begin(), builtInTexts().end()) {}
 
 std::string StringTable::text(int n) const {
   if (n < 0) return {};
   const auto index = static_cast<std::size_t>(n);
   std::string text;
-  if (index < LoadedTexts.size())
-    text = dropFourChars(LoadedTexts[index]);
-  else if (index < DefaultTexts.size())
-    text = DefaultTexts[index];
+  if (index < loadedTexts.size())
+    text = dropFourChars(loadedTexts[index]);
+  else if (index < defaultTexts.size())
+    text = defaultTexts[index];
   if (n == 72 || n == 107) {
     std::string broken;
     for (char c : text) {
       if (c == '|')
-        broken += LineBreak;
+        broken += kLineBreak;
       else
         broken += c;
     }
@@ -222,39 +222,39 @@ std::string StringTable::text(int n) const {
   return text;
 }
 
-void StringTable::LoadLanguageText(std::string_view bytes) {
-  LoadedTexts.clear();
+void StringTable::loadLanguageText(std::string_view bytes) {
+  loadedTexts.clear();
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = bytes.size();
     const std::string_view line = bytes.substr(pos, end - pos);
-    if (isEntry(line)) LoadedTexts.push_back(legacyToUtf8(line));
+    if (isEntry(line)) loadedTexts.push_back(legacyToUtf8(line));
     // A line ends with CR LF, LF or CR.
     pos = end;
     if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
     if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }
-  sortLines(LoadedTexts, compare_);
+  sortLines(loadedTexts, compare_);
 }
 
-bool StringTable::LoadLanguageFile(const std::string& languageFolder, const std::string& languageName) {
-  LoadedTexts.clear();
-  const WholeFile file = readWholeFile(LanguageFilePath(languageFolder, languageName), SIZE_MAX / 2);
+bool StringTable::loadLanguageFile(const std::string& languageFolder, const std::string& languageName) {
+  loadedTexts.clear();
+  const WholeFile file = readWholeFile(languageFilePath(languageFolder, languageName), SIZE_MAX / 2);
   if (!file.ok()) return false;
   const std::string& bytes = file.bytes;
-  LoadLanguageText(bytes);
+  loadLanguageText(bytes);
   return true;
 }
 
 void StringTable::setCompare(Compare compare) { compare_ = std::move(compare); }
 
-std::string StringTable::LanguageFilePath(const std::string& languageFolder, const std::string& languageName) {
+std::string StringTable::languageFilePath(const std::string& languageFolder, const std::string& languageName) {
   return withTrailingSlash(languageFolder) + languageName + ".lng";
 }
 
-int StringTable::CompareCaseless(std::string_view a, std::string_view b) {
+int StringTable::compareCaseless(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]);
@@ -267,7 +267,7 @@ int StringTable::CompareCaseless(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::vector<std::string> StringTable::ListLanguages(const std::string& languageFolder, const Compare& compare) {
+std::vector<std::string> StringTable::languageNames(const std::string& languageFolder, const Compare& compare) {
   namespace fs = std::filesystem;
   std::vector<std::string> names;
   std::error_code ec;
@@ -288,17 +288,17 @@ std::vector<std::string> StringTable::ListLanguages(const std::string& languageF
   return names;
 }
 
-std::string StringTable::OwnName(const std::string& languageFolder, const std::string& languageName) {
+std::string StringTable::ownLanguageName(const std::string& languageFolder, const std::string& languageName) {
   StringTable table;
-  if (!table.LoadLanguageFile(languageFolder, languageName) || table.LoadedTexts.empty()) return languageName;
+  if (!table.loadLanguageFile(languageFolder, languageName) || table.loadedTexts.empty()) return languageName;
   const std::string name = table.text(TextId::LanguageName);
   return name.empty() ? languageName : name;
 }
 
-StringTable::LanguageChoices StringTable::LanguageList(const std::string& languageFolder,
+StringTable::LanguageChoices StringTable::languageChoices(const std::string& languageFolder,
                                                        const std::string& languageName, const Compare& compare) {
   LanguageChoices choices;
-  choices.entries = ListLanguages(languageFolder, compare);
+  choices.entries = languageNames(languageFolder, compare);
   choices.enabled = !choices.entries.empty();
   if (!choices.enabled) choices.entries = {"English"};
   for (std::size_t i = 0; i < choices.entries.size(); ++i) {

@@ -1,5 +1,5 @@
-// The numbered string table: 110 built-in English texts, of which a language file can
-// replace any leading run.
+// The numbered string table: the built-in English texts (kTextCount of them), of which a
+// language file can replace any leading run.
 //
 // A language file is a text file "NAME.lng" in the language folder. Every line that
 // begins with a digit is an entry; all other lines are comments. The entries are sorted
@@ -19,10 +19,10 @@ namespace scorch {
 
 class StringTable {
  public:
-  static constexpr int Count = 158;
+  static constexpr int kTextCount = 158;
   // What a "|" becomes in the two multi-line hints (strings 72 and 107), and the line
   // break inside the built-in texts.
-  static constexpr std::string_view LineBreak = "\r\n";
+  static constexpr std::string_view kLineBreak = "\r\n";
 
   // Compares two texts: negative, zero or positive. The default compares without regard
   // to letter case; the program may install the user's locale collation instead.
@@ -30,31 +30,31 @@ class StringTable {
 
   StringTable();
 
-  // The built-in texts, indexed 0 to 109.
-  std::vector<std::string> DefaultTexts;
+  // The built-in texts, indexed 0 to kTextCount - 1.
+  std::vector<std::string> defaultTexts;
   // The entry lines of the current language file, filtered and sorted; empty when no
   // language file is in use.
-  std::vector<std::string> LoadedTexts;
+  std::vector<std::string> loadedTexts;
 
-  // String n in the current language: line n of LoadedTexts without its first four
+  // String n in the current language: line n of loadedTexts without its first four
   // characters when the file has that many entries, else the built-in text. In strings
-  // 72 and 107 every "|" becomes a line break. An index outside 0..109 that no loaded
+  // 72 and 107 every "|" becomes a line break. An index outside 0..kTextCount - 1 that no loaded
   // line covers gives an empty text.
   std::string text(int n) const;
   // The same by name; what the program uses.
   std::string text(TextId id) const { return text(static_cast<int>(id)); }
 
-  // Refills LoadedTexts from languageFolder/languageName.lng. A missing or unreadable
-  // file empties LoadedTexts (the built-in texts rule) and gives false.
-  bool LoadLanguageFile(const std::string& languageFolder, const std::string& languageName);
+  // Refills loadedTexts from languageFolder/languageName.lng. A missing or unreadable
+  // file empties loadedTexts (the built-in texts rule) and gives false.
+  bool loadLanguageFile(const std::string& languageFolder, const std::string& languageName);
   // The same from bytes in memory.
-  void LoadLanguageText(std::string_view bytes);
+  void loadLanguageText(std::string_view bytes);
 
   void setCompare(Compare compare);
 
   // The names of the "*.lng" files in the folder (without the extension), sorted without
   // regard to letter case; empty when the folder is missing or holds none.
-  static std::vector<std::string> ListLanguages(const std::string& languageFolder, const Compare& compare = {});
+  static std::vector<std::string> languageNames(const std::string& languageFolder, const Compare& compare = {});
 
   // The settings dialog's language list: the files' names, enabled; or the single entry
   // "English", disabled, when there are none. `selected` is the entry equal to
@@ -64,19 +64,19 @@ class StringTable {
     bool enabled = false;
     int selected = 0;
   };
-  static LanguageChoices LanguageList(const std::string& languageFolder, const std::string& languageName,
+  static LanguageChoices languageChoices(const std::string& languageFolder, const std::string& languageName,
                                       const Compare& compare = {});
 
-  static std::string LanguageFilePath(const std::string& languageFolder, const std::string& languageName);
+  static std::string languageFilePath(const std::string& languageFolder, const std::string& languageName);
   // The language's name in its own words (string 0 of its file, "Deutsch" for German), so a
   // list of languages reads for whoever needs it; the file's name when the file has none.
-  static std::string OwnName(const std::string& languageFolder, const std::string& languageName);
+  static std::string ownLanguageName(const std::string& languageFolder, const std::string& languageName);
 
   // Case-blind comparison of UTF-8 texts (ASCII letters folded).
-  static int CompareCaseless(std::string_view a, std::string_view b);
+  static int compareCaseless(std::string_view a, std::string_view b);
 
   // The built-in texts.
-  static const std::array<std::string_view, Count>& BuiltInTexts();
+  static const std::array<std::string_view, kTextCount>& builtInTexts();
 
  private:
   Compare compare_;
