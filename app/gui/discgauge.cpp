@@ -55,13 +55,12 @@ DiscGauge::DiscGauge(const StringTable& texts, QWidget* parent) : QWidget(parent
   bar_->setObjectName(QStringLiteral("gaugeBar"));
   text_ = new QLabel(this);
   text_->setObjectName(QStringLiteral("gaugeText"));
-  text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(QStringLiteral("000:00 mmmmmmmmmmmm")));
   text_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(bar_, 1);
   layout->addWidget(text_);
-  update();
+  showState();
 }
 
 int DiscGauge::limit() const { return capacity_.value_or(k80Minutes); }
@@ -85,17 +84,24 @@ int DiscGauge::freeSeconds() const { return limit() - seconds_; }
 
 void DiscGauge::setSeconds(int seconds) {
   seconds_ = std::max(seconds, 0);
-  update();
+  showState();
 }
 
 void DiscGauge::setCapacity(std::optional<int> seconds) {
   capacity_ = seconds;
-  update();
+  showState();
 }
 
-void DiscGauge::applyTexts() { update(); }
+void DiscGauge::applyTexts() {
+  // Room for the longer of the two texts, so the bar keeps its length as the list grows.
+  const QFontMetrics metrics = text_->fontMetrics();
+  const int free = metrics.horizontalAdvance(QString::fromStdString("00:00 " + texts_.text(TextId::GaugeFree)));
+  const int over = metrics.horizontalAdvance(QString::fromStdString(texts_.text(TextId::GaugeOver) + " 00:00"));
+  text_->setFixedWidth(std::max(free, over) + 6);
+  showState();
+}
 
-void DiscGauge::update() {
+void DiscGauge::showState() {
   const int free = freeSeconds();
   text_->setText(free >= 0 ? QString::fromStdString(secsToTime(free) + " " + texts_.text(TextId::GaugeFree))
                            : QString::fromStdString(texts_.text(TextId::GaugeOver) + " " + secsToTime(-free)));

@@ -43,7 +43,7 @@ class DiscGauge final : public QWidget {
 
  private:
   int limit() const;
-  void update();
+  void showState();
 
   const StringTable& texts_;
   int seconds_ = 0;

@@ -405,6 +405,9 @@ void MainWindow::fitRightColumn() {
   // The window's least width follows, so no caption is ever cut off.
   const int least = kMinimumWidth + (width - kDesignWidth);
   setMinimumWidth(least);
+  // The list gave up or took the room: its Name column follows at once.
+  if (layout()) layout()->activate();
+  fitNameColumn();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -51,6 +51,7 @@ const char* const kDefaultFile =
     "DecodeJobs=0\n"
     "Width=452\n"
     "Height=514\n"
+    "Simulate=False\n"
     "\n"
     "[Pre-Processing]\n"
     "ReplayGain=False\n"
@@ -131,15 +132,16 @@ Settings everythingChanged() {
   s.replaceTo = ".wv";
   s.caseSensitive = false;
   s.namesOnly = false;
+  s.simulate = true;
   return s;
 }
 
-TEST(Settings, DefaultsWriteAll46KeysInWritingOrder) {
+TEST(Settings, DefaultsWriteAll47KeysInWritingOrder) {
   IniFile ini;
   saveSettings(defaultSettings(kTemp), ini);
   EXPECT_EQ(ini.text(), kDefaultFile);
-  EXPECT_EQ(settingsReadingOrder().size(), 46u);
-  EXPECT_EQ(settingsWritingOrder().size(), 46u);
+  EXPECT_EQ(settingsReadingOrder().size(), 47u);
+  EXPECT_EQ(settingsWritingOrder().size(), 47u);
 }
 
 TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
@@ -160,7 +162,7 @@ TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
     booleans += k.kind == SettingKind::Boolean;
     integers += k.kind == SettingKind::Integer;
   }
-  EXPECT_EQ(booleans, 17);
+  EXPECT_EQ(booleans, 18);
   EXPECT_EQ(integers, 12);
 }
 

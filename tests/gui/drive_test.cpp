@@ -207,6 +207,8 @@ TEST_F(DriveGuiTest, DiscInfoShowsTheReportBelowABlankLine) {
   EXPECT_EQ(lines[1], "That data below may not reflect the real status of the inserted medium");
   EXPECT_EQ(lines[3], "CD-RW : yes");
   EXPECT_EQ(lines.last(), "Remaining Capacity : 79:59:74 (359849 blocks, 702/703 MB)");
+  // The fill gauge measures the list against what the disc in the drive holds.
+  EXPECT_EQ(test::child<QLabel>(window(), "gaugeText")->text(), "79:59 free");
   EXPECT_EQ(calls().back(), (std::vector<std::string>{"disk-info", "-v", "0", "--device", "/dev/sr1", "--driver",
                                                        "generic-mmc:0x10", "--reload", "--overburn", "--speed", "24",
                                                        "-n", "--buffers", "256"}));
@@ -219,6 +221,7 @@ TEST_F(DriveGuiTest, DiscInfoShowsTheReportBelowABlankLine) {
   QTest::mouseClick(test::child<QPushButton>(window(), "discInfoButton"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([this] { return discInfo().isVisible(); }));
   EXPECT_EQ(test::child<QPlainTextEdit>(discInfo(), "infoView")->toPlainText(), "\nDevice not ready!");
+  EXPECT_EQ(test::child<QLabel>(window(), "gaugeText")->text(), "80:00 free");  // no disc: nothing known
   EXPECT_FALSE(program->core().runner().isRunning());
   discInfo().close();  // the close box clears it too
   EXPECT_TRUE(test::child<QPlainTextEdit>(discInfo(), "infoView")->toPlainText().isEmpty());

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QLabel>
 #include <QToolButton>
@@ -450,6 +451,9 @@ TEST_F(ProgramTest, GermanIsCompleteAndAppliesAtOnce) {
   }
   EXPECT_GE(test::child<QPushButton>(m, "burnButton")->width(), englishWidth);
   EXPECT_GE(m.width(), m.minimumWidth());
+  // The list gave the room up and its columns still all fit.
+  TrackListView* tracks = test::child<TrackListView>(m, "trackList");
+  EXPECT_LE(tracks->header()->length(), tracks->viewport()->width());
 
   // Back to English: Qt's buttons follow, quietly.
   list->setCurrentIndex(list->findText("English"));
