@@ -9,6 +9,8 @@ packages=(
   # make lint: the naming and format checks
   clang-tidy clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's own texts (file dialogs, standard buttons) in the user's language
+  qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   # the ReplayGain tool
   libreplaygain-dev
@@ -23,7 +25,7 @@ packages=(
   # cue sheet readers the cue import is held against (cueprint, cuebreakpoints)
   cuetools
   # a display for screenshots and manual checks, a window manager and a grabber for them
-  xvfb xauth x11-utils openbox imagemagick
+  xvfb xauth x11-utils openbox imagemagick xdotool
   # the Debian package and its checks
   dpkg-dev file desktop-file-utils appstream man-db
 )

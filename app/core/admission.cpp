@@ -35,7 +35,9 @@ void Intake::admit(const std::string& path, const std::string& ext, const AudioF
   const AudioProperties& p = file.properties;
   if (row.onlyCdRate && p.sampleRate != kCdRate) return skip(path, SkipReason::NotCdRate);
   if (!lengthFitsFile(row.format, p.seconds, file.fileSize)) return skip(path, SkipReason::DamagedHeader);
-  if (p.channels && *p.channels != 2) return skip(path, SkipReason::NotStereo);
+  // Mono sources come in too: the burn makes them stereo with the one channel on both
+  // sides. More channels than two the conversion cannot fold down.
+  if (p.channels && (*p.channels < 1 || *p.channels > 2)) return skip(path, SkipReason::NotStereo);
 
   const TrackNames names = chooseTrackNames(row.tagOrder, file.tags, path);
   Track track;

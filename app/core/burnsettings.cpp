@@ -25,6 +25,7 @@ BurnSettings burnSettingsFor(SettingsModel& settings) {
   b.closeDisc = s.closeDisc;
   b.cdText = s.cdText;
   b.gapless = s.gapless;
+  b.simulate = s.simulate;
   b.gainMode = gainModeOf(s);
   b.albumGain = {s.albumDither, s.albumDitherType, s.albumAdditionalGain, s.albumAdditionalGainValue, s.albumHardLimiter};
   b.trackGain = {s.trackDither, s.trackDitherType, s.trackAdditionalGain, s.trackAdditionalGainValue, s.trackHardLimiter};

@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMoveEvent>
 #include <QLabel>
@@ -31,6 +32,7 @@
 
 #include "app/core/listcommands.h"
 #include "app/core/programcore.h"
+#include "app/gui/discgauge.h"
 #include "app/gui/tracklistmodel.h"
 #include "app/gui/tracklistview.h"
 #include "readers/formats.h"
@@ -85,8 +87,8 @@ void MainWindow::buildControls() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   // Opens at its smallest size; a larger window gives the track list the room.
-  setMinimumSize(kMainMinWidth, kMainMinHeight);
-  resize(kMainMinWidth, kMainMinHeight);
+  setMinimumSize(kMinimumWidth, kMainMinHeight);
+  resize(kMinimumWidth, kMainMinHeight);
 
   artistLabel_ = new QLabel(this);
   artistLabel_->setObjectName(QStringLiteral("artistLabel"));
@@ -114,18 +116,23 @@ void MainWindow::buildControls() {
   trackList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   trackList_->header()->setStretchLastSection(false);
   trackList_->header()->setSectionsMovable(false);
-  trackList_->setColumnWidth(TrackListModel::NumberColumn, 44);
+  trackList_->setColumnWidth(TrackListModel::NumberColumn, kNumberColumnWidth);
   trackList_->setColumnWidth(TrackListModel::NameColumn, kNameColumnWidth);
-  trackList_->setColumnWidth(TrackListModel::LengthColumn, 54);
+  trackList_->setColumnWidth(TrackListModel::PerformerColumn, kPerformerColumnWidth);
+  trackList_->setColumnWidth(TrackListModel::LengthColumn, kLengthColumnWidth);
   trackList_->setIconSize(QSize(13, 13));
   connect(trackList_, &TrackListView::filesDropped, this,
           [this](const std::vector<std::string>& paths) { core_.intake().drop(paths); });
   connect(trackList_, &TrackListView::rowsDropped, this, &MainWindow::moveRows);
   connect(trackList_, &TrackListView::deleteKeyReleased, this, &MainWindow::deleteByKey);
+  connect(trackList_, &TrackListView::reorderRefused, this, &MainWindow::explainFixedOrder);
   connect(trackList_, &TrackListView::menuRequested, this, &MainWindow::showListMenu);
   connect(trackList_, &QTreeView::doubleClicked, this, [this] {
     if (!trackList_->selectedRows().empty()) play();
   });
+
+  gauge_ = new DiscGauge(core_.strings(), this);
+  gauge_->setObjectName(QStringLiteral("discGauge"));
 
   burnButton_ = new QPushButton(this);
   burnButton_->setObjectName(QStringLiteral("burnButton"));
@@ -147,6 +154,8 @@ void MainWindow::buildControls() {
   ejectBox_->setObjectName(QStringLiteral("ejectBox"));
   closeDiscBox_ = new QCheckBox(this);
   closeDiscBox_->setObjectName(QStringLiteral("closeDiscBox"));
+  simulateBox_ = new QCheckBox(this);
+  simulateBox_->setObjectName(QStringLiteral("simulateBox"));
 
   lengthGroup_ = new QGroupBox(this);
   lengthGroup_->setObjectName(QStringLiteral("lengthGroup"));
@@ -224,6 +233,7 @@ void MainWindow::buildControls() {
   auto* left = new QVBoxLayout;
   left->addLayout(edits);
   left->addWidget(trackList_, 1);
+  left->addWidget(gauge_);
   left->addLayout(bottom);
 
   auto* right = new QVBoxLayout;
@@ -233,17 +243,14 @@ void MainWindow::buildControls() {
   right->addWidget(speedBox_);
   right->addWidget(ejectBox_);
   right->addWidget(closeDiscBox_);
+  right->addWidget(simulateBox_);
   right->addWidget(lengthGroup_);
   right->addStretch(1);
   for (QPushButton* b : {clearButton_, discInfoButton_, eraseButton_, unlockButton_, settingsButton_, onTopButton_, aboutButton_, quitButton_})
     right->addWidget(b);
 
-  // The right column keeps its width whatever the language's captions need.
-  constexpr int kRightColumn = kMainMinWidth - 2 * 4 - 4 - (44 + kNameColumnWidth + 54 + 2);
-  for (QWidget* w : std::initializer_list<QWidget*>{burnButton_, speedLabel_, speedBox_, ejectBox_, closeDiscBox_,
-                                                    lengthGroup_, clearButton_, discInfoButton_, eraseButton_, unlockButton_,
-                                                    settingsButton_, onTopButton_, aboutButton_, quitButton_})
-    w->setFixedWidth(kRightColumn);
+  // The right column is as wide as its longest caption in the current language needs, and
+  // never narrower than the window's original design (fitRightColumn).
   speedLabel_->setWordWrap(true);
 
   auto* main = new QHBoxLayout(this);
@@ -252,7 +259,7 @@ void MainWindow::buildControls() {
   main->addLayout(left, 1);
   main->addLayout(right, 0);
   // The list grows with the window; the right column stays as it is, its buttons at the foot.
-  trackList_->setMinimumWidth(44 + kNameColumnWidth + 54 + 2 * trackList_->frameWidth());
+  trackList_->setMinimumWidth(defaultListWidth());
   trackList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   // Tab goes from the edits to the list, then to the right column.
   setTabOrder(titleEdit_, trackList_);
@@ -276,15 +283,23 @@ void MainWindow::buildMenus() {
   deleteAction_ = listMenu_->addAction(QString());
   deleteAction_->setObjectName(QStringLiteral("deleteAction"));
   listMenu_->addSeparator();
+  moveUpAction_ = listMenu_->addAction(style()->standardIcon(QStyle::SP_ArrowUp), QString());
+  moveUpAction_->setObjectName(QStringLiteral("moveUpAction"));
+  moveUpAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Up));
+  moveDownAction_ = listMenu_->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QString());
+  moveDownAction_->setObjectName(QStringLiteral("moveDownAction"));
+  moveDownAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+  listMenu_->addSeparator();
   selectAllAction_ = listMenu_->addAction(QString());
   selectAllAction_->setObjectName(QStringLiteral("selectAllAction"));
   selectAllAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
   copyListAction_ = listMenu_->addAction(QString());
   copyListAction_->setObjectName(QStringLiteral("copyListAction"));
   copyListAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  for (QAction* a : {playAction_, deleteAction_, selectAllAction_, copyListAction_}) a->setEnabled(false);
+  for (QAction* a : {playAction_, deleteAction_, selectAllAction_, copyListAction_, moveUpAction_, moveDownAction_})
+    a->setEnabled(false);
   // The shortcuts work while the list has the focus, so the edits keep their own Ctrl+A/C.
-  for (QAction* a : {selectAllAction_, copyListAction_}) {
+  for (QAction* a : {selectAllAction_, copyListAction_, moveUpAction_, moveDownAction_}) {
     a->setShortcutContext(Qt::WidgetShortcut);
     trackList_->addAction(a);
   }
@@ -292,6 +307,8 @@ void MainWindow::buildMenus() {
   connect(deleteAction_, &QAction::triggered, this, &MainWindow::deleteSelected);
   connect(selectAllAction_, &QAction::triggered, this, &MainWindow::selectAll);
   connect(copyListAction_, &QAction::triggered, this, &MainWindow::copyList);
+  connect(moveUpAction_, &QAction::triggered, this, [this] { moveSelection(true); });
+  connect(moveDownAction_, &QAction::triggered, this, [this] { moveSelection(false); });
 
   extrasMenu_ = new QMenu(this);
   extrasMenu_->setObjectName(QStringLiteral("extrasMenu"));
@@ -323,6 +340,8 @@ void MainWindow::applyTexts() {
   ejectBox_->setToolTip(text(TextId::EjectHint));
   closeDiscBox_->setText(text(TextId::CloseDiscBox));
   closeDiscBox_->setToolTip(multiLine(TextId::CloseDiscHint));
+  simulateBox_->setText(text(TextId::SimulateBox));
+  simulateBox_->setToolTip(text(TextId::SimulateHint));
   lengthGroup_->setTitle(text(TextId::LengthGroup));
   lengthGroup_->setToolTip(text(TextId::LengthHint));
   clearButton_->setText(text(TextId::ClearButton));
@@ -340,7 +359,8 @@ void MainWindow::applyTexts() {
   aboutButton_->setToolTip(text(TextId::AboutHint));
   quitButton_->setText(text(TextId::QuitButton));
   quitButton_->setToolTip(text(TextId::QuitHint));
-  model_->setHeaderTexts({text(TextId::TrackColumn), text(TextId::NameColumn), text(TextId::LengthColumn)});
+  model_->setHeaderTexts({text(TextId::TrackColumn), text(TextId::NameColumn), text(TextId::PerformerColumn),
+                          text(TextId::LengthColumn)});
   trackList_->setToolTip(text(TextId::TrackListHint));
   preProcessingGroup_->setTitle(text(TextId::PreProcessingGroup));
   preProcessingGroup_->setToolTip(text(TextId::PreProcessingHint));
@@ -352,14 +372,42 @@ void MainWindow::applyTexts() {
   replayGainTypeBox_->setCurrentIndex(gainType);
   replayGainTypeBox_->setToolTip(text(TextId::ReplayGainTypeHint));
   extrasGroup_->setTitle(text(TextId::ExtrasGroup));
+  gauge_->applyTexts();
   giveAccelerators();
+  fitRightColumn();
   extrasButton_->setToolTip(text(TextId::ExtrasHint));
   addFilesAction_->setText(text(TextId::AddButton) + QStringLiteral("…"));
   playAction_->setText(text(TextId::PlayAction));
   deleteAction_->setText(text(TextId::DeleteAction));
   selectAllAction_->setText(text(TextId::SelectAllAction));
   copyListAction_->setText(text(TextId::CopyListAction));
+  moveUpAction_->setText(text(TextId::MoveUpAction));
+  moveDownAction_->setText(text(TextId::MoveDownAction));
   crlfAction_->setText(text(TextId::CrLfAction));
+}
+
+std::vector<QWidget*> MainWindow::rightColumn() const {
+  return {burnButton_,     speedLabel_,   speedBox_,     ejectBox_,     closeDiscBox_,  simulateBox_,
+          lengthGroup_,    clearButton_,  discInfoButton_, eraseButton_, unlockButton_, settingsButton_,
+          onTopButton_,    aboutButton_,  quitButton_};
+}
+
+void MainWindow::fitRightColumn() {
+  constexpr int kDesignWidth =
+      kMainMinWidth - 2 * 4 - 4 - (kNumberColumnWidth + kNameColumnWidth + kLengthColumnWidth + 2);
+  int width = kDesignWidth;
+  // The word-wrapped speed label would report its narrowest form; its text is measured.
+  width = std::max(width, speedLabel_->fontMetrics().horizontalAdvance(speedLabel_->text()) + 4);
+  for (QWidget* w : rightColumn())
+    if (w != speedLabel_ && w != lengthGroup_) width = std::max(width, w->sizeHint().width());
+  width = std::max(width, lengthGroup_->fontMetrics().horizontalAdvance(lengthGroup_->title()) + 12);
+  for (QWidget* w : rightColumn()) w->setFixedWidth(width);
+  // The window's least width follows, so no caption is ever cut off.
+  const int least = kMinimumWidth + (width - kDesignWidth);
+  setMinimumWidth(least);
+  // The list gave up or took the room: its Name column follows at once.
+  if (layout()) layout()->activate();
+  fitNameColumn();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -411,6 +459,7 @@ void MainWindow::wireSettings() {
   };
   connect(ejectBox_, &QCheckBox::toggled, this, writeFlag(&Settings::eject));
   connect(closeDiscBox_, &QCheckBox::toggled, this, writeFlag(&Settings::closeDisc));
+  connect(simulateBox_, &QCheckBox::toggled, this, writeFlag(&Settings::simulate));
   connect(onTopButton_, &QPushButton::toggled, this, writeFlag(&Settings::onTop));
   connect(replayGainBox_, &QCheckBox::toggled, this, writeFlag(&Settings::replayGain));
   connect(replayGainBox_, &QCheckBox::toggled, this, &MainWindow::updateReplayGainControls);
@@ -425,6 +474,7 @@ void MainWindow::showSetting(const SettingField& field) {
   if (field == SettingField(&Settings::speed)) speedBox_->setCurrentIndex(std::max(0, speedEntryIndex(s.speed)));
   if (field == SettingField(&Settings::eject)) ejectBox_->setChecked(s.eject);
   if (field == SettingField(&Settings::closeDisc)) closeDiscBox_->setChecked(s.closeDisc);
+  if (field == SettingField(&Settings::simulate)) simulateBox_->setChecked(s.simulate);
   if (field == SettingField(&Settings::replayGain)) replayGainBox_->setChecked(s.replayGain);
   if (field == SettingField(&Settings::replayGainType)) replayGainTypeBox_->setCurrentIndex(s.replayGainType);
   if (field == SettingField(&Settings::onTop)) {
@@ -438,7 +488,8 @@ void MainWindow::settingChanged(const SettingField& field) { showSetting(field);
 
 void MainWindow::settingsReplaced() {
   for (const SettingField& field : {SettingField(&Settings::speed), SettingField(&Settings::eject),
-                                    SettingField(&Settings::closeDisc), SettingField(&Settings::replayGain),
+                                    SettingField(&Settings::closeDisc), SettingField(&Settings::simulate),
+                                    SettingField(&Settings::replayGain),
                                     SettingField(&Settings::replayGainType), SettingField(&Settings::onTop)})
     showSetting(field);
   placeFromSettings();
@@ -448,7 +499,7 @@ void MainWindow::placeFromSettings() {
   // The size and place kept from the last run, on a screen there is now.
   const Settings& s = settings_.values();
   const bool wasShowing = std::exchange(showing_, true);
-  resize(std::max(s.mainWidth, kMainMinWidth), std::max(s.mainHeight, kMainMinHeight));
+  resize(std::max(s.mainWidth, minimumWidth()), std::max(s.mainHeight, kMainMinHeight));
   move(placeOnScreen(QPoint(s.mainLeft, s.mainTop), size()));
   showing_ = wasShowing;
   notePlacement();
@@ -471,8 +522,7 @@ void MainWindow::moveEvent(QMoveEvent* event) {
 
 void MainWindow::tracksInserted(int, int) {
   burnButton_->setEnabled(true);
-  copyListAction_->setEnabled(true);
-  selectAllAction_->setEnabled(true);
+  for (QAction* a : {copyListAction_, selectAllAction_, moveUpAction_, moveDownAction_}) a->setEnabled(true);
   // Room for the vertical scroll bar once the list outgrows the view; only Clear widens
   // the column again.
   if (disc_.trackCount() > 26) nameColumnNarrow_ = true;
@@ -484,9 +534,12 @@ void MainWindow::tracksRemoved(int, int) {
   fitNameColumn();
 }
 
+int MainWindow::defaultListWidth() const {
+  return kNumberColumnWidth + kNameColumnWidth + kPerformerColumnWidth + kLengthColumnWidth + 2 * trackList_->frameWidth();
+}
+
 void MainWindow::fitNameColumn() {
-  const int defaultListWidth = 44 + kNameColumnWidth + 54 + 2 * trackList_->frameWidth();
-  const int extra = std::max(0, trackList_->width() - defaultListWidth);
+  const int extra = std::max(0, trackList_->width() - defaultListWidth());
   trackList_->setColumnWidth(TrackListModel::NameColumn, (nameColumnNarrow_ ? kNameColumnNarrow : kNameColumnWidth) + extra);
 }
 
@@ -496,7 +549,12 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   notePlacement();
 }
 
-void MainWindow::discLengthChanged() { lengthLabel_->setText(qs(secsToTime(disc_.seconds()))); }
+void MainWindow::discLengthChanged() {
+  lengthLabel_->setText(qs(secsToTime(disc_.seconds())));
+  gauge_->setSeconds(disc_.seconds());
+}
+
+void MainWindow::setDiscCapacity(std::optional<int> seconds) { gauge_->setCapacity(seconds); }
 
 void MainWindow::discFieldsChanged() {
   // Only a change from the model is put into the edits, so typing keeps the cursor.
@@ -508,7 +566,8 @@ void MainWindow::fixedOrderChanged() { trackList_->setRowsDraggable(!disc_.fixed
 
 void MainWindow::discCleared() {
   burnButton_->setEnabled(false);
-  for (QAction* a : {playAction_, deleteAction_, selectAllAction_, copyListAction_}) a->setEnabled(false);
+  for (QAction* a : {playAction_, deleteAction_, selectAllAction_, copyListAction_, moveUpAction_, moveDownAction_})
+    a->setEnabled(false);
   nameColumnNarrow_ = false;
   fitNameColumn();
 }
@@ -533,14 +592,27 @@ void MainWindow::play() {
     showError(qs(error));
     return;
   }
-  Dialogs::openWithDesktop(QFile::decodeName(QByteArray::fromStdString(*path)));
+  const QString playList = QFile::decodeName(QByteArray::fromStdString(*path));
+  // With no player set for play lists nothing would happen at all: say so, and where the
+  // list is, so it can be opened by hand.
+  if (!Dialogs::openWithDesktop(playList))
+    Dialogs::information(this, QStringLiteral("Scorch"),
+                         qs(core_.strings().text(TextId::NoPlayer)) + QStringLiteral("\n\n") + playList);
 }
 
 void MainWindow::deleteSelected() { core_.deleteTracks(trackList_->selectedRows()); }
 
 void MainWindow::deleteByKey() {
-  // In fixed order the keys do nothing; the menu's Delete still works.
-  if (!disc_.fixedOrder()) deleteSelected();
+  // In fixed order the keys delete nothing, and say why; the menu's Delete still works.
+  if (trackList_->selectedRows().empty()) return;
+  if (disc_.fixedOrder())
+    explainFixedOrder();
+  else
+    deleteSelected();
+}
+
+void MainWindow::explainFixedOrder() {
+  Dialogs::information(this, QStringLiteral("Scorch"), qs(core_.strings().text(TextId::OrderFixed)));
 }
 
 void MainWindow::selectAll() { trackList_->selectAll(); }
@@ -565,12 +637,17 @@ void MainWindow::addFiles() {
     return out.join(QLatin1Char(' '));
   };
   const auto filter = [&](TextId name, const QString& globs) { return qs(t.text(name)) + QStringLiteral(" (") + globs + QLatin1Char(')'); };
-  const QString playlists = patterns(FileKind::M3uPlaylist) + QLatin1Char(' ') + patterns(FileKind::PlsPlaylist) +
-                            QLatin1Char(' ') + patterns(FileKind::FplPlaylist);
-  const QStringList filters = {filter(TextId::AudioFilesFilter, patterns(FileKind::Audio)),
-                               filter(TextId::CueSheetsFilter, patterns(FileKind::CueSheet)),
-                               filter(TextId::PlaylistsFilter, playlists),
-                               filter(TextId::AllFilesFilter, QStringLiteral("*"))};
+  QStringList playlistGlobs;
+  for (FileKind kind : {FileKind::M3uPlaylist, FileKind::PlsPlaylist, FileKind::XspfPlaylist, FileKind::FplPlaylist})
+    playlistGlobs << patterns(kind);
+  const QString audio = patterns(FileKind::Audio);
+  const QString cueSheets = patterns(FileKind::CueSheet);
+  const QString playlists = playlistGlobs.join(QLatin1Char(' '));
+  // Everything the list takes comes first; the dialog shows the filters' names alone.
+  const QStringList filters = {
+      filter(TextId::AllSupportedFilter, audio + QLatin1Char(' ') + cueSheets + QLatin1Char(' ') + playlists),
+      filter(TextId::AudioFilesFilter, audio), filter(TextId::CueSheetsFilter, cueSheets),
+      filter(TextId::PlaylistsFilter, playlists), filter(TextId::AllFilesFilter, QStringLiteral("*"))};
   const QStringList names = Dialogs::openFileNames(this, qs(t.text(TextId::AddFilesTitle)), QString(),
                                                    filters.join(QStringLiteral(";;")));
   std::vector<std::string> paths;
@@ -597,12 +674,41 @@ void MainWindow::giveAccelerators() {
   titleLabel_->setText(mark(titleLabel_->text()));
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
            burnButton_, clearButton_, discInfoButton_, eraseButton_, unlockButton_, settingsButton_, onTopButton_,
-           aboutButton_, quitButton_, ejectBox_, closeDiscBox_, replayGainBox_})
+           aboutButton_, quitButton_, ejectBox_, closeDiscBox_, simulateBox_, replayGainBox_})
     b->setText(mark(b->text()));
 }
 
 void MainWindow::moveRows(const std::vector<int>& rows, int targetRow) {
-  if (!disc_.fixedOrder()) disc_.move(rows, targetRow);
+  if (disc_.fixedOrder()) {
+    explainFixedOrder();
+    return;
+  }
+  disc_.move(rows, targetRow);
+}
+
+void MainWindow::moveSelection(bool up) {
+  std::vector<int> rows = trackList_->selectedRows();
+  if (rows.empty()) return;
+  for (int& r : rows) ++r;
+  const int count = disc_.trackCount();
+  // One place up: the block starts a row above the first selected row; one place down:
+  // it ends a row below the last, as a drop on that row puts it.
+  const int target = up ? rows.front() - 1 : rows.back() + 1;
+  if (target < 1 || target > count) return;
+  if (disc_.fixedOrder()) {
+    explainFixedOrder();
+    return;
+  }
+  const std::vector<int> order = movedOrder(count, rows, target);
+  moveRows(rows, target);
+  // The moved rows stay selected where they went, so the keys can move them on.
+  trackList_->clearSelection();
+  QItemSelection selection;
+  for (int position = 0; position < static_cast<int>(order.size()); ++position)
+    if (std::binary_search(rows.begin(), rows.end(), order[static_cast<std::size_t>(position)]))
+      selection.select(model_->index(position, 0), model_->index(position, model_->columnCount() - 1));
+  trackList_->selectionModel()->select(selection, QItemSelectionModel::Select);
+  if (!selection.isEmpty()) trackList_->selectionModel()->setCurrentIndex(selection.first().topLeft(), QItemSelectionModel::NoUpdate);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

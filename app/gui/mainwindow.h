@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "disc/model/disc.h"
@@ -23,6 +24,7 @@ class QToolButton;
 namespace scorch {
 
 class CloseGuard;
+class DiscGauge;
 class ProgramCore;
 class TrackListModel;
 class TrackListView;
@@ -38,11 +40,19 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   void applyTexts();
   // Windows that follow the On Top state together with this one.
   void addOnTopWindow(QWidget* window) { onTopWindows_.push_back(window); }
+  // The capacity of the blank disc in the drive, as disk-info reported it; the gauge
+  // measures the list against it.
+  void setDiscCapacity(std::optional<int> seconds);
   // Asked before the window closes (and the program ends); a no keeps it open.
   void setCloseGuard(CloseGuard* guard) { closeGuard_ = guard; }
 
+  static constexpr int kNumberColumnWidth = 44;
   static constexpr int kNameColumnWidth = 243;
   static constexpr int kNameColumnNarrow = 227;
+  static constexpr int kPerformerColumnWidth = 130;
+  static constexpr int kLengthColumnWidth = 54;
+  // The window's least size: room for every column of the list at its own width.
+  static constexpr int kMinimumWidth = kMainMinWidth + kPerformerColumnWidth;
 
  signals:
   // What the user asks of the other windows and of the drive.
@@ -86,12 +96,24 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   void copyList();
   // Add… (Ctrl+O): files chosen in a file dialog come in as one drop.
   void addFiles();
+  // The one command that reorders rows, for drags and for Move Up / Move Down: the rows
+  // (1-based) go onto the target row, or the user is told why the order is fixed.
   void moveRows(const std::vector<int>& selectedRows, int targetRow);
+  // The selected rows one place up or down, and still selected there.
+  void moveSelection(bool up);
+  // Says why the rows cannot be moved or deleted with a key.
+  void explainFixedOrder();
   // The Name column takes the width the list has beyond the other two columns (and the
   // vertical scroll bar once the list outgrows the view).
   void fitNameColumn();
+  // The list's width with every column at its own width.
+  int defaultListWidth() const;
   // Keyboard accelerators for the labels, buttons and boxes, from their captions.
   void giveAccelerators();
+  // The right column's controls, top to bottom, and their common width: the longest
+  // caption of the current language.
+  std::vector<QWidget*> rightColumn() const;
+  void fitRightColumn();
   void showError(const QString& message);
 
   // The writing options as the settings hold them; the place and size kept in them.
@@ -128,11 +150,13 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   QLabel* titleLabel_ = nullptr;
   QLineEdit* titleEdit_ = nullptr;
   TrackListView* trackList_ = nullptr;
+  DiscGauge* gauge_ = nullptr;
   QPushButton* burnButton_ = nullptr;
   QLabel* speedLabel_ = nullptr;
   QComboBox* speedBox_ = nullptr;       // setting Speed
   QCheckBox* ejectBox_ = nullptr;       // setting Eject
   QCheckBox* closeDiscBox_ = nullptr;   // setting CloseCD
+  QCheckBox* simulateBox_ = nullptr;    // setting Simulate
   QGroupBox* lengthGroup_ = nullptr;
   QLabel* lengthLabel_ = nullptr;
   QPushButton* clearButton_ = nullptr;
@@ -154,6 +178,8 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   QAction* deleteAction_ = nullptr;
   QAction* selectAllAction_ = nullptr;
   QAction* copyListAction_ = nullptr;
+  QAction* moveUpAction_ = nullptr;
+  QAction* moveDownAction_ = nullptr;
   QMenu* extrasMenu_ = nullptr;
   QAction* editorAction_ = nullptr;
   QAction* crlfAction_ = nullptr;

@@ -7,6 +7,7 @@
 #include "app/gui/aboutdialog.h"
 #include "app/gui/mainwindow.h"
 #include "app/core/burncheck.h"
+#include "app/gui/translations.h"
 #include "burn/core/preflight.h"
 #include "burn/gui/progresswindow.h"
 #include "cueeditor/gui/cueeditor.h"
@@ -31,6 +32,7 @@ const QString kTitle = QStringLiteral("Scorch");
 ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
   // A quit signal is answered from the start: the start-up may already show a message.
   quitSignals_ = std::make_unique<QuitSignals>([this](int) { quit(); });
+  translations_ = std::make_unique<Translations>(core_.strings());
   const StringTable& texts = core_.strings();
   SettingsModel& settings = core_.settings();
   mainWindow_ = std::make_unique<MainWindow>(core_);
@@ -71,6 +73,7 @@ ScorchProgram::~ScorchProgram() {
   settingsDialog_.reset();
   unlockReport_.reset();
   mainWindow_.reset();
+  translations_.reset();
   // The core goes last and takes the job folder with it.
 }
 
@@ -93,23 +96,27 @@ void ScorchProgram::wire() {
   QObject::connect(main, &MainWindow::crlfCopiesRequested, main,
                    [this] { ExtrasTools::makeCrLfCopies(mainWindow_.get(), *waitWindow_); });
   QObject::connect(main, &MainWindow::flacCueSheetRequested, main,
-                   [this] { ExtrasTools::makeFlacSetCueSheet(mainWindow_.get()); });
+                   [this] { ExtrasTools::makeFlacSetCueSheet(mainWindow_.get(), core_.strings()); });
 
   // The drive commands: each reports to its dialog.
   QObject::connect(main, &MainWindow::discInfoRequested, main, [this] {
     discInfoDialog_->beginReport();
     core_.discInfo(*discInfoDialog_);
   });
+  QObject::connect(discInfoDialog_.get(), &DiscInfoDialog::capacityReported, main,
+                   [this](std::optional<int> seconds) { mainWindow_->setDiscCapacity(seconds); });
   QObject::connect(main, &MainWindow::eraseRequested, main, [this] { eraseDialog_->open(); });
   QObject::connect(eraseDialog_.get(), &EraseDialog::eraseRequested, eraseDialog_.get(),
                    [this] { core_.erase(*eraseDialog_); });
   QObject::connect(main, &MainWindow::unlockRequested, main, [this] { core_.unlock(*unlockReport_); });
 
-  // A language chosen changes the main window at once; the other windows follow the next
-  // time they are shown.
+  // A language chosen changes the open windows at once (the settings dialog it was chosen
+  // in among them); the others follow the next time they are shown.
   QObject::connect(settingsDialog_.get(), &SettingsDialog::languageChosen, settingsDialog_.get(), [this] {
-    core_.loadLanguage();
+    loadLanguage();
     mainWindow_->applyTexts();
+    settingsDialog_->applyTexts();
+    cueEditor_->applyTexts();
   });
 
   QObject::connect(progressWindow_.get(), &ProgressWindow::closed, progressWindow_.get(), [this] {
@@ -131,8 +138,13 @@ void ScorchProgram::wire() {
   QObject::connect(&core_, &ProgramCore::longOperationEnded, waitWindow_.get(), [this] { waitWindow_->end(); });
 }
 
-void ScorchProgram::mainWindowShown() {
+void ScorchProgram::loadLanguage() {
   core_.loadLanguage();
+  translations_->use(QString::fromStdString(core_.settings().values().language));
+}
+
+void ScorchProgram::mainWindowShown() {
+  loadLanguage();
   mainWindow_->applyTexts();
   cueEditor_->applyTexts();
   // Asked once the window has appeared, so the user sees what the question is about.
@@ -193,6 +205,7 @@ void ScorchProgram::startBurn() {
     cueEditor_->hide();
     editorHiddenByBurn_ = true;
   }
+  progressWindow_->setSimulation(settings.simulate);
   progressWindow_->beginBurn();
   mainWindow_->hide();
   core_.startBurn(settings, *progressWindow_);

@@ -22,6 +22,7 @@ class MainWindow;
 class ProgressWindow;
 class QuitSignals;
 class SettingsDialog;
+class Translations;
 class UnlockReport;
 class WaitWindow;
 
@@ -63,6 +64,8 @@ class ScorchProgram final : private CloseGuard {
   // The main window appeared: the language file, the texts, and the question for a writer
   // while none is chosen.
   void mainWindowShown();
+  // Loads the chosen language's file and Qt's own texts for it.
+  void loadLanguage();
   // The Settings button: the writer scan when no writer list is known yet, then the
   // dialog, modal.
   void openSettings();
@@ -86,6 +89,7 @@ class ScorchProgram final : private CloseGuard {
   std::vector<std::string> arguments_;
   ProgramCore core_;
   std::unique_ptr<QuitSignals> quitSignals_;
+  std::unique_ptr<Translations> translations_;
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<SettingsDialog> settingsDialog_;
   std::unique_ptr<EraseDialog> eraseDialog_;

@@ -9,7 +9,7 @@
 namespace scorch {
 
 TrackListModel::TrackListModel(Disc& disc, QObject* parent) : QAbstractTableModel(parent), disc_(disc) {
-  headers_ = {QString(), QString(), QString()};
+  headers_ = QStringList(ColumnCount, QString());
   disc_.addObserver(this);
 }
 
@@ -27,6 +27,7 @@ QVariant TrackListModel::data(const QModelIndex& index, int role) const {
       switch (index.column()) {
         case NumberColumn: return QString::fromStdString(twoDigits(index.row() + 1));
         case NameColumn: return QString::fromStdString(track.title);
+        case PerformerColumn: return QString::fromStdString(track.performer);
         case LengthColumn: return QString::fromStdString(secsToTime(track.seconds));
       }
       return {};

@@ -12,7 +12,8 @@ class TrackListModel final : public QAbstractTableModel, private DiscObserver {
   Q_OBJECT
 
  public:
-  enum Column { NumberColumn, NameColumn, LengthColumn, ColumnCount };
+  // Who plays each track stands beside its title, so a mixed list shows it.
+  enum Column { NumberColumn, NameColumn, PerformerColumn, LengthColumn, ColumnCount };
 
   explicit TrackListModel(Disc& disc, QObject* parent = nullptr);
   ~TrackListModel() override;

@@ -1,6 +1,8 @@
 #include "app/gui/tracklistview.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QDataStream>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -66,6 +68,47 @@ TrackListView::TrackListView(QWidget* parent) : QTreeView(parent) {
 
 void TrackListView::setRowsDraggable(bool on) { setDragEnabled(on); }
 
+void TrackListView::mousePressEvent(QMouseEvent* event) {
+  fixedPress_.reset();
+  fixedPressRefused_ = false;
+  const QModelIndex under = indexAt(event->position().toPoint());
+  const bool onSelected = under.isValid() && selectionModel() && selectionModel()->isRowSelected(under.row());
+  if (!dragEnabled() && event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && onSelected) {
+    // Perhaps the start of a drag the fixed order does not allow; the selection stays.
+    fixedPress_ = event->position().toPoint();
+    event->accept();
+    return;
+  }
+  QTreeView::mousePressEvent(event);
+}
+
+void TrackListView::mouseMoveEvent(QMouseEvent* event) {
+  if (fixedPress_ && event->buttons().testFlag(Qt::LeftButton)) {
+    if (!fixedPressRefused_ &&
+        (event->position().toPoint() - *fixedPress_).manhattanLength() >= QApplication::startDragDistance()) {
+      fixedPressRefused_ = true;
+      emit reorderRefused();
+    }
+    event->accept();
+    return;
+  }
+  QTreeView::mouseMoveEvent(event);
+}
+
+void TrackListView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!fixedPress_) {
+    QTreeView::mouseReleaseEvent(event);
+    return;
+  }
+  // A plain click after all: it selects the row under it alone, as a click does.
+  const QModelIndex under = indexAt(*fixedPress_);
+  if (!fixedPressRefused_ && under.isValid()) {
+    selectionModel()->setCurrentIndex(under, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  fixedPress_.reset();
+  event->accept();
+}
+
 std::vector<int> TrackListView::selectedRows() const {
   std::vector<int> rows;
   if (!selectionModel()) return rows;
@@ -77,6 +120,7 @@ std::vector<int> TrackListView::selectedRows() const {
 void TrackListView::startDrag(Qt::DropActions) {
   std::vector<int> rows = selectedRows();
   if (rows.empty()) return;
+
   for (int& r : rows) ++r;
   auto* drag = new QDrag(this);
   drag->setMimeData(rowsMimeData(rows));

@@ -5,6 +5,7 @@
 
 #include <QTreeView>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ class TrackListView final : public QTreeView {
 
   explicit TrackListView(QWidget* parent = nullptr);
 
-  // Fixed order: rows cannot be dragged.
+  // Fixed order: rows cannot be dragged; a drag of selected rows the user begins is
+  // answered with reorderRefused() instead.
   void setRowsDraggable(bool on);
   // Selected rows, 0-based, ascending.
   std::vector<int> selectedRows() const;
@@ -33,6 +35,8 @@ class TrackListView final : public QTreeView {
   void deleteKeyReleased();
   // The context menu is asked for at a position in viewport coordinates.
   void menuRequested(const QPoint& pos);
+  // The user began to drag rows while their order is fixed.
+  void reorderRefused();
 
  protected:
   void startDrag(Qt::DropActions supportedActions) override;
@@ -40,10 +44,18 @@ class TrackListView final : public QTreeView {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   bool acceptable(const QMimeData* mime) const;
+
+  // Where a press on a selected row began while the rows cannot be dragged; whether that
+  // drag was already refused.
+  std::optional<QPoint> fixedPress_;
+  bool fixedPressRefused_ = false;
 };
 
 // Local files among dragged URLs, as the byte paths the file system knows them by.

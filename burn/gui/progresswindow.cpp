@@ -73,9 +73,7 @@ ProgressWindow::ProgressWindow(const StringTable& texts, QWidget* mainWindow)
   progressBar_->setObjectName(QStringLiteral("progressBar"));
   progressBar_->setRange(0, 100);
   progressBar_->setValue(0);
-  QPalette bar = progressBar_->palette();
-  bar.setColor(QPalette::Highlight, QColor::fromRgb(kSkyBlue));
-  progressBar_->setPalette(bar);
+  // The platform's own colours: its percentage text is drawn to be read on its bar.
 
   okButton_ = new QPushButton(this);
   okButton_->setObjectName(QStringLiteral("okButton"));
@@ -257,6 +255,8 @@ void ProgressWindow::finished(bool succeeded, int) {
     ++elapsed_;
   }
   offerClose();
+  // Nothing was written: the end says it was a simulation, not a finished disc.
+  if (succeeded && simulation_) stepLabel_->setText(QString::fromStdString(texts_.text(TextId::SimulationFinished)));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   show();
   raise();

@@ -29,9 +29,6 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   explicit ProgressWindow(const StringTable& texts, QWidget* mainWindow = nullptr);
   ~ProgressWindow() override;
 
-  // The gauge's bar colour.
-  static constexpr QRgb kSkyBlue = 0xFFA6CAF0;
-
   // A burn begins: OK disabled, Cancel offered, the log empty, the window shown.
   void beginBurn();
   // The user confirmed stopping the write: Cancel is disabled, the step says the write is
@@ -39,6 +36,8 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   void writeStopping();
   // A line the program itself adds to the log (Scorch quits when the write has ended).
   void addNotice(const QString& text);
+  // The burn to come is a simulation (cdrdao simulate): its good end says so.
+  void setSimulation(bool on) { simulation_ = on; }
   // Asked before the window closes; while it says no (a tool or a conversion runs), the
   // close box does nothing.
   void setCloseGuard(CloseGuard* guard) { closeGuard_ = guard; }
@@ -78,6 +77,7 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   void offerClose();
 
   const StringTable& texts_;
+  bool simulation_ = false;
   int elapsed_ = 0;
   // Where the write stands, for the gauge, the times and the percentages.
   WriteCount count_;

@@ -258,6 +258,9 @@ void CueEditorWindow::applyTexts() {
   fileNamesOnlyLabel_->setText(text(TextId::FileNamesOnlyBox));
   fileNamesOnlyBox_->setAccessibleName(text(TextId::FileNamesOnlyBox));
   applyButton_->setToolTip(text(TextId::ApplyChangesHint));
+  // The status line speaks the language too.
+  updateCaretStatus();
+  if (isModified()) modifiedLabel_->setText(text(TextId::ModifiedMark));
 }
 
 void CueEditorWindow::applyShownTexts() {

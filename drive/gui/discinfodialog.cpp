@@ -4,9 +4,10 @@
 #include <QHideEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextOption>
+#include <QFontDatabase>
 #include <QVBoxLayout>
 
+#include "drive/model/discinfolines.h"
 #include "platform/gui/dialogs.h"
 #include "texts/model/stringtable.h"
 
@@ -20,12 +21,10 @@ DiscInfoDialog::DiscInfoDialog(const StringTable& texts, QWidget* parent) : QDia
   infoView_ = new QPlainTextEdit(this);
   infoView_->setObjectName(QStringLiteral("infoView"));
   infoView_->setReadOnly(true);
-  // Centred lines wrap rather than run off both edges.
-  infoView_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  QTextOption centred = infoView_->document()->defaultTextOption();
-  centred.setAlignment(Qt::AlignHCenter);
-  infoView_->document()->setDefaultTextOption(centred);
-  infoView_->setFixedSize(480, 280);
+  // cdrdao lines its report up in columns: left-aligned in a fixed-width font they stay so.
+  infoView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  infoView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  infoView_->setFixedSize(560, 300);
 
   okButton_ = new QPushButton(this);
   okButton_->setObjectName(QStringLiteral("okButton"));
@@ -49,9 +48,15 @@ void DiscInfoDialog::applyShownTexts() {
   okButton_->setText(QString::fromStdString(texts_.text(TextId::OkButton)));
 }
 
-void DiscInfoDialog::beginReport() { report_ << QString(); }
+void DiscInfoDialog::beginReport() {
+  report_ << QString();
+  capacity_.reset();
+}
 
-void DiscInfoDialog::lineAdded(const std::string& line) { report_ << QString::fromStdString(line); }
+void DiscInfoDialog::lineAdded(const std::string& line) {
+  report_ << QString::fromStdString(line);
+  if (const std::optional<int> seconds = remainingCapacitySeconds(line)) capacity_ = seconds;
+}
 
 void DiscInfoDialog::finished(const DriveOutcome& outcome) {
   if (!outcome.started) {
@@ -61,6 +66,7 @@ void DiscInfoDialog::finished(const DriveOutcome& outcome) {
     return;
   }
   infoView_->setPlainText(report_.join(QLatin1Char('\n')));
+  emit capacityReported(capacity_);
   show();
 }
 

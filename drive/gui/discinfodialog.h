@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 
 #include "drive/core/drivecommands.h"
 
@@ -27,6 +28,11 @@ class DiscInfoDialog final : public QDialog, public DriveObserver {
   void lineAdded(const std::string& line) override;
   void finished(const DriveOutcome& outcome) override;
 
+ signals:
+  // The report named how much audio still fits on the disc (nothing: no disc or no word
+  // of it), so the fill gauge can measure against it.
+  void capacityReported(std::optional<int> seconds);
+
  protected:
   void showEvent(QShowEvent* event) override;
   // However the dialog closes, the report goes with it.
@@ -41,6 +47,7 @@ class DiscInfoDialog final : public QDialog, public DriveObserver {
   QPushButton* okButton_ = nullptr;
   // The lines gathered while the command runs.
   QStringList report_;
+  std::optional<int> capacity_;
 };
 
 }  // namespace scorch

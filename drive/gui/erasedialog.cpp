@@ -2,16 +2,18 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextOption>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/gui/dialogs.h"
 #include "platform/gui/closeguard.h"
+#include "disc/model/timetext.h"
 #include "texts/model/stringtable.h"
 
 namespace scorch {
@@ -25,6 +27,7 @@ EraseDialog::EraseDialog(const StringTable& texts, SettingsModel& settings, QWid
   questionLabel_ = new QLabel(this);
   questionLabel_->setObjectName(QStringLiteral("questionLabel"));
   questionLabel_->setAlignment(Qt::AlignCenter);
+  questionLabel_->setWordWrap(true);
   quickEraseBox_ = new QCheckBox(this);
   quickEraseBox_->setObjectName(QStringLiteral("quickEraseBox"));
   quickEraseBox_->setChecked(settings_.values().quickErase);
@@ -33,8 +36,22 @@ EraseDialog::EraseDialog(const StringTable& texts, SettingsModel& settings, QWid
   eraseButton_->setObjectName(QStringLiteral("eraseButton"));
   cancelButton_ = new QPushButton(this);
   cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+  // Enter takes the safe way out; erasing needs a click or the button's own key.
+  eraseButton_->setAutoDefault(false);
+  cancelButton_->setAutoDefault(true);
+  cancelButton_->setDefault(true);
+  elapsedTimer_ = new QTimer(this);
+  elapsedTimer_->setObjectName(QStringLiteral("elapsedTimer"));
+  elapsedTimer_->setInterval(1000);
+  connect(elapsedTimer_, &QTimer::timeout, this, [this] {
+    ++elapsedSeconds_;
+    showElapsed();
+  });
   connect(eraseButton_, &QPushButton::clicked, this, [this] {
     setControlsEnabled(false);
+    elapsedSeconds_ = 0;
+    showElapsed();
+    elapsedTimer_->start();
     emit eraseRequested();  // a start that fails reports finished() at once
   });
   connect(cancelButton_, &QPushButton::clicked, this, &QDialog::close);
@@ -42,12 +59,10 @@ EraseDialog::EraseDialog(const StringTable& texts, SettingsModel& settings, QWid
   log_ = new QPlainTextEdit(this);
   log_->setObjectName(QStringLiteral("log"));
   log_->setReadOnly(true);
-  // Centred lines wrap rather than run off both edges.
-  log_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  QTextOption centred = log_->document()->defaultTextOption();
-  centred.setAlignment(Qt::AlignHCenter);
-  log_->document()->setDefaultTextOption(centred);
-  log_->setFixedSize(420, 160);
+  // cdrdao lines its output up in columns: left-aligned in a fixed-width font they stay so.
+  log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  log_->setFixedSize(480, 180);
 
   auto* quick = new QHBoxLayout;
   quick->addStretch(1);
@@ -85,21 +100,37 @@ void EraseDialog::applyShownTexts() {
   quickEraseBox_->setText(text(TextId::QuickEraseBox));
   eraseButton_->setText(text(TextId::EraseConfirmButton));
   cancelButton_->setText(text(TextId::EraseCancelButton));
-  eraseButton_->setFocus();
+  cancelButton_->setFocus();
+}
+
+void EraseDialog::showElapsed() {
+  questionLabel_->setText(QString::fromStdString(texts_.text(TextId::ErasingElapsed) + " " + secsToTime(elapsedSeconds_)));
 }
 
 void EraseDialog::setControlsEnabled(bool enabled) {
+  // The question label stays readable: it shows the time elapsed while the disc is blanked.
   for (QWidget* w : {static_cast<QWidget*>(eraseButton_), static_cast<QWidget*>(cancelButton_),
-                     static_cast<QWidget*>(quickEraseBox_), static_cast<QWidget*>(questionLabel_)})
+                     static_cast<QWidget*>(quickEraseBox_)})
     w->setEnabled(enabled);
 }
 
 void EraseDialog::lineAdded(const std::string& line) { log_->appendPlainText(QString::fromStdString(line)); }
 
 void EraseDialog::finished(const DriveOutcome& outcome) {
+  elapsedTimer_->stop();
   setControlsEnabled(true);
+  // The question is answered: the outcome takes its place, with cdrdao's own error lines.
+  if (outcome.succeeded()) {
+    questionLabel_->setText(QString::fromStdString(texts_.text(TextId::EraseSucceeded)));
+  } else {
+    QStringList why;
+    if (!outcome.started) why << QString::fromStdString(outcome.failure);
+    for (const std::string& line : outcome.errors) why << QString::fromStdString(line);
+    questionLabel_->setText(QString::fromStdString(texts_.text(TextId::EraseFailed)) + QLatin1Char('\n') +
+                            why.join(QLatin1Char('\n')));
+  }
   if (!outcome.started) Dialogs::critical(this, QStringLiteral("Scorch"), QString::fromStdString(outcome.failure));
-  eraseButton_->setFocus();
+  cancelButton_->setFocus();
 }
 
 void EraseDialog::reject() {

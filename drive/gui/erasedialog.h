@@ -1,7 +1,8 @@
 // The erase dialog: asks before blanking a rewritable disc, offers the quick erase (a
 // setting, shown from the settings model and written into it) and shows the output of the
-// blank command. While the command runs its controls are disabled and the dialog cannot be
-// closed.
+// blank command. The safe button is the default, so Enter never erases. While the command
+// runs its controls are disabled, the dialog cannot be closed and the question gives way
+// to the time elapsed; when the command ends it gives way to the outcome.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,7 @@ class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace scorch {
 
@@ -50,6 +52,8 @@ class EraseDialog final : public QDialog, public DriveObserver, private Settings
   // Texts of the current language; the confirm button takes the focus.
   void applyShownTexts();
   void setControlsEnabled(bool enabled);
+  // Once a second while the blank command runs.
+  void showElapsed();
   bool closingAllowed();
   void settingChanged(const SettingField& field) override;
   void settingsReplaced() override;
@@ -62,6 +66,8 @@ class EraseDialog final : public QDialog, public DriveObserver, private Settings
   QPushButton* eraseButton_ = nullptr;
   QPushButton* cancelButton_ = nullptr;
   QPlainTextEdit* log_ = nullptr;
+  QTimer* elapsedTimer_ = nullptr;
+  int elapsedSeconds_ = 0;
 };
 
 }  // namespace scorch

@@ -30,5 +30,8 @@ struct DiscRoom {
 
 // Takes one line of disk-info's report into `room`.
 void readDiscRoomLine(std::string_view line, DiscRoom& room);
+// The whole seconds of audio that still fit on the disc, from a disk-info line such as
+// "Remaining Capacity : 79:59:74 (359849 blocks, 702/703 MB)"; nothing for other lines.
+std::optional<int> remainingCapacitySeconds(std::string_view line);
 
 }  // namespace scorch

@@ -8,6 +8,7 @@ class QWidget;
 
 namespace scorch {
 
+class StringTable;
 class WaitWindow;
 
 class ExtrasTools final {
@@ -19,8 +20,10 @@ class ExtrasTools final {
   // window up. The first file that fails is reported and ends the run.
   static void makeCrLfCopies(QWidget* parent, WaitWindow& wait);
   // Asks for FLAC files and writes the cue sheet for their image into the first one's
-  // folder. Returns the sheet's path, or "" when nothing was written.
-  static std::string makeFlacSetCueSheet(QWidget* parent);
+  // folder; a sheet of that name already there is replaced only when the user says so
+  // (the question's default is No). Returns the sheet's path, or "" when nothing was
+  // written.
+  static std::string makeFlacSetCueSheet(QWidget* parent, const StringTable& texts);
 };
 
 }  // namespace scorch

@@ -2,6 +2,9 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QList>
 
@@ -14,6 +17,9 @@ struct Seam {
   QList<QStringList> fileNames;
   QStringList shown;
   QStringList opened;
+  bool desktopOpens = true;
+  QString lastFilter;
+  bool lastDetailsHidden = false;
 };
 Seam& seam() {
   static Seam instance;
@@ -55,8 +61,10 @@ QMessageBox::StandardButton Dialogs::question(QWidget* parent, const QString& ti
 }
 
 QStringList Dialogs::openFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter) {
+  seam().lastFilter = filter;
+  seam().lastDetailsHidden = true;
   if (seam().testMode) return nextNames();
-  return QFileDialog::getOpenFileNames(parent, caption, dir, filter);
+  return QFileDialog::getOpenFileNames(parent, caption, dir, filter, nullptr, QFileDialog::HideNameFilterDetails);
 }
 QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                               bool showHidden) {
@@ -76,15 +84,29 @@ QString Dialogs::existingDirectory(QWidget* parent, const QString& caption, cons
   return QFileDialog::getExistingDirectory(parent, caption, dir);
 }
 
-void Dialogs::openWithDesktop(const QString& path) {
+bool Dialogs::openWithDesktop(const QString& path) {
   if (seam().testMode) {
-    seam().opened << path;
-    return;
+    if (seam().desktopOpens) seam().opened << path;
+    return seam().desktopOpens;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  // The desktop's opener starts whether or not a program is set for the type, so the
+  // desktop's own table of default programs is asked first where it can be.
+  const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+  const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+  if (!query.isEmpty()) {
+    QProcess process;
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+        process.readAllStandardOutput().trimmed().isEmpty())
+      return false;
+  }
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 QStringList Dialogs::openedFiles() { return seam().opened; }
+void Dialogs::setDesktopOpens(bool opens) { seam().desktopOpens = opens; }
+QString Dialogs::lastFileFilter() { return seam().lastFilter; }
+bool Dialogs::lastFilterDetailsHidden() { return seam().lastDetailsHidden; }
 
 void Dialogs::setTestMode(bool on) { seam().testMode = on; }
 bool Dialogs::testMode() { return seam().testMode; }
@@ -97,6 +119,9 @@ void Dialogs::resetForTest() {
   s.fileNames.clear();
   s.shown.clear();
   s.opened.clear();
+  s.desktopOpens = true;
+  s.lastFilter.clear();
+  s.lastDetailsHidden = false;
   s.testMode = true;
 }
 

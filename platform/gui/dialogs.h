@@ -21,6 +21,8 @@ class Dialogs final {
                                               QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
                                               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+  // Several existing files. The filters show their names alone, without the patterns
+  // (a list of every audio extension is wider than a screen).
   static QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
   // One existing file; `showHidden` lists hidden files too.
   static QString openFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
@@ -28,8 +30,9 @@ class Dialogs final {
   static QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter);
   static QString existingDirectory(QWidget* parent, const QString& caption, const QString& dir);
 
-  // Opens a file with the program the desktop associates with it.
-  static void openWithDesktop(const QString& path);
+  // Opens a file with the program the desktop associates with it; false when the desktop
+  // has none for it (or could not start it).
+  static bool openWithDesktop(const QString& path);
 
   // --- Test seam. In test mode nothing modal is ever shown: a message box answers with
   // the next queued answer (or its default button, else Ok) and file dialogs with the next
@@ -41,6 +44,11 @@ class Dialogs final {
   static QStringList shownMessages();
   // Files handed to the desktop while in test mode (instead of opening them).
   static QStringList openedFiles();
+  // Whether the desktop has a program for the files handed to it (default: yes).
+  static void setDesktopOpens(bool opens);
+  // The filter and whether the patterns were hidden, of the last file dialog asked for.
+  static QString lastFileFilter();
+  static bool lastFilterDetailsHidden();
   static void resetForTest();
 };
 

@@ -302,7 +302,8 @@ void SettingsDialog::wireControls() {
   connect(tempFolderButton_, &QToolButton::clicked, this, &SettingsDialog::chooseTempFolder);
   tempFolderEdit_->installEventFilter(this);
   connect(languageBox_, &QComboBox::activated, this, [this](int index) {
-    settings_.set(&Settings::language, languageBox_->itemText(index).toStdString());
+    // The entry shows the language's own name; the setting keeps its file's name.
+    settings_.set(&Settings::language, languageBox_->itemData(index).toString().toStdString());
     emit languageChosen();
   });
   for (std::size_t i = 0; i < kAllDecoders.size(); ++i) {
@@ -358,6 +359,11 @@ void SettingsDialog::applyShownTexts() {
     const QSignalBlocker quiet(g.ditherTypeBox);  // the choice stays as it is
     retextList(g.ditherTypeBox, dither);
   }
+}
+
+void SettingsDialog::applyTexts() {
+  applyShownTexts();
+  updateEnabling();
 }
 
 void SettingsDialog::showEvent(QShowEvent* event) {
@@ -440,7 +446,11 @@ void SettingsDialog::listLanguages() {
   const auto choices = StringTable::languageChoices(languageFolder(), settings_.values().language);
   const QSignalBlocker quiet(languageBox_);
   languageBox_->clear();
-  for (const auto& name : choices.entries) languageBox_->addItem(QString::fromStdString(name));
+  const std::string folder = languageFolder();
+  for (const auto& name : choices.entries) {
+    const std::string shown = choices.enabled ? StringTable::ownLanguageName(folder, name) : name;
+    languageBox_->addItem(QString::fromStdString(shown), QString::fromStdString(name));
+  }
   languageBox_->setEnabled(choices.enabled);
   languageBox_->setCurrentIndex(choices.selected);
 }

@@ -85,6 +85,9 @@ class SettingsDialog final : public QDialog, private SettingsObserver {
   // The writers to offer. Showing the dialog selects the chosen writer's entry; when no
   // entry has its id, the list keeps its selection.
   void setWriterEntries(std::vector<WriterEntry> entries);
+  // Puts the texts of the current language in place, as showing does; a language chosen
+  // in the open dialog changes it at once.
+  void applyTexts();
 
  signals:
   // The user chose a language; the settings name it already.

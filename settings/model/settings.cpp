@@ -57,6 +57,7 @@ const std::vector<Entry>& readingEntries() {
       {kSectionScorch, "Gapless", &Settings::gapless, true},
       {kSectionScorch, "Width", &Settings::mainWidth, I{kMainMinWidth}, Rule::MainMinWidth},
       {kSectionScorch, "Height", &Settings::mainHeight, I{kMainMinHeight}, Rule::MainMinHeight},
+      {kSectionScorch, "Simulate", &Settings::simulate, false},
       {kSectionPreProcessing, "ReplayGain", &Settings::replayGain, false},
       {kSectionPreProcessing, "ReplayGainType", &Settings::replayGainType, I{0}, Rule::ReplayGainList},
       {kSectionPreProcessing, "AlbumAdditionalGain", &Settings::albumAdditionalGain, false},

@@ -78,6 +78,7 @@ struct Settings {
   bool gapless{};  // track boundaries moved to frame edges, nothing added between tracks
   std::int32_t mainWidth{};  // main window, keys "Width" and "Height" in "Scorch"
   std::int32_t mainHeight{};
+  bool simulate{};  // the burn button runs cdrdao simulate: the laser stays off
 
   // Section "Pre-Processing"
   bool replayGain{};

@@ -233,14 +233,14 @@ TEST_F(AdmissionTest, DiscFieldsAreOfferedOnlyWhileEmpty) {
 // ---------------------------------------------------------------------------------------
 // Refusals.
 
-TEST(Admission, FilesThatFailTheirChecksAreSkippedSilently) {
+// Mono files of every format come in like stereo ones; the burn makes them stereo.
+TEST(Admission, MonoFilesOfEveryFormatAreTakenIn) {
   std::string ape = test::readFile(test::fixture("monkey/new_3990_stereo16.ape"));
   ape[70] = '\x01';  // channels of the header (descriptor of 52 bytes, then offset 18)
   const struct {
     const char* name;
     std::string bytes;
   } cases[] = {
-      {"surround.flac", test::readFile(test::fixture("admission/surround51.flac"))},
       {"mono.flac", test::readFile(test::fixture("flacfile/mono.flac"))},
       {"mono.ogg", test::readFile(test::fixture("oggvorbis/mono.ogg"))},
       {"mono.wv", test::readFile(test::fixture("wavpackfile/mono.wv"))},
@@ -248,9 +248,25 @@ TEST(Admission, FilesThatFailTheirChecksAreSkippedSilently) {
       {"mono.aac", test::readFile(test::fixture("aacfile/mono.aac"))},
       {"mono.mp3", test::readFile(test::fixture("admission/mono.mp3"))},
       {"mono.mp2", test::readFile(test::fixture("admission/mono.mp3"))},
-      {"at48k.m4a", test::readFile(test::fixture("admission/tagged48.m4a"))},
       {"mono.ape", ape},
       {"mono.ofr", ofrFile(0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b;
+    b.intake.drop({b.write(c.name, c.bytes)});
+    EXPECT_EQ(b.disc.trackCount(), 1);
+    EXPECT_TRUE(b.errors.str().empty()) << b.errors.str();
+  }
+}
+
+TEST(Admission, FilesThatFailTheirChecksAreSkippedSilently) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"surround.flac", test::readFile(test::fixture("admission/surround51.flac"))},
+      {"at48k.m4a", test::readFile(test::fixture("admission/tagged48.m4a"))},
       // Bytes of no format at all.
       {"junk.ogg", std::string(300, 'x')},
       {"junk.flac", std::string(300, 'x')},
@@ -278,8 +294,10 @@ TEST(Admission, FilesThatFailTheirChecksAreSkippedSilently) {
 }
 
 TEST_F(AdmissionTest, SkippedFilesTakeNoTrackNumber) {
+  const std::string junk = dir.file("3.mp3");
+  test::writeFile(junk, std::string(5000, 'x'));
   intake.drop({copy("admission/tagged.ogg", "1.ogg"), copy("admission/surround51.flac", "2.flac"),
-               copy("admission/mono.mp3", "3.mp3"), copy("admission/tagged48.m4a", "4.m4a"),
+               junk, copy("admission/tagged48.m4a", "4.m4a"),
                copy("admission/tagged.wv", "5.wv")});
   ASSERT_EQ(disc.trackCount(), 2);
   EXPECT_EQ(track(1).title, "Ogg Title");

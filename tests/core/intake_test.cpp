@@ -52,7 +52,9 @@ TEST_F(IntakeTest, SkippedFilesTakeNoNumber) {
   const std::string empty = dir.file("empty.wav");
   test::writeFile(empty, "");
   std::filesystem::create_directory(dir.file("folder.wav"));
-  intake.drop({wav("1.wav"), wav("2 mono.wav", 1.0, 1), garbage, empty, dir.file("folder.wav"),
+  const std::string surround = dir.file("2 surround.flac");
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
+  intake.drop({wav("1.wav"), surround, garbage, empty, dir.file("folder.wav"),
                dir.file("missing.wav"), dir.file("notes.txt"), wav("3.wav")});
   ASSERT_EQ(disc.trackCount(), 2);
   EXPECT_EQ(track(1).title, "1");
@@ -114,14 +116,15 @@ TEST_F(IntakeTest, SkippedFilesAreReportedOncePerDropWithTheirReasons) {
   const std::string mp3 = dir.file("noise.mp3");
   test::writeFile(mp3, std::string(3000, 'z'));
   std::filesystem::create_directory(dir.file("folder.wav"));
-  const std::string mono = wav("2 mono.wav", 1.0, 1);
-  reporting.drop({wav("1.wav"), mono, garbage, empty, mp3, dir.file("folder.wav"), dir.file("missing.wav"),
+  const std::string surround = dir.file("2 surround.flac");
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
+  reporting.drop({wav("1.wav"), surround, garbage, empty, mp3, dir.file("folder.wav"), dir.file("missing.wav"),
                   dir.file("notes.txt")});
   EXPECT_EQ(disc.trackCount(), 1);
   EXPECT_TRUE(recorder.errors.empty());
   ASSERT_EQ(recorder.reports.size(), 1u);  // one report for the drop; folders are left out silently
   const std::vector<SkippedFile> expected = {
-      {mono, SkipReason::NotStereo},        {empty, SkipReason::DamagedHeader},
+      {surround, SkipReason::NotStereo},    {empty, SkipReason::DamagedHeader},
       {garbage, SkipReason::DamagedHeader}, {dir.file("missing.wav"), SkipReason::Unreadable},
       {mp3, SkipReason::DamagedHeader},     {dir.file("notes.txt"), SkipReason::UnknownType},
   };
@@ -145,10 +148,10 @@ TEST(SkippedFilesMessage, NamesEachFileAndCountsTheRest) {
                                             {"/b/y.txt", SkipReason::UnknownType},
                                             {"/c/z.wav", SkipReason::ListFull}};
   EXPECT_EQ(skippedFilesMessage(skipped, strings),
-            "These files were not added:\n/a/x.wav: not a stereo file\n/b/y.txt: unknown type\n"
+            "These files were not added:\n/a/x.wav: more than two channels\n/b/y.txt: unknown type\n"
             "/c/z.wav: the list is full");
   EXPECT_EQ(skippedFilesMessage(skipped, strings, 1),
-            "These files were not added:\n/a/x.wav: not a stereo file\nMore files not added: 2");
+            "These files were not added:\n/a/x.wav: more than two channels\nMore files not added: 2");
 }
 
 TEST_F(IntakeTest, FullTableSkipsFurtherFiles) {

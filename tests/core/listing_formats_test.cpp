@@ -76,9 +76,7 @@ TEST(ListingFormats, EachFormatAlone) {
 }
 
 TEST(ListingFormats, RefusedFilesGiveAnEmptyList) {
-  const char* refused[] = {"admission/surround51.flac", "admission/mono.mp3",    "admission/tagged48.m4a",
-                           "oggvorbis/mono.ogg",        "wavpackfile/mono.wv",   "mpegplus/mono-sv8.mpc",
-                           "aacfile/mono.aac",          "flacfile/mono.flac"};
+  const char* refused[] = {"admission/surround51.flac", "admission/tagged48.m4a"};
   test::ScratchDir dir;
   std::vector<std::string> paths;
   for (const char* f : refused)
@@ -88,7 +86,7 @@ TEST(ListingFormats, RefusedFilesGiveAnEmptyList) {
   EXPECT_EQ(listing(paths, 2, &errors), "disc\t\t\t00:00\n");
   std::string expected = "These files were not added:\n";
   for (std::size_t i = 0; i < paths.size(); ++i)
-    expected += paths[i] + (i == 2 ? ": not 44.1 kHz audio\n" : ": not a stereo file\n");
+    expected += paths[i] + (i == 1 ? ": not 44.1 kHz audio\n" : ": more than two channels\n");
   EXPECT_EQ(errors, expected);
 }
 
@@ -98,7 +96,7 @@ TEST(ListingFormats, OneDropOfEveryFormat) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"admission/notitle.flac", "01 first.flac"},  // no TITLE: leaves the disc fields alone
       {"admission/tagged.ogg", "02 vorbis.ogg"},     // fills Artist and Title
-      {"admission/mono.mp3", "03 mono.mp3"},
+      {"admission/mono.mp3", "03 mono.mp3"},         // mono: taken in like stereo
       {"admission/tagged.flac", "04 flac.flac"},
       {"admission/tagged.ape", "05 monkey.ape"},
       {"admission/tagged.ofr", "06 frog.ofr"},
@@ -119,18 +117,19 @@ TEST(ListingFormats, OneDropOfEveryFormat) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(out, line);) lines.push_back(line);
   const std::vector<std::string> expected = {
-      "disc\tOgg Artist\tOgg Album\t01:30",
+      "disc\tOgg Artist\tOgg Album\t01:31",
       "01\t00:00\tOnly Artist\t01 first\t.flac\t" + dir.file("01 first.flac"),
       "02\t00:01\tOgg Artist\tOgg Title\t.ogg\t" + dir.file("02 vorbis.ogg"),
-      "03\t00:01\tThe Artist\tCafé Song\t.flac\t" + dir.file("04 flac.flac"),
-      "04\t00:15\tApe Artist\tApe Title\t.ape\t" + dir.file("05 monkey.ape"),
-      "05\t00:10\tApe Artist\tApe Title\t.ofr\t" + dir.file("06 frog.ofr"),
-      "06\t00:01\tWv Artist\tWv Title\t.wv\t" + dir.file("07 pack.wv"),
-      "07\t00:01\tAac Artist\tAac Title\t.aac\t" + dir.file("09 raw.aac"),
-      "08\t00:00\tMp4 Artist\tMp4 Title\t.m4a\t" + dir.file("10 mp4.m4a"),
-      "09\t00:01\tMpc Artist\tMpc Title\t.mpc\t" + dir.file("11 muse.mpc"),
-      "10\t00:01\tV2 Artist\tV2 Title\t.mp3\t" + dir.file("12 layer3.mp3"),
-      "11\t00:59\t\t13 short\t.shn\t" + shn,
+      "03\t00:01\t\t03 mono\t.mp3\t" + dir.file("03 mono.mp3"),
+      "04\t00:01\tThe Artist\tCafé Song\t.flac\t" + dir.file("04 flac.flac"),
+      "05\t00:15\tApe Artist\tApe Title\t.ape\t" + dir.file("05 monkey.ape"),
+      "06\t00:10\tApe Artist\tApe Title\t.ofr\t" + dir.file("06 frog.ofr"),
+      "07\t00:01\tWv Artist\tWv Title\t.wv\t" + dir.file("07 pack.wv"),
+      "08\t00:01\tAac Artist\tAac Title\t.aac\t" + dir.file("09 raw.aac"),
+      "09\t00:00\tMp4 Artist\tMp4 Title\t.m4a\t" + dir.file("10 mp4.m4a"),
+      "10\t00:01\tMpc Artist\tMpc Title\t.mpc\t" + dir.file("11 muse.mpc"),
+      "11\t00:01\tV2 Artist\tV2 Title\t.mp3\t" + dir.file("12 layer3.mp3"),
+      "12\t00:59\t\t13 short\t.shn\t" + shn,
   };
   EXPECT_EQ(lines, expected);
 }

@@ -22,14 +22,14 @@ TEST(Listing, PrintsDiscAndTracksForSoxFiles) {
   test::ScratchDir dir;
   const std::string a = dir.file("02 - The Band - Second.wav");
   const std::string b = dir.file("01 - The Band - First.wav");
-  const std::string mono = dir.file("mono.wav");
+  const std::string surround = dir.file("surround.flac");
   test::makeWavWithSox(a, 1.4);
   test::makeWavWithSox(b, 61.6);
-  test::makeWavWithSox(mono, 1.0, 1);
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
   std::string out, err;
-  ASSERT_EQ(test::runSplit({SCORCH_EXE, "--list", a, mono, b}, &out, &err), 0) << out << err;
+  ASSERT_EQ(test::runSplit({SCORCH_EXE, "--list", a, surround, b}, &out, &err), 0) << out << err;
   // The skipped file is named on standard error, the listing alone on standard output.
-  EXPECT_EQ(err, "These files were not added:\n" + mono + ": not a stereo file\n");
+  EXPECT_EQ(err, "These files were not added:\n" + surround + ": more than two channels\n");
   const auto got = lines(out);
   ASSERT_EQ(got.size(), 3u) << out;
   EXPECT_EQ(got[0], "disc\tThe Band\t\t01:03");

@@ -219,7 +219,9 @@ TEST(AudioReader, PropertiesAgreeWithFfprobe) {
   }
 }
 
-TEST(AudioReader, WavSamplesAreExactWhereTheListCountsFourByteFrames) {
+// The list counts stereo WAV data in frames of four bytes; a mono file in its own two-byte
+// frames, so it shows the length it plays.
+TEST(AudioReader, WavSamplesAreExactAndMonoCountsItsOwnFrames) {
   test::ScratchDir dir;
   const std::string mono = dir.file("mono.wav");
   test::makeWavWithSox(mono, 1.0, 1);
@@ -227,7 +229,7 @@ TEST(AudioReader, WavSamplesAreExactWhereTheListCountsFourByteFrames) {
   ASSERT_EQ(info.outcome, ReadOutcome::Read);
   EXPECT_EQ(info.properties.channels, 1u);
   EXPECT_EQ(info.properties.samples, 44100u);
-  EXPECT_DOUBLE_EQ(info.properties.seconds, 0.5);  // the list's rule: data size / 4
+  EXPECT_DOUBLE_EQ(info.properties.seconds, 1.0);  // data size / 2
   EXPECT_EQ(info.properties.listSeconds, 1);
   EXPECT_EQ(probe(mono).samples, 44100u);
 }

@@ -52,6 +52,7 @@ const char* const kDefaultFile =
     "Gapless=True\n"
     "Width=452\n"
     "Height=514\n"
+    "Simulate=False\n"
     "\n"
     "[Pre-Processing]\n"
     "ReplayGain=False\n"
@@ -132,6 +133,7 @@ Settings everythingChanged() {
   s.replaceTo = ".wv";
   s.caseSensitive = false;
   s.namesOnly = false;
+  s.simulate = true;
   return s;
 }
 

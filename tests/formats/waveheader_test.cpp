@@ -274,11 +274,12 @@ TEST(WaveHeader, ReadersBuiltOnItAgreeOnSoxFiles) {
       EXPECT_EQ(layout.layout.frameCount, frames);
     }
 
-    // The list's reader counts frames of four bytes, whatever the layout (its own rule).
+    // The list's reader counts frames of four bytes, whatever the layout (its own rule),
+    // except in mono files, whose frames are their blocks.
     WavFile wav;
     ASSERT_TRUE(wav.load(*source));
     if (h.dataOffset == 44) {
-      EXPECT_EQ(wav.sampleFrameCount, h.dataInFile / 4);
+      EXPECT_EQ(wav.sampleFrameCount, h.dataInFile / (c.channels == 1 ? h.format.blockAlign : 4u));
     }
   }
 }

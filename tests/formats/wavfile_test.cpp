@@ -63,6 +63,16 @@ TEST(WavFile, FramesAreCountedInTheBlockAlign) {
   EXPECT_DOUBLE_EQ(wav.lengthSeconds(), 1.0);
 }
 
+// Mono files are taken in, so they count their own two-byte frames and show the time
+// they play.
+TEST(WavFile, MonoCountsFramesOfItsBlockSize) {
+  const WavFile wav = loaded(wavHeader(1, 44100, 16, 1764000) + std::string(1764000, '\0'));
+  EXPECT_TRUE(wav.isValid());
+  EXPECT_EQ(wav.channelModeText(), "Mono");
+  EXPECT_EQ(wav.sampleFrameCount, 882000u);
+  EXPECT_DOUBLE_EQ(wav.lengthSeconds(), 20.0);
+}
+
 TEST(WavFile, HeaderTestFailuresLoadButAreNotValid) {
   struct Case {
     const char* what;

@@ -32,6 +32,7 @@
 #include "platform/gui/dialogs.h"
 #include "settings/gui/settingsdialog.h"
 #include "tests/gui/guisupport.h"
+#include "tests/support/discaudio.h"
 #include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/tocreadback.h"
@@ -641,6 +642,111 @@ TEST_F(BurnCancelGuiTest, ASourceReplacedByANamedPipeNeverHangsTheWindow) {
   }
   EXPECT_FALSE(program->core().burnBusy());
   EXPECT_EQ(fs::status(source).type(), fs::file_type::fifo);
+}
+
+// The Simulate box (kept in scorch.ini) makes the burn button run cdrdao simulate; the end
+// says "Simulation finished", and the list stays as it was, ready for the real write.
+TEST_F(BurnGuiTest, SimulateRunsCdrdaoSimulateAndKeepsTheList) {
+  start();
+  ASSERT_TRUE(dropFiles({sources->file("A.wav"), sources->file("B.flac")}));
+  QCheckBox* simulate = test::child<QCheckBox>(window(), "simulateBox");
+  EXPECT_FALSE(simulate->isChecked());
+  QTest::mouseClick(simulate, Qt::LeftButton);
+  EXPECT_TRUE(program->core().settings().values().simulate);
+
+  pressBurn();
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  EXPECT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), "Simulation finished");
+  EXPECT_TRUE(memo().contains("Starting write simulation at speed")) << memo().toStdString();
+  // The one write call (disk-info measures the blank disc before each burn).
+  std::vector<std::vector<std::string>> calls;
+  for (const auto& call : test::fakeCdrdaoCalls(cdrdaoLog()))
+    if (!call.empty() && call.front() != "disk-info") calls.push_back(call);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].front(), "simulate");
+  EXPECT_EQ(calls[0].back(), tocPath());
+  // The platform's own colours on the gauge, so its percentage can be read.
+  QProgressBar* bar = test::child<QProgressBar>(progress(), "progressBar");
+  EXPECT_EQ(bar->palette().color(QPalette::Highlight), QApplication::palette(bar).color(QPalette::Highlight));
+  EXPECT_FALSE(bar->testAttribute(Qt::WA_SetPalette));
+
+  QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
+  ASSERT_TRUE(window().isVisible());
+  EXPECT_EQ(program->core().disc().trackCount(), 2);
+  EXPECT_TRUE(test::child<QPushButton>(window(), "burnButton")->isEnabled());
+
+  // Unchecked, the next press writes.
+  QTest::mouseClick(simulate, Qt::LeftButton);
+  pressBurn();
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  EXPECT_EQ(test::child<QLabel>(progress(), "stepLabel")->text(), "Finished!");
+  EXPECT_EQ(test::fakeCdrdaoCalls(cdrdaoLog()).back().front(), "write");
+  QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
+
+  // The box's state is kept in scorch.ini.
+  QTest::mouseClick(simulate, Qt::LeftButton);
+  program.reset();
+  EXPECT_NE(test::readFile(home.file("scorch.ini")).find("Simulate=True"), std::string::npos);
+  start();
+  EXPECT_TRUE(test::child<QCheckBox>(window(), "simulateBox")->isChecked());
+}
+
+// Mono files of every format come in like any track and go to the disc as stereo, the one
+// channel on both sides, sample for sample.
+TEST_F(BurnGuiTest, MonoSourcesBurnAsStereoWithBothChannelsEqual) {
+  test::ScratchDir mono;
+  const std::string wav = mono.file("1 mono.wav");
+  ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-c", "1", "-b", "16", wav, "synth", "4.2", "sine", "300",
+                       "vol", "0.5"}),
+            0);
+  const std::string flac = mono.file("2 mono.flac");
+  ASSERT_EQ(test::run({"flac", "--silent", "-o", flac, wav}), 0);
+  const std::string mp3 = mono.file("3 mono.mp3");
+  ASSERT_EQ(test::run({"lame", "--silent", "-m", "m", wav, mp3}), 0);
+  // What the MP3 decoder makes of it is the audio the disc should carry.
+  const std::string mp3Decoded = mono.file("mp3-decoded.wav");
+  ASSERT_EQ(test::run({"lame", "--silent", "--decode", mp3, mp3Decoded}), 0);
+  const auto monoSamples = [&](const std::string& path) {
+    const std::string raw = path + ".raw";
+    EXPECT_EQ(test::run({"sox", "-D", path, "-t", "raw", "-e", "signed-integer", "-b", "16", "-L", raw}), 0);
+    const std::string bytes = test::readFile(raw);
+    std::vector<std::int16_t> out(bytes.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                         (static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8));
+    return out;
+  };
+  for (const std::string& path : {wav, mp3Decoded}) ASSERT_EQ(inspectWav(path).channels, 1) << path;
+
+  start();
+  ASSERT_TRUE(dropFiles({wav, flac, mp3}));
+  ASSERT_EQ(program->core().disc().trackCount(), 3) << Dialogs::shownMessages().join("|").toStdString();
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+  EXPECT_EQ(test::columnTexts(test::child<TrackListView>(window(), "trackList"), 1),
+            (QStringList{"1 mono", "2 mono", "3 mono"}));
+  pressBurn();
+  ASSERT_TRUE(waitForOk()) << memo().toStdString();
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << Dialogs::shownMessages().join("|").toStdString();
+
+  const test::DiscAudio disc = test::rebuildDiscAudio(tocPath());
+  ASSERT_EQ(disc.error, "");
+  ASSERT_EQ(disc.trackStarts.size(), 3u);
+  const std::vector<std::int16_t> sources[3] = {monoSamples(wav), monoSamples(wav), monoSamples(mp3Decoded)};
+  for (std::size_t t = 0; t < 3; ++t) {
+    const std::vector<std::int16_t>& source = sources[t];
+    ASSERT_GT(source.size(), 44100u) << t;
+    const std::int64_t start = disc.trackStarts[t];
+    ASSERT_LE(start + static_cast<std::int64_t>(source.size()), disc.frames()) << t;
+    std::int64_t unequal = 0, different = 0;
+    for (std::size_t k = 0; k < source.size(); ++k) {
+      const std::int16_t left = disc.samples[static_cast<std::size_t>((start + static_cast<std::int64_t>(k)) * 2)];
+      const std::int16_t right = disc.samples[static_cast<std::size_t>((start + static_cast<std::int64_t>(k)) * 2 + 1)];
+      unequal += left != right;
+      different += left != source[k];
+    }
+    EXPECT_EQ(unequal, 0) << "track " << t + 1;
+    EXPECT_EQ(different, 0) << "track " << t + 1;
+  }
 }
 
 // Not part of the suite: pictures of the progress window after a burn, in English and in

@@ -201,11 +201,12 @@ TEST(ScreenPlacement, KeptPositionsAndTheNearestScreen) {
 
 TEST_F(DesktopTest, FilesNamedOnTheCommandLineComeInAsOneDrop) {
   writeIni("[Scorch]\nWriter=/dev/sr0\n");
-  const std::string b = wav("b.wav"), a = wav("a.wav"), mono = wav("mono.wav", 1);
-  auto program = start({"scorch", b, mono, a});
+  const std::string b = wav("b.wav"), a = wav("a.wav"), surround = files.file("surround.flac");
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
+  auto program = start({"scorch", b, surround, a});
   EXPECT_EQ(test::columnTexts(test::child<TrackListView>(program->main(), "trackList"), 1), QStringList({"a", "b"}));
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
-  EXPECT_TRUE(Dialogs::shownMessages().front().contains(QString::fromStdString(mono)));
+  EXPECT_TRUE(Dialogs::shownMessages().front().contains(QString::fromStdString(surround)));
 }
 
 TEST_F(DesktopTest, AddAsksForFilesAndTakesThemInAsADrop) {
@@ -224,18 +225,53 @@ TEST_F(DesktopTest, AddAsksForFilesAndTakesThemInAsADrop) {
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
+// The Add dialog offers everything the list takes first, then each kind, then all files,
+// with short names: the patterns stay out of sight (the audio ones alone are wider than a
+// screen).
+TEST_F(DesktopTest, AddDialogFiltersEverythingFirstWithShortNames) {
+  writeIni("[Scorch]\nWriter=/dev/sr0\n");
+  auto program = start();
+  test::child<QAction>(program->main(), "addFilesAction")->trigger();
+  EXPECT_TRUE(Dialogs::lastFilterDetailsHidden());
+  const QStringList filters = Dialogs::lastFileFilter().split(QStringLiteral(";;"));
+  ASSERT_EQ(filters.size(), 5) << Dialogs::lastFileFilter().toStdString();
+  QStringList names;
+  std::vector<QStringList> globs;
+  for (const QString& f : filters) {
+    const qsizetype open = f.indexOf(QStringLiteral(" ("));
+    ASSERT_GT(open, 0) << f.toStdString();
+    ASSERT_TRUE(f.endsWith(QLatin1Char(')'))) << f.toStdString();
+    names << f.left(open);
+    globs.push_back(f.mid(open + 2, f.size() - open - 3).split(QLatin1Char(' ')));
+  }
+  EXPECT_EQ(names, (QStringList{"All supported files", "Audio files", "Cue sheets", "Playlists", "All files"}));
+  for (const QString& name : names) EXPECT_LE(name.size(), 24) << name.toStdString();
+  for (const char* g : {"*.m3u", "*.m3u8", "*.pls", "*.xspf", "*.fpl", "*.XSPF", "*.M3U8"}) {
+    EXPECT_TRUE(globs[3].contains(QLatin1String(g))) << g;
+    EXPECT_TRUE(globs[0].contains(QLatin1String(g))) << g;
+  }
+  for (const char* g : {"*.cue", "*.wav", "*.flac", "*.mp3", "*.ogg", "*.m4a"})
+    EXPECT_TRUE(globs[0].contains(QLatin1String(g))) << g;
+  EXPECT_TRUE(globs[1].contains(QStringLiteral("*.wav")));
+  EXPECT_FALSE(globs[1].contains(QStringLiteral("*.cue")));
+  EXPECT_EQ(globs[2], (QStringList{"*.cue", "*.CUE"}));
+  EXPECT_EQ(globs[4], QStringList{"*"});
+}
+
 TEST_F(DesktopTest, OneMessageListsTheSkippedFilesWithTheirReasons) {
   writeIni("[Scorch]\nWriter=/dev/sr0\n");
   auto program = start();
-  const std::string mono = wav("mono.wav", 1), text = files.file("notes.txt"), broken = files.file("broken.wav");
+  const std::string text = files.file("notes.txt"), broken = files.file("broken.wav");
+  const std::string surround = files.file("surround.flac");
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
   test::writeFile(text, "hello");
   test::writeFile(broken, "RIFF....not a wave");
   const std::string missing = files.file("gone.mp3");
-  ASSERT_TRUE(test::dropLocalFiles(test::child<TrackListView>(program->main(), "trackList")->viewport(), {wav("ok.wav"), mono, text, broken, missing}));
+  ASSERT_TRUE(test::dropLocalFiles(test::child<TrackListView>(program->main(), "trackList")->viewport(), {wav("ok.wav"), surround, text, broken, missing}));
   EXPECT_EQ(program->core().disc().trackCount(), 1);
   const QString expected = QString::fromStdString("These files were not added:\n" + broken + ": damaged header\n" +
-                                                  missing + ": cannot be read\n" + mono + ": not a stereo file\n" +
-                                                  text + ": unknown type");
+                                                  missing + ": cannot be read\n" + text + ": unknown type\n" +
+                                                  surround + ": more than two channels");
   EXPECT_EQ(Dialogs::shownMessages(), QStringList{expected});
 }
 
@@ -244,24 +280,24 @@ TEST_F(DesktopTest, TheWindowGrowsWithTheListAndKeepsItsSize) {
   {
     auto program = start();
     MainWindow& m = program->main();
-    EXPECT_EQ(m.size(), QSize(452, 514));
+    EXPECT_EQ(m.size(), QSize(MainWindow::kMinimumWidth, 514));
     const int listWidth = test::child<TrackListView>(m, "trackList")->width(), listHeight = test::child<TrackListView>(m, "trackList")->height();
     const int nameWidth = test::child<TrackListView>(m, "trackList")->columnWidth(1);
     const int rightWidth = test::child<QPushButton>(m, "burnButton")->width();
     const int quitToBottom = m.height() - test::child<QPushButton>(m, "quitButton")->geometry().bottom();
-    m.resize(652, 714);
+    m.resize(MainWindow::kMinimumWidth + 200, 714);
     QApplication::processEvents();
     EXPECT_EQ(test::child<TrackListView>(m, "trackList")->width(), listWidth + 200);
     EXPECT_EQ(test::child<TrackListView>(m, "trackList")->height(), listHeight + 200);
     EXPECT_EQ(test::child<TrackListView>(m, "trackList")->columnWidth(1), nameWidth + 200);
     EXPECT_EQ(test::child<QPushButton>(m, "burnButton")->width(), rightWidth);
     EXPECT_EQ(m.height() - test::child<QPushButton>(m, "quitButton")->geometry().bottom(), quitToBottom);
-    EXPECT_EQ(m.minimumSize(), QSize(452, 514));
+    EXPECT_EQ(m.minimumSize(), QSize(MainWindow::kMinimumWidth, 514));
   }
-  EXPECT_EQ(iniValue("Scorch", "Width"), "652");
+  EXPECT_EQ(iniValue("Scorch", "Width"), std::to_string(MainWindow::kMinimumWidth + 200));
   EXPECT_EQ(iniValue("Scorch", "Height"), "714");
   auto program = start();
-  EXPECT_EQ(program->main().size(), QSize(652, 714));
+  EXPECT_EQ(program->main().size(), QSize(MainWindow::kMinimumWidth + 200, 714));
 }
 
 TEST_F(DesktopTest, TabReachesTheListAndTheButtonsHaveAccelerators) {

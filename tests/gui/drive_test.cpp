@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QFontInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@
 #include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace scorch {
 namespace {
@@ -218,6 +218,8 @@ TEST_F(DriveGuiTest, DiscInfoShowsTheReportBelowABlankLine) {
   EXPECT_EQ(lines[1], "That data below may not reflect the real status of the inserted medium");
   EXPECT_EQ(lines[3], "CD-RW : yes");
   EXPECT_EQ(lines.last(), "Remaining Capacity : 79:59:74 (359849 blocks, 702/703 MB)");
+  // The fill gauge measures the list against what the disc in the drive holds.
+  EXPECT_EQ(test::child<QLabel>(window(), "gaugeText")->text(), "79:59 free");
   EXPECT_EQ(calls().back(), (std::vector<std::string>{"disk-info", "-v", "0", "--device", "/dev/sr1", "--driver",
                                                        "generic-mmc:0x10", "--reload", "--overburn", "--speed", "24",
                                                        "-n", "--buffers", "256"}));
@@ -230,6 +232,7 @@ TEST_F(DriveGuiTest, DiscInfoShowsTheReportBelowABlankLine) {
   QTest::mouseClick(test::child<QPushButton>(window(), "discInfoButton"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([this] { return discInfo().isVisible(); }));
   EXPECT_EQ(test::child<QPlainTextEdit>(discInfo(), "infoView")->toPlainText(), "\nDevice not ready!");
+  EXPECT_EQ(test::child<QLabel>(window(), "gaugeText")->text(), "80:00 free");  // no disc: nothing known
   EXPECT_FALSE(program->core().runner().isRunning());
   discInfo().close();  // the close box clears it too
   EXPECT_TRUE(test::child<QPlainTextEdit>(discInfo(), "infoView")->toPlainText().isEmpty());
@@ -256,13 +259,14 @@ TEST_F(DriveGuiTest, EraseQuickAndFullWithAndWithoutEject) {
   QTest::mouseClick(test::child<QPushButton>(window(), "eraseButton"), Qt::LeftButton);
   ASSERT_TRUE(erase().isVisible());
   EXPECT_TRUE(test::child<QCheckBox>(erase(), "quickEraseBox")->isChecked());
-  EXPECT_EQ(erase().focusWidget(), test::child<QPushButton>(erase(), "eraseButton"));
+  EXPECT_EQ(erase().focusWidget(), test::child<QPushButton>(erase(), "cancelButton"));
 
   QTest::mouseClick(test::child<QPushButton>(erase(), "eraseButton"), Qt::LeftButton);
-  // While cdrdao blanks the disc, the controls are off and the dialog stays open.
-  for (QWidget* w : std::initializer_list<QWidget*>{test::child<QPushButton>(erase(), "eraseButton"), test::child<QPushButton>(erase(), "cancelButton"), test::child<QCheckBox>(erase(), "quickEraseBox"),
-                                                    test::child<QLabel>(erase(), "questionLabel")})
+  // While cdrdao blanks the disc, the controls are off and the dialog stays open; the
+  // question gives way to the time elapsed.
+  for (QWidget* w : std::initializer_list<QWidget*>{test::child<QPushButton>(erase(), "eraseButton"), test::child<QPushButton>(erase(), "cancelButton"), test::child<QCheckBox>(erase(), "quickEraseBox")})
     EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_EQ(test::child<QLabel>(erase(), "questionLabel")->text(), "Erasing the disc, please wait. Elapsed time: 00:00");
   EXPECT_FALSE(erase().close());
   QTest::keyClick(&erase(), Qt::Key_Escape);
   EXPECT_TRUE(erase().isVisible());
@@ -300,6 +304,55 @@ TEST_F(DriveGuiTest, EraseQuickAndFullWithAndWithoutEject) {
   EXPECT_TRUE(test::child<QPlainTextEdit>(erase(), "log")->toPlainText().isEmpty());
   erase().close();
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+// Enter takes the safe button; the question gives way to the time elapsed while the disc is
+// blanked, and to the outcome when cdrdao ends: success, or cdrdao's error lines.
+TEST_F(DriveGuiTest, EraseIsSafeOnEnterCountsTheTimeAndEndsWithTheOutcome) {
+  qputenv("FAKE_CDRDAO_BLANK_SECONDS", "2");
+  startWithWriter();
+  QLabel* label = test::child<QLabel>(erase(), "questionLabel");
+  QTest::mouseClick(test::child<QPushButton>(window(), "eraseButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&erase()));
+  EXPECT_TRUE(test::child<QPushButton>(erase(), "cancelButton")->isDefault());
+  EXPECT_FALSE(test::child<QPushButton>(erase(), "eraseButton")->isDefault());
+  QTest::keyClick(&erase(), Qt::Key_Return);
+  EXPECT_FALSE(erase().isVisible());
+  EXPECT_TRUE(calls().empty());
+
+  QTest::mouseClick(test::child<QPushButton>(window(), "eraseButton"), Qt::LeftButton);
+  EXPECT_EQ(label->text(), "Are you sure you want to erase the CD-RW?");
+  QTest::mouseClick(test::child<QPushButton>(erase(), "eraseButton"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([label] { return label->text().endsWith("Elapsed time: 00:01"); })) << label->text().toStdString();
+  EXPECT_TRUE(label->isEnabled());
+  ASSERT_TRUE(waitUntil([this] { return test::child<QPushButton>(erase(), "eraseButton")->isEnabled(); }));
+  EXPECT_EQ(label->text(), "The disc was erased.");
+  EXPECT_EQ(erase().focusWidget(), test::child<QPushButton>(erase(), "cancelButton"));
+
+  qputenv("FAKE_CDRDAO_FAIL", "1");
+  QTest::mouseClick(test::child<QPushButton>(erase(), "eraseButton"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([this] { return test::child<QPushButton>(erase(), "eraseButton")->isEnabled(); }));
+  EXPECT_TRUE(label->text().startsWith("Erasing failed:\nERROR: Unable to open SCSI device /dev/sr1")) << label->text().toStdString();
+  QTest::keyClick(&erase(), Qt::Key_Return);
+  EXPECT_FALSE(erase().isVisible());
+  EXPECT_EQ(calls().size(), 2u);
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+// cdrdao's columns stay lined up: left-aligned lines in a fixed-width font, not wrapped.
+TEST_F(DriveGuiTest, DiscInfoAndEraseLogKeepCdrdaosColumns) {
+  startWithWriter();
+  QTest::mouseClick(test::child<QPushButton>(window(), "discInfoButton"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([this] { return discInfo().isVisible(); }));
+  QTest::mouseClick(test::child<QPushButton>(window(), "eraseButton"), Qt::LeftButton);
+  for (QPlainTextEdit* view : {test::child<QPlainTextEdit>(discInfo(), "infoView"), test::child<QPlainTextEdit>(erase(), "log")}) {
+    const Qt::Alignment align = view->document()->defaultTextOption().alignment();
+    EXPECT_FALSE(align & (Qt::AlignHCenter | Qt::AlignRight)) << view->objectName().toStdString();
+    EXPECT_TRUE(QFontInfo(view->font()).fixedPitch()) << view->objectName().toStdString();
+    EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+  }
+  erase().close();
+  discInfo().close();
 }
 
 TEST_F(DriveGuiTest, UnlockShowsNothingUnlessItFails) {

@@ -188,5 +188,31 @@ TEST_F(ExtrasTest, DiscardedChangesCloseWithoutWriting) {
   EXPECT_EQ(test::readFile(path), "A\r\n");
 }
 
+// A sheet of the same name, perhaps edited by hand since, is replaced only when the user
+// says yes; the question's default answer keeps it.
+TEST_F(ExtrasTest, FlacSetSheetAsksBeforeReplacingAnExistingSheet) {
+  const std::string flac = dir.file("1.flac");
+  test::makeSilentFlac(flac, 441000, {"TITLE=One", "ARTIST=The Band", "ALBUM=Live"});
+  const std::string sheet = dir.file("The Band - Live.cue");
+  test::writeFile(sheet, "REM edited by hand\r\n");
+
+  Dialogs::setNextFileNames({q(flac)});
+  test::child<QAction>(main(), "flacCueAction")->trigger();  // the seam answers with the default
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_TRUE(Dialogs::shownMessages().front().contains(q(sheet)));
+  EXPECT_EQ(test::readFile(sheet), "REM edited by hand\r\n");
+
+  Dialogs::setNextFileNames({q(flac)});
+  Dialogs::setNextAnswer(QMessageBox::No);
+  test::child<QAction>(main(), "flacCueAction")->trigger();
+  EXPECT_EQ(test::readFile(sheet), "REM edited by hand\r\n");
+
+  Dialogs::setNextFileNames({q(flac)});
+  Dialogs::setNextAnswer(QMessageBox::Yes);
+  test::child<QAction>(main(), "flacCueAction")->trigger();
+  EXPECT_EQ(test::readFile(sheet).rfind("PERFORMER \"The Band\"\r\n", 0), 0u);
+  EXPECT_EQ(Dialogs::shownMessages().size(), 3);
+}
+
 }  // namespace
 }  // namespace scorch

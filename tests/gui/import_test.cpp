@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "app/gui/mainwindow.h"
+#include "app/gui/tracklistmodel.h"
 #include "app/gui/program.h"
 #include "app/gui/tracklistview.h"
 #include "platform/gui/waitwindow.h"
@@ -108,7 +109,8 @@ TEST_F(ImportGuiTest, DroppedCdSheetGivesTracksWithIndexTimesAndFixesTheOrder) {
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
   EXPECT_EQ(column(0), QStringList({"01", "02"}));
   EXPECT_EQ(column(1), QStringList({"One", "Two"}));
-  EXPECT_EQ(column(2), QStringList({"03:58", "01:32"}));
+  EXPECT_EQ(column(TrackListModel::PerformerColumn), QStringList({"Disc Artist", "Disc Artist"}));
+  EXPECT_EQ(column(TrackListModel::LengthColumn), QStringList({"03:58", "01:32"}));
   EXPECT_EQ(test::child<QLabel>(window(), "lengthLabel")->text(), "05:30");
   EXPECT_EQ(test::child<QLineEdit>(window(), "artistEdit")->text(), "Disc Artist");
   EXPECT_EQ(test::child<QLineEdit>(window(), "titleEdit")->text(), "Disc Title");

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "app/gui/mainwindow.h"
 #include "app/gui/tracklistview.h"
 #include "platform/gui/dialogs.h"
+#include "texts/model/textid.h"
 #include "tests/gui/guisupport.h"
 #include "tests/support/testsupport.h"
 
@@ -214,6 +216,90 @@ TEST_F(ListGuiTest, PlayThatCannotWriteItsListShowsTheErrorAndOpensNothing) {
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages().front().contains("scorch.m3u"));
   EXPECT_TRUE(Dialogs::openedFiles().isEmpty());
+}
+
+// Once a cue sheet fixed the order, the delete keys, a drag of rows and Move Up/Down say
+// why nothing happens; the menu's Delete still removes rows.
+TEST_F(ListGuiTest, FixedOrderSaysWhyKeysAndDragsDoNothing) {
+  dropFive();
+  const std::string cue = dir.file("x.cue");
+  test::writeFile(cue, "REM nothing\n");
+  dropFiles({cue});
+  ASSERT_TRUE(core.disc().fixedOrder());
+  Dialogs::resetForTest();  // what the empty cue sheet said
+  const QString why = QString::fromStdString(core.strings().text(TextId::OrderFixed));
+  list->setFocus();
+
+  selectRows({1});
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(names(), "12345");
+  EXPECT_EQ(Dialogs::shownMessages(), QStringList{why});
+
+  // A drag of the selected row, by the mouse.
+  const QPoint from = rowPoint(1);
+  const QPoint to = rowPoint(4);
+  QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), list->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list->viewport(), &move);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+  EXPECT_EQ(names(), "12345");
+  EXPECT_EQ(Dialogs::shownMessages(), (QStringList{why, why}));
+  EXPECT_EQ(list->selectedRows(), std::vector<int>{1});
+
+  QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(names(), "12345");
+  EXPECT_EQ(Dialogs::shownMessages().size(), 3);
+
+  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "deleteAction")));
+  EXPECT_EQ(names(), "1345");
+  EXPECT_EQ(Dialogs::shownMessages().size(), 3);
+}
+
+// Move Up and Move Down (Ctrl+Up, Ctrl+Down, or the list menu) move the selection one row
+// as a drag onto that row would, and keep it selected there.
+TEST_F(ListGuiTest, MoveUpAndDownByKeysAndMenu) {
+  dropFive();
+  list->setFocus();
+  selectRows({2});
+  QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(names(), "13245");
+  EXPECT_EQ(list->selectedRows(), std::vector<int>{1});
+  QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(names(), "31245");
+  QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);  // already at the top
+  EXPECT_EQ(names(), "31245");
+  QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(names(), "13245");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(test::cellText(list, i, 0).toInt(), i + 1);
+
+  // Two rows at once, through the menu.
+  selectRows({3, 4});
+  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "moveUpAction")));
+  EXPECT_EQ(names(), "13452");
+  EXPECT_EQ(list->selectedRows(), (std::vector<int>{2, 3}));
+  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "moveDownAction")));
+  EXPECT_EQ(names(), "13245");
+  EXPECT_EQ(list->selectedRows(), (std::vector<int>{3, 4}));
+  QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);  // already at the bottom
+  EXPECT_EQ(names(), "13245");
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(QString::fromStdString(core.disc().track(i).title), test::cellText(list, i, 1));
+  EXPECT_FALSE(core.disc().reburnReady());
+  EXPECT_EQ(test::child<QLabel>(window, "lengthLabel")->text(), "00:15");
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+// Play with no program set for play lists says so and names the play list.
+TEST_F(ListGuiTest, PlayWithNoPlayerSaysSoAndNamesTheList) {
+  dropFive();
+  Dialogs::setDesktopOpens(false);
+  selectRows({0});
+  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "playAction")));
+  ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+  EXPECT_TRUE(Dialogs::shownMessages().front().startsWith(QString::fromStdString(core.strings().text(TextId::NoPlayer))));
+  EXPECT_TRUE(Dialogs::shownMessages().front().endsWith(QString::fromStdString(dir.file("scorch.m3u"))));
+  EXPECT_EQ(test::readFile(dir.file("scorch.m3u")), dir.file("1.wav") + "\r\n");
 }
 
 TEST_F(ListGuiTest, CopyListToClipboard) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -16,7 +17,9 @@
 #include <filesystem>
 
 #include "app/core/programcore.h"
+#include "app/gui/discgauge.h"
 #include "app/gui/mainwindow.h"
+#include "app/gui/tracklistmodel.h"
 #include "platform/gui/dialogs.h"
 #include "tests/gui/guisupport.h"
 #include "tests/support/testsupport.h"
@@ -66,30 +69,100 @@ TEST_F(MainWindowTest, StartsEmpty) {
   EXPECT_EQ(list->model()->rowCount(), 0);
   EXPECT_EQ(length->text(), "00:00");
   EXPECT_FALSE(burn->isEnabled());
-  EXPECT_EQ(list->columnWidth(0), 44);
-  EXPECT_EQ(list->columnWidth(1), 243);
-  EXPECT_EQ(list->columnWidth(2), 54);
-  EXPECT_EQ(window.size(), QSize(452, 514));
+  EXPECT_EQ(list->columnWidth(TrackListModel::NumberColumn), 44);
+  EXPECT_EQ(list->columnWidth(TrackListModel::NameColumn), 243);
+  EXPECT_EQ(list->columnWidth(TrackListModel::PerformerColumn), MainWindow::kPerformerColumnWidth);
+  EXPECT_EQ(list->columnWidth(TrackListModel::LengthColumn), 54);
+  EXPECT_EQ(window.size(), QSize(MainWindow::kMinimumWidth, 514));
 }
 
 TEST_F(MainWindowTest, DropOrdersFilesIgnoringCase) {
   ASSERT_TRUE(dropFiles({wav("b.wav", 2.0), wav("A.wav", 1.0), wav("c.wav", 3.4)}));
   EXPECT_EQ(column(0), QStringList({"01", "02", "03"}));
   EXPECT_EQ(column(1), QStringList({"A", "b", "c"}));
-  EXPECT_EQ(column(2), QStringList({"00:01", "00:02", "00:03"}));
+  EXPECT_EQ(column(TrackListModel::LengthColumn), QStringList({"00:01", "00:02", "00:03"}));
   EXPECT_EQ(length->text(), "00:06");
   EXPECT_TRUE(burn->isEnabled());
   EXPECT_EQ(core.disc().trackCount(), 3);
   EXPECT_EQ(core.disc().track(2 - 1).sourceFile, dir.file("b.wav"));
 }
 
-TEST_F(MainWindowTest, MonoIsSkippedWithoutUsingANumber) {
-  ASSERT_TRUE(dropFiles({wav("1.wav"), wav("2.wav", 1.0, 1), wav("3.wav")}));
+TEST_F(MainWindowTest, MoreThanTwoChannelsAreSkippedWithoutUsingANumber) {
+  const std::string surround = dir.file("2.flac");
+  std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
+  ASSERT_TRUE(dropFiles({wav("1.wav"), surround, wav("3.wav")}));
   EXPECT_EQ(column(0), QStringList({"01", "02"}));
   EXPECT_EQ(column(1), QStringList({"1", "3"}));
   // The skipped file is named, with the reason, in one message.
   EXPECT_EQ(Dialogs::shownMessages(),
-            QStringList{QString::fromStdString("These files were not added:\n" + dir.file("2.wav") + ": not a stereo file")});
+            QStringList{QString::fromStdString("These files were not added:\n" + surround + ": more than two channels")});
+}
+
+// Mono files are taken in like any other; the burn makes them stereo.
+TEST_F(MainWindowTest, MonoIsAdmittedLikeStereo) {
+  ASSERT_TRUE(dropFiles({wav("1.wav"), wav("2.wav", 2.0, 1), wav("3.wav")}));
+  EXPECT_EQ(column(0), QStringList({"01", "02", "03"}));
+  EXPECT_EQ(column(1), QStringList({"1", "2", "3"}));
+  // The mono file's bytes hold twice the seconds they would in stereo.
+  EXPECT_EQ(column(TrackListModel::LengthColumn), QStringList({"00:01", "00:04", "00:01"}));
+  EXPECT_EQ(length->text(), "00:06");
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+// Who plays each track stands beside its title.
+TEST_F(MainWindowTest, PerformerColumnBesideTheTitle) {
+  ASSERT_TRUE(dropFiles({wav("01 - Band - One.wav"), wav("Two.wav")}));
+  EXPECT_EQ(list->model()->headerData(TrackListModel::NameColumn, Qt::Horizontal).toString(), "Name");
+  EXPECT_EQ(list->model()->headerData(TrackListModel::PerformerColumn, Qt::Horizontal).toString(), "Performer");
+  EXPECT_EQ(column(TrackListModel::NameColumn), QStringList({"One", "Two"}));
+  EXPECT_EQ(column(TrackListModel::PerformerColumn), QStringList({"Band", ""}));
+  EXPECT_EQ(column(TrackListModel::LengthColumn), QStringList({"00:01", "00:01"}));
+  EXPECT_EQ(list->columnWidth(TrackListModel::PerformerColumn), MainWindow::kPerformerColumnWidth);
+  EXPECT_GE(list->viewport()->width(), list->header()->length());  // every column in view
+}
+
+// The fill gauge under the list: green up to 74 minutes, amber past them, red past 80 or
+// past the capacity of the disc in the drive, with the time left (or too much) as text.
+TEST_F(MainWindowTest, FillGaugeColoursAt73And75And81Minutes) {
+  const auto longWav = [&](const std::string& name, int minutes) {
+    const std::string path = dir.file(name);
+    const std::uint32_t bytes = static_cast<std::uint32_t>(minutes) * 60u * 176400u;
+    test::writeFile(path, test::wavHeader(2, 44100, 16, bytes));
+    std::filesystem::resize_file(path, 44 + static_cast<std::uintmax_t>(bytes));  // sparse silence
+    return path;
+  };
+  DiscGauge* gauge = test::child<DiscGauge>(window, "discGauge");
+  QLabel* text = test::child<QLabel>(window, "gaugeText");
+  const QColor green = gauge->colour();
+  EXPECT_EQ(text->text(), "80:00 free");
+
+  ASSERT_TRUE(dropFiles({longWav("a.wav", 73)}));
+  EXPECT_EQ(gauge->level(), DiscGauge::Level::Fits);
+  EXPECT_EQ(gauge->colour(), green);
+  EXPECT_EQ(text->text(), "07:00 free");
+  ASSERT_TRUE(dropFiles({longWav("b.wav", 2)}));
+  EXPECT_EQ(gauge->level(), DiscGauge::Level::Over74);
+  const QColor amber = gauge->colour();
+  EXPECT_NE(amber, green);
+  EXPECT_EQ(text->text(), "05:00 free");
+  ASSERT_TRUE(dropFiles({longWav("c.wav", 6)}));
+  EXPECT_EQ(gauge->level(), DiscGauge::Level::TooLong);
+  const QColor red = gauge->colour();
+  EXPECT_NE(red, amber);
+  EXPECT_NE(red, green);
+  EXPECT_EQ(text->text(), "too long by 01:00");
+  EXPECT_GT(red.red(), red.green());
+  EXPECT_GT(green.green(), green.red());
+
+  // A disc in the drive with less room: 75 minutes no longer fit on it.
+  list->selectAll();
+  QTest::keyClick(list, Qt::Key_Delete);
+  ASSERT_TRUE(dropFiles({longWav("a.wav", 73), longWav("b.wav", 2)}));
+  window.setDiscCapacity(74 * 60 + 30);
+  EXPECT_EQ(gauge->colour(), red);
+  EXPECT_EQ(text->text(), "too long by 00:30");
+  window.setDiscCapacity(std::nullopt);
+  EXPECT_EQ(gauge->colour(), amber);
 }
 
 TEST_F(MainWindowTest, UpperCaseExtensionIsAdmittedAsWav) {

@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QMessageBox>
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
@@ -22,6 +25,8 @@
 #include "cueeditor/gui/cueeditor.h"
 #include "drive/gui/erasedialog.h"
 #include "platform/gui/dialogs.h"
+#include "runner/core/toolrunner.h"
+#include "runner/model/toolcommand.h"
 #include "settings/gui/settingsdialog.h"
 #include "platform/model/inifile.h"
 #include "settings/model/settings.h"
@@ -378,8 +383,9 @@ TEST_F(ProgramTest, LanguageListAndChoosingALanguage) {
   QTest::mouseClick(test::child<QPushButton>(program->main(), "settingsButton"), Qt::LeftButton);
   QComboBox* list = test::child<QComboBox>(program->settingsDialog(), "languageBox");
   ASSERT_EQ(list->count(), 2);
+  // Each language by its own name (string 0 of its file).
   EXPECT_EQ(list->itemText(0), "Alpha");
-  EXPECT_EQ(list->itemText(1), "zulu");
+  EXPECT_EQ(list->itemText(1), "Zulu");
   EXPECT_TRUE(list->isEnabled());
   EXPECT_EQ(list->currentIndex(), 0);  // "English" is not listed
   EXPECT_EQ(program->core().settings().values().language, "English");
@@ -389,6 +395,76 @@ TEST_F(ProgramTest, LanguageListAndChoosingALanguage) {
   EXPECT_EQ(program->core().settings().values().language, "zulu");
   EXPECT_EQ(test::child<QLabel>(program->main(), "artistLabel")->text().remove(QLatin1Char('&')), "Z-Artist");
   program->settingsDialog().close();
+}
+
+// German, chosen in the open settings dialog, changes that dialog at once, the main window,
+// the editor's status line, Qt's own buttons and the tool runner's messages; the right
+// column of the main window grows to its longest caption.
+TEST_F(ProgramTest, GermanIsCompleteAndAppliesAtOnce) {
+  std::filesystem::copy(std::string(SCORCH_SOURCE_DIR) + "/Language", dir.file("Language"),
+                        std::filesystem::copy_options::recursive);
+  test::writeFile(ini(), "[Scorch]\nWriter=/dev/sr0\n");
+  auto program = start();
+  MainWindow& m = program->main();
+  const int englishWidth = test::child<QPushButton>(m, "burnButton")->width();
+  QTest::mouseClick(test::child<QPushButton>(m, "settingsButton"), Qt::LeftButton);
+  SettingsDialog& d = program->settingsDialog();
+  QComboBox* list = test::child<QComboBox>(d, "languageBox");
+  EXPECT_EQ(list->currentText(), "English");
+  const int german = list->findText("Deutsch");
+  ASSERT_GE(german, 0);
+  EXPECT_EQ(list->findText("German"), -1);
+  list->setFocus();
+  list->setCurrentIndex(german);
+  emit list->activated(german);
+  EXPECT_EQ(program->core().settings().values().language, "German");
+
+  // The open dialog speaks German now, not only the next time it is shown.
+  EXPECT_EQ(d.windowTitle(), "Einstellungen");
+  EXPECT_EQ(test::child<QGroupBox>(d, "languageGroup")->title(), "Sprache");
+  EXPECT_EQ(list->currentText(), "Deutsch");
+  EXPECT_EQ(test::child<QPushButton>(m, "clearButton")->text().remove(QLatin1Char('&')), "Leeren");
+
+  // Qt's own texts: the buttons of a message box, a file dialog's.
+  QMessageBox box(QMessageBox::Question, "Scorch", "?", QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), "Ja");
+  EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), "Nein");
+  // The runner's reason a decoder could not start.
+  ToolRunner runner;
+  ToolCommand nothing;
+  EXPECT_FALSE(runner.run(nothing, [](const ToolExit&) {}));
+  EXPECT_EQ(runner.lastError(), "Kein Programm lässt sich starten: Die Befehlszeile nennt keins.");
+  EXPECT_EQ(QCoreApplication::translate("scorch::ToolRunner", "Cannot start %1: %2").arg("lame", "x"),
+            "lame lässt sich nicht starten: x");
+  // The editor's status line.
+  EXPECT_TRUE(test::child<QLabel>(program->editor(), "caretLabel")->text().startsWith("Zeile: 1, Spalte: 1"))
+      << test::child<QLabel>(program->editor(), "caretLabel")->text().toStdString();
+
+  // Every caption of the right column fits; the column grew for the longest.
+  for (const char* name : {"burnButton", "clearButton", "discInfoButton", "eraseButton", "unlockButton",
+                           "settingsButton", "onTopButton", "aboutButton", "quitButton"}) {
+    QPushButton* b = test::child<QPushButton>(m, name);
+    EXPECT_GE(b->width(), b->sizeHint().width()) << name;
+  }
+  for (const char* name : {"ejectBox", "closeDiscBox", "simulateBox"}) {
+    QCheckBox* b = test::child<QCheckBox>(m, name);
+    EXPECT_GE(b->width(), b->sizeHint().width()) << name << " " << b->text().toStdString();
+  }
+  EXPECT_GE(test::child<QPushButton>(m, "burnButton")->width(), englishWidth);
+  EXPECT_GE(m.width(), m.minimumWidth());
+  // The list gave the room up and its columns still all fit.
+  TrackListView* tracks = test::child<TrackListView>(m, "trackList");
+  EXPECT_LE(tracks->header()->length(), tracks->viewport()->width());
+
+  // Back to English: Qt's buttons follow, quietly.
+  list->setCurrentIndex(list->findText("English"));
+  emit list->activated(list->currentIndex());
+  QMessageBox english(QMessageBox::Question, "Scorch", "?", QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(english.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), "Yes");
+  EXPECT_EQ(d.windowTitle(), "Settings");
+  EXPECT_EQ(test::child<QPushButton>(m, "burnButton")->width(), englishWidth);
+  d.close();
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
 }  // namespace

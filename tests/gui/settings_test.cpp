@@ -23,7 +23,6 @@
 #include "tests/support/testsupport.h"
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace scorch {
 namespace {

@@ -163,7 +163,7 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
     /* 123 */ "The list is longer than 80 minutes and may not fit on the disc. Burn it anyway?",
     /* 124 */ "The cue sheet has been changed. Save the changes?",
     /* 125 */ "These files were not added:",
-    /* 126 */ "not a stereo file",
+    /* 126 */ "more than two channels",
     /* 127 */ "unknown type",
     /* 128 */ "cannot be read",
     /* 129 */ "damaged header",
@@ -221,6 +221,24 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
     /* 181 */ "the track stands before the first FILE line.",
     /* 182 */ "the index lies before an earlier one, or the track before it holds no audio.",
     /* 183 */ "Data tracks left out of the cue sheet",
+    /* 184 */ "This file exists already. Replace it?",
+    /* 185 */ "The disc was erased.",
+    /* 186 */ "Erasing failed:",
+    /* 187 */ "Erasing the disc, please wait. Elapsed time:",
+    /* 188 */ "No program is set to play play lists, so nothing was played. The play list is:",
+    /* 189 */ "A cue sheet fixed the order of the tracks, so they cannot be moved, nor deleted with a key. Delete in the list menu removes tracks; Clear starts a new list.",
+    /* 190 */ "Move Up",
+    /* 191 */ "Move Down",
+    /* 192 */ "All supported files",
+    /* 193 */ "Cannot start %1: %2",
+    /* 194 */ "Cannot start %1: %2 is still running.",
+    /* 195 */ "Cannot start a tool: the command line names no program.",
+    /* 196 */ "Simulate",
+    /* 197 */ "Check this to run the whole burn with the laser off: the disc stays blank and the list stays ready for the real write.",
+    /* 198 */ "Simulation finished",
+    /* 199 */ "Performer",
+    /* 200 */ "free",
+    /* 201 */ "too long by",
   };
   return texts;
 }
@@ -328,6 +346,13 @@ std::vector<std::string> StringTable::languageNames(const std::string& languageF
   std::sort(names.begin(), names.end());
   sortLines(names, compare);
   return names;
+}
+
+std::string StringTable::ownLanguageName(const std::string& languageFolder, const std::string& languageName) {
+  StringTable table;
+  if (!table.loadLanguageFile(languageFolder, languageName) || table.loadedTexts.empty()) return languageName;
+  const std::string name = table.text(TextId::LanguageName);
+  return name.empty() ? languageName : name;
 }
 
 StringTable::LanguageChoices StringTable::languageChoices(const std::string& languageFolder,

@@ -20,7 +20,7 @@ namespace scorch {
 
 class StringTable {
  public:
-  static constexpr int kTextCount = 184;
+  static constexpr int kTextCount = 202;
   // What a "|" becomes in the two multi-line hints (strings 72 and 107), and the line
   // break inside the built-in texts.
   static constexpr std::string_view kLineBreak = "\r\n";
@@ -71,6 +71,9 @@ class StringTable {
                                       const Compare& compare = {});
 
   static std::string languageFilePath(const std::string& languageFolder, const std::string& languageName);
+  // The language's name in its own words (string 0 of its file, "Deutsch" for German), so a
+  // list of languages reads for whoever needs it; the file's name when the file has none.
+  static std::string ownLanguageName(const std::string& languageFolder, const std::string& languageName);
 
   // Case-blind comparison of UTF-8 texts (ASCII letters folded).
   static int compareCaseless(std::string_view a, std::string_view b);

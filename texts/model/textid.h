@@ -131,7 +131,7 @@ enum class TextId : int {
   LongerThanCd = 123,  // The list is longer than 80 minutes and may not fit on the disc. Burn it anyway?
   SaveChangedSheet = 124,  // The cue sheet has been changed. Save the changes?
   FilesNotAdded = 125,  // These files were not added:
-  SkipNotStereo = 126,  // not a stereo file
+  SkipNotStereo = 126,  // more than two channels
   SkipUnknownType = 127,  // unknown type
   SkipUnreadable = 128,  // cannot be read
   SkipDamagedHeader = 129,  // damaged header
@@ -189,6 +189,24 @@ enum class TextId : int {
   CueTrackBeforeFile = 181,  // the track stands before the first FILE line.
   CueIndexOutOfOrder = 182,  // the index lies before an earlier one, or the track before it holds no audio.
   CueDataTracksLeftOut = 183,  // Data tracks left out of the cue sheet
+  ReplaceExistingFile = 184,  // This file exists already. Replace it?
+  EraseSucceeded = 185,  // The disc was erased.
+  EraseFailed = 186,  // Erasing failed:
+  ErasingElapsed = 187,  // Erasing the disc, please wait. Elapsed time:
+  NoPlayer = 188,  // No program is set to play play lists, so nothing was played....
+  OrderFixed = 189,  // A cue sheet fixed the order of the tracks, so they cannot be...
+  MoveUpAction = 190,  // Move Up
+  MoveDownAction = 191,  // Move Down
+  AllSupportedFilter = 192,  // All supported files
+  CannotStartTool = 193,  // Cannot start %1: %2
+  ToolStillRunning = 194,  // Cannot start %1: %2 is still running.
+  NoProgramNamed = 195,  // Cannot start a tool: the command line names no program.
+  SimulateBox = 196,  // Simulate
+  SimulateHint = 197,  // Check this to run the whole burn with the laser off: the dis...
+  SimulationFinished = 198,  // Simulation finished
+  PerformerColumn = 199,  // Performer
+  GaugeFree = 200,  // free
+  GaugeOver = 201,  // too long by
 };
 
 }  // namespace scorch
