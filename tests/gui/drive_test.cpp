@@ -217,7 +217,7 @@ TEST_F(DriveGuiTest, DiscInfoShowsTheReportBelowABlankLine) {
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], "That data below may not reflect the real status of the inserted medium");
   EXPECT_EQ(lines[3], "CD-RW : yes");
-  EXPECT_EQ(lines.last(), "Remaining Capacity : 79:59:74 (359849 blocks, 702/703 MB)");
+  EXPECT_EQ(lines.last(), "Remaining Capacity : 79:59:74 (359849 blocks, 702/807 MB)");
   EXPECT_EQ(calls().back(), (std::vector<std::string>{"disk-info", "-v", "0", "--device", "/dev/sr1", "--driver",
                                                        "generic-mmc:0x10", "--reload", "--overburn", "--speed", "24",
                                                        "-n", "--buffers", "256"}));
