@@ -104,9 +104,11 @@ TEST_F(BurnCommandTest, BurnRunsTheWriterAndExitsWithItsStatus) {
   EXPECT_NE(out.find("Starting write simulation at speed 24..."), std::string::npos) << out;
   EXPECT_EQ(out.find("Cdrdao version"), std::string::npos) << out;
   const auto calls = test::fakeCdrdaoCalls(home.file("cdrdao.log"));
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].front(), "simulate");
-  EXPECT_NE(std::find(calls[0].begin(), calls[0].end(), "24"), calls[0].end());
+  // The blank disc is measured first, then the simulation runs.
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].front(), "disk-info");
+  EXPECT_EQ(calls[1].front(), "simulate");
+  EXPECT_NE(std::find(calls[1].begin(), calls[1].end(), "24"), calls[1].end());
 
   ::setenv("FAKE_CDRDAO_FAIL", "1", 1);
   EXPECT_NE(test::run({SCORCH_EXE, "--burn", a}, &out), 0);
