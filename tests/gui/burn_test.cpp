@@ -212,9 +212,11 @@ TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   EXPECT_EQ(program->core().disc().track(3).wavFile, jobFolder() + "04_D.wav");
 
   // cdrdao was asked to write that TOC file on the chosen writer.
+  // The blank disc was measured first (disk-info), then written.
   const auto calls = test::fakeCdrdaoCalls(cdrdaoLog());
-  ASSERT_EQ(calls.size(), 1u);
-  const std::vector<std::string>& write = calls[0];
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].front(), "disk-info");
+  const std::vector<std::string>& write = calls[1];
   ASSERT_FALSE(write.empty());
   EXPECT_EQ(write.front(), "write");
   EXPECT_EQ(write.back(), tocPath());
@@ -379,9 +381,10 @@ TEST_F(BurnGuiTest, SecondPressWritesAgainWithoutDecoding) {
   EXPECT_FALSE(memo().contains("Finished processing")) << memo().toStdString();
   EXPECT_TRUE(memo().contains("Starting write at speed 16..."));
 
+  // Each press measures the disc, then writes: the second write is the first again.
   const auto calls = test::fakeCdrdaoCalls(cdrdaoLog());
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1], calls[0]);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[3], calls[1]);
   EXPECT_EQ(fs::last_write_time(tocPath()), tocTime);
   EXPECT_EQ(fs::last_write_time(jobFolder() + "02_B.wav"), decodedTime);
   QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
