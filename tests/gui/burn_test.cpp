@@ -352,7 +352,7 @@ TEST_F(BurnGuiTest, FailedWriteSaysSoAndKeepsTheOutput) {
   // No speed line: no count.
   EXPECT_FALSE(test::child<QTimer>(progress(), "secondsTimer")->isActive());
   EXPECT_TRUE(test::child<QLabel>(progress(), "elapsedLabel")->text().isEmpty());
-  EXPECT_EQ(test::fakeCdrdaoCalls(cdrdaoLog()).size(), 1u);
+  EXPECT_EQ(test::fakeCdrdaoCalls(cdrdaoLog()).size(), 2u);  // disk-info, then the write
 
   QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
   EXPECT_FALSE(progress().isVisible());
@@ -432,7 +432,10 @@ TEST_F(BurnGuiTest, FailingDecoderStopsWithItsWords) {
   EXPECT_TRUE(memo().contains("Finished processing file #1."));
   EXPECT_FALSE(memo().contains("Finished processing file #2."));
   EXPECT_FALSE(test::child<QPushButton>(progress(), "okButton")->isEnabled());
-  EXPECT_TRUE(test::fakeCdrdaoCalls(cdrdaoLog()).empty());
+  // The disc was measured before the burn; nothing was written.
+  const auto calls = test::fakeCdrdaoCalls(cdrdaoLog());
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].front(), "disk-info");
   EXPECT_FALSE(fs::exists(tocPath()));
   EXPECT_FALSE(program->core().disc().reburnReady());
 
