@@ -307,9 +307,14 @@ TEST_F(BurnGuiTest, ChecksBeforeAnythingStarts) {
     t.seconds = seconds;
     return t;
   };
-  // A list longer than 80 minutes: asked first; No starts nothing.
+  // A list longer than 80 minutes on a disc whose capacity the drive cannot tell: asked
+  // first; No starts nothing. (The length is a cue sheet's, which is taken as it reads.)
+  qputenv("FAKE_CDRDAO_NO_DISC", "1");
   ASSERT_TRUE(dropFiles({sources->file("B.flac")}));
-  program->core().disc().append(longTrack(sources->file("B.flac"), 80 * 60));
+  Track eighty = longTrack(sources->file("B.flac"), 80 * 60);
+  eighty.index00 = Frames(0);
+  eighty.length = Frames(80 * 60 * 75);
+  program->core().disc().append(eighty);
   Dialogs::setNextAnswer(QMessageBox::No);
   pressBurn();
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
@@ -319,6 +324,8 @@ TEST_F(BurnGuiTest, ChecksBeforeAnythingStarts) {
   EXPECT_TRUE(window().isVisible());
   EXPECT_FALSE(progress().isVisible());
   EXPECT_FALSE(fs::exists(jobFolder()));
+  qunsetenv("FAKE_CDRDAO_NO_DISC");
+  fs::remove(cdrdaoLog());
 
   // Far more than the temp folder holds: told, with the figures; nothing started.
   Dialogs::resetForTest();
