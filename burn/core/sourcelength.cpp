@@ -48,7 +48,8 @@ SourceLength sourceLength(const std::string& path, const std::string& fileType) 
 
 std::uint64_t decodedLengthTolerance(const SourceLength& expected) {
   if (expected.exact || !expected.cdSamples) return 0;
-  return kCdSampleRate + *expected.cdSamples / 200;
+  // Measured with lame, oggdec, mpcdec and faad on 30 s files: within 60 ms of the header.
+  return kCdSampleRate + *expected.cdSamples / 1000;
 }
 
 TrackFrames trackFrames(const Track& track) {

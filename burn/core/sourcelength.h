@@ -26,7 +26,7 @@ struct SourceLength {
 SourceLength sourceLength(const std::string& path, const std::string& fileType);
 
 // How far a decoded file may be from the length `expected` says: nothing for an exact
-// count; for an estimate one second and half a percent of the length.
+// count; for an estimate one second and a thousandth of the length.
 std::uint64_t decodedLengthTolerance(const SourceLength& expected);
 
 // The CD frames a track takes after its first index (what cdrdao measures against its

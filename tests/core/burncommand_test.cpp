@@ -117,13 +117,12 @@ TEST_F(BurnCommandTest, BurnRunsTheWriterAndExitsWithItsStatus) {
   ASSERT_EQ(test::run({SCORCH_EXE, "--burn", "--simulate", a}, &out), 0) << out;
   EXPECT_NE(out.find("Starting write simulation at speed 24..."), std::string::npos) << out;
   EXPECT_EQ(out.find("Cdrdao version"), std::string::npos) << out;
-  // The write (disk-info measures the blank disc first).
-  std::vector<std::vector<std::string>> calls;
-  for (const auto& call : test::fakeCdrdaoCalls(home.file("cdrdao.log")))
-    if (!call.empty() && call.front() != "disk-info") calls.push_back(call);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].front(), "simulate");
-  EXPECT_NE(std::find(calls[0].begin(), calls[0].end(), "24"), calls[0].end());
+  const auto calls = test::fakeCdrdaoCalls(home.file("cdrdao.log"));
+  // The blank disc is measured first, then the simulation runs.
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].front(), "disk-info");
+  EXPECT_EQ(calls[1].front(), "simulate");
+  EXPECT_NE(std::find(calls[1].begin(), calls[1].end(), "24"), calls[1].end());
 
   ::setenv("FAKE_CDRDAO_FAIL", "1", 1);
   EXPECT_NE(test::run({SCORCH_EXE, "--burn", a}, &out), 0);

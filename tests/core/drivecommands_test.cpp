@@ -73,7 +73,7 @@ TEST_F(DriveCommandsTest, DiscInfoShowsTheReportWithSingleBlanks) {
   ASSERT_GE(r.lines.size(), 15u);
   EXPECT_EQ(r.lines[0], "That data below may not reflect the real status of the inserted medium");
   EXPECT_EQ(r.lines[2], "CD-RW : yes");
-  EXPECT_EQ(r.lines[3], "Total Capacity : 79:59:74 (359849 blocks, 702/703 MB)");
+  EXPECT_EQ(r.lines[3], "Total Capacity : 79:59:74 (359849 blocks, 702/807 MB)");
   EXPECT_EQ(r.lines[5], " Medium Type B, high Beta category (B+) (RW)");
   for (const std::string& line : r.lines) {
     EXPECT_FALSE(line.empty());

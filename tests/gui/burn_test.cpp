@@ -220,9 +220,11 @@ TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   EXPECT_EQ(program->core().disc().track(3).wavFile, jobFolder() + "04_D.wav");
 
   // cdrdao was asked to write that TOC file on the chosen writer.
+  // The blank disc was measured first (disk-info), then written.
   const auto calls = test::fakeCdrdaoCalls(cdrdaoLog());
-  ASSERT_EQ(calls.size(), 1u);
-  const std::vector<std::string>& write = calls[0];
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].front(), "disk-info");
+  const std::vector<std::string>& write = calls[1];
   ASSERT_FALSE(write.empty());
   EXPECT_EQ(write.front(), "write");
   EXPECT_EQ(write.back(), tocPath());
@@ -313,9 +315,14 @@ TEST_F(BurnGuiTest, ChecksBeforeAnythingStarts) {
     t.seconds = seconds;
     return t;
   };
-  // A list longer than 80 minutes: asked first; No starts nothing.
+  // A list longer than 80 minutes on a disc whose capacity the drive cannot tell: asked
+  // first; No starts nothing. (The length is a cue sheet's, which is taken as it reads.)
+  qputenv("FAKE_CDRDAO_NO_DISC", "1");
   ASSERT_TRUE(dropFiles({sources->file("B.flac")}));
-  program->core().disc().append(longTrack(sources->file("B.flac"), 80 * 60));
+  Track eighty = longTrack(sources->file("B.flac"), 80 * 60);
+  eighty.index00 = Frames(0);
+  eighty.length = Frames(80 * 60 * 75);
+  program->core().disc().append(eighty);
   Dialogs::setNextAnswer(QMessageBox::No);
   pressBurn();
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
@@ -325,6 +332,8 @@ TEST_F(BurnGuiTest, ChecksBeforeAnythingStarts) {
   EXPECT_TRUE(window().isVisible());
   EXPECT_FALSE(progress().isVisible());
   EXPECT_FALSE(fs::exists(jobFolder() + "01_B.wav"));
+  qunsetenv("FAKE_CDRDAO_NO_DISC");
+  fs::remove(cdrdaoLog());
 
   // Far more than the temp folder holds: told, with the figures; nothing started.
   Dialogs::resetForTest();
@@ -358,7 +367,7 @@ TEST_F(BurnGuiTest, FailedWriteSaysSoAndKeepsTheOutput) {
   // No speed line: no count.
   EXPECT_FALSE(test::child<QTimer>(progress(), "secondsTimer")->isActive());
   EXPECT_TRUE(test::child<QLabel>(progress(), "elapsedLabel")->text().isEmpty());
-  EXPECT_EQ(test::fakeCdrdaoCalls(cdrdaoLog()).size(), 1u);
+  EXPECT_EQ(test::fakeCdrdaoCalls(cdrdaoLog()).size(), 2u);  // disk-info, then the write
 
   QTest::mouseClick(test::child<QPushButton>(progress(), "okButton"), Qt::LeftButton);
   EXPECT_FALSE(progress().isVisible());

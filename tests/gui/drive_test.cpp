@@ -217,7 +217,7 @@ TEST_F(DriveGuiTest, DiscInfoShowsTheReportBelowABlankLine) {
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], "That data below may not reflect the real status of the inserted medium");
   EXPECT_EQ(lines[3], "CD-RW : yes");
-  EXPECT_EQ(lines.last(), "Remaining Capacity : 79:59:74 (359849 blocks, 702/703 MB)");
+  EXPECT_EQ(lines.last(), "Remaining Capacity : 79:59:74 (359849 blocks, 702/807 MB)");
   // The fill gauge measures the list against what the disc in the drive holds.
   EXPECT_EQ(test::child<QLabel>(window(), "gaugeText")->text(), "79:59 free");
   EXPECT_EQ(calls().back(), (std::vector<std::string>{"disk-info", "-v", "0", "--device", "/dev/sr1", "--driver",
