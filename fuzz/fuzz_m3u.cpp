@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   volatile std::size_t n = 0;
   for (const std::string& path : scorch::m3uEntryPaths(bytes, "/lists/list.m3u")) {
-    // Comment lines, indented or not, never become paths inside the list's folder.
-    if (path.empty() || path.rfind("/lists/#", 0) == 0) std::abort();
+    // Comment lines, indented or not, never become paths inside the list's folder (an
+    // entry naming another computer's file gives an empty path).
+    if (path.rfind("/lists/#", 0) == 0) std::abort();
     n = n + path.size();
   }
   (void)n;
