@@ -3,19 +3,20 @@
 #include <cstdlib>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/model/playlists.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   volatile std::size_t n = 0;
-  for (const std::string& path : scorch::m3uEntryPaths(bytes, "/lists/list.m3u")) {
-    // Comment lines, indented or not, never become paths inside the list's folder (an
-    // entry naming another computer's file gives an empty path).
-    if (path.rfind("/lists/#", 0) == 0) std::abort();
-    n = n + path.size();
-  }
+  const std::vector<std::string> paths = scorch::m3uEntryPaths(bytes, "/lists/list.m3u");
+  for (const std::string& path : paths) n = n + path.size();
+  // Comment lines add nothing, indented or not.
+  const std::string withComment = std::string(bytes) + "\n\t#EXTINF:1,x\n  # note\n";
+  if (scorch::m3uEntryPaths(withComment, "/lists/list.m3u") != paths) std::abort();
   (void)n;
   return 0;
 }

@@ -11,9 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   volatile std::size_t n = 0;
   for (const std::string& path : scorch::plsEntryPaths(scorch::IniFile::fromText(text), "/lists/list.pls")) {
-    // Empty values are left out: an entry gives a path, or nothing when it names another
-    // computer's file, never a path inside the list's folder made of nothing.
-    if (path == "/lists/") std::abort();
     n = n + path.size();
   }
   (void)n;

@@ -274,11 +274,11 @@ TEST(WaveHeader, ReadersBuiltOnItAgreeOnSoxFiles) {
       EXPECT_EQ(layout.layout.frameCount, frames);
     }
 
-    // The list's reader counts frames of four bytes, whatever the layout (its own rule).
+    // The list's reader counts frames of the block align in the canonical layout.
     WavFile wav;
     ASSERT_TRUE(wav.load(*source));
     if (h.dataOffset == 44) {
-      EXPECT_EQ(wav.sampleFrameCount, h.dataInFile / 4);
+      EXPECT_EQ(wav.sampleFrameCount, frames);
     }
   }
 }
