@@ -229,7 +229,8 @@ TEST_F(DesktopTest, OneMessageListsTheSkippedFilesWithTheirReasons) {
   auto program = start();
   const std::string mono = wav("mono.wav", 1), text = files.file("notes.txt"), broken = files.file("broken.wav");
   test::writeFile(text, "hello");
-  test::writeFile(broken, "RIFF....not a wave");
+  // Longer than a WAV header, so that it is damaged rather than too short.
+  test::writeFile(broken, "RIFF....not a wave" + std::string(64, '.'));
   const std::string missing = files.file("gone.mp3");
   ASSERT_TRUE(test::dropLocalFiles(test::child<TrackListView>(program->main(), "trackList")->viewport(), {wav("ok.wav"), mono, text, broken, missing}));
   EXPECT_EQ(program->core().disc().trackCount(), 1);
