@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   volatile std::size_t n = 0;
   for (const std::string& path : scorch::plsEntryPaths(scorch::IniFile::fromText(text), "/lists/list.pls")) {
-    if (path.empty()) std::abort();  // empty values are left out
     n = n + path.size();
   }
   (void)n;

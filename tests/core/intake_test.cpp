@@ -124,7 +124,7 @@ TEST_F(IntakeTest, SkippedFilesAreReportedOncePerDropWithTheirReasons) {
   EXPECT_TRUE(recorder.errors.empty());
   ASSERT_EQ(recorder.reports.size(), 1u);  // one report for the drop; folders are left out silently
   const std::vector<SkippedFile> expected = {
-      {surround, SkipReason::NotStereo},    {empty, SkipReason::DamagedHeader},
+      {surround, SkipReason::NotStereo},    {empty, SkipReason::TooShort},
       {garbage, SkipReason::DamagedHeader}, {dir.file("missing.wav"), SkipReason::Unreadable},
       {mp3, SkipReason::DamagedHeader},     {dir.file("notes.txt"), SkipReason::UnknownType},
   };

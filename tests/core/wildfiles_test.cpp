@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/core/intake.h"
+#include "readers/mp4file.h"
+#include "tests/support/bytebuilders.h"
 #include "tests/support/disctest.h"
 #include "tests/support/testsupport.h"
 #include "texts/model/stringtable.h"
@@ -173,6 +175,89 @@ TEST_F(WildFilesTest, Mp4WithoutSoundTrack) {
   intake.drop({video});
   EXPECT_EQ(disc.trackCount(), 0);
   EXPECT_EQ(skipped, (std::vector<SkippedFile>{{video, SkipReason::NoAudioTrack}}));
+}
+
+// MP4 boxes for the sample description test.
+std::string box(const std::string& type, const std::string& payload) {
+  std::string b;
+  test::be32(b, static_cast<std::uint32_t>(8 + payload.size()));
+  return b + type + payload;
+}
+
+// A track: its handler type, a version 0 media header and, when `config` is given, an
+// "mp4a" sample description at `entryRate` whose esds holds that AudioSpecificConfig.
+std::string trak(const std::string& handler, std::uint32_t timeScale, std::uint32_t duration,
+                 const std::string& config = {}, std::uint32_t entryRate = 0) {
+  std::string hdlr(8, '\0');
+  hdlr += handler + std::string(12, '\0') + "name" + '\0';
+  std::string mdhd(12, '\0');
+  test::be32(mdhd, timeScale);
+  test::be32(mdhd, duration);
+  mdhd += std::string(4, '\0');
+  std::string media = box("hdlr", hdlr) + box("mdhd", mdhd);
+  if (!config.empty()) {
+    // Elementary stream descriptor: ES_ID, flags; decoder configuration: AAC, audio
+    // stream, buffer and bit rates; then the decoder specific info.
+    const std::string specific = std::string("\x05") + static_cast<char>(config.size()) + config;
+    const std::string decoder = std::string("\x04") + static_cast<char>(13 + specific.size()) + "\x40\x15" +
+                                std::string(11, '\0') + specific;
+    const std::string es = std::string("\x03") + static_cast<char>(3 + decoder.size()) + std::string(3, '\0') + decoder;
+    std::string entry(6, '\0');
+    entry += std::string("\0\x01", 2) + std::string(8, '\0');  // data reference; sound version 0
+    entry += std::string("\0\x02\0\x10", 4) + std::string(4, '\0');  // 2 channels, 16 bits
+    test::be32(entry, entryRate << 16);
+    entry += box("esds", std::string(4, '\0') + es);
+    std::string stsd(4, '\0');
+    test::be32(stsd, 1);
+    media += box("minf", box("stbl", box("stsd", stsd + box("mp4a", entry))));
+  }
+  return box("trak", box("mdia", media));
+}
+
+std::string mp4WithTracks(const std::string& tracks) {
+  return box("ftyp", "M4A \0\0\0\0") + box("moov", tracks) + box("mdat", std::string(5000, '\x21'));
+}
+
+Mp4File loadedMp4(const std::string& bytes) {
+  Mp4File mp4;
+  MemorySource source(bytes);
+  mp4.load(source);
+  return mp4;
+}
+
+// The sound track is read whatever comes before it, and its sample description tells the
+// rate it decodes at: an HE-AAC configuration (object type 5, core 22050 Hz, SBR 44100 Hz;
+// or AAC-LC with the SBR sync extension) the SBR rate, plain AAC-LC its own rate.
+TEST(WildFilesMp4, SoundTrackAndDecodedRate) {
+  const std::string heAac("\x2B\x92\x08\x00", 4);         // type 5, 22050 Hz, stereo, SBR 44100 Hz, core type 2
+  const std::string lcSync("\x13\x90\x56\xE5\xA0", 5);   // type 2, 22050 Hz, stereo, sync 0x2B7, SBR flag, 44100 Hz
+  const std::string lcNoSbr("\x13\x90\x56\xE5\x00", 5);  // the same with the SBR flag clear
+  const std::string lc("\x13\x90", 2);                     // type 2, 22050 Hz, stereo
+  const struct {
+    const char* what;
+    std::string tracks;
+    std::uint32_t timeScale;
+    std::uint32_t outputRate;
+  } cases[] = {
+      {"video first", trak("vide", 600, 1200) + trak("soun", 44100, 88200, std::string("\x12\x10", 2), 44100),
+       44100, 44100},
+      {"HE-AAC", trak("vide", 600, 1200) + trak("soun", 22050, 44100, heAac, 22050), 22050, 44100},
+      {"HE-AAC by sync extension", trak("soun", 22050, 44100, lcSync, 22050), 22050, 44100},
+      {"SBR flag clear", trak("soun", 22050, 44100, lcNoSbr, 22050), 22050, 22050},
+      {"AAC-LC", trak("soun", 22050, 44100, lc, 22050), 22050, 22050},
+      {"no sample description", trak("soun", 48000, 96000), 48000, 0},
+  };
+  for (const auto& c : cases) {
+    const Mp4File mp4 = loadedMp4(mp4WithTracks(c.tracks));
+    EXPECT_TRUE(mp4.isValid()) << c.what;
+    EXPECT_EQ(mp4.timeScale, c.timeScale) << c.what;
+    EXPECT_EQ(mp4.outputRate, c.outputRate) << c.what;
+    EXPECT_DOUBLE_EQ(mp4.lengthSeconds(), 2.0) << c.what;
+    EXPECT_FALSE(mp4.noSoundTrack) << c.what;
+  }
+  const Mp4File video = loadedMp4(mp4WithTracks(trak("vide", 600, 1200) + trak("text", 1000, 2000)));
+  EXPECT_FALSE(video.isValid());
+  EXPECT_TRUE(video.noSoundTrack);
 }
 
 // The new reasons read as the user's language has them.

@@ -219,9 +219,7 @@ TEST(AudioReader, PropertiesAgreeWithFfprobe) {
   }
 }
 
-// The list counts stereo WAV data in frames of four bytes; a mono file in its own two-byte
-// frames, so it shows the length it plays.
-TEST(AudioReader, WavSamplesAreExactAndMonoCountsItsOwnFrames) {
+TEST(AudioReader, WavSamplesAndLengthInFramesOfTheBlockAlign) {
   test::ScratchDir dir;
   const std::string mono = dir.file("mono.wav");
   test::makeWavWithSox(mono, 1.0, 1);
@@ -229,7 +227,7 @@ TEST(AudioReader, WavSamplesAreExactAndMonoCountsItsOwnFrames) {
   ASSERT_EQ(info.outcome, ReadOutcome::Read);
   EXPECT_EQ(info.properties.channels, 1u);
   EXPECT_EQ(info.properties.samples, 44100u);
-  EXPECT_DOUBLE_EQ(info.properties.seconds, 1.0);  // data size / 2
+  EXPECT_DOUBLE_EQ(info.properties.seconds, 1.0);  // data size / block align / rate
   EXPECT_EQ(info.properties.listSeconds, 1);
   EXPECT_EQ(probe(mono).samples, 44100u);
 }
@@ -298,8 +296,12 @@ TEST(TrackNaming, TagOrderOfEachFormat) {
        {"T", "A", "A", "L"}},
       {"Ogg: without a title the name, the artist still performs", AudioFormat::OggVorbis,
        {.comments = TagFields{"", "A", "L"}}, "/o/x.ogg", {"x", "A", "", ""}},
-      {"Monkey's Audio: the APE tag decides even without a title", AudioFormat::MonkeysAudio,
-       {.ape = TagFields{"", "A", "L"}}, "/a/x.ape", {"", "A", "A", "L"}},
+      {"Monkey's Audio: without a title the name, the APE artist still performs", AudioFormat::MonkeysAudio,
+       {.ape = TagFields{"", "A", "L"}}, "/a/x.ape", {"x", "A", "", ""}},
+      {"WavPack: an APE tag of gain items only gives way to the name", AudioFormat::WavPack,
+       {.ape = TagFields{"", "", ""}}, "/a/07 - Band - Song.wv", {"07 - Band - Song", "", "", ""}},
+      {"Musepack: an untitled APE tag gives way to a titled ID3v1 tag", AudioFormat::Musepack,
+       {.ape = TagFields{"", "A", "L"}, .id3v1 = TagFields{"T1", "A1", "L1"}}, "/a/x.mpc", {"T1", "A1", "A1", "L1"}},
       {"Monkey's Audio: no tag, the whole name", AudioFormat::MonkeysAudio, {}, "/a/07 - Band - Song.ape",
        {"07 - Band - Song", "", "", ""}},
       {"Musepack: the APE tag before ID3v1", AudioFormat::Musepack, {.ape = TagFields{"Ape T", "", ""}, .id3v1 = v1},

@@ -274,12 +274,11 @@ TEST(WaveHeader, ReadersBuiltOnItAgreeOnSoxFiles) {
       EXPECT_EQ(layout.layout.frameCount, frames);
     }
 
-    // The list's reader counts frames of four bytes, whatever the layout (its own rule),
-    // except in mono files, whose frames are their blocks.
+    // The list's reader counts frames of the block align in the canonical layout.
     WavFile wav;
     ASSERT_TRUE(wav.load(*source));
     if (h.dataOffset == 44) {
-      EXPECT_EQ(wav.sampleFrameCount, h.dataInFile / (c.channels == 1 ? h.format.blockAlign : 4u));
+      EXPECT_EQ(wav.sampleFrameCount, frames);
     }
   }
 }

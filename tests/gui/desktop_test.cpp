@@ -265,7 +265,8 @@ TEST_F(DesktopTest, OneMessageListsTheSkippedFilesWithTheirReasons) {
   const std::string surround = files.file("surround.flac");
   std::filesystem::copy_file(test::fixture("admission/surround51.flac"), surround);
   test::writeFile(text, "hello");
-  test::writeFile(broken, "RIFF....not a wave");
+  // Longer than a WAV header, so that it is damaged rather than too short.
+  test::writeFile(broken, "RIFF....not a wave" + std::string(64, '.'));
   const std::string missing = files.file("gone.mp3");
   ASSERT_TRUE(test::dropLocalFiles(test::child<TrackListView>(program->main(), "trackList")->viewport(), {wav("ok.wav"), surround, text, broken, missing}));
   EXPECT_EQ(program->core().disc().trackCount(), 1);
