@@ -7,7 +7,8 @@
 
 #include "app/core/intake.h"
 #include "app/core/listing.h"
-#include "app/core/session.h"
+#include "disc/model/disc.h"
+#include "texts/model/stringtable.h"
 
 namespace {
 
@@ -46,12 +47,13 @@ void BM_Intake99Wav(benchmark::State& st) {
     paths.push_back(path);
   }
   for (auto _ : st) {
-    scorch::Session session;
+    scorch::Disc disc;
+    scorch::StringTable strings;
     std::ostringstream errors;
     scorch::StreamMessages messages(errors);
-    scorch::Intake intake(session.disc, session.strings, messages);
+    scorch::Intake intake(disc, strings, messages);
     intake.drop(paths);
-    if (session.disc.trackCount() != 99) st.SkipWithError("not every file was admitted");
+    if (disc.trackCount() != 99) st.SkipWithError("not every file was admitted");
   }
   st.SetItemsProcessed(st.iterations() * 99);
   st.counters["time_per_file"] =

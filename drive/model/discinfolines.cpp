@@ -46,6 +46,8 @@ void readDiscRoomLine(std::string_view line, DiscRoom& room) {
   if (const auto field = fieldOf(line, "Total Capacity")) room.totalBlocks = blocksOf(*field);
   if (const auto field = fieldOf(line, "Remaining Capacity")) room.remainingBlocks = blocksOf(*field);
   if (const auto field = fieldOf(line, "CD-R empty")) room.empty = field->substr(0, 3) == "yes";
+}
+
 std::optional<int> remainingCapacitySeconds(std::string_view line) {
   constexpr std::string_view kKey = "Remaining Capacity";
   if (line.substr(0, kKey.size()) != kKey) return std::nullopt;

@@ -126,7 +126,7 @@ struct SettingKey {
   std::string_view key;
   SettingKind kind;
 };
-// The 47 keys in the order they are read, and in the order they are written (the same
+// The 48 keys in the order they are read, and in the order they are written (the same
 // except that OnTop is written before QuickErase).
 const std::vector<SettingKey>& settingsReadingOrder();
 const std::vector<SettingKey>& settingsWritingOrder();
@@ -184,7 +184,7 @@ std::string invalidSettingsMessage(const std::string& path, const std::vector<In
 // The message for a file that exists but cannot be read, with the system's reason.
 std::string unreadableSettingsMessage(const std::string& path, const std::string& reason);
 
-// Writes all 47 keys in writing order: texts as they are, booleans as "True"/"False",
+// Writes all 48 keys in writing order: texts as they are, booleans as "True"/"False",
 // integers in decimal. Keys already in the file keep their place.
 void saveSettings(const Settings& settings, IniFile& ini);
 

@@ -137,12 +137,12 @@ Settings everythingChanged() {
   return s;
 }
 
-TEST(Settings, DefaultsWriteAll47KeysInWritingOrder) {
+TEST(Settings, DefaultsWriteAll48KeysInWritingOrder) {
   IniFile ini;
   saveSettings(defaultSettings(kTemp), ini);
   EXPECT_EQ(ini.text(), kDefaultFile);
-  EXPECT_EQ(settingsReadingOrder().size(), 47u);
-  EXPECT_EQ(settingsWritingOrder().size(), 47u);
+  EXPECT_EQ(settingsReadingOrder().size(), 48u);
+  EXPECT_EQ(settingsWritingOrder().size(), 48u);
 }
 
 TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
@@ -163,7 +163,7 @@ TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
     booleans += k.kind == SettingKind::Boolean;
     integers += k.kind == SettingKind::Integer;
   }
-  EXPECT_EQ(booleans, 18);
+  EXPECT_EQ(booleans, 19);
   EXPECT_EQ(integers, 12);
 }
 
