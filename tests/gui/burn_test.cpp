@@ -321,7 +321,8 @@ TEST_F(BurnGuiTest, ChecksBeforeAnythingStarts) {
   ASSERT_TRUE(dropFiles({sources->file("B.flac")}));
   Track eighty = longTrack(sources->file("B.flac"), 80 * 60);
   eighty.index00 = Frames(0);
-  eighty.length = Frames(80 * 60 * 75);
+  eighty.index01 = Frames(0);
+  eighty.pieces = {TrackPiece{sources->file("B.flac"), Frames(0), Frames(80 * 60 * 75)}};
   program->core().disc().append(eighty);
   Dialogs::setNextAnswer(QMessageBox::No);
   pressBurn();
