@@ -112,7 +112,9 @@ bool JobFolder::create(const std::string& tempFolder, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(parent), ec);
   parentFd_ = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (parentFd_ < 0) return failed(parent, errno);
+  // A temporary folder that could not be made is told with the reason it could not (a
+  // read-only folder above it), not with the missing folder that follows from it.
+  if (parentFd_ < 0) return failed(parent, ec ? ec.value() : errno);
 
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     std::string pattern = parent + std::string(kPrefix) + "XXXXXX";

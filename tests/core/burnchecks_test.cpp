@@ -220,8 +220,14 @@ TEST_F(BurnChecksTest, NamesAtTheFileSystemsLimitFitTheJobFolder) {
   ASSERT_EQ(toc.exitCode, 0) << toc.messages;
   ASSERT_EQ(toc.tracks.size(), 4u);
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(home.file("tmp") + "/scorch_temp")) {
+  // The run's job folder, which --toc keeps.
+  std::string jobFolder;
+  for (const auto& entry : fs::directory_iterator(home.file("tmp")))
+    if (entry.path().filename().string().rfind("scorch-", 0) == 0) jobFolder = entry.path().string();
+  ASSERT_NE(jobFolder, "") << out;
+  for (const auto& entry : fs::directory_iterator(jobFolder)) {
     const std::string name = entry.path().filename().string();
+    if (name == ".lock") continue;
     names.push_back(name);
     EXPECT_LE(name.size(), 255u);
     EXPECT_EQ(name.find('.'), name.size() - 4) << "no temporary file is left: " << name;

@@ -271,7 +271,7 @@ TEST(WildFilesTexts, ReasonsInEnglishAndGerman) {
   StringTable english;
   EXPECT_EQ(skippedFilesMessage(files, english),
             "These files were not added:\n/a.wv: DSD audio\n/b.wav: RF64 is not read\n/c.flac: too short to hold "
-            "audio\n/d.mp4: no audio track\n/e.pls: lists no files\n/f.wav: not a stereo file");
+            "audio\n/d.mp4: no audio track\n/e.pls: lists no files\n/f.wav: more than two channels");
   StringTable german;
   ASSERT_TRUE(german.loadLanguageFile(std::string(SCORCH_SOURCE_DIR) + "/Language", "German"));
   const std::string message = skippedFilesMessage(files, german);
