@@ -603,22 +603,8 @@ TEST_F(BurnJobTest, AFailedReplayGainStopsBeforeTheTocFile) {
   EXPECT_FALSE(disc.reburnReady());
 }
 
-// Whether a process still runs (a zombie waiting for its parent does not).
-bool processRuns(const std::string& pidText) {
-  if (pidText.empty()) return false;
-  std::ifstream stat("/proc/" + pidText + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-std::string firstLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
+using test::firstLine;
+using test::processRuns;
 
 class BurnJobCancelTest : public BurnJobTest {
  protected:

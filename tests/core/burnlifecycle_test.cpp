@@ -27,22 +27,8 @@ namespace fs = std::filesystem;
 // A hang guard for things that must happen, not a timing check.
 constexpr int kWait = 60000;
 
-// Whether a process still runs (a zombie waiting for its parent does not).
-bool processRuns(const std::string& pidText) {
-  if (pidText.empty()) return false;
-  std::ifstream stat("/proc/" + pidText + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-std::string firstLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
+using test::firstLine;
+using test::processRuns;
 
 bool waitFor(const std::function<bool()>& done, int ms = kWait) {
   QElapsedTimer timer;

@@ -183,6 +183,23 @@ void makeSilentFlac(const std::string& path, std::int64_t samples, const std::ve
 
 std::string fixture(const std::string& name) { return std::string(SCORCH_SOURCE_DIR) + "/tests/fixtures/" + name; }
 
+
+std::string firstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+bool processRuns(const std::string& pidText) {
+  if (pidText.empty()) return false;
+  std::ifstream stat("/proc/" + pidText + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
 }  // namespace scorch::test
 
 namespace scorch::test {

@@ -34,6 +34,11 @@ class ScratchDir {
 
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
+// The first line of a text file ("" when there is none), e.g. a process id a script wrote.
+std::string firstLine(const std::string& path);
+// Whether the process with this id (as text) still runs; a zombie waiting for its parent
+// does not.
+bool processRuns(const std::string& pidText);
 
 // A canonical 44-byte WAV header (plus `dataBytes` zero bytes of audio when `withData`).
 std::string wavHeader(std::uint16_t channels, std::uint32_t sampleRate, std::uint16_t bits, std::uint32_t dataSize,
