@@ -15,6 +15,9 @@
 
 namespace scorch {
 
+// The settings keys of the decoder templates: which program turns a file into WAV.
+enum class Decoder { Aac, Ape, Flac, Mp3, Mpc, Ofr, Ogg, Shn, Wv, Opus, Alac, Other };
+
 enum class ReadOutcome {
   Read,           // the reader understood the file
   CannotOpen,     // missing, no permission, a folder, a pipe or device
@@ -47,11 +50,15 @@ struct AudioProperties {
   unsigned bitsPerSample = 0;  // 0 where the format does not say
 };
 
-// Title, artist and album of one tag. Texts are UTF-8.
+// Title, artist and album of one tag, the album's artist, and where the track lies on its
+// album. Texts are UTF-8; a number is 0 when the tag does not give it.
 struct TagFields {
   std::string title{};
   std::string artist{};
   std::string album{};
+  std::string albumArtist{};
+  int trackNumber = 0;
+  int discNumber = 0;
 };
 
 // What the decoding stage needs to cut an MP3's decoded file to the encoded samples.
@@ -75,6 +82,9 @@ struct AudioTags {
   std::optional<TagFields> comments{};
   // MP3 only, and only from a LAME block of encoder version 3.90 on.
   std::optional<EncoderTrim> trim{};
+  // A cue sheet the file carries inside it (a FLAC CUESHEET block, a CUESHEET tag), as the
+  // text of a cue sheet in UTF-8; nullopt when it carries none.
+  std::optional<std::string> cueSheet{};
 
   // The tag of a source; nullopt for FileName, which no file holds.
   const std::optional<TagFields>& of(TagSource source) const;
@@ -91,6 +101,9 @@ struct AudioInfo {
   std::uint64_t fileSize = 0;
   AudioProperties properties;
   AudioTags tags;
+  // The decoder this file needs when it is not its format row's own (ALAC in an MP4 file,
+  // Opus or FLAC in an Ogg file, a WAV file holding compressed audio); nullopt: the row's.
+  std::optional<Decoder> decoder{};
 };
 
 // The long-lived reader objects the format readers load into (readers/readerset.h).

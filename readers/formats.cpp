@@ -143,6 +143,9 @@ std::string_view decoderKey(Decoder decoder) {
     case Decoder::Ogg: return "Ogg";
     case Decoder::Shn: return "Shn";
     case Decoder::Wv: return "Wv";
+    case Decoder::Opus: return "Opus";
+    case Decoder::Alac: return "Alac";
+    case Decoder::Other: return "Other";
   }
   return {};
 }

@@ -15,10 +15,23 @@
 
 namespace scorch {
 
-enum class AudioFormat { Aac, Mp4, Flac, MonkeysAudio, Mpeg, Musepack, OggVorbis, OptimFrog, Shorten, Wav, WavPack };
-
-// The settings keys of the decoder templates.
-enum class Decoder { Aac, Ape, Flac, Mp3, Mpc, Ofr, Ogg, Shn, Wv };
+enum class AudioFormat {
+  Aac,
+  Mp4,
+  Flac,
+  MonkeysAudio,
+  Mpeg,
+  Musepack,
+  OggVorbis,
+  OptimFrog,
+  Shorten,
+  Wav,
+  WavPack,
+  Opus,    // Ogg Opus in an .opus file (Opus in .ogg/.oga is read by the Ogg row)
+  Aiff,    // AIFF and AIFF-C
+  Wave64,  // Sony Wave64
+  Other,   // what FFmpeg's libavformat reads: WMA, TTA, Matroska and WebM audio, CAF, AC3, ...
+};
 
 enum class FileKind { Audio, CueSheet, M3uPlaylist, PlsPlaylist, FplPlaylist, XspfPlaylist, WebPage, Unknown };
 
@@ -77,7 +90,8 @@ std::vector<std::string_view> extensionsOf(FileKind kind);
 // The settings key of a decoder template: "Aac", "Ape", ...
 std::string_view decoderKey(Decoder decoder);
 // Every decoder, in the order of their keys.
-inline constexpr std::array kDecoders = {Decoder::Aac, Decoder::Ape, Decoder::Flac, Decoder::Mp3, Decoder::Mpc,
-                                         Decoder::Ofr, Decoder::Ogg, Decoder::Shn,  Decoder::Wv};
+inline constexpr std::array kDecoders = {Decoder::Aac, Decoder::Ape,  Decoder::Flac, Decoder::Mp3,
+                                         Decoder::Mpc, Decoder::Ofr,  Decoder::Ogg,  Decoder::Shn,
+                                         Decoder::Wv,  Decoder::Opus, Decoder::Alac, Decoder::Other};
 
 }  // namespace scorch

@@ -43,9 +43,9 @@ inline constexpr int kEditorMinWidth = 460;
 inline constexpr int kEditorMinHeight = 539;
 
 // The decoders in the order of their settings keys and of the Decoders page.
-inline constexpr std::array<Decoder, 9> kAllDecoders = {Decoder::Aac, Decoder::Ape, Decoder::Flac,
-                                                        Decoder::Mp3, Decoder::Mpc, Decoder::Ofr,
-                                                        Decoder::Ogg, Decoder::Shn, Decoder::Wv};
+inline constexpr std::array<Decoder, 12> kAllDecoders = {Decoder::Aac, Decoder::Ape,  Decoder::Flac, Decoder::Mp3,
+                                                         Decoder::Mpc, Decoder::Ofr,  Decoder::Ogg,  Decoder::Shn,
+                                                         Decoder::Wv,  Decoder::Opus, Decoder::Alac, Decoder::Other};
 
 // One command-line template per decoder ("%s" the source, "%d" the WAV file to write).
 class DecoderTemplates {

@@ -31,6 +31,10 @@ const char* nameOf(AudioFormat format) {
     case AudioFormat::Shorten: return "Shorten";
     case AudioFormat::Wav: return "Wav";
     case AudioFormat::WavPack: return "WavPack";
+    case AudioFormat::Opus: return "Opus";
+    case AudioFormat::Aiff: return "Aiff";
+    case AudioFormat::Wave64: return "Wave64";
+    case AudioFormat::Other: return "Other";
   }
   return "?";
 }
@@ -81,7 +85,8 @@ TEST(AudioFormats, DecoderKeysAreSpelledOnce) {
     const std::string_view key = decoderKey(decoder);
     EXPECT_TRUE(keys.insert(key).second) << key;
   }
-  EXPECT_EQ(keys, (std::set<std::string_view>{"Aac", "Ape", "Flac", "Mp3", "Mpc", "Ofr", "Ogg", "Shn", "Wv"}));
+  EXPECT_EQ(keys, (std::set<std::string_view>{"Aac", "Ape", "Flac", "Mp3", "Mpc", "Ofr", "Ogg", "Shn", "Wv", "Opus",
+                                              "Alac", "Other"}));
   EXPECT_EQ(fileTypeOf(".wav").decoder, std::nullopt);
   EXPECT_EQ(fileTypeOf(".m4a").decoder, Decoder::Aac);
 }

@@ -39,6 +39,9 @@ const char* const kDefaultFile =
     "Ogg=oggdec -o %d %s\n"
     "Shn=shorten -x %s %d\n"
     "Wv=wvunpack -y %s -o %d\n"
+    "Opus=opusdec --quiet %s %d\n"
+    "Alac=ffmpeg -nostdin -v error -y -i %s -vn -f wav %d\n"
+    "Other=ffmpeg -nostdin -v error -y -i %s -vn -f wav %d\n"
     "Left=192\n"
     "Top=107\n"
     "Temp=/tmp/\n"
@@ -138,12 +141,12 @@ Settings everythingChanged() {
   return s;
 }
 
-TEST(Settings, DefaultsWriteAll48KeysInWritingOrder) {
+TEST(Settings, DefaultsWriteAll51KeysInWritingOrder) {
   IniFile ini;
   saveSettings(defaultSettings(kTemp), ini);
   EXPECT_EQ(ini.text(), kDefaultFile);
-  EXPECT_EQ(settingsReadingOrder().size(), 48u);
-  EXPECT_EQ(settingsWritingOrder().size(), 48u);
+  EXPECT_EQ(settingsReadingOrder().size(), 51u);
+  EXPECT_EQ(settingsWritingOrder().size(), 51u);
 }
 
 TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
@@ -152,12 +155,12 @@ TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
   std::vector<std::string> readKeys, writeKeys;
   for (const auto& k : r) readKeys.push_back(std::string(k.section) + "/" + std::string(k.key));
   for (const auto& k : w) writeKeys.push_back(std::string(k.section) + "/" + std::string(k.key));
-  EXPECT_EQ(readKeys[14], "Scorch/Eject");
-  EXPECT_EQ(readKeys[15], "Scorch/QuickErase");
-  EXPECT_EQ(readKeys[16], "Scorch/OnTop");
-  EXPECT_EQ(writeKeys[15], "Scorch/OnTop");
-  EXPECT_EQ(writeKeys[16], "Scorch/QuickErase");
-  std::swap(writeKeys[15], writeKeys[16]);
+  EXPECT_EQ(readKeys[17], "Scorch/Eject");
+  EXPECT_EQ(readKeys[18], "Scorch/QuickErase");
+  EXPECT_EQ(readKeys[19], "Scorch/OnTop");
+  EXPECT_EQ(writeKeys[18], "Scorch/OnTop");
+  EXPECT_EQ(writeKeys[19], "Scorch/QuickErase");
+  std::swap(writeKeys[18], writeKeys[19]);
   EXPECT_EQ(readKeys, writeKeys);
   int booleans = 0, integers = 0;
   for (const auto& k : r) {
