@@ -25,6 +25,19 @@ GainDecision decideGain(double replayGainDb, double extraGainDb, double peak, bo
   return d;
 }
 
+GainDecision decideGain(double gainDb, double extraGainDb, const KnownPeaks& peaks, bool limiter, double sampleCeiling,
+                        double truePeakCeiling) {
+  GainDecision d = decideGain(gainDb, extraGainDb, peaks.sample, limiter, sampleCeiling);
+  if (limiter || !peaks.truePeak || *peaks.truePeak <= 0.0) return d;
+  if (*peaks.truePeak * d.factor > truePeakCeiling) {
+    d.factor = truePeakCeiling / *peaks.truePeak;
+    d.gainDb = factorToDb(d.factor);
+    d.loweredForPeak = false;
+    d.loweredForTruePeak = true;
+  }
+  return d;
+}
+
 double limitSample(double x, double ceiling) {
   const double magnitude = std::fabs(x);
   if (magnitude <= kLimiterKnee) return x;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "tools/model/wavegainoptions.h"
 
@@ -24,10 +25,11 @@ double dbToFactor(double db);
 double factorToDb(double factor);
 
 struct GainDecision {
-  double gainDb = 0.0;          // what is applied
-  double factor = 1.0;          // the same as a factor of the sample values
-  bool loweredForPeak = false;  // clipping prevention lowered the gain
-  bool limiterEngaged = false;  // the limiter will bend peaks (only with the limiter on)
+  double gainDb = 0.0;              // what is applied
+  double factor = 1.0;              // the same as a factor of the sample values
+  bool loweredForPeak = false;      // clipping prevention lowered the gain
+  bool loweredForTruePeak = false;  // the true-peak ceiling lowered the gain
+  bool limiterEngaged = false;      // the limiter will bend peaks (only with the limiter on)
 };
 
 // `peak` is the largest sample magnitude as a fraction of 32768 (0 .. 1). Without the
@@ -35,6 +37,19 @@ struct GainDecision {
 // with it, the gain stands and the limiter engages when the peak would pass `ceiling`.
 GainDecision decideGain(double replayGainDb, double extraGainDb, double peak, bool limiter,
                         double ceiling = kFullScale);
+
+// The peaks known of a file or an album, as fractions of 32768.
+struct KnownPeaks {
+  double sample = 0.0;             // the largest sample magnitude (0 for silence)
+  std::optional<double> truePeak;  // the true peak, when it was measured or given
+};
+
+// The true-peak-safe gain. Without the limiter the gain is lowered where needed so that the
+// sample peak stays at or below `sampleCeiling` and the true peak at or below
+// `truePeakCeiling`, whichever asks for less; with it the gain stands and the limiter
+// engages when the sample peak would pass `sampleCeiling`.
+GainDecision decideGain(double gainDb, double extraGainDb, const KnownPeaks& peaks, bool limiter, double sampleCeiling,
+                        double truePeakCeiling);
 
 // The limiter's curve for a sample value as a fraction of 32768: unchanged up to the knee
 // (half of full scale, -6 dB); above it the excess is bent by tanh so that the curve stays

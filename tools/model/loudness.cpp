@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 
@@ -229,47 +230,90 @@ std::string unsupportedRateProblem(std::uint32_t rate) {
   return "sample rate " + std::to_string(rate) + " Hz, the analysis supports " + known + " Hz";
 }
 
-FileLoudness measureWavFile(const std::string& path, const std::atomic<bool>* stop) {
-  FileLoudness result;
+namespace {
+
+// Opens a 16-bit PCM WAV file and hands its samples to `take` (interleaved, a piece at a
+// time); the problem in words when it cannot, empty when every sample was taken.
+template <typename Check, typename Take>
+std::string readWavSamples(const std::string& path, const std::atomic<bool>* stop, Check check, Take take) {
   std::string reason;
   const std::unique_ptr<FileSource> source = FileSource::open(path, &reason);
-  if (!source) {
-    result.problem = "cannot open: " + reason;
-    return result;
-  }
+  if (!source) return "cannot open: " + reason;
   const WavPcmResult parsed = readWavPcmLayout(*source);
-  if (!parsed.ok) {
-    result.problem = parsed.problem;
-    return result;
-  }
+  if (!parsed.ok) return parsed.problem;
   const WavPcmLayout& layout = parsed.layout;
-  if (!LoudnessMeter::supportsRate(layout.sampleRate)) {
-    result.problem = unsupportedRateProblem(layout.sampleRate);
-    return result;
-  }
-  LoudnessMeter meter(layout.sampleRate);
+  if (std::string problem = check(layout); !problem.empty()) return problem;
   constexpr std::size_t kReadFrames = 1 << 15;
   std::vector<std::uint8_t> raw(kReadFrames * layout.blockAlign);
   std::vector<std::int16_t> samples(kReadFrames * layout.channels);
   for (std::uint64_t done = 0; done < layout.frameCount;) {
-    if (stop && stop->load(std::memory_order_relaxed)) {
-      result.problem = "stopped";
-      return result;
-    }
+    if (stop && stop->load(std::memory_order_relaxed)) return "stopped";
     const auto frames = static_cast<std::size_t>(std::min<std::uint64_t>(kReadFrames, layout.frameCount - done));
-    if (!source->readExact(layout.dataOffset + done * layout.blockAlign, raw.data(), frames * layout.blockAlign)) {
-      result.problem = "read error";
-      return result;
-    }
+    if (!source->readExact(layout.dataOffset + done * layout.blockAlign, raw.data(), frames * layout.blockAlign))
+      return "read error";
     const std::size_t count = frames * layout.channels;
     for (std::size_t i = 0; i < count; ++i)
       samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(raw[2 * i] | (raw[2 * i + 1] << 8)));
-    meter.addInterleaved(samples.data(), frames, layout.channels);
+    if (std::string problem = take(samples.data(), frames); !problem.empty()) return problem;
     done += frames;
   }
+  return {};
+}
+
+}  // namespace
+
+FileLoudness measureWavFile(const std::string& path, LoudnessStandard standard, const std::atomic<bool>* stop) {
+  FileLoudness result;
+  std::optional<LoudnessMeter> meter;
+  std::unique_ptr<R128Meter> r128;
+  int channels = 0;
+  const auto check = [&](const WavPcmLayout& layout) -> std::string {
+    channels = layout.channels;
+    if (standard == LoudnessStandard::EbuR128) {
+      r128 = std::make_unique<R128Meter>(layout.sampleRate, layout.channels);
+      if (!r128->ok()) return "sample rate " + std::to_string(layout.sampleRate) + " Hz cannot be measured";
+      return {};
+    }
+    if (!LoudnessMeter::supportsRate(layout.sampleRate)) return unsupportedRateProblem(layout.sampleRate);
+    meter.emplace(layout.sampleRate);
+    return {};
+  };
+  const auto take = [&](const std::int16_t* samples, std::size_t frames) -> std::string {
+    if (r128) return r128->addInterleaved(samples, frames) ? std::string() : std::string("out of memory");
+    meter->addInterleaved(samples, frames, channels);
+    return {};
+  };
+  result.problem = readWavSamples(path, stop, check, take);
+  if (!result.problem.empty()) return result;
   result.ok = true;
-  result.histogram = meter.histogram();
-  result.peak = meter.peak();
+  if (r128) {
+    result.r128 = r128->result();
+  } else {
+    result.replayGain1 = true;
+    result.histogram = meter->histogram();
+    result.peak = meter->peak();
+  }
+  return result;
+}
+
+FilePeak scanWavPeak(const std::string& path, const std::atomic<bool>* stop) {
+  FilePeak result;
+  int channels = 0;
+  int peak = 0;
+  result.problem = readWavSamples(
+      path, stop,
+      [&](const WavPcmLayout& layout) {
+        channels = layout.channels;
+        return std::string();
+      },
+      [&](const std::int16_t* samples, std::size_t frames) {
+        const std::size_t count = frames * static_cast<std::size_t>(channels);
+        for (std::size_t i = 0; i < count; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+        return std::string();
+      });
+  if (!result.problem.empty()) return result;
+  result.ok = true;
+  result.peak = peak / 32768.0;
   return result;
 }
 

@@ -8,6 +8,9 @@
 // Each measurement keeps all of its state in its own object, so any number of files can be
 // measured at once, one on each core; an album's loudness comes from its files' histograms
 // added together, exactly as if the files had been measured one after the other.
+//
+// A file can be measured by EBU R128 instead (tools/model/r128loudness.h), the loudness
+// ReplayGain 2 is based on.
 #pragma once
 
 #include <array>
@@ -18,7 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/model/r128loudness.h"
+
 namespace scorch {
+
+// The measure a file's loudness is taken by.
+enum class LoudnessStandard { ReplayGain1, EbuR128 };
 
 // The level of the ReplayGain reference: pink noise at this level needs no gain.
 constexpr double kLoudnessReferenceDb = 64.82;
@@ -85,16 +93,41 @@ class LoudnessMeter {
   LoudnessHistogram histogram_;
 };
 
-// The loudness of a 16-bit PCM WAV file (one or two channels).
+// The loudness of a 16-bit PCM WAV file (one or two channels), by one standard or both.
 struct FileLoudness {
   bool ok = false;
   std::string problem;  // why the file was not measured, in words for the user
+  // The ReplayGain 1 measurement: whether there is one, its histogram and its peak.
+  bool replayGain1 = false;
   LoudnessHistogram histogram;
   double peak = 0.0;  // the largest sample magnitude as a fraction of 32768
+  // The EBU R128 measurement, when there is one.
+  std::optional<R128Loudness> r128;
+
+  // Whether the file was measured by the standard.
+  bool has(LoudnessStandard standard) const {
+    return ok && (standard == LoudnessStandard::ReplayGain1 ? replayGain1 : r128.has_value());
+  }
 };
 
-// Reads the file through once. `stop`, when given, ends the measurement early (ok false).
-FileLoudness measureWavFile(const std::string& path, const std::atomic<bool>* stop = nullptr);
+// Reads the file through once and measures it by `standard`. `stop`, when given, ends the
+// measurement early (ok false). ReplayGain 1 knows the rates of its filter; EBU R128 takes
+// any rate.
+FileLoudness measureWavFile(const std::string& path, LoudnessStandard standard,
+                            const std::atomic<bool>* stop = nullptr);
+// By ReplayGain 1.
+inline FileLoudness measureWavFile(const std::string& path, const std::atomic<bool>* stop = nullptr) {
+  return measureWavFile(path, LoudnessStandard::ReplayGain1, stop);
+}
+
+// The largest sample magnitude of the file, as a fraction of 32768, read without measuring
+// its loudness (ok false with a problem when it cannot be read).
+struct FilePeak {
+  bool ok = false;
+  std::string problem;
+  double peak = 0.0;
+};
+FilePeak scanWavPeak(const std::string& path, const std::atomic<bool>* stop = nullptr);
 
 // The problem text for a file at a rate the filter is not known for.
 std::string unsupportedRateProblem(std::uint32_t rate);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace scorch {
 
@@ -14,7 +15,8 @@ WaveGainCommandLine usageError(std::string text) {
   return r;
 }
 
-// A decimal number such as "2.5", "-3.0", "+1", "2,5"; nothing else may follow.
+}  // namespace
+
 bool parseDecimal(std::string text, double& value) {
   for (char& c : text)
     if (c == ',') c = '.';
@@ -29,8 +31,6 @@ bool parseDecimal(std::string text, double& value) {
   const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
   return ec == std::errc() && end == last && std::isfinite(value);
 }
-
-}  // namespace
 
 WaveGainCommandLine parseWaveGainCommandLine(const std::vector<std::string>& args) {
   for (const std::string& a : args) {
@@ -61,8 +61,10 @@ WaveGainCommandLine parseWaveGainCommandLine(const std::vector<std::string>& arg
       o.apply = true;
     } else if (a == "-t") {
       o.limiter = true;
-    } else if (a.compare(0, 2, "-d") == 0 || a.compare(0, 2, "-g") == 0) {
-      const bool isDither = a[1] == 'd';
+    } else if (a == "-e") {
+      o.standard = LoudnessStandard::EbuR128;
+    } else if (a.size() >= 2 && std::string_view("dgcl").find(a[1]) != std::string_view::npos) {
+      const char letter = a[1];
       const std::string option = a.substr(0, 2);
       std::string value;
       if (a.size() > 2) {
@@ -72,17 +74,26 @@ WaveGainCommandLine parseWaveGainCommandLine(const std::vector<std::string>& arg
       } else {
         return usageError("option " + option + " needs a value");
       }
-      if (isDither) {
+      if (letter == 'd') {
         if (value.size() != 1 || value[0] < '1' || value[0] > '4')
           return usageError("option -d needs 1, 2, 3 or 4, not \"" + value + "\"");
         o.dither = static_cast<DitherMode>(value[0] - '0');
-      } else {
+      } else if (letter == 'g') {
         double gain = 0.0;
         if (!parseDecimal(value, gain))
           return usageError("option -g needs a number of decibels, not \"" + value + "\"");
         if (gain < kLowestExtraGainDb || gain > kHighestExtraGainDb)
           return usageError("option -g " + value + " is outside -20 .. +12 dB");
         o.extraGainDb = gain;
+      } else if (letter == 'c') {
+        double ceiling = 0.0;
+        if (!parseDecimal(value, ceiling)) return usageError("option -c needs a number of dBTP, not \"" + value + "\"");
+        if (ceiling < kLowestTruePeakCeilingDb || ceiling > kHighestTruePeakCeilingDb)
+          return usageError("option -c " + value + " is outside -20 .. 0 dBTP");
+        o.truePeakCeilingDb = ceiling;
+      } else {
+        if (value.empty()) return usageError("option -l needs the name of a gain list");
+        o.gainList = value;
       }
     } else {
       return usageError("unknown option " + a);
@@ -103,11 +114,18 @@ WaveGainCommandLine parseWaveGainCommandLine(const std::vector<std::string>& arg
 }
 
 std::string waveGainUsage() {
-  return "Usage: wavegain (-a | -r) [-y] [-d N] [-g X] [-t] FILE...\n"
+  return "Usage: wavegain (-a | -r) [-y] [-e] [-c X] [-l LIST] [-d N] [-g X] [-t] FILE...\n"
          "Measures 16-bit PCM WAV files with ReplayGain and, with -y, changes their volume in place.\n"
          "  -a      album mode: all files measured as one album, one gain for all\n"
          "  -r      track mode (the default): each file gets its own gain\n"
          "  -y      apply the gain to the files (without it: measure and report only)\n"
+         "  -e      measure by EBU R128 (ReplayGain 2: -18 LUFS, true peaks) instead of\n"
+         "          ReplayGain 1\n"
+         "  -c X    true-peak ceiling in dBTP, -20 .. 0 (default -1): the gain is lowered so\n"
+         "          that a measured or given true peak stays below it\n"
+         "  -l LIST gains given instead of measured, one a line: \"track GAIN PEAK FILE\"\n"
+         "          (track mode), \"album GAIN PEAK\" (album mode); PEAK as a fraction of\n"
+         "          full scale or \"-\"\n"
          "  -d N    dither when requantising: 1 = TPDF, 2/3/4 = TPDF with light/medium/heavy\n"
          "          noise shaping (without -d: plain rounding)\n"
          "  -g X    additional gain in dB, -20 .. +12\n"

@@ -1,10 +1,12 @@
 // The command line of the wavegain tool:
-//   wavegain (-a | -r) [-y] [-d N] [-g X] [-t] FILE...
+//   wavegain (-a | -r) [-y] [-e] [-c X] [-l LIST] [-d N] [-g X] [-t] FILE...
 // parsed as a pure function, so the program and the tests see the same rules.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "tools/model/loudness.h"
 
 namespace scorch {
 
@@ -18,8 +20,11 @@ struct WaveGainOptions {
   GainMode mode = GainMode::Track;
   bool apply = false;  // -y
   DitherMode dither = DitherMode::None;
-  double extraGainDb = 0.0;  // -g, -20 .. +12
-  bool limiter = false;      // -t
+  double extraGainDb = 0.0;                                   // -g, -20 .. +12
+  bool limiter = false;                                       // -t
+  LoudnessStandard standard = LoudnessStandard::ReplayGain1;  // -e: EBU R128
+  double truePeakCeilingDb = -1.0;                            // -c, -20 .. 0
+  std::string gainList;                                       // -l: the list of given gains
   std::vector<std::string> files;
 };
 
@@ -32,11 +37,17 @@ struct WaveGainCommandLine {
 
 constexpr double kLowestExtraGainDb = -20.0;
 constexpr double kHighestExtraGainDb = 12.0;
+constexpr double kLowestTruePeakCeilingDb = -20.0;
+constexpr double kHighestTruePeakCeilingDb = 0.0;
 
-// `args` without the program name. Options come before the files; "--" ends them. -d and
-// -g take their value as the next argument or attached ("-d3", "-g-2.5"); the -g value is
-// a decimal number with a point or a comma. -h / --help anywhere asks for the usage text.
+// `args` without the program name. Options come before the files; "--" ends them. -d, -g,
+// -c and -l take their value as the next argument or attached ("-d3", "-g-2.5"); the -g and
+// -c values are decimal numbers with a point or a comma. -h / --help anywhere asks for the usage text.
 WaveGainCommandLine parseWaveGainCommandLine(const std::vector<std::string>& args);
+
+// A decimal number such as "2.5", "-3.0", "+1", "2,5" (a comma for the point); nothing
+// else may follow, and there is no exponent.
+bool parseDecimal(std::string text, double& value);
 
 // The text -h prints.
 std::string waveGainUsage();
