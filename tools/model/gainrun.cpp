@@ -314,9 +314,17 @@ GainRunResult runGains(const WaveGainOptions& o, const std::vector<GainInput>& i
   }
 
   result.failures = static_cast<std::size_t>(std::count(failed.begin(), failed.end(), true));
+  std::size_t givenCount = 0;
+  for (std::size_t i = 0; i < total; ++i) {
+    const GainInput* in = input(i);
+    if (album ? given.album.has_value() : in && in->given) ++givenCount;
+  }
   const char* plural = total == 1 ? "" : "s";
   if (result.failures > 0)
     say(format("WaveGain finished with errors: %zu of %zu file%s left unchanged.", result.failures, total, plural));
+  else if (!o.apply && givenCount > 0)
+    say(format("WaveGain analysis completed: %zu file%s, %zu with given gains, none changed.", total, plural,
+               givenCount));
   else if (!o.apply)
     say(format("WaveGain analysis completed: %zu file%s measured, none changed.", total, plural));
   else if (album)
