@@ -1,5 +1,6 @@
 // The wavegain program as the burn runs it: real WAV files made by sox, the expected gains
-// worked out with libreplaygain itself and cross-checked with ffmpeg's replaygain filter.
+// worked out with libreplaygain itself and cross-checked with ffmpeg's replaygain filter;
+// by EBU R128 against loudgain, with the true-peak ceiling, and with gains given in a list.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,8 @@ extern "C" {
 
 #include "readers/bytesource.h"
 #include "tests/support/testsupport.h"
+#include "tools/model/gainstage.h"
+#include "tools/model/loudness.h"
 #include "tools/model/wavpcm.h"
 
 namespace scorch {
@@ -76,6 +79,13 @@ double libraryGain(const std::vector<std::string>& paths, bool album) {
   }
   if (album) level = gain_get_album();
   return 64.82 - level;
+}
+
+// The largest sample magnitude as a fraction of 32768.
+double pcmPeak(const Pcm& p) {
+  int peak = 0;
+  for (const std::int16_t s : p.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  return peak / 32768.0;
 }
 
 double rmsDb(const std::vector<std::int16_t>& samples) {
@@ -490,6 +500,8 @@ TEST(WaveGainProgram, UsageErrorsAndHelp) {
       {{"-a", "-y", "-d", "7", "x.wav"}, "WaveGain usage error: option -d"},
       {{"-r", "-y", "-g", "loud", "x.wav"}, "WaveGain usage error: option -g"},
       {{"-r", "-y"}, "WaveGain usage error: no WAV files given"},
+      {{"-r", "-y", "-c", "1", "x.wav"}, "WaveGain usage error: option -c 1 is outside -20 .. 0 dBTP"},
+      {{"-r", "-y", "-e", "-l"}, "WaveGain usage error: option -l needs a value"},
   };
   for (const auto& [args, expected] : table) {
     const Result r = waveGain(args);
@@ -513,6 +525,316 @@ TEST(WaveGainProgram, SameFileSameDitherFromRunToRun) {
   ASSERT_EQ(waveGain({"-r", "-y", "-d", "4", b}).status, 0);
   EXPECT_EQ(readFile(a), readFile(b));
   EXPECT_NE(readFile(a), readFile(made));
+}
+
+// --- EBU R128, the true-peak ceiling and given gains -----------------------------------------
+
+// The integrated loudness of a file as the tool's own R128 measurement sees it.
+R128Loudness r128Of(const std::string& path) {
+  const FileLoudness m = measureWavFile(path, LoudnessStandard::EbuR128);
+  EXPECT_TRUE(m.r128) << path << ": " << m.problem;
+  return m.r128.value_or(R128Loudness{});
+}
+
+double lufsOf(const std::string& path) { return r128IntegratedLoudness(r128Of(path)).value_or(NAN); }
+
+// loudgain's loudness of each file and, last, of the album.
+std::vector<double> loudgainLufs(const std::vector<std::string>& files) {
+  std::vector<std::string> argv = {"loudgain", "-q", "-O", "-a"};
+  argv.insert(argv.end(), files.begin(), files.end());
+  std::string out, err;
+  EXPECT_EQ(test::runSplit(argv, &out, &err), 0) << err;
+  std::vector<double> lufs;
+  std::istringstream lines(out);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) lufs.push_back(std::stod(line.substr(tab + 1)));
+  }
+  EXPECT_EQ(lufs.size(), files.size() + 1) << out;
+  return lufs;
+}
+
+void soxRepeatable(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"-R"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  sox(argv);
+}
+
+TEST(WaveGainProgram, R128GainsBringTracksAndAlbumsToMinus18Lufs) {
+  ScratchDir dir;
+  const std::vector<std::string> files = {dir.file("01_quiet.wav"), dir.file("02_loud.wav"), dir.file("03_mono.wav")};
+  soxRepeatable({"-n", "-r", "44100", "-b", "16", "-c", "2", files[0], "synth", "5", "pinknoise", "vol", "0.05"});
+  soxRepeatable({"-n", "-r", "44100", "-b", "16", "-c", "2", files[1], "synth", "5", "pinknoise", "sine", "300-900",
+                 "vol", "0.2"});
+  soxRepeatable({"-n", "-r", "48000", "-b", "16", "-c", "1", files[2], "synth", "5", "pinknoise", "vol", "0.1"});
+  const std::vector<double> reference = loudgainLufs(files);
+  ASSERT_EQ(reference.size(), 4u);
+  const std::string copies = dir.file("album");
+  fs::create_directories(copies);
+  std::vector<std::string> albumFiles;
+  std::vector<double> before;
+  for (const std::string& f : files) {
+    albumFiles.push_back(copies + "/" + fs::path(f).filename().string());
+    fs::copy_file(f, albumFiles.back());
+    before.push_back(rmsDb(pcmOf(f).samples));
+  }
+
+  std::vector<std::string> args = {"-r", "-y", "-e"};
+  args.insert(args.end(), files.begin(), files.end());
+  const Result track = waveGain(args);
+  ASSERT_EQ(track.status, 0) << track.output;
+  EXPECT_EQ(lastLine(track.output), "WaveGain processing completed: 3 files.");
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string name = fs::path(files[i]).filename().string();
+    SCOPED_TRACE(name);
+    const double recommended = gainOnLine(track.output, "Recommended Track Gain:", name);
+    EXPECT_NEAR(recommended, -18.0 - reference[i], 0.1);
+    EXPECT_NE(track.output.find(name + " (EBU R128: "), std::string::npos) << track.output;
+    const double applied = gainOnLine(track.output, "WaveGain applied", name);
+    EXPECT_NEAR(applied, recommended, 0.006);
+    // The samples moved by the gain, and the file now measures at the reference.
+    EXPECT_NEAR(rmsDb(pcmOf(files[i]).samples) - before[i], applied, 0.01);
+    EXPECT_NEAR(lufsOf(files[i]), -18.0, 0.01);
+  }
+
+  args = {"-a", "-y", "-e"};
+  args.insert(args.end(), albumFiles.begin(), albumFiles.end());
+  const Result album = waveGain(args);
+  ASSERT_EQ(album.status, 0) << album.output;
+  const double albumGain = gainOnLine(album.output, "Recommended Album Gain:", "01_quiet.wav");
+  EXPECT_NEAR(albumGain, -18.0 - reference[3], 0.1);
+  EXPECT_NE(album.output.find("01_quiet.wav (EBU R128: album "), std::string::npos) << album.output;
+  for (std::size_t i = 0; i < albumFiles.size(); ++i) {
+    const std::string name = fs::path(albumFiles[i]).filename().string();
+    EXPECT_NEAR(gainOnLine(album.output, "Recommended Album Gain:", name), albumGain, 1e-9) << name;
+    EXPECT_NEAR(gainOnLine(album.output, "WaveGain applied", name), albumGain, 0.006) << name;
+    EXPECT_NEAR(rmsDb(pcmOf(albumFiles[i]).samples) - before[i], albumGain, 0.01) << name;
+  }
+  EXPECT_EQ(lastLine(album.output).rfind("WaveGain processing completed: 3 files, album gain", 0), 0u);
+}
+
+TEST(WaveGainProgram, TheTruePeakStaysUnderTheCeilingUnlessTheLimiterIsChosen) {
+  ScratchDir dir;
+  // Quiet noise with a burst whose crests fall between the samples: R128 asks for far more
+  // gain than the burst's true peak allows.
+  const std::string quiet = dir.file("quiet.wav"), burst = dir.file("burst.wav"), made = dir.file("made.wav");
+  soxRepeatable({"-n", "-r", "44100", "-b", "16", "-c", "2", quiet, "synth", "4", "pinknoise", "vol", "0.05"});
+  soxRepeatable({"-n", "-r", "44100", "-b", "16", "-c", "2", burst, "synth", "0.01", "sine", "3675", "0", "4.1666667",
+                 "vol", "0.6"});
+  sox({quiet, burst, quiet, made});
+  const R128Loudness original = r128Of(made);
+  ASSERT_GT(original.truePeak, original.samplePeak * 1.03);
+  struct Case {
+    std::vector<std::string> options;
+    const char* note;
+    double ceilingDb;  // the true peak after, at most; NAN: the gain stands
+  };
+  const std::vector<Case> table = {
+      {{"-e"}, " (lowered to keep the true peak below -1.0 dBTP)", -1.0},
+      {{"-e", "-c", "-3"}, " (lowered to keep the true peak below -3.0 dBTP)", -3.0},
+      {{"-e", "-c", "0", "-d", "4"}, " (lowered to keep the true peak below 0.0 dBTP)", 0.0},
+      {{"-e", "-t"}, " (limiter bends the peaks)", NAN},
+      // ReplayGain 1 knows sample peaks only: the ceiling does not apply to what it measures.
+      {{"-c", "-3"}, " (lowered to keep the peak below full scale)", NAN},
+  };
+  for (const Case& c : table) {
+    std::string shown;
+    for (const std::string& o : c.options) shown += o + " ";
+    SCOPED_TRACE(shown);
+    const std::string file = dir.file("loud.wav");
+    fs::copy_file(made, file, fs::copy_options::overwrite_existing);
+    std::vector<std::string> args = {"-r", "-y"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(file);
+    const Result r = waveGain(args);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const double recommended = gainOnLine(r.output, "Recommended Track Gain:", "loud.wav");
+    const double applied = gainOnLine(r.output, "WaveGain applied", "loud.wav");
+    EXPECT_NE(r.output.find("loud.wav" + std::string(c.note)), std::string::npos) << r.output;
+    const R128Loudness after = r128Of(file);
+    if (!std::isnan(c.ceilingDb)) {
+      EXPECT_GT(recommended, applied + 3.0);
+      // Just under the ceiling: lowered as far as needed and no further (the rounding to
+      // 16 bits and the dither move the peak by a few hundredths).
+      EXPECT_LE(factorToDb(after.truePeak), c.ceilingDb + 0.02);
+      EXPECT_GE(factorToDb(after.truePeak), c.ceilingDb - 0.05);
+      EXPECT_NEAR(applied, c.ceilingDb - factorToDb(original.truePeak), 0.006);
+    } else if (c.options[0] == "-e") {
+      EXPECT_NEAR(applied, recommended, 0.006);
+      EXPECT_LE(after.samplePeak, 32767.0 / 32768.0);
+      EXPECT_GT(after.samplePeak, 0.97);
+    } else {
+      EXPECT_NEAR(applied, factorToDb(kFullScale / pcmPeak(pcmOf(made))), 0.006);
+    }
+  }
+}
+
+TEST(WaveGainProgram, GivenGainsAreAppliedAsGivenAndMeasureNothing) {
+  ScratchDir dir;
+  const std::string a = dir.file("a.wav"), b = dir.file("b.wav"), c = dir.file("c.wav"), notes = dir.file("notes.wav");
+  soxRepeatable({"-n", "-r", "44100", "-b", "16", "-c", "2", a, "synth", "3", "pinknoise", "vol", "0.1"});
+  soxRepeatable({"-n", "-r", "44100", "-b", "16", "-c", "2", b, "synth", "3", "pinknoise", "vol", "0.2"});
+  soxRepeatable({"-n", "-r", "44100", "-b", "16", "-c", "2", c, "synth", "3", "pinknoise", "vol", "0.3"});
+  writeFile(notes, "These are not samples.\n");
+  const std::string made = dir.file("made");
+  fs::create_directories(made);
+  for (const std::string& f : {a, b, c}) fs::copy_file(f, made + "/" + fs::path(f).filename().string());
+  const auto fresh = [&] {
+    for (const std::string& f : {a, b, c})
+      fs::copy_file(made + "/" + fs::path(f).filename().string(), f, fs::copy_options::overwrite_existing);
+  };
+  const double peakB = pcmPeak(pcmOf(b));
+  const std::string list = dir.file("gains.txt");
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::string list;
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> lines;  // a line's start and a part after it
+    std::vector<std::pair<std::string, double>> applied;     // file, gain in the samples
+    int status;
+  };
+  const std::string tp = " (lowered to keep the true peak below -1.0 dBTP)";
+  const std::vector<Case> table = {
+      {"track gains given and one measured",
+       {"-r", "-y", "-e"},
+       "# from the tags\ntrack -3.5 0.5 " + a + "\ntrack 2.25 - " + b + "\n",
+       {a, b, c},
+       {{"Recommended Track Gain:  -3.50 dB  a.wav", " (given)"},
+        {"Recommended Track Gain:  +2.25 dB  b.wav", " (given)"},
+        {"Recommended Track Gain: ", "c.wav (EBU R128: "},
+        {"WaveGain processing completed: 3 files.", ""}},
+       {{a, -3.5}, {b, 2.25}, {c, NAN}},
+       0},
+      {"a given peak under the true-peak ceiling",
+       {"-r", "-y"},
+       "track +6 0.9 " + a + "\n",
+       {a},
+       {{"WaveGain applied -0.08 dB to a.wav", tp}},
+       {{a, factorToDb(std::pow(10.0, -0.05) / 0.9)}},
+       0},
+      {"no peak given: the file's sample peak is read",
+       {"-r", "-y", "-c", "-6"},
+       "track +30 - " + b + "\n",
+       {b},
+       {{"WaveGain applied", "b.wav (lowered to keep the peak below full scale)"}},
+       {{b, factorToDb(kFullScale / peakB)}},
+       0},
+      {"the album's gain given",
+       {"-a", "-y", "-e"},
+       "album -4 0.7\ntrack -9 - " + a + "\n",
+       {a, b},
+       {{"Recommended Album Gain:  -4.00 dB  a.wav", " (given)"},
+        {"Recommended Album Gain:  -4.00 dB  b.wav", " (given)"},
+        {"WaveGain processing completed: 2 files, album gain -4.00 dB applied.", ""}},
+       {{a, -4.0}, {b, -4.0}},
+       0},
+      {"track gains alone do not make an album's: it is measured",
+       {"-a", "-e"},
+       "track -3 1 " + a + "\ntrack -3 1 " + b + "\n",
+       {a, b},
+       {{"Recommended Album Gain: ", "a.wav (EBU R128: album "},
+        {"WaveGain analysis completed: 2 files measured, none changed.", ""}},
+       {},
+       0},
+      {"a file given with its peak is not read at all",
+       {"-r"},
+       "track -1 0.8 " + notes + "\n",
+       {notes},
+       {{"Recommended Track Gain:  -1.00 dB  notes.wav", " (given)"},
+        {"WaveGain would apply -1.00 dB to notes.wav", ""},
+        {"WaveGain analysis completed: 1 file, 1 with given gains, none changed.", ""}},
+       {},
+       0},
+      {"a listed file that is not among the files",
+       {"-r", "-y"},
+       "track -1 0.8 " + dir.file("elsewhere.wav") + "\ntrack -2 0.5 " + dir.path() + "/./a.wav\n",
+       {a},
+       {{"WaveGain: the gain list names " + dir.file("elsewhere.wav"),
+         ", which is not among the files; its gain is "
+         "not used."},
+        {"WaveGain applied -2.00 dB to a.wav", ""}},
+       {{a, -2.0}},
+       0},
+      {"a damaged list changes nothing",
+       {"-r", "-y"},
+       "track -1 0.8 " + a + "\ntrack -1 loud " + b + "\n",
+       {a, b},
+       {{"WaveGain usage error: the gain list " + list + ", line 2: the peak \"loud\"", ""}},
+       {{a, 0.0}, {b, 0.0}},
+       2},
+  };
+  for (const Case& k : table) {
+    SCOPED_TRACE(k.what);
+    fresh();
+    std::vector<double> before;
+    for (const auto& [file, gain] : k.applied) before.push_back(rmsDb(pcmOf(file).samples));
+    writeFile(list, k.list);
+    std::vector<std::string> args = k.options;
+    args.insert(args.end(), {"-l", list});
+    args.insert(args.end(), k.files.begin(), k.files.end());
+    const Result r = waveGain(args);
+    EXPECT_EQ(r.status, k.status) << r.output;
+    for (const auto& [start, part] : k.lines) {
+      bool found = false;
+      std::istringstream lines(r.output);
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind(start, 0) == 0 && line.find(part, start.size()) != std::string::npos) found = true;
+      EXPECT_TRUE(found) << start << "..." << part << " in:\n" << r.output;
+    }
+    for (std::size_t i = 0; i < k.applied.size(); ++i) {
+      const auto& [file, gain] = k.applied[i];
+      if (!std::isnan(gain)) {
+        EXPECT_NEAR(rmsDb(pcmOf(file).samples) - before[i], gain, 0.01) << file;
+      }
+    }
+  }
+  // A list that cannot be read is a wrong command line too.
+  const Result missing = waveGain({"-r", "-y", "-l", dir.file("nothing.txt"), a});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.output.find("WaveGain usage error: cannot read the gain list " + dir.file("nothing.txt") +
+                                ": No such file or directory"),
+            std::string::npos)
+      << missing.output;
+}
+
+TEST(WaveGainProgram, R128LeavesSilenceAloneAndNamesFilesTooShortToMeasure) {
+  ScratchDir dir;
+  const std::string silence = dir.file("silence.wav"), shortFile = dir.file("short.wav"), pink = dir.file("pink.wav");
+  sox({"-D", "-n", "-r", "44100", "-b", "16", "-c", "2", silence, "synth", "2", "sine", "1000", "vol", "0"});
+  soxRepeatable({"-n", "-r", "44100", "-b", "16", "-c", "2", shortFile, "synth", "0.3", "pinknoise", "vol", "0.1"});
+  soxRepeatable({"-n", "-r", "44100", "-b", "16", "-c", "2", pink, "synth", "2", "pinknoise", "vol", "0.1"});
+  const std::string silenceBefore = readFile(silence), shortBefore = readFile(shortFile), pinkBefore = readFile(pink);
+
+  const Result track = waveGain({"-r", "-y", "-e", "-d", "3", silence, shortFile, pink});
+  EXPECT_EQ(track.status, 1) << track.output;
+  EXPECT_NE(track.output.find("WaveGain left silence.wav as it is: nothing in it is louder than -70 LUFS"),
+            std::string::npos)
+      << track.output;
+  EXPECT_NE(track.output.find(
+                "WaveGain error: short.wav: too short to measure (EBU R128 needs at least 0.4 s), left unchanged."),
+            std::string::npos)
+      << track.output;
+  EXPECT_EQ(lastLine(track.output), "WaveGain finished with errors: 1 of 3 files left unchanged.");
+  EXPECT_TRUE(readFile(silence) == silenceBefore);
+  EXPECT_TRUE(readFile(shortFile) == shortBefore);
+
+  // In an album they take the album's gain, which the long file decides.
+  writeFile(pink, pinkBefore);
+  const Result album = waveGain({"-a", "-y", "-e", silence, shortFile, pink});
+  EXPECT_EQ(album.status, 0) << album.output;
+  const double gain = gainOnLine(album.output, "Recommended Album Gain:", "pink.wav");
+  EXPECT_NEAR(gainOnLine(album.output, "Recommended Album Gain:", "short.wav"), gain, 1e-9);
+  EXPECT_GT(gain, 5.0);
+  EXPECT_TRUE(readFile(shortFile) != shortBefore);
+  // Nothing but silence: each file is left as it is.
+  const Result quiet = waveGain({"-a", "-y", "-e", silence});
+  EXPECT_EQ(quiet.status, 0) << quiet.output;
+  EXPECT_NE(quiet.output.find("WaveGain left silence.wav as it is: nothing in it is louder than -70 LUFS"),
+            std::string::npos);
 }
 
 }  // namespace
