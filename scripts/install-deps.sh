@@ -12,8 +12,9 @@ packages=(
   # Qt's own texts (file dialogs, standard buttons) in the user's language
   qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
-  # the ReplayGain tool
-  libreplaygain-dev
+  # the ReplayGain tool: EBU R128 loudness and true peaks; libreplaygain and loudgain are the
+  # tests' references for ReplayGain 1 and EBU R128
+  libebur128-dev libreplaygain-dev loudgain
   # resampling decoded audio to the CD rate
   libsoxr-dev
   # transliterating CD-TEXT into Latin letters
