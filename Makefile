@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 10
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test lint bench bench-decode bench-decode-jobs bench-wavegain bench-replaygain fuzz fuzz-smoke install package check-package screenshot clean
+.PHONY: all deps build run test lint bench bench-decode bench-decode-jobs bench-wavegain bench-loudness bench-replaygain fuzz fuzz-smoke install package check-package screenshot clean
 
 all: build
 
@@ -62,6 +62,12 @@ bench-wavegain: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCORCH_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target wavegain
 	bench/wavegain.sh build-bench/wavegain
+
+# The EBU R128 analysis of a 12-track album against loudgain's on the same files.
+bench-loudness: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCORCH_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target wavegain
+	bench/loudness.sh build-bench/wavegain
 
 # A 12-track burn with the stand-in writer, with album ReplayGain and without, against the ideal.
 bench-replaygain: deps
