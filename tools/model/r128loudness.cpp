@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include <ebur128.h>
 
@@ -11,6 +12,13 @@ namespace {
 
 // libebur128's weighting of a mean square into LUFS (BS.1770's -0.691 dB offset).
 constexpr double kLoudnessOffset = -0.691;
+
+// libebur128 1.2 sets constants of its own, shared by all its states, each time a state is
+// made; meters made on several threads at once take turns for that.
+std::mutex& libraryInitLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 }  // namespace
 
@@ -69,7 +77,10 @@ R128Meter::R128Meter(std::uint32_t rate, int channels) : state_(std::make_unique
   state_->channels = static_cast<unsigned>(channels);
   // The momentary loudness (400 ms) and the true peak; the gating is done here, over the
   // blocks kept, so that albums can be put together from kept measurements.
-  state_->meter = ebur128_init(state_->channels, rate, EBUR128_MODE_M | EBUR128_MODE_TRUE_PEAK);
+  {
+    const std::lock_guard guard(libraryInitLock());
+    state_->meter = ebur128_init(state_->channels, rate, EBUR128_MODE_M | EBUR128_MODE_TRUE_PEAK);
+  }
   // The library's own rounding of 100 ms.
   state_->framesPer100ms = (rate + 5) / 10;
   state_->untilBlock = 4 * state_->framesPer100ms;
