@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-2.0-or-later
 # Checks the Debian package: lintian over what the package build made, the hardening of both
 # programs, its contents and relations, the icons, the desktop entry, the AppStream metainfo
 # and the man pages; then installs it on this machine (as root), tries the installed program
