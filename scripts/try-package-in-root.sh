@@ -83,7 +83,10 @@ as_trial bash /tmp/trial/try-installed.sh "$version" || fail "the man pages or t
 echo "== removed"
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sed 's| -> .*||')
 in_root apt-get purge -y -q scorch man-db xvfb xauth x11-utils
-in_root apt-get autoremove --purge -y -q
+# By default apt keeps what a package of the clean root recommends or suggests (systemd
+# recommends dbus, for one) even when only the trial brought it; the root is to be as it was.
+in_root apt-get autoremove --purge -y -q -o APT::AutoRemove::RecommendsImportant=false \
+  -o APT::AutoRemove::SuggestsImportant=false
 left=$(while read -r f; do if [ -e "$root$f" ] || [ -L "$root$f" ]; then echo "$f"; fi; done <<<"$files")
 [ -z "$left" ] || fail "files left after removal: $left"
 for d in /usr/share/scorch /usr/libexec/scorch /usr/share/doc/scorch; do
