@@ -11,7 +11,8 @@
 # OUT (build-package/ by default) then holds the copy and, beside it, scorch_VERSION.dsc,
 # scorch_VERSION.tar.xz, scorch_VERSION_ARCH.deb, its -dbgsym package, the .buildinfo and
 # the .changes; scorch_VERSION_ARCH.deb is also copied into the tree's top folder.
-# JOBS sets the build's parallel jobs; DEB_BUILD_OPTIONS is passed on.
+# JOBS sets the build's parallel jobs; DEB_BUILD_OPTIONS is passed on (with nocheck the
+# tests are neither built nor run, and the build profile nocheck is set).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,6 +28,9 @@ if [ "$version" != "$project_version" ]; then
 fi
 arch=$(dpkg --print-architecture)
 
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+  { echo "build-package: $root is no git checkout; run dpkg-buildpackage -us -uc in it instead" >&2; exit 1; }
+
 rm -rf "$out"
 src="$out/scorch-$version"
 mkdir -p "$src"
@@ -35,6 +39,9 @@ while IFS= read -r -d '' f; do
   if [ -e "$f" ] || [ -L "$f" ]; then printf '%s\0' "$f"; fi
 done < <(git ls-files -z --cached --others --exclude-standard) | tar --null -T - -cf - | tar -xf - -C "$src"
 
-(cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc)
+# Without the tests their build dependencies are not needed either.
+profiles=()
+case " ${DEB_BUILD_OPTIONS:-} " in *" nocheck "*) profiles=(--build-profiles=nocheck) ;; esac
+(cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc "${profiles[@]}")
 cp "$out/scorch_${version}_${arch}.deb" "$root/"
 echo "build-package: $root/scorch_${version}_${arch}.deb"
