@@ -82,14 +82,11 @@ install: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD)
 
-# scorch_VERSION_ARCH.deb in this folder, from a Release build installed under /usr.
+# scorch_VERSION_ARCH.deb in this folder, built as Debian builds it: dpkg-buildpackage with
+# debian/rules over a copy of the tree in $(PACKAGE_BUILD)/, which keeps the source package,
+# the debug symbols, the .buildinfo and the .changes (scripts/build-package.sh).
 package: deps
-	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DSCORCH_TESTS=OFF -DSCORCH_SANITIZE=OFF -DSCORCH_BENCH=OFF
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	rm -f $(PACKAGE_BUILD)/scorch_*.deb
-	cd $(PACKAGE_BUILD) && cpack -G DEB
-	cp $(PACKAGE_BUILD)/scorch_*.deb .
+	JOBS=$(JOBS) scripts/build-package.sh $(PACKAGE_BUILD)
 
 # Validates the package, installs it on this machine (as root), tries it and removes it.
 check-package: package

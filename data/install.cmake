@@ -1,11 +1,11 @@
-# Install rules and the Debian package (make install, make package).
+# Install rules (make install, and debian/rules for the Debian package).
 #
 # Installed layout, below the prefix:
 #   bin/scorch                            the program, on the PATH
 #   libexec/scorch/wavegain               its ReplayGain tool, found by Scorch alone
 #   share/scorch/Language/*.lng           the language files
 #   share/applications/scorch.desktop     the menu entry
-#   share/icons/hicolor/scalable/apps/    the icon
+#   share/icons/hicolor/scalable/apps/    the icon, and as PNG in share/icons/hicolor/NxN/apps/
 #   share/metainfo/                       the AppStream metainfo
 #   share/man/man1/                       scorch(1) and scorch-wavegain(1)
 # Scorch tells this layout from its executable's folder (platform/core/folders.cpp): the
@@ -33,12 +33,19 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/data/scorch.metainfo.xml
   ${CMAKE_CURRENT_BINARY_DIR}/data/${SCORCH_APPSTREAM_ID}.metainfo.xml @ONLY)
 
 # Man pages carry the program's version and installed folders, and are installed compressed,
-# as Debian has them.
+# as Debian has them. scorch(1) gets its list of the scorch.ini keys made afresh from the
+# table of keys (settings/model/settingsmanual.h), so it names every key the program reads.
 set(SCORCH_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/scorch)
 set(SCORCH_LIBEXEC_DIR ${CMAKE_INSTALL_FULL_LIBEXECDIR}/scorch)
+set(_man ${CMAKE_CURRENT_BINARY_DIR}/data/man)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/data/scorch.1 ${_man}/scorch.1.in @ONLY)
+add_custom_command(OUTPUT ${_man}/scorch.1
+  COMMAND scorch-settings-manual ${_man}/scorch.1.in ${_man}/scorch.1
+  DEPENDS scorch-settings-manual ${_man}/scorch.1.in
+  VERBATIM)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/data/scorch-wavegain.1 ${_man}/scorch-wavegain.1 @ONLY)
 set(_man_pages)
 foreach(_page scorch.1 scorch-wavegain.1)
-  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/data/${_page} ${CMAKE_CURRENT_BINARY_DIR}/data/man/${_page} @ONLY)
   add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/data/man/${_page}.gz
     COMMAND gzip -9 -n -f -k ${_page}
     DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/data/man/${_page}
@@ -48,49 +55,32 @@ foreach(_page scorch.1 scorch-wavegain.1)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${_man_pages})
 
+# The icon as PNG beside the SVG, for the icon theme's fixed sizes and for desktops that
+# draw no SVG, rendered from the SVG by rsvg-convert.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+set(SCORCH_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(_icons ${CMAKE_CURRENT_BINARY_DIR}/data/icons)
+set(_icon_files)
+foreach(_size ${SCORCH_ICON_SIZES})
+  add_custom_command(OUTPUT ${_icons}/${_size}/scorch.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_icons}/${_size}
+    COMMAND ${RSVG_CONVERT} --width ${_size} --height ${_size} --format png
+            --output ${_icons}/${_size}/scorch.png ${CMAKE_CURRENT_SOURCE_DIR}/data/scorch.svg
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/data/scorch.svg
+    VERBATIM)
+  list(APPEND _icon_files ${_icons}/${_size}/scorch.png)
+endforeach()
+add_custom_target(icons ALL DEPENDS ${_icon_files})
+
 install(TARGETS scorch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS wavegain RUNTIME DESTINATION ${SCORCH_LIBEXEC_SUBDIR})
 install(DIRECTORY Language DESTINATION ${SCORCH_DATA_SUBDIR})
 install(FILES data/scorch.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/scorch.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(_size ${SCORCH_ICON_SIZES})
+  install(FILES ${_icons}/${_size}/scorch.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+endforeach()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/data/${SCORCH_APPSTREAM_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-
-# make package: scorch_VERSION_ARCH.deb. The shared libraries' packages are found by
-# dpkg-shlibdeps; cdrdao writes the discs and the xcb platform plugin opens the window
-# (libqt6gui6 only recommends it). The decoders of the default templates and Qt's own
-# translations are recommended.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME scorch)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Scorch developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write audio CDs from music files, cue sheets and playlists")
-# The synopsis is the summary above; this is the long description under it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Scorch makes audio CDs. Drop audio files (WAV, MP3, FLAC, Ogg Vorbis,
-Musepack, Monkey's Audio, WavPack, OptimFROG, Shorten, AAC, MP4), cue
-sheets or playlists (M3U, PLS, XSPF, FPL) on its window: it reads
-lengths and tags from the files' headers, numbers the tracks and keeps
-the running length of the disc.
-
-The burn decodes the tracks with the decoder programs set per format,
-makes them CD audio, can apply ReplayGain, writes a TOC file with
-CD-TEXT and has cdrdao write the disc. A cue sheet editor, disc
-information, erasing rewritable discs and listing or burning from the
-command line come with it.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Scorch developers <scorch@invalid>")
-set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "cdrdao, qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-  "lame, flac, vorbis-tools, wavpack, musepack-tools, faad, ffmpeg, qt6-translations-l10n")
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-set(CPACK_STRIP_FILES ON)
-# Folders 755 and files as installed, whatever the umask of the one building the package.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-include(CPack)

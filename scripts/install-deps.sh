@@ -20,15 +20,17 @@ packages=(
   # transliterating CD-TEXT into Latin letters
   libicu-dev
   # outside programs the tests run for real, and the default decoders
-  cdrdao sox flac lame vorbis-tools wavpack musepack-tools faad ffmpeg
+  cdrdao sox flac lame vorbis-tools wavpack musepack-tools faad ffmpeg opus-tools
   # a private message bus and a stand-in logind (Python) for the test of the sleep hold
   dbus-daemon python3-dbus python3-gi
   # cue sheet readers the cue import is held against (cueprint, cuebreakpoints)
   cuetools
   # a display for screenshots and manual checks, a window manager and a grabber for them
   xvfb xauth x11-utils openbox imagemagick xdotool
-  # the Debian package and its checks
-  dpkg-dev file desktop-file-utils appstream man-db
+  # the PNG icons, rendered from the SVG
+  librsvg2-bin
+  # the Debian package (dpkg-buildpackage, dh) and its checks (lintian, hardening-check)
+  dpkg-dev debhelper lintian devscripts file desktop-file-utils appstream man-db
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# What `make lint` runs: the layer check, the naming check (clang-tidy with the naming rules
+# What `make lint` runs: the layer check, the licence line at the top of every source file
+# (scripts/add-spdx.sh --check), the naming check (clang-tidy with the naming rules
 # of .clang-tidy over every source file of the program, the tools, the tests, the benchmarks
 # and the fuzz targets) and the format check (clang-format with .clang-format, changing
 # nothing). Compile commands come from build folders of its own, configured with clang
@@ -12,6 +13,9 @@ status=0
 
 echo "== layers"
 scripts/check-layers.sh || status=1
+
+echo "== licence lines"
+scripts/add-spdx.sh --check || status=1
 
 echo "== naming"
 CC=clang CXX=clang++ cmake -S . -B build-lint -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSCORCH_TESTS=ON \

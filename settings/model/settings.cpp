@@ -243,6 +243,41 @@ const std::vector<SettingKey>& settingsWritingOrder() {
   return keys;
 }
 
+std::vector<SettingDefinition> settingDefinitions() {
+  const Settings defaults = defaultSettings("");
+  std::vector<SettingDefinition> definitions;
+  for (const Entry& e : readingEntries()) {
+    SettingDefinition d;
+    d.section = e.section;
+    d.key = e.key;
+    d.kind = kindOf(e.field);
+    if (const std::string* text = textOf(defaults, e.field))
+      d.defaultText = *text;
+    else if (const auto* flag = std::get_if<bool Settings::*>(&e.field))
+      d.defaultText = boolToText(defaults.*(*flag));
+    else if (const auto* number = std::get_if<std::int32_t Settings::*>(&e.field))
+      d.defaultText = std::to_string(defaults.*(*number));
+    auto limit = [&d](SettingRange range, std::int32_t bound) {
+      d.range = range;
+      d.bound = bound;
+    };
+    // No default case: a new rule must say here what it takes.
+    switch (e.rule) {
+      case Rule::Plain: break;
+      case Rule::Speed: d.range = SettingRange::SpeedList; break;
+      case Rule::ReplayGainList: limit(SettingRange::ListIndex, kReplayGainTypeCount); break;
+      case Rule::DitherList: limit(SettingRange::ListIndex, kDitherTypeCount); break;
+      case Rule::MinWidth: limit(SettingRange::AtLeast, kEditorMinWidth); break;
+      case Rule::MinHeight: limit(SettingRange::AtLeast, kEditorMinHeight); break;
+      case Rule::MainMinWidth: limit(SettingRange::AtLeast, kMainMinWidth); break;
+      case Rule::MainMinHeight: limit(SettingRange::AtLeast, kMainMinHeight); break;
+      case Rule::SystemTemp: d.defaultIsSystemTemp = true; break;
+    }
+    definitions.push_back(std::move(d));
+  }
+  return definitions;
+}
+
 std::optional<bool> textToBool(std::string_view text) {
   if (equalsIgnoringCase(text, "true")) return true;
   if (equalsIgnoringCase(text, "false")) return false;

@@ -132,6 +132,26 @@ struct SettingKey {
 const std::vector<SettingKey>& settingsReadingOrder();
 const std::vector<SettingKey>& settingsWritingOrder();
 
+// What a key takes beyond the conversion of its kind, as the table of keys reads it.
+enum class SettingRange {
+  Any,        // any text, True/False, or any 32-bit integer
+  SpeedList,  // one of kSpeedEntries; any other text reads as the first
+  ListIndex,  // an index into a list of `bound` entries; any other number reads as -1
+  AtLeast,    // a number below `bound` reads as `bound`
+};
+// One key as the table of keys defines it, for its description in the manual.
+struct SettingDefinition {
+  std::string_view section;
+  std::string_view key;
+  SettingKind kind = SettingKind::Text;
+  std::string defaultText;           // as saveSettings writes the default
+  bool defaultIsSystemTemp = false;  // the default is the system's temporary folder
+  SettingRange range = SettingRange::Any;
+  std::int32_t bound = 0;
+};
+// Every key in reading order.
+std::vector<SettingDefinition> settingDefinitions();
+
 // The text forms. A boolean is "True" or "False" in any letter case, or a number (0 is
 // false, any other number true); an integer is a decimal number with an optional sign
 // that fits 32 bits. Anything else, the empty text included, gives nothing.
