@@ -80,8 +80,16 @@ TEST_F(PreflightTest, TheImageIsCountedInItsFolder) {
   ASSERT_TRUE(problem.has_value());
   EXPECT_EQ(problem->rfind("Not enough room in the folder of the disc image (MB needed / free): ", 0), 0u) << *problem;
   EXPECT_NE(problem->find("\"" + home.file("images") + "/\""), std::string::npos) << *problem;
+  // The free space in both messages is measured when each is made and may move between the
+  // two: the refusal is matched by what does not move, up to the figures.
   const BurnCheck check = checkBurn(disc, settings, strings, std::nullopt);
-  EXPECT_NE(std::find(check.refusals.begin(), check.refusals.end(), *problem), check.refusals.end());
+  const std::string fixedPart = problem->substr(0, problem->find("): ") + 3);
+  EXPECT_NE(std::find_if(check.refusals.begin(), check.refusals.end(),
+                         [&](const std::string& refusal) {
+                           return refusal.rfind(fixedPart, 0) == 0 &&
+                                  refusal.find("\"" + home.file("images") + "/\"") != std::string::npos;
+                         }),
+            check.refusals.end());
 }
 
 TEST_F(PreflightTest, EightyMinutesFit) {
