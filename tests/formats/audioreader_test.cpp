@@ -69,11 +69,12 @@ TEST(AudioFormats, EveryExtensionLeadsToItsFormatsRow) {
       EXPECT_EQ(type.lengthForCueSheets, row.lengthForCueSheets) << ext;
     }
   }
-  EXPECT_EQ(formats.size(), 11u);
+  EXPECT_EQ(formats.size(), 14u);
   // The order the file dialog lists them in.
   EXPECT_EQ(extensionsOf(FileKind::Audio),
-            (std::vector<std::string_view>{".aac", ".mp4", ".m4a", ".flac", ".ape", ".mac", ".apl", ".mp3", ".mp2",
-                                           ".mp1", ".mpc", ".mp+", ".mpp", ".ogg", ".ofr", ".shn", ".wav", ".wv"}));
+            (std::vector<std::string_view>{".aac", ".mp4", ".m4a", ".flac", ".ape", ".mac",  ".apl",  ".mp3",
+                                           ".mp2", ".mp1", ".mpc", ".mp+",  ".mpp", ".ogg",  ".oga",  ".ofr",
+                                           ".shn", ".wav", ".wv",  ".opus", ".aif", ".aiff", ".aifc", ".w64"}));
   EXPECT_EQ(extensionsOf(FileKind::M3uPlaylist), (std::vector<std::string_view>{".m3u", ".m3u8"}));
   EXPECT_EQ(fileTypeOf(".MP3").kind, FileKind::Unknown);  // the caller lower-cases
   EXPECT_EQ(fileTypeOf("").kind, FileKind::Unknown);

@@ -307,6 +307,9 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 251 */ "Not enough room in the folder of the disc image (MB needed / free):",
       /* 252 */ "Cannot read \"%1\" for the disc image.",
       /* 253 */ "\"%1\" is not CD audio.",
+      /* 254 */ "compressed in a form that is not read",
+      /* 255 */ "a damaged %1 file (its format chunk is missing or cut short)",
+      /* 256 */ "a %1 file without audio data",
   };
   return texts;
 }
