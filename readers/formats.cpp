@@ -27,8 +27,10 @@ constexpr TagRule kMpegTags[] = {
 };
 // A WAV file has no tags: its file name names it.
 constexpr TagRule kFileName[] = {{TagSource::FileName}};
-// An AIFF file's ID3v2 tag, then its NAME and AUTH chunks, each only with a title.
-constexpr TagRule kAiffTags[] = {{TagSource::Id3v2, Decides::WhenTitled}, {TagSource::Comments, Decides::WhenTitled}};
+// An AIFF file's ID3v2 tag, then its NAME and AUTH chunks, each only with a title; without
+// one the file name names it, as it names a WAV file.
+constexpr TagRule kAiffTags[] = {
+    {TagSource::Id3v2, Decides::WhenTitled}, {TagSource::Comments, Decides::WhenTitled}, {TagSource::FileName}};
 
 constexpr AudioFormatRow kFormats[] = {
     {.format = Aac, .extensions = {".aac"}, .read = readAac, .decoder = Decoder::Aac, .tagOrder = kId3v2Tag},
