@@ -152,8 +152,8 @@ std::optional<OggPacket> OggPacketWalker::next() {
           segmentAt_ += value;
           if (value < 255) break;
         }
-        continue;
       }
+      continue;  // the page may hold no segment at all
     }
     const std::uint8_t value = page_->lacing[segment_++];
     started = true;

@@ -19,7 +19,7 @@ packages=(
   # transliterating CD-TEXT into Latin letters
   libicu-dev
   # outside programs the tests run for real, and the default decoders
-  cdrdao sox flac lame vorbis-tools wavpack musepack-tools faad ffmpeg
+  cdrdao sox flac lame vorbis-tools opus-tools wavpack musepack-tools faad ffmpeg
   # a private message bus and a stand-in logind (Python) for the test of the sleep hold
   dbus-daemon python3-dbus python3-gi
   # cue sheet readers the cue import is held against (cueprint, cuebreakpoints)

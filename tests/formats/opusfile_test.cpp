@@ -134,6 +134,7 @@ TEST(OpusFile, TagsAcrossPagesAndStreamsInterleaved) {
   const std::size_t first = 255 * 2;
   const std::size_t second = 255;
   std::string f = oggPage(0, opusHead(1, 2, 312, 48000), 2);
+  f += test::oggPageOfPackets(0, {}, 0, 0x1234, 1);  // a page of no segment at all
   f += oggPage(0, tags.substr(0, first), 0, 0x1234, 1, false);
   // A page of another stream multiplexed in between is stepped over.
   f += oggPage(0, "other stream", 2, 0x9999);
