@@ -260,8 +260,8 @@ enum class TextId : int {
   ImageCannotRead = 252,           // Cannot read "%1" for the disc image.
   ImageNotCdAudio = 253,           // "%1" is not CD audio.
   SkipUnknownCompression = 254,    // compressed in a form that is not read
-  PcmNoFormat = 255,               // a damaged %1 file (its format chunk is missing or cut short)
-  PcmNoData = 256,                 // a %1 file without audio data
+  PcmNoFormat = 255,               // the %1 file is damaged (its format chunk is missing or cut short)
+  PcmNoData = 256,                 // the %1 file holds no audio data
 };
 
 }  // namespace scorch
