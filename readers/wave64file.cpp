@@ -45,7 +45,9 @@ bool Wave64File::load(ByteSource& source) {
       declaredDataSize = bodySize;
       dataInFile = bytesInFile(bodySize, body, fileSize);
     }
-    // Chunks begin on 8-byte boundaries.
+    // Chunks begin on 8-byte boundaries (a size beyond the file ends the walk before its
+    // padding could wrap around).
+    if (size > fileSize - pos) break;
     const std::uint64_t padded = size + ((8 - size % 8) % 8);
     if (padded > fileSize - pos) break;
     pos += padded;

@@ -106,15 +106,21 @@ TEST(Wave64File, ChunksAndWhatTheFileHolds) {
       {"no data", w64(w64Chunk("fmt ", fmtBody(1, 2, 48000, 16))), true},
       {"a chunk smaller than its header", w64(w64Chunk("junk", "", 8) + w64Chunk("fmt ", fmtBody(1, 2, 48000, 16))),
        true},
+      // A size whose padding to 8 bytes would wrap around to 0 (the walk would stand still).
+      {"a chunk of 2^64 - 1 bytes",
+       w64(w64Chunk("junk", "", ~std::uint64_t{0}) + w64Chunk("fmt ", fmtBody(1, 2, 48000, 16))), true},
       {"µ-law", w64(w64Chunk("fmt ", fmtBody(7, 2, 8000, 8)) + w64Chunk("data", std::string(40, '\0'))), true},
       {"no audio", w64(w64Chunk("fmt ", fmtBody(1, 2, 48000, 16)) + w64Chunk("data", "")), true},
       {"a RIFF file", "RIFF" + std::string(60, '\0'), false},
       {"cut in the header", w64("").substr(0, 30), false},
   };
   for (const auto& c : cases) {
-    const Wave64File bad = loaded(c.bytes, &ok);
+    MemorySource src(c.bytes);
+    Wave64File bad;
+    ok = bad.load(src);
     EXPECT_EQ(ok, c.loads) << c.what;
     EXPECT_FALSE(bad.isValid()) << c.what;
+    EXPECT_LE(src.bytesRead(), 200u) << c.what;  // a few chunk headers, not a walk in place
   }
   EXPECT_FALSE(loaded(cases[3].bytes).plainSamples());
 }
