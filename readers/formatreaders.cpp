@@ -102,10 +102,7 @@ OggCodec oggCodecOf(ByteSource& source) {
   const Bytes start = source.read(first->bodyOffset(), 8);
   if (start.matches(0, "\x01vorbis")) return OggCodec::Vorbis;
   if (start.matches(0, "OpusHead")) return OggCodec::Opus;
-  if (start.matches(0,
-                    "\x7F"
-                    "FLAC"))
-    return OggCodec::Flac;
+  if (start.matches(0, "\177FLAC")) return OggCodec::Flac;
   return OggCodec::Unknown;
 }
 

@@ -27,12 +27,7 @@ bool OggFlacFile::load(ByteSource& source) {
   if (!firstPacket) return false;
   OggPacketSource head(source, *firstPacket);
   const Bytes h = head.read(0, kFirstPacketBytes);
-  if (h.size() < kFirstPacketBytes ||
-      !h.matches(0,
-                 "\x7F"
-                 "FLAC") ||
-      !h.matches(9, "fLaC"))
-    return false;
+  if (h.size() < kFirstPacketBytes || !h.matches(0, "\177FLAC") || !h.matches(9, "fLaC")) return false;
   mappingMajor = h.at(5);
   mappingMinor = h.at(6);
   headerPackets = h.be16(7);

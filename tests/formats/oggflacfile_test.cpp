@@ -17,9 +17,7 @@ std::string blockHeader(std::uint8_t type, std::uint32_t length, bool last) {
 // The mapping's first packet: 0x7F "FLAC", version, header count, "fLaC" and STREAMINFO.
 std::string firstPacket(std::uint32_t rate, unsigned channels, unsigned bits, std::uint64_t samples,
                         bool lastBlock = false, std::uint8_t major = 1, std::uint32_t infoLength = 34) {
-  std::string p =
-      "\x7F"
-      "FLAC";
+  std::string p = "\177FLAC";
   p += static_cast<char>(major);
   p += '\0';
   p += test::bigEndian(1, 2);
