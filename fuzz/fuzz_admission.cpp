@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(p.seconds >= 0.0)) std::abort();
     if (info.outcome == scorch::ReadOutcome::NotUnderstood &&
         (static_cast<int>(info.unusable) < 0 ||
-         static_cast<int>(info.unusable) > static_cast<int>(scorch::Unusable::NoAudioTrack)))
+         static_cast<int>(info.unusable) > static_cast<int>(scorch::Unusable::UnknownCompression)))
       std::abort();
     // A header too short to read is never called damaged: below 32 bytes only the WAV,
     // FLAC, Ogg and tag-reading readers can refuse, and each says the file is short.

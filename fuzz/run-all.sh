@@ -20,9 +20,10 @@ for target in "$build"/fuzz/fuzz_*; do
   [ -d "$root/fuzz/seeds/$short" ] && seeds+=("$root/fuzz/seeds/$short")
   [ -d "$root/tests/fixtures/$short" ] && seeds+=("$root/tests/fixtures/$short")
   # The Ogg comment packet crosses pages only past 64 KB (libogg's header pages hold up to
-  # 255 segments), so that reader gets longer inputs.
+  # 255 segments), and the last page may begin 64 KB before the end, so the Ogg readers get
+  # longer inputs.
   max_len=65536
-  [ "$short" = oggvorbis ] && max_len=262144
+  case "$short" in oggvorbis | opus | oggflac) max_len=262144 ;; esac
   echo "fuzzing $name for ${seconds}s"
   if ! "$target" -max_total_time="$seconds" -max_len="$max_len" -dict="$root/fuzz/scorch.dict" \
       -artifact_prefix="$build/findings/$name-" -print_final_stats=0 "$corpus" "${seeds[@]}" \

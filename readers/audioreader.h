@@ -30,8 +30,10 @@ enum class Unusable {
   TooShort,      // ends before its header does, or holds less audio than a frame
   NotStereo,     // more channels than the list takes, where the reader stops at that
   DsdAudio,      // 1-bit DSD audio, which does not decode to CD audio
-  Rf64,          // a WAV file in the 64-bit RF64/BW64 form
   NoAudioTrack,  // a container (MP4) whose tracks hold no sound
+  // Audio compressed in a form no reader or decoder here takes (an AIFF-C compression type,
+  // a Wave64 or RF64 format code other than PCM and floating point)
+  UnknownCompression,
 };
 
 struct AudioProperties {

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/model/integertext.h"
+#include "readers/oggpages.h"
 #include "readers/waveheader.h"
 
 namespace scorch {
@@ -18,6 +20,14 @@ constexpr std::uint64_t kMonkeyOldHeaderBytes = 36;  // the shorter of the two h
 constexpr std::uint64_t kOptimFrogHeaderBytes = 23;
 constexpr std::uint64_t kWavPackHeaderBytes = 32;  // a block header
 constexpr std::uint64_t kMusepackHeaderBytes = 32;
+// A page header with one segment and the 19-byte OpusHead packet.
+constexpr std::uint64_t kOpusHeadBytes = 47;
+// A page header with one segment and the 51-byte first packet of FLAC in Ogg.
+constexpr std::uint64_t kOggFlacHeadBytes = 79;
+// The FORM header and a COMM chunk.
+constexpr std::uint64_t kAiffHeadBytes = 38;
+// The "riff" and "wave" GUIDs with the size, and a 16-byte fmt chunk.
+constexpr std::uint64_t kWave64HeadBytes = 80;
 
 // Loads a reader class from the source and tells its verdict in the interface's terms:
 // read when its values are usable, partial when its load came short after that; and the
@@ -64,29 +74,65 @@ std::optional<TagFields> present(const Tag& tag) {
 // such a file is left as the decoder wrote it.
 bool lameVersionQualifies(const std::string& version) { return version >= std::string_view("3.90"); }
 
-}  // namespace
+// The number before a "/" ("3/12"), or the whole text; 0 when it is none.
+int leadingNumber(const std::string& text) {
+  const std::optional<std::int32_t> number = parseInt32(text.substr(0, text.find('/')));
+  return number && *number > 0 ? *number : 0;
+}
 
-AudioInfo readWav(ReaderSet& readers, ByteSource& source) {
-  // The list's length follows the reader's own rule (the data chunk of the canonical
-  // header in frames of its block align); the exact count comes from the chunks.
-  WavFile& wav = readers.wav;
-  AudioInfo info = load(wav, source);
-  const WaveHeader header = parseWaveHeader(source);
-  if (info.outcome == ReadOutcome::NotUnderstood) {
-    if (header.form == RiffForm::Rf64 || header.form == RiffForm::Bw64)
-      info.unusable = Unusable::Rf64;
-    else if (header.formatRead && header.format.channels > 2)
-      info.unusable = Unusable::NotStereo;
-    refuseShort(info, source, kCanonicalWaveHeaderBytes);
-  }
-  std::optional<std::int64_t> samples;
-  if (header.formatRead && header.dataFound && header.format.blockAlign > 0 && !header.dataSizeIsPlaceholder())
-    samples = static_cast<std::int64_t>(header.dataInFile / header.format.blockAlign);
-  describe(info.properties, wav.channelCount, wav.sampleRate, wav.bitsPerSample, samples);
+// The fields the list takes from a Vorbis comment block (OpusTags, FLAC in Ogg).
+TagFields commentFields(const VorbisComment& comments) {
+  TagFields f;
+  f.title = comments.valueOf("TITLE");
+  f.artist = comments.valueOf("ARTIST");
+  if (f.artist.empty()) f.artist = comments.valueOf("PERFORMER");
+  f.album = comments.valueOf("ALBUM");
+  f.albumArtist = comments.valueOf("ALBUMARTIST");
+  if (f.albumArtist.empty()) f.albumArtist = comments.valueOf("ALBUM ARTIST");
+  f.trackNumber = leadingNumber(comments.valueOf("TRACKNUMBER"));
+  f.discNumber = leadingNumber(comments.valueOf("DISCNUMBER"));
+  return f;
+}
+
+// The codec of an Ogg file's first stream, by the first bytes of its first packet.
+enum class OggCodec { Vorbis, Opus, Flac, Unknown };
+OggCodec oggCodecOf(ByteSource& source) {
+  const std::optional<OggPage> first = readOggPage(source, oggStreamStart(source));
+  if (!first) return OggCodec::Unknown;
+  const Bytes start = source.read(first->bodyOffset(), 8);
+  if (start.matches(0, "\x01vorbis")) return OggCodec::Vorbis;
+  if (start.matches(0, "OpusHead")) return OggCodec::Opus;
+  if (start.matches(0, "\177FLAC")) return OggCodec::Flac;
+  return OggCodec::Unknown;
+}
+
+AudioInfo readOpusStream(ReaderSet& readers, ByteSource& source) {
+  OpusFile& opus = readers.opus;
+  AudioInfo info = load(opus, source);
+  // Headers that are fine, but no audio after them.
+  if (info.outcome == ReadOutcome::NotUnderstood && opus.channelCount > 0) info.unusable = Unusable::TooShort;
+  refuseShort(info, source, kOpusHeadBytes);
+  // The granule positions count samples at 48 kHz, whatever rate the encoder was given.
+  describe(info.properties, opus.channelCount, OpusFile::kRate, 0,
+           opus.sampleCount > 0 ? std::optional<std::int64_t>(opus.sampleCount) : std::nullopt);
+  info.tags.comments = commentFields(opus.comments);
   return info;
 }
 
-AudioInfo readOggVorbis(ReaderSet& readers, ByteSource& source) {
+AudioInfo readOggFlacStream(ReaderSet& readers, ByteSource& source) {
+  OggFlacFile& flac = readers.oggFlac;
+  AudioInfo info = load(flac, source);
+  if (info.outcome == ReadOutcome::NotUnderstood && flac.channelCount > 0 && flac.sampleRate > 0 &&
+      flac.sampleCount == 0)
+    info.unusable = Unusable::TooShort;
+  refuseShort(info, source, kOggFlacHeadBytes);
+  describe(info.properties, flac.channelCount, flac.sampleRate, flac.bitsPerSample,
+           flac.sampleCount > 0 ? std::optional<std::int64_t>(flac.sampleCount) : std::nullopt);
+  info.tags.comments = commentFields(flac.comments);
+  return info;
+}
+
+AudioInfo readVorbisStream(ReaderSet& readers, ByteSource& source) {
   OggVorbisFile& ogg = readers.oggVorbis;
   AudioInfo info = load(ogg, source);
   // A stream whose headers are fine but that plays no longer than a tenth of a second.
@@ -97,6 +143,109 @@ AudioInfo readOggVorbis(ReaderSet& readers, ByteSource& source) {
   describe(info.properties, ogg.channelCount, ogg.sampleRate, 0,
            ogg.sampleCount > 0 ? std::optional<std::int64_t>(ogg.sampleCount) : std::nullopt);
   info.tags.comments = TagFields{ogg.title, ogg.artist, ogg.album};
+  return info;
+}
+
+// A WAV file in the 64-bit form (RF64, BW64): its sizes from the ds64 chunk.
+AudioInfo readRf64(const WaveHeader& header) {
+  AudioInfo info;
+  const WaveFormat& f = header.format;
+  const bool plain = f.sampleCode() == kWaveFormatPcm || f.sampleCode() == kWaveFormatFloat;
+  const std::uint64_t frames =
+      header.formatRead && header.dataFound && f.blockAlign > 0 ? header.dataInFile / f.blockAlign : 0;
+  if (!header.formatRead || f.channels == 0 || f.sampleRate == 0) {
+    info.unusable = Unusable::Damaged;
+  } else if (!plain) {
+    info.unusable = Unusable::UnknownCompression;
+  } else if (!header.dataFound) {
+    info.unusable = Unusable::Damaged;
+  } else if (frames == 0) {
+    info.unusable = Unusable::TooShort;
+  } else {
+    info.outcome = ReadOutcome::Read;
+    info.properties.seconds = static_cast<double>(frames) / f.sampleRate;
+    info.properties.listSeconds = roundedSeconds(info.properties.seconds);
+    describe(info.properties, f.channels, f.sampleRate, f.bitsPerSample, static_cast<std::int64_t>(frames));
+  }
+  return info;
+}
+
+}  // namespace
+
+AudioInfo readWav(ReaderSet& readers, ByteSource& source) {
+  // The list's length follows the reader's own rule (the data chunk of the canonical
+  // header in frames of its block align); the exact count comes from the chunks.
+  WavFile& wav = readers.wav;
+  AudioInfo info = load(wav, source);
+  const WaveHeader header = parseWaveHeader(source);
+  if (header.form == RiffForm::Rf64 || header.form == RiffForm::Bw64) return readRf64(header);
+  if (info.outcome == ReadOutcome::NotUnderstood) {
+    if (header.formatRead && header.format.channels > 2) info.unusable = Unusable::NotStereo;
+    refuseShort(info, source, kCanonicalWaveHeaderBytes);
+  }
+  std::optional<std::int64_t> samples;
+  if (header.formatRead && header.dataFound && header.format.blockAlign > 0 && !header.dataSizeIsPlaceholder())
+    samples = static_cast<std::int64_t>(header.dataInFile / header.format.blockAlign);
+  describe(info.properties, wav.channelCount, wav.sampleRate, wav.bitsPerSample, samples);
+  return info;
+}
+
+AudioInfo readOggVorbis(ReaderSet& readers, ByteSource& source) {
+  // An Ogg file may hold Vorbis, Opus or FLAC: the first packet tells which, and the file
+  // then needs that codec's decoder.
+  AudioInfo info;
+  switch (oggCodecOf(source)) {
+    case OggCodec::Opus:
+      info = readOpusStream(readers, source);
+      info.decoder = Decoder::Opus;
+      break;
+    case OggCodec::Flac:
+      info = readOggFlacStream(readers, source);
+      info.decoder = Decoder::Flac;
+      break;
+    case OggCodec::Vorbis:
+    case OggCodec::Unknown: info = readVorbisStream(readers, source); break;
+  }
+  return info;
+}
+
+AudioInfo readOpus(ReaderSet& readers, ByteSource& source) { return readOpusStream(readers, source); }
+
+AudioInfo readAiff(ReaderSet& readers, ByteSource& source) {
+  AiffFile& aiff = readers.aiff;
+  AudioInfo info = load(aiff, source);
+  if (info.outcome == ReadOutcome::NotUnderstood && aiff.commRead) {
+    if (aiff.samples() == AiffSamples::Unknown)
+      info.unusable = Unusable::UnknownCompression;
+    else if (aiff.ssndFound && aiff.channelCount > 0 && aiff.sampleRateHz() > 0 && aiff.frameCount() == 0)
+      info.unusable = Unusable::TooShort;
+  }
+  refuseShort(info, source, kAiffHeadBytes);
+  const bool compressed = aiff.samples() == AiffSamples::Compressed;
+  describe(info.properties, aiff.commRead ? std::optional<std::int64_t>(aiff.channelCount) : std::nullopt,
+           aiff.sampleRateHz(), compressed ? 0 : aiff.sampleSize,
+           info.outcome == ReadOutcome::Read ? std::optional<std::int64_t>(aiff.frameCount()) : std::nullopt);
+  // µ-law, A-law, ADPCM and the like are decoded by ffmpeg; the rest the conversion reads.
+  if (compressed) info.decoder = Decoder::Other;
+  info.tags.comments = TagFields{aiff.name, aiff.author, {}};
+  if (aiff.id3Found) info.tags.id3v2 = present(aiff.id3v2Tag);
+  return info;
+}
+
+AudioInfo readWave64(ReaderSet& readers, ByteSource& source) {
+  Wave64File& w64 = readers.wave64;
+  AudioInfo info = load(w64, source);
+  if (info.outcome == ReadOutcome::NotUnderstood && w64.formatRead && w64.format.channels > 0 &&
+      w64.format.sampleRate > 0) {
+    if (!w64.plainSamples())
+      info.unusable = Unusable::UnknownCompression;
+    else if (w64.dataFound && w64.format.blockAlign > 0 && w64.frameCount() == 0)
+      info.unusable = Unusable::TooShort;
+  }
+  refuseShort(info, source, kWave64HeadBytes);
+  describe(info.properties, w64.formatRead ? std::optional<std::int64_t>(w64.format.channels) : std::nullopt,
+           w64.format.sampleRate, w64.format.bitsPerSample,
+           info.outcome == ReadOutcome::Read ? std::optional<std::int64_t>(w64.frameCount()) : std::nullopt);
   return info;
 }
 

@@ -9,16 +9,23 @@
 namespace scorch {
 
 AudioInfo readAac(ReaderSet& readers, ByteSource& source);
+// AIFF and AIFF-C; compressed kinds need Decoder::Other.
+AudioInfo readAiff(ReaderSet& readers, ByteSource& source);
 AudioInfo readFlac(ReaderSet& readers, ByteSource& source);
 AudioInfo readMonkeysAudio(ReaderSet& readers, ByteSource& source);
 AudioInfo readMp4(ReaderSet& readers, ByteSource& source);
 AudioInfo readMpeg(ReaderSet& readers, ByteSource& source);
 AudioInfo readMusepack(ReaderSet& readers, ByteSource& source);
+// Any Ogg file: Vorbis, or Opus or FLAC inside (which then need Decoder::Opus or ::Flac).
 AudioInfo readOggVorbis(ReaderSet& readers, ByteSource& source);
+// Ogg Opus (an .opus file).
+AudioInfo readOpus(ReaderSet& readers, ByteSource& source);
 AudioInfo readOptimFrog(ReaderSet& readers, ByteSource& source);
 // Shorten files are not examined: only their APE tag is read.
 AudioInfo readShorten(ReaderSet& readers, ByteSource& source);
+// RIFF WAVE, and the 64-bit RF64 and BW64 forms.
 AudioInfo readWav(ReaderSet& readers, ByteSource& source);
+AudioInfo readWave64(ReaderSet& readers, ByteSource& source);
 AudioInfo readWavPack(ReaderSet& readers, ByteSource& source);
 
 }  // namespace scorch

@@ -27,6 +27,10 @@ constexpr TagRule kMpegTags[] = {
 };
 // A WAV file has no tags: its file name names it.
 constexpr TagRule kFileName[] = {{TagSource::FileName}};
+// An AIFF file's ID3v2 tag, then its NAME and AUTH chunks, each only with a title; without
+// one the file name names it, as it names a WAV file.
+constexpr TagRule kAiffTags[] = {
+    {TagSource::Id3v2, Decides::WhenTitled}, {TagSource::Comments, Decides::WhenTitled}, {TagSource::FileName}};
 
 constexpr AudioFormatRow kFormats[] = {
     {.format = Aac, .extensions = {".aac"}, .read = readAac, .decoder = Decoder::Aac, .tagOrder = kId3v2Tag},
@@ -56,8 +60,9 @@ constexpr AudioFormatRow kFormats[] = {
      .read = readMusepack,
      .decoder = Decoder::Mpc,
      .tagOrder = kApeThenId3v1},
+    // Vorbis, Opus or FLAC in Ogg: the reader tells which and the decoder the file needs.
     {.format = OggVorbis,
-     .extensions = {".ogg"},
+     .extensions = {".ogg", ".oga"},
      .read = readOggVorbis,
      .decoder = Decoder::Ogg,
      .tagOrder = kComments},
@@ -81,6 +86,20 @@ constexpr AudioFormatRow kFormats[] = {
      .tagOrder = kFileName,
      .maxSecondsPerByte = 0.0},
     {.format = WavPack, .extensions = {".wv"}, .read = readWavPack, .decoder = Decoder::Wv, .tagOrder = kApeTag},
+    {.format = Opus, .extensions = {".opus"}, .read = readOpus, .decoder = Decoder::Opus, .tagOrder = kComments},
+    // Uncompressed AIFF and Wave64 are made CD audio without a decoder, like WAV.
+    {.format = Aiff,
+     .extensions = {".aif", ".aiff", ".aifc"},
+     .read = readAiff,
+     .decoder = std::nullopt,
+     .tagOrder = kAiffTags,
+     .maxSecondsPerByte = 0.0},
+    {.format = Wave64,
+     .extensions = {".w64"},
+     .read = readWave64,
+     .decoder = std::nullopt,
+     .tagOrder = kFileName,
+     .maxSecondsPerByte = 0.0},
 };
 
 constexpr FileType other(std::string_view ext, FileKind kind) { return {ext, kind, std::nullopt, std::nullopt, false}; }

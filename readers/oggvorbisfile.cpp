@@ -8,6 +8,7 @@
 
 #include "platform/model/integertext.h"
 #include "readers/lenientutf8.h"
+#include "readers/oggpages.h"
 
 namespace scorch {
 
@@ -16,9 +17,6 @@ namespace {
 constexpr std::size_t kPageFixedBytes = 27;  // "OggS" ... segment count (byte 26)
 constexpr std::size_t kIdHeaderBytes = 30;
 constexpr std::uint32_t kEntryTextBytes = 250;
-constexpr int kTailSteps = 50;
-constexpr std::int64_t kTailStep = 241;
-constexpr std::size_t kTailBlock = 251;
 
 // Trims characters <= 0x20 (blanks, control characters, zero bytes) from both ends.
 std::string_view trimControls(std::string_view s) {
@@ -195,23 +193,11 @@ bool OggVorbisFile::load(ByteSource& source) {
     }
   }
 
-  // Last page: look for "OggS" in overlapping blocks from the end of the file backwards.
+  // Last page: the nearest whole page of the stream from the end of the file back (pages
+  // may be tens of kilobytes long: ffmpeg's muxer writes them of about 12 to 25 KB).
   std::int32_t lastGranule = 0;
-  for (int k = 1; k <= kTailSteps; ++k) {
-    const std::int64_t start = static_cast<std::int64_t>(size) - kTailStep * k - 10;
-    if (start < 0) continue;
-    const Bytes block = source.read(static_cast<std::uint64_t>(start), kTailBlock);
-    bool found = false;
-    for (std::size_t off = kTailStep + 1; off-- > 0;) {
-      if (block.matches(off, "OggS")) {
-        const Bytes header = source.read(static_cast<std::uint64_t>(start) + off, 14);
-        lastGranule = static_cast<std::int32_t>(header.le32(6));
-        found = true;
-        break;
-      }
-    }
-    if (found) break;
-  }
+  if (const std::optional<OggPage> last = findLastOggPage(source, page1.le32(14), page2Pos))
+    lastGranule = static_cast<std::int32_t>(static_cast<std::uint32_t>(last->granule));
 
   fileSize = static_cast<std::int64_t>(size);
   id3v2Size = static_cast<std::int32_t>(id3Size);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "readers/aacfile.h"
+#include "readers/aifffile.h"
 #include "readers/apetag.h"
 #include "readers/flaccommentscan.h"
 #include "readers/flacfile.h"
@@ -12,8 +13,11 @@
 #include "readers/mp4file.h"
 #include "readers/mpegaudiofile.h"
 #include "readers/musepackfile.h"
+#include "readers/oggflacfile.h"
 #include "readers/oggvorbisfile.h"
 #include "readers/optimfrogfile.h"
+#include "readers/opusfile.h"
+#include "readers/wave64file.h"
 #include "readers/wavfile.h"
 #include "readers/wavpackfile.h"
 
@@ -21,6 +25,7 @@ namespace scorch {
 
 struct ReaderSet {
   AacFile aac;
+  AiffFile aiff;
   ApeTag apeTag;  // Shorten files have no reader of their own, only their tag
   FlacFile flac;
   FlacCommentScan flacComments;
@@ -30,8 +35,11 @@ struct ReaderSet {
   MpegAudioFile mpegAudio;
   MusepackFile musepack;
   OptimFrogFile optimFrog;
+  OggFlacFile oggFlac;
   OggVorbisFile oggVorbis;
+  OpusFile opus;
   WavFile wav;
+  Wave64File wave64;
   WavPackFile wavPack;
 };
 

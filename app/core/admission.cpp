@@ -16,8 +16,8 @@ SkipReason reasonOf(Unusable unusable) {
     case Unusable::TooShort: return SkipReason::TooShort;
     case Unusable::NotStereo: return SkipReason::NotStereo;
     case Unusable::DsdAudio: return SkipReason::DsdAudio;
-    case Unusable::Rf64: return SkipReason::Rf64;
     case Unusable::NoAudioTrack: return SkipReason::NoAudioTrack;
+    case Unusable::UnknownCompression: return SkipReason::UnknownCompression;
   }
   return SkipReason::DamagedHeader;
 }

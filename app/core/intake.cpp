@@ -78,10 +78,10 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::TooLarge: reason = TextId::SkipTooLarge; break;
       case SkipReason::NotPlaylist: reason = TextId::SkipNotPlaylist; break;
       case SkipReason::DsdAudio: reason = TextId::SkipDsdAudio; break;
-      case SkipReason::Rf64: reason = TextId::SkipRf64; break;
       case SkipReason::TooShort: reason = TextId::SkipTooShort; break;
       case SkipReason::NoAudioTrack: reason = TextId::SkipNoAudioTrack; break;
       case SkipReason::EmptyPlaylist: reason = TextId::SkipEmptyPlaylist; break;
+      case SkipReason::UnknownCompression: reason = TextId::SkipUnknownCompression; break;
     }
     message += "\n" + skipped[i].path + ": " + strings.text(reason);
     if (!skipped[i].detail.empty()) message += " (" + skipped[i].detail + ")";

@@ -27,10 +27,10 @@ enum class SkipReason {
   TooLarge,
   NotPlaylist,
   DsdAudio,
-  Rf64,
   TooShort,
   NoAudioTrack,
   EmptyPlaylist,
+  UnknownCompression,
 };
 
 struct SkippedFile {

@@ -11,13 +11,18 @@ namespace scorch {
 
 namespace {
 
-bool countsExactly(AudioFormat format) {
+// The header counts the samples, and the decoder (or the conversion) gives exactly those:
+// the lossless formats, FLAC in an Ogg file among them.
+bool countsExactly(AudioFormat format, const AudioInfo& info) {
+  if (info.decoder == Decoder::Flac) return true;
   switch (format) {
     case AudioFormat::Flac:
     case AudioFormat::MonkeysAudio:
     case AudioFormat::OptimFrog:
     case AudioFormat::Wav:
-    case AudioFormat::WavPack: return true;
+    case AudioFormat::WavPack:
+    case AudioFormat::Aiff:
+    case AudioFormat::Wave64: return true;
     default: return false;
   }
 }
@@ -37,7 +42,7 @@ SourceLength sourceLength(const std::string& path, const std::string& fileType) 
   const AudioProperties& p = info.properties;
   if (p.samples && p.sampleRate > 0) {
     length.cdSamples = p.sampleRate == kCdSampleRate ? *p.samples : cdFrameCount(*p.samples, p.sampleRate);
-    length.exact = countsExactly(*type.format);
+    length.exact = countsExactly(*type.format, info);
   } else if (p.seconds > 0) {
     length.cdSamples = static_cast<std::uint64_t>(p.seconds * kCdSampleRate + 0.5);
   }
@@ -56,7 +61,7 @@ std::optional<DecoderOutput> decoderOutput(const std::string& path, const std::s
   const std::uint32_t rate = p.sampleRate > 0 ? p.sampleRate : kCdSampleRate;
   const std::uint64_t channels = p.channels.value_or(2);
   // The lossless formats decode to their own sample size; the lossy decoders write 16 bits.
-  const std::uint64_t sampleBytes = countsExactly(*type.format) ? std::max(2u, (p.bitsPerSample + 7) / 8) : 2;
+  const std::uint64_t sampleBytes = countsExactly(*type.format, info) ? std::max(2u, (p.bitsPerSample + 7) / 8) : 2;
   const std::uint64_t frames =
       p.samples ? *p.samples : static_cast<std::uint64_t>(std::max(p.seconds, 0.0) * rate + 0.5);
   DecoderOutput out;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/model/atomicfile.h"
+#include "readers/aifffile.h"
+#include "readers/wave64file.h"
 #include "readers/waveheader.h"
 
 namespace scorch {
@@ -51,8 +53,20 @@ void takeFormat(const WaveFormat& w, PcmFormat& f) {
 }
 
 std::string describeFormat(const PcmFormat& f) {
+  if (f.container == PcmContainer::Aiff)
+    return "AIFF-C compression \"" + f.compression + "\", " + std::to_string(f.validBits) + " bits";
   std::string s = f.extensible ? "extensible format" : "format code " + std::to_string(f.formatTag);
   return s + ", " + std::to_string(f.bitsPerSample) + " bits";
+}
+
+// Brings one block of samples as the file stores them into the WAV layout decodeBlock reads:
+// little-endian, 8-bit samples offset binary.
+void toWavLayout(const PcmFormat& f, std::uint8_t* raw, std::size_t bytes) {
+  const unsigned width = f.bitsPerSample / 8u;
+  if (f.bigEndian && width > 1)
+    for (std::size_t i = 0; i + width <= bytes; i += width) std::reverse(raw + i, raw + i + width);
+  if (f.signedBytes && width == 1)
+    for (std::size_t i = 0; i < bytes; ++i) raw[i] ^= 0x80u;
 }
 
 template <typename Convert>
@@ -186,9 +200,9 @@ using Resampler = std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrDeleter>;
 }  // namespace
 
 bool PcmFormat::isCdAudio() const {
-  return valid && !extensible && formatTag == kWaveFormatPcm && encoding == SampleEncoding::Integer &&
-         bitsPerSample == 16 && channels == 2 && sampleRate == kCdSampleRate && blockAlign == 4 && !sizeFromFile &&
-         declaredDataSize > 0 && dataOffset > 0 && !rf64;
+  return valid && container == PcmContainer::Wav && !extensible && formatTag == kWaveFormatPcm &&
+         encoding == SampleEncoding::Integer && bitsPerSample == 16 && channels == 2 && sampleRate == kCdSampleRate &&
+         blockAlign == 4 && !sizeFromFile && declaredDataSize > 0 && dataOffset > 0 && !rf64;
 }
 
 bool PcmFormat::isConvertible() const {
@@ -202,10 +216,83 @@ PcmFormat inspectWav(const std::string& path) {
   return inspectWav(*source);
 }
 
+namespace {
+
+PcmFormat inspectAiff(ByteSource& source) {
+  PcmFormat f;
+  f.container = PcmContainer::Aiff;
+  AiffFile aiff;
+  aiff.load(source);
+  if (!aiff.commRead) return invalid(f, {TextId::PcmNoFormat, {"AIFF"}});
+  if (!aiff.ssndFound) return invalid(f, {TextId::PcmNoData, {"AIFF"}});
+  f.compression = aiff.compression;
+  f.channels = aiff.channelCount;
+  f.sampleRate = aiff.sampleRateHz();
+  f.dataOffset = aiff.dataOffset;
+  f.declaredDataSize = aiff.declaredDataSize;
+  if (f.channels == 0) return invalid(f, {TextId::WavNoChannels});
+  if (f.sampleRate == 0) return invalid(f, {TextId::WavNoRate});
+  const AiffSamples kind = aiff.samples();
+  const unsigned width = aiff.bytesPerSample();
+  f.bitsPerSample = static_cast<std::uint16_t>(width * 8);
+  f.validBits = kind == AiffSamples::Float || kind == AiffSamples::UnsignedByte ? f.bitsPerSample : aiff.sampleSize;
+  f.bigEndian = kind == AiffSamples::BigEndian || kind == AiffSamples::Float;
+  f.signedBytes = kind == AiffSamples::BigEndian || kind == AiffSamples::LittleEndian;
+  const bool integer =
+      kind == AiffSamples::BigEndian || kind == AiffSamples::LittleEndian || kind == AiffSamples::UnsignedByte;
+  if (integer && width >= 1 && width <= 4 && aiff.sampleSize >= 1 && aiff.sampleSize <= width * 8) {
+    f.encoding = SampleEncoding::Integer;
+    f.formatTag = kWaveFormatPcm;
+  } else if (kind == AiffSamples::Float && (width == 4 || width == 8)) {
+    f.encoding = SampleEncoding::Float;
+    f.formatTag = kWaveFormatFloat;
+  } else {
+    f.validBits = aiff.sampleSize;
+  }
+  if (f.encoding != SampleEncoding::Unknown && std::uint32_t{f.channels} * width <= 0xFFFFu) {
+    f.blockAlign = static_cast<std::uint16_t>(f.channels * width);
+    f.frameCount = aiff.frameCount();
+    f.dataSize = f.frameCount * f.blockAlign;
+    // COMM counts the frames; the SSND chunk may hold fewer (a file cut short).
+    f.sizeFromFile = f.frameCount < aiff.sampleFrames;
+  } else {
+    f.encoding = SampleEncoding::Unknown;
+  }
+  f.valid = true;
+  return f;
+}
+
+PcmFormat inspectWave64(ByteSource& source) {
+  PcmFormat f;
+  f.container = PcmContainer::Wave64;
+  Wave64File w64;
+  w64.load(source);
+  if (!w64.formatRead) return invalid(f, {TextId::PcmNoFormat, {"Wave64"}});
+  takeFormat(w64.format, f);
+  if (!w64.dataFound) return invalid(f, {TextId::PcmNoData, {"Wave64"}});
+  f.dataOffset = w64.dataOffset;
+  f.declaredDataSize = w64.declaredDataSize;
+  if (f.channels == 0) return invalid(f, {TextId::WavNoChannels});
+  if (f.sampleRate == 0) return invalid(f, {TextId::WavNoRate});
+  f.sizeFromFile = w64.dataInFile != w64.declaredDataSize;
+  if (f.blockAlign > 0) {
+    f.frameCount = w64.dataInFile / f.blockAlign;
+    f.dataSize = f.frameCount * f.blockAlign;
+  }
+  f.valid = true;
+  return f;
+}
+
+}  // namespace
+
 PcmFormat inspectWav(ByteSource& source) {
+  const Bytes head = source.read(0, 12);
+  if (head.matches(0, "FORM") && (head.matches(8, "AIFF") || head.matches(8, "AIFC"))) return inspectAiff(source);
+  if (head.matches(0, std::string_view("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB", 12))) return inspectWave64(source);
   PcmFormat f;
   const WaveHeader h = parseWaveHeader(source);
-  f.rf64 = h.form == RiffForm::Rf64;
+  f.rf64 = h.form == RiffForm::Rf64 || h.form == RiffForm::Bw64;
+  if (f.rf64) f.container = PcmContainer::Rf64;
   if (h.form != RiffForm::Riff && !f.rf64) return invalid(f, {TextId::WavNotWav});
   if (h.formatFound && !h.formatRead) return invalid(f, {TextId::WavFormatCutShort});
   if (h.formatRead) takeFormat(h.format, f);
@@ -334,6 +421,7 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
     const std::size_t bytes = frames * f.blockAlign;
     if (in->readAt(f.dataOffset + done * f.blockAlign, raw.data(), bytes) != bytes)
       return cannotConvert({TextId::ConvertReadShort});
+    toWavLayout(f, raw.data(), bytes);
     decodeBlock(f, raw.data(), frames, samples.data());
     if (!r.resampled) {
       if (!emit(samples.data(), frames)) return writeFailed();

@@ -1,6 +1,7 @@
 // Making a decoded WAV file fit for the disc writer, which takes only 44.1 kHz 16-bit stereo
 // PCM: what a WAV file holds (inspectWav), and the conversion of any other PCM or
-// floating-point WAV into that form, resampled and dithered (convertToCdAudio).
+// floating-point WAV into that form, resampled and dithered (convertToCdAudio). AIFF, AIFF-C,
+// Wave64 and RF64 files are read the same way, so they need no decoder program.
 //
 // Both work on files of any length: the audio is read and written in blocks, never held
 // whole. Neither touches Qt, and neither keeps state between calls, so they may run on a
@@ -24,14 +25,27 @@ enum class SampleEncoding {
   Float,    // IEEE floating point, 32 or 64 bits
 };
 
-// The audio layout of a WAV file, found by walking its chunks.
+// The containers the conversion reads.
+enum class PcmContainer {
+  Wav,     // RIFF WAVE
+  Rf64,    // RF64 or BW64 WAVE: 64-bit sizes in a ds64 chunk
+  Aiff,    // AIFF or AIFF-C: big-endian samples (little-endian for AIFF-C "sowt")
+  Wave64,  // Sony Wave64
+};
+
+// The audio layout of a WAV (or AIFF, Wave64) file, found by walking its chunks.
 struct PcmFormat {
   // True when the file is a RIFF (or RF64) WAVE file with a usable fmt chunk and a data
-  // chunk; otherwise `problem` says why ("not a WAV file", ...).
+  // chunk, or an AIFF or Wave64 file with what stands for them; otherwise `problem` says
+  // why ("not a WAV file", ...).
   bool valid = false;
   Message problem;
 
-  bool rf64 = false;            // an RF64 file (64-bit sizes in its ds64 chunk)
+  PcmContainer container = PcmContainer::Wav;
+  bool rf64 = false;            // an RF64 or BW64 file (64-bit sizes in its ds64 chunk)
+  bool bigEndian = false;       // samples of more than a byte are stored big-endian (AIFF)
+  bool signedBytes = false;     // 8-bit samples are signed (AIFF), not offset binary (WAV)
+  std::string compression;      // AIFF-C: the compression type ("NONE" for AIFF)
   std::uint16_t formatTag = 0;  // as written: 1 PCM, 3 float, 0xFFFE extensible, ...
   bool extensible = false;      // the sample type came from an extensible fmt chunk
   SampleEncoding encoding = SampleEncoding::Unknown;
@@ -49,8 +63,9 @@ struct PcmFormat {
   // the file, so the file's real size was used instead.
   bool sizeFromFile = false;
 
-  // The disc writer can read the file as it stands: plain PCM (format code 1, not
-  // extensible), 16 bits, two channels, 44100 Hz, with a data size that tells the truth.
+  // The disc writer can read the file as it stands: a RIFF WAVE file of plain PCM (format
+  // code 1, not extensible), 16 bits, two channels, 44100 Hz, with a data size that tells the
+  // truth.
   bool isCdAudio() const;
   // The converter can read the samples: a valid file whose sample type is supported and
   // that has one or two channels.
@@ -58,8 +73,9 @@ struct PcmFormat {
   double seconds() const { return sampleRate ? static_cast<double>(frameCount) / sampleRate : 0.0; }
 };
 
-// Reads the file's chunk headers (not its audio). A file that cannot be opened gives a
-// format that is not valid and a problem naming the file and the system's reason.
+// Reads the file's chunk headers (not its audio): a WAV, RF64, AIFF, AIFF-C or Wave64 file,
+// told apart by its first bytes. A file that cannot be opened gives a format that is not
+// valid and a problem naming the file and the system's reason.
 PcmFormat inspectWav(const std::string& path);
 PcmFormat inspectWav(ByteSource& source);
 

@@ -55,7 +55,7 @@ const std::vector<Entry>& readingEntries() {
       decoder(Decoder::Ogg, "oggdec -o %d %s"),
       decoder(Decoder::Shn, "shorten -x %s %d"),
       decoder(Decoder::Wv, "wvunpack -y %s -o %d"),
-      decoder(Decoder::Opus, "opusdec --quiet %s %d"),
+      decoder(Decoder::Opus, "opusdec --quiet --rate 48000 %s %d"),
       decoder(Decoder::Alac, "ffmpeg -nostdin -v error -y -i %s -vn -f wav %d"),
       decoder(Decoder::Other, "ffmpeg -nostdin -v error -y -i %s -vn -f wav %d"),
       {kSectionScorch, "Left", &Settings::mainLeft, I{192}},

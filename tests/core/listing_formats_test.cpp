@@ -60,6 +60,19 @@ TEST(ListingFormats, EachFormatAlone) {
        "01\t00:01\tApe Artist\tSplit Title\t.mp3"},
       {"admission/notag.mp3", "notag.mp3", "\t\t00:01", "01\t00:01\t\tnotag\t.mp3"},
       {"mpegaudio/layer2_48k_192.mp2", "layer2.mp2", "\t\t00:01", "01\t00:01\t\tlayer2\t.mp2"},
+      {"opus/opusenc-tagged.opus", "tagged.opus", "Opus Artist\tOpus Album\t00:01",
+       "01\t00:01\tOpus Artist\tOpus Title\t.opus"},
+      {"opus/ffmpeg.opus", "ffmpeg.opus", "Ffmpeg Artist\t\t00:01", "01\t00:01\tFfmpeg Artist\tFfmpeg Title\t.opus"},
+      {"opus/opus-in.ogg", "opus.ogg", "Opus Artist\tOpus Album\t00:01", "01\t00:01\tOpus Artist\tOpus Title\t.ogg"},
+      {"oggflac/flac-tagged.oga", "flac.oga", "Ogg Flac Artist\tOgg Flac Album\t00:01",
+       "01\t00:01\tOgg Flac Artist\tOgg Flac Title\t.oga"},
+      {"oggflac/ffmpeg.oga", "ffmpeg.ogg", "\t\t00:01", "01\t00:01\t\tFfmpeg Flac\t.ogg"},
+      {"aiff/ffmpeg-sowt-id3.aifc", "id3.aifc", "Aiff Artist\tAiff Album\t00:00",
+       "01\t00:00\tAiff Artist\tAiff Title\t.aifc"},
+      {"aiff/ffmpeg-chunks.aif", "chunks.aif", "Chunk Author\t\t00:00", "01\t00:00\tChunk Author\tChunk Title\t.aif"},
+      {"aiff/sox.aiff", "Band - Song.aiff", "Band\t\t00:00", "01\t00:00\tBand\tSong\t.aiff"},
+      {"aiff/ffmpeg-ulaw.aifc", "ulaw.aifc", "\t\t00:00", "01\t00:00\t\tulaw\t.aifc"},
+      {"wave64/sox.w64", "Band - Song.w64", "Band\t\t00:00", "01\t00:00\tBand\tSong\t.w64"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,6 +101,29 @@ TEST(ListingFormats, RefusedFilesGiveAnEmptyList) {
   for (std::size_t i = 0; i < paths.size(); ++i)
     expected += paths[i] + (i == 1 ? ": not 44.1 kHz audio\n" : ": more than two channels\n");
   EXPECT_EQ(errors, expected);
+}
+
+// RF64 and BW64 are read like WAV; what no reader or decoder here takes says so.
+TEST(ListingFormats, Rf64IsReadAndUnknownCompressionSaysSo) {
+  test::ScratchDir dir;
+  const std::string rf64 = dir.file("Band - Wide.wav");
+  std::string out;
+  ASSERT_EQ(test::run({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=48000:duration=2.5",
+                       "-ac", "2", "-rf64", "always", rf64},
+                      &out),
+            0)
+      << out;
+  const std::string bw64 = dir.file("bw64.wav");
+  test::writeFile(bw64, "BW64" + test::readFile(rf64).substr(4));
+  // AIFF-C compressed as QDesign Music 2: its sample count is not known here.
+  std::string qdm2 = test::readFile(test::fixture("aiff/ffmpeg-ulaw.aifc"));
+  qdm2.replace(qdm2.find("ulaw"), 4, "QDM2");
+  const std::string compressed = dir.file("qdm2.aifc");
+  test::writeFile(compressed, qdm2);
+  std::string errors;
+  EXPECT_EQ(listing({rf64, bw64, compressed}, 0, &errors),
+            "disc\tBand\t\t00:06\n01\t00:03\tBand\tWide\t.wav\t" + rf64 + "\n02\t00:03\t\tbw64\t.wav\t" + bw64 + "\n");
+  EXPECT_EQ(errors, "These files were not added:\n" + compressed + ": compressed in a form that is not read\n");
 }
 
 TEST(ListingFormats, OneDropOfEveryFormat) {

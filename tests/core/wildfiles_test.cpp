@@ -116,9 +116,10 @@ TEST_F(WildFilesTest, LengthsAndTitles) {
 // Refused files say why, in words that are true of them.
 TEST_F(WildFilesTest, RefusalReasons) {
   std::string out;
+  // RF64 is read; one holding µ-law is not.
   const std::string rf64 = dir.file("rf64.wav");
   ASSERT_EQ(test::run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "0.5",
-                       "-c:a", "pcm_s16le", "-rf64", "always", rf64},
+                       "-c:a", "pcm_mulaw", "-rf64", "always", rf64},
                       &out),
             0)
       << out;
@@ -134,7 +135,7 @@ TEST_F(WildFilesTest, RefusalReasons) {
     SkipReason reason;
   } cases[] = {
       {soxWav("six.wav", 6, 16, 0.2), SkipReason::NotStereo},
-      {rf64, SkipReason::Rf64},
+      {rf64, SkipReason::UnknownCompression},
       {write("cut.wav", wav.substr(0, 30)), SkipReason::TooShort},
       {write("header-only.flac", "fLaC"), SkipReason::TooShort},
       {write("empty.mpc", ""), SkipReason::TooShort},
@@ -258,19 +259,21 @@ TEST(WildFilesMp4, SoundTrackAndDecodedRate) {
 
 // The new reasons read as the user's language has them.
 TEST(WildFilesTexts, ReasonsInEnglishAndGerman) {
-  const std::vector<SkippedFile> files = {{"/a.wv", SkipReason::DsdAudio},       {"/b.wav", SkipReason::Rf64},
-                                          {"/c.flac", SkipReason::TooShort},     {"/d.mp4", SkipReason::NoAudioTrack},
-                                          {"/e.pls", SkipReason::EmptyPlaylist}, {"/f.wav", SkipReason::NotStereo}};
+  const std::vector<SkippedFile> files = {
+      {"/a.wv", SkipReason::DsdAudio},       {"/b.wav", SkipReason::UnknownCompression},
+      {"/c.flac", SkipReason::TooShort},     {"/d.mp4", SkipReason::NoAudioTrack},
+      {"/e.pls", SkipReason::EmptyPlaylist}, {"/f.wav", SkipReason::NotStereo}};
   StringTable english;
   EXPECT_EQ(skippedFilesMessage(files, english),
-            "These files were not added:\n/a.wv: DSD audio\n/b.wav: RF64 is not read\n/c.flac: too short to hold "
+            "These files were not added:\n/a.wv: DSD audio\n/b.wav: compressed in a form that is not read\n/c.flac: "
+            "too short to hold "
             "audio\n/d.mp4: no audio track\n/e.pls: lists no files\n/f.wav: more than two channels");
   StringTable german;
   ASSERT_TRUE(german.loadLanguageFile(std::string(SCORCH_SOURCE_DIR) + "/Language", "German"));
   const std::string message = skippedFilesMessage(files, german);
   for (const char* text :
-       {"/a.wv: DSD-Audio", "/b.wav: RF64 wird nicht gelesen", "/c.flac: zu kurz, um Audio zu enthalten",
-        "/d.mp4: keine Tonspur", "/e.pls: nennt keine Dateien"})
+       {"/a.wv: DSD-Audio", "/b.wav: in einer Form komprimiert, die nicht gelesen wird",
+        "/c.flac: zu kurz, um Audio zu enthalten", "/d.mp4: keine Tonspur", "/e.pls: nennt keine Dateien"})
     EXPECT_NE(message.find(text), std::string::npos) << text << "\n" << message;
 }
 

@@ -69,11 +69,12 @@ TEST(AudioFormats, EveryExtensionLeadsToItsFormatsRow) {
       EXPECT_EQ(type.lengthForCueSheets, row.lengthForCueSheets) << ext;
     }
   }
-  EXPECT_EQ(formats.size(), 11u);
+  EXPECT_EQ(formats.size(), 14u);
   // The order the file dialog lists them in.
   EXPECT_EQ(extensionsOf(FileKind::Audio),
-            (std::vector<std::string_view>{".aac", ".mp4", ".m4a", ".flac", ".ape", ".mac", ".apl", ".mp3", ".mp2",
-                                           ".mp1", ".mpc", ".mp+", ".mpp", ".ogg", ".ofr", ".shn", ".wav", ".wv"}));
+            (std::vector<std::string_view>{".aac", ".mp4", ".m4a", ".flac", ".ape", ".mac",  ".apl",  ".mp3",
+                                           ".mp2", ".mp1", ".mpc", ".mp+",  ".mpp", ".ogg",  ".oga",  ".ofr",
+                                           ".shn", ".wav", ".wv",  ".opus", ".aif", ".aiff", ".aifc", ".w64"}));
   EXPECT_EQ(extensionsOf(FileKind::M3uPlaylist), (std::vector<std::string_view>{".m3u", ".m3u8"}));
   EXPECT_EQ(fileTypeOf(".MP3").kind, FileKind::Unknown);  // the caller lower-cases
   EXPECT_EQ(fileTypeOf("").kind, FileKind::Unknown);
@@ -204,6 +205,21 @@ TEST(AudioReader, PropertiesAgreeWithFfprobe) {
       {"admission/mono.mp3", AudioFormat::Mpeg, false, 0},
       {"mpegaudio/layer2_48k_192.mp2", AudioFormat::Mpeg, false, 0},
       {"mpegaudio/mpeg2_22k_mono_cbr32.mp3", AudioFormat::Mpeg, false, 0},
+      // ffprobe counts Opus samples with the pre-skip, which does not play.
+      {"opus/opusenc-tagged.opus", AudioFormat::Opus, false, 0},
+      {"opus/opusenc-mono.opus", AudioFormat::Opus, false, 0},
+      {"opus/ffmpeg.opus", AudioFormat::Opus, false, 0},
+      {"opus/opus-in.ogg", AudioFormat::OggVorbis, false, 0},
+      {"oggflac/flac-tagged.oga", AudioFormat::OggVorbis, true, 16},
+      {"oggflac/flac-hires.ogg", AudioFormat::OggVorbis, true, 24},
+      {"oggflac/ffmpeg.oga", AudioFormat::OggVorbis, true, 16},
+      {"aiff/sox.aiff", AudioFormat::Aiff, true, 16},
+      {"aiff/sox-mono24.aif", AudioFormat::Aiff, true, 24},
+      {"aiff/sox-float.aifc", AudioFormat::Aiff, true, 32},
+      {"aiff/ffmpeg-sowt-id3.aifc", AudioFormat::Aiff, true, 16},
+      {"aiff/ffmpeg-ulaw.aifc", AudioFormat::Aiff, true, 0},
+      {"wave64/sox.w64", AudioFormat::Wave64, true, 16},
+      {"wave64/sox-96k24.w64", AudioFormat::Wave64, true, 24},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -220,6 +236,123 @@ TEST(AudioReader, PropertiesAgreeWithFfprobe) {
       EXPECT_EQ(info.properties.samples, p.samples);
     }
   }
+}
+
+// Opus and FLAC in Ogg: the samples are what ffmpeg decodes (for Opus the last granule
+// position less the pre-skip, at 48 kHz).
+TEST(AudioReader, OggFilesTellTheirCodecAndTheDecoderItNeeds) {
+  const struct {
+    const char* fixture;
+    AudioFormat format;
+    std::optional<Decoder> decoder;
+    std::uint32_t rate;
+    const char* title;
+    const char* artist;
+  } cases[] = {
+      {"admission/tagged.ogg", AudioFormat::OggVorbis, std::nullopt, 44100, "Ogg Title", "Ogg Artist"},
+      {"opus/opus-in.ogg", AudioFormat::OggVorbis, Decoder::Opus, 48000, "Opus Title", "Opus Artist"},
+      {"oggflac/flac-tagged.oga", AudioFormat::OggVorbis, Decoder::Flac, 44100, "Ogg Flac Title", "Ogg Flac Artist"},
+      {"oggflac/ffmpeg.oga", AudioFormat::OggVorbis, Decoder::Flac, 44100, "Ffmpeg Flac", ""},
+      {"opus/opusenc-tagged.opus", AudioFormat::Opus, std::nullopt, 48000, "Opus Title", "Opus Artist"},
+      {"opus/opusenc-mono.opus", AudioFormat::Opus, std::nullopt, 48000, "", "Only Performer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string path = test::fixture(c.fixture);
+    const AudioInfo info = readPath(c.format, path);
+    ASSERT_EQ(info.outcome, ReadOutcome::Read);
+    EXPECT_EQ(info.decoder, c.decoder);
+    EXPECT_EQ(info.properties.sampleRate, c.rate);
+    ASSERT_TRUE(info.properties.samples);
+    // (ffmpeg's Vorbis decoder drops the first 128 samples oggenc's files play.)
+    if (c.format != AudioFormat::OggVorbis || c.decoder) {
+      EXPECT_EQ(static_cast<std::int64_t>(*info.properties.samples), test::ffmpegFrames(path));
+    }
+    EXPECT_EQ(info.properties.listSeconds, roundedSeconds(info.properties.seconds));
+    ASSERT_TRUE(info.tags.comments);
+    EXPECT_EQ(info.tags.comments->title, c.title);
+    EXPECT_EQ(info.tags.comments->artist, c.artist);
+  }
+  // The comment block's other fields the list takes.
+  const AudioInfo opus = readPath(AudioFormat::Opus, test::fixture("opus/opusenc-tagged.opus"));
+  ASSERT_TRUE(opus.tags.comments);
+  EXPECT_EQ(opus.tags.comments->album, "Opus Album");
+  EXPECT_EQ(opus.tags.comments->albumArtist, "Opus Band");
+  EXPECT_EQ(opus.tags.comments->trackNumber, 4);
+  EXPECT_EQ(opus.tags.comments->discNumber, 2);
+  // An .opus file holds Opus only.
+  EXPECT_EQ(readPath(AudioFormat::Opus, test::fixture("admission/tagged.ogg")).outcome, ReadOutcome::NotUnderstood);
+}
+
+TEST(AudioReader, AiffWave64AndRf64) {
+  test::ScratchDir dir;
+  std::string out;
+  // RF64 as ffmpeg writes it (a ds64 chunk, 0xFFFFFFFF in the data size), and as BW64.
+  const std::string rf64 = dir.file("rf64.wav");
+  ASSERT_EQ(test::run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                       "sine=frequency=440:sample_rate=48000:duration=0.75", "-ac", "2", "-c:a", "pcm_s24le", "-rf64",
+                       "always", rf64},
+                      &out),
+            0)
+      << out;
+  std::string bytes = test::readFile(rf64);
+  ASSERT_EQ(bytes.substr(0, 4), "RF64");
+  const std::string bw64 = dir.file("bw64.wav");
+  test::writeFile(bw64, "BW64" + bytes.substr(4));
+  for (const std::string& path : {rf64, bw64}) {
+    SCOPED_TRACE(path);
+    const AudioInfo info = readPath(AudioFormat::Wav, path);
+    ASSERT_EQ(info.outcome, ReadOutcome::Read);
+    EXPECT_EQ(info.properties.channels, 2u);
+    EXPECT_EQ(info.properties.sampleRate, 48000u);
+    EXPECT_EQ(info.properties.bitsPerSample, 24u);
+    EXPECT_EQ(info.properties.samples, 36000u);
+    EXPECT_EQ(info.properties.listSeconds, 1);
+    EXPECT_EQ(info.decoder, std::nullopt);
+  }
+  EXPECT_EQ(test::ffmpegFrames(rf64), 36000);
+  // RF64 holding µ-law: refused with that reason.
+  const std::string mulaw = dir.file("mulaw.wav");
+  ASSERT_EQ(
+      test::run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", rf64, "-c:a", "pcm_mulaw", "-rf64", "always", mulaw},
+                &out),
+      0)
+      << out;
+  const AudioInfo refused = readPath(AudioFormat::Wav, mulaw);
+  EXPECT_EQ(refused.outcome, ReadOutcome::NotUnderstood);
+  EXPECT_EQ(refused.unusable, Unusable::UnknownCompression);
+
+  // AIFF: the ID3 chunk's names, then NAME and AUTH; compressed kinds need ffmpeg.
+  const AudioInfo sowt = readPath(AudioFormat::Aiff, test::fixture("aiff/ffmpeg-sowt-id3.aifc"));
+  ASSERT_EQ(sowt.outcome, ReadOutcome::Read);
+  EXPECT_EQ(sowt.decoder, std::nullopt);
+  ASSERT_TRUE(sowt.tags.id3v2);
+  EXPECT_EQ(sowt.tags.id3v2->artist, "Aiff Artist");
+  const TrackNames sowtNames =
+      chooseTrackNames(audioFormatRow(AudioFormat::Aiff).tagOrder, sowt.tags, "/a/ffmpeg-sowt-id3.aifc");
+  EXPECT_EQ(sowtNames.title, "Aiff Title");
+  EXPECT_EQ(sowtNames.performer, "Aiff Artist");
+  EXPECT_EQ(sowtNames.discTitle, "Aiff Album");
+  const AudioInfo chunks = readPath(AudioFormat::Aiff, test::fixture("aiff/ffmpeg-chunks.aif"));
+  const TrackNames chunkNames = chooseTrackNames(audioFormatRow(AudioFormat::Aiff).tagOrder, chunks.tags, "/a/x.aif");
+  EXPECT_EQ(chunkNames.title, "Chunk Title");
+  EXPECT_EQ(chunkNames.performer, "Chunk Author");
+  // Without those, the split file name, as for WAV.
+  const AudioInfo plain = readPath(AudioFormat::Aiff, test::fixture("aiff/sox.aiff"));
+  const TrackNames plainNames =
+      chooseTrackNames(audioFormatRow(AudioFormat::Aiff).tagOrder, plain.tags, "/a/A - B.aiff");
+  EXPECT_EQ(plainNames.title, "B");
+  EXPECT_EQ(plainNames.performer, "A");
+  for (const char* compressed : {"aiff/ffmpeg-ulaw.aifc", "aiff/ffmpeg-ima4.aifc"}) {
+    const AudioInfo info = readPath(AudioFormat::Aiff, test::fixture(compressed));
+    EXPECT_EQ(info.outcome, ReadOutcome::Read) << compressed;
+    EXPECT_EQ(info.decoder, Decoder::Other) << compressed;
+  }
+  // Wave64: frames of the data chunk.
+  const AudioInfo w64 = readPath(AudioFormat::Wave64, test::fixture("wave64/sox-float.w64"));
+  ASSERT_EQ(w64.outcome, ReadOutcome::Read);
+  EXPECT_EQ(w64.properties.samples, 2205u);
+  EXPECT_EQ(w64.properties.bitsPerSample, 32u);
 }
 
 TEST(AudioReader, WavSamplesAndLengthInFramesOfTheBlockAlign) {

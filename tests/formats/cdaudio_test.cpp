@@ -122,7 +122,9 @@ struct SourceCase {
   std::uint32_t rate;
   // How the file reaches the converter after sox made it: "" as made, "flac" through a
   // 24-bit FLAC and `flac -d` (extensible header), "pipe" written by ffmpeg to a pipe as
-  // 32-bit integers (placeholder sizes, extensible header).
+  // 32-bit integers (placeholder sizes, extensible header); copied by sox into "aiff",
+  // "aifc" or "w64" (the file's own layout); by ffmpeg into "rf64" (extensible from 24
+  // bits on) or AIFF-C "sowt" (16-bit little-endian).
   const char* via;
   SampleEncoding encoding;
   std::uint16_t bits;
@@ -149,6 +151,21 @@ TEST_P(ConvertSource, GivesCdAudioOfExactLengthKeepingTheTones) {
     ASSERT_EQ(
         run({"sh", "-c", "ffmpeg -v error -i \"$1\" -c:a pcm_s32le -f wav pipe:1 > \"$2\"", "sh", made, source}, &out),
         0)
+        << out;
+  } else if (const std::string via = c.via; via == "aiff" || via == "aifc" || via == "w64") {
+    source = dir.file("copied." + via);
+    ASSERT_EQ(run({"sox", made, source}, &out), 0) << out;
+  } else if (via == "rf64") {
+    source = dir.file("rf64.wav");
+    ASSERT_EQ(run({"ffmpeg", "-nostdin", "-v", "error", "-i", made, "-c:a", c.bits == 16 ? "pcm_s16le" : "pcm_s24le",
+                   "-rf64", "always", source},
+                  &out),
+              0)
+        << out;
+  } else if (via == "sowt") {
+    source = dir.file("sowt.aifc");
+    ASSERT_EQ(run({"ffmpeg", "-nostdin", "-v", "error", "-i", made, "-c:a", "pcm_s16le", "-f", "aiff", source}, &out),
+              0)
         << out;
   }
   const std::uint64_t inputFrames = soxSamples(made);
@@ -281,8 +298,178 @@ INSTANTIATE_TEST_SUITE_P(
                    32,
                    true,
                    true,
+                   true},
+        SourceCase{"Aiff96kInt24",
+                   {"-r", "96000", "-b", "24"},
+                   2,
+                   96000,
+                   "aiff",
+                   SampleEncoding::Integer,
+                   24,
+                   false,
+                   true,
+                   true},
+        SourceCase{"Aiff22kSigned8Mono",
+                   {"-r", "22050", "-b", "8"},
+                   1,
+                   22050,
+                   "aiff",
+                   SampleEncoding::Integer,
+                   8,
+                   false,
+                   true,
+                   true},
+        SourceCase{"Aifc44kFloat32",
+                   {"-r", "44100", "-b", "32", "-e", "floating-point"},
+                   2,
+                   44100,
+                   "aifc",
+                   SampleEncoding::Float,
+                   32,
+                   false,
+                   false,
+                   true},
+        SourceCase{"AifcSowt48kInt16",
+                   {"-r", "48000", "-b", "16"},
+                   2,
+                   48000,
+                   "sowt",
+                   SampleEncoding::Integer,
+                   16,
+                   false,
+                   true,
+                   true},
+        SourceCase{"Wave64At48kInt16",
+                   {"-r", "48000", "-b", "16"},
+                   2,
+                   48000,
+                   "w64",
+                   SampleEncoding::Integer,
+                   16,
+                   false,
+                   true,
+                   true},
+        SourceCase{"Rf64At96kInt24",
+                   {"-r", "96000", "-b", "24"},
+                   2,
+                   96000,
+                   "rf64",
+                   SampleEncoding::Integer,
+                   24,
+                   true,
+                   true,
                    true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// CD audio in another container (AIFF, AIFF-C big- and little-endian, Wave64, RF64 and
+// BW64) is not what the disc writer reads: it is converted, and its samples come out as
+// they went in.
+TEST(CdAudio, CdAudioInOtherContainersIsCopiedSampleForSample) {
+  ScratchDir dir;
+  const std::string made = dir.file("made.wav");
+  std::string out;
+  ASSERT_EQ(
+      run({"sox", "-D", "-n", "-r", "44100", "-b", "16", "-c", "2", made, "synth", "0.5", "whitenoise", "vol", "0.5"},
+          &out),
+      0)
+      << out;
+  const std::string samples = readFile(made).substr(44);
+  ASSERT_EQ(samples.size(), 22050u * 4);
+  const std::string rf64 = dir.file("rf64.wav");
+  ASSERT_EQ(run({"ffmpeg", "-nostdin", "-v", "error", "-i", made, "-rf64", "always", rf64}, &out), 0) << out;
+  const std::string bw64 = dir.file("bw64.wav");
+  writeFile(bw64, "BW64" + readFile(rf64).substr(4));
+  const std::string sowt = dir.file("sowt.aifc");
+  ASSERT_EQ(run({"ffmpeg", "-nostdin", "-v", "error", "-i", made, "-c:a", "pcm_s16le", "-f", "aiff", sowt}, &out), 0)
+      << out;
+  std::vector<std::pair<std::string, PcmContainer>> sources = {
+      {rf64, PcmContainer::Rf64}, {bw64, PcmContainer::Rf64}, {sowt, PcmContainer::Aiff}};
+  for (const char* ext : {"aiff", "aifc", "w64"}) {
+    const std::string path = dir.file(std::string("sox.") + ext);
+    ASSERT_EQ(run({"sox", made, path}, &out), 0) << out;
+    sources.emplace_back(path, ext == std::string("w64") ? PcmContainer::Wave64 : PcmContainer::Aiff);
+  }
+  for (const auto& [source, container] : sources) {
+    SCOPED_TRACE(source);
+    const PcmFormat f = inspectWav(source);
+    ASSERT_TRUE(f.valid) << f.problem;
+    EXPECT_EQ(f.container, container);
+    EXPECT_EQ(f.frameCount, 22050u);
+    EXPECT_FALSE(f.sizeFromFile);
+    EXPECT_FALSE(f.isCdAudio());
+    const std::string target = dir.file("cd.wav");
+    const ConversionResult r = convertToCdAudio(source, target);
+    ASSERT_EQ(r.outcome, ConversionResult::Outcome::Converted) << r.error;
+    EXPECT_FALSE(r.resampled);
+    EXPECT_FALSE(r.dithered);
+    EXPECT_EQ(r.framesWritten, 22050u);
+    EXPECT_TRUE(inspectWav(target).isCdAudio());
+    EXPECT_TRUE(readFile(target).substr(44) == samples);
+  }
+}
+
+TEST(InspectWav, AiffAndWave64Layouts) {
+  // 8-bit AIFF samples are signed: -128 becomes the lowest 16-bit value, 127 the highest.
+  const auto chunk = [](const std::string& id, const std::string& body) {
+    std::string c = id + test::bigEndian(static_cast<std::uint32_t>(body.size()), 4) + body;
+    return body.size() % 2 ? c + '\0' : c;
+  };
+  const std::string rate44100("\x40\x0E\xAC\x44\x00\x00\x00\x00\x00\x00", 10);
+  const auto aiff = [&](const std::string& type, const std::string& comm, const std::string& samples) {
+    const std::string chunks = chunk("COMM", comm) + chunk("SSND", std::string(8, '\0') + samples);
+    return "FORM" + test::bigEndian(static_cast<std::uint32_t>(4 + chunks.size()), 4) + type + chunks;
+  };
+  ScratchDir dir;
+  writeFile(dir.file("8bit.aiff"),
+            aiff("AIFF", test::bigEndian(1, 2) + test::bigEndian(2, 4) + test::bigEndian(8, 2) + rate44100,
+                 std::string("\x80\x7F", 2)));
+  const ConversionResult r = convertToCdAudio(dir.file("8bit.aiff"), dir.file("8bit.wav"));
+  ASSERT_EQ(r.outcome, ConversionResult::Outcome::Converted) << r.error;
+  EXPECT_TRUE(r.source.signedBytes);
+  const CdWav w = readCdWav(dir.file("8bit.wav"));
+  EXPECT_EQ(w.left, (std::vector<std::int16_t>{-32768, 32512}));
+  EXPECT_EQ(w.right, w.left);
+
+  // Compressed AIFF-C kinds are for ffmpeg, not for the conversion; sizes the header
+  // claims beyond the file count what is there.
+  const std::string ulaw = aiff("AIFC",
+                                test::bigEndian(2, 2) + test::bigEndian(10, 4) + test::bigEndian(16, 2) + rate44100 +
+                                    "ulaw" + std::string(2, '\0'),
+                                std::string(20, '\0'));
+  writeFile(dir.file("ulaw.aifc"), ulaw);
+  const ConversionResult compressed = convertToCdAudio(dir.file("ulaw.aifc"), dir.file("ulaw.wav"));
+  EXPECT_EQ(compressed.outcome, ConversionResult::Outcome::Failed);
+  EXPECT_NE(test::english(compressed.error).find("unsupported sample format (AIFF-C compression \"ulaw\", 16 bits)"),
+            std::string::npos)
+      << test::english(compressed.error);
+  const std::string cutBytes =
+      aiff("AIFF", test::bigEndian(2, 2) + test::bigEndian(1000, 4) + test::bigEndian(16, 2) + rate44100,
+           std::string(40, '\0'));
+  MemorySource cutSource(cutBytes);
+  const PcmFormat cut = inspectWav(cutSource);
+  ASSERT_TRUE(cut.valid);
+  EXPECT_EQ(cut.frameCount, 10u);
+  EXPECT_TRUE(cut.sizeFromFile);
+
+  // What is missing is named with the container's name.
+  const struct {
+    std::string bytes;
+    const char* phrase;
+  } bad[] = {
+      {aiff("AIFF", "", "").substr(0, 12) + chunk("SSND", std::string(12, '\0')),
+       "the AIFF file is damaged (its format chunk is missing or cut short)"},
+      {"FORM" + test::bigEndian(30, 4) + "AIFF" +
+           chunk("COMM", test::bigEndian(2, 2) + test::bigEndian(10, 4) + test::bigEndian(16, 2) + rate44100),
+       "the AIFF file holds no audio data"},
+      {readFile(test::fixture("wave64/sox.w64")).substr(0, 40), "the Wave64 file is damaged"},
+  };
+  for (const auto& c : bad) {
+    writeFile(dir.file("bad"), c.bytes);
+    const ConversionResult failed = convertToCdAudio(dir.file("bad"), dir.file("bad.wav"));
+    EXPECT_EQ(failed.outcome, ConversionResult::Outcome::Failed) << c.phrase;
+    EXPECT_NE(test::english(failed.error).find(c.phrase), std::string::npos) << test::english(failed.error);
+  }
+}
 
 TEST(CdAudio, ToneStartsAtTheSameTimeAfterResampling) {
   // Half a second of silence, then the tone: the resampler's delay must not shift it.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "readers/oggpages.h"
 #include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
@@ -16,22 +17,7 @@ using test::le64;
 using test::vorbisComments;
 
 std::string page(std::uint64_t granule, const std::string& payload, std::uint8_t headerType = 0) {
-  std::string p = "OggS";
-  p += '\0';
-  p += static_cast<char>(headerType);
-  le64(p, granule);
-  le32(p, 0x1234);  // serial
-  le32(p, 0);       // sequence
-  le32(p, 0);       // checksum (not checked)
-  std::string lacing;
-  std::size_t n = payload.size();
-  while (n >= 255) {
-    lacing += '\xFF';
-    n -= 255;
-  }
-  lacing += static_cast<char>(n);
-  p += static_cast<char>(lacing.size());
-  return p + lacing + payload;
+  return test::oggPage(granule, payload, headerType);
 }
 
 std::string identHeader(std::uint8_t channels, std::uint32_t rate, std::uint32_t nominal) {
@@ -145,22 +131,55 @@ TEST(OggVorbis, KeepsSampleRatesAbove16Bits) {
   EXPECT_DOUBLE_EQ(ogg.lengthSeconds(), 100.0);
 }
 
-TEST(OggVorbis, LastPageIsLookedForInTheLastTwelveKilobytes) {
+TEST(OggVorbis, LastPageIsFoundHoweverFarItBeginsFromTheEnd) {
   Stream s;
-  // 50 steps of 241 bytes plus 10: the farthest "OggS" found starts 12060 bytes before the end.
-  struct Case {
-    std::size_t fromEnd;
-    std::int32_t samples;
-  };
-  const Case cases[] = {{29, 44100}, {12060, 44100}, {12061, 0}, {5000, 44100}};
-  for (const auto& c : cases) {
-    const OggVorbisFile ogg = loaded(file(s, 44100, 40000, c.fromEnd));
-    EXPECT_EQ(ogg.sampleCount, c.samples) << c.fromEnd;
+  // Where the last page's "OggS" lies before the end of the file (bytes after the page are
+  // zeros, as a tagger's appended bytes would be): at the end, far back as ffmpeg's pages
+  // of 12 to 25 KB put it, and beyond what the old search of the last 12 KB reached.
+  for (const std::size_t fromEnd : {29u, 4000u, 12060u, 12061u, 25000u, 40000u}) {
+    const OggVorbisFile ogg = loaded(file(s, 44100, 90000, fromEnd));
+    EXPECT_EQ(ogg.sampleCount, 44100) << fromEnd;
   }
-  // "OggS" within the last 10 bytes is not looked at.
+  // "OggS" bytes after the page that begin no page (the header would run past the end, or
+  // the checksum does not hold) are passed over.
   std::string tail = start(s) + std::string(20000, '\0') + page(44100, "x", 4);
-  tail += std::string(9, '\0') + "OggS" + std::string(5, '\0');  // "OggS" 9 bytes before the end
+  tail += std::string(9, '\0') + "OggS" + std::string(5, '\0');
   EXPECT_EQ(loaded(tail).sampleCount, 44100);
+  std::string fake = page(88200, "y", 4);
+  fake[fake.size() - 1] = 'z';  // its checksum no longer holds
+  EXPECT_EQ(loaded(start(s) + std::string(20000, '\0') + page(44100, "x", 4) + fake).sampleCount, 44100);
+  // A page of another stream after the last one of this stream is passed over.
+  EXPECT_EQ(loaded(start(s) + std::string(20000, '\0') + page(44100, "x", 4) + test::oggPage(99999, "v", 4, 0x9999))
+                .sampleCount,
+            44100);
+}
+
+// ffmpeg's Ogg muxer writes pages of a second of audio: at a high quality setting more than
+// 12 KB each, so the last page begins further from the end than the old search looked.
+TEST(OggVorbis, LengthOfFilesFfmpegWrites) {
+  test::ScratchDir dir;
+  const std::string wav = dir.file("noise.wav");
+  const std::string ogg = dir.file("ffmpeg.ogg");
+  std::string out;
+  ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "3.98", "whitenoise",
+                       "vol", "0.3"},
+                      &out),
+            0)
+      << out;
+  ASSERT_EQ(
+      test::run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav, "-c:a", "libvorbis", "-q:a", "8", ogg}, &out), 0)
+      << out;
+  // The fixture shows the fault: its last page begins more than 12 KB before the end.
+  const std::string bytes = test::readFile(ogg);
+  ASSERT_GT(bytes.size() - bytes.rfind("OggS"), 12060u);
+  // What ffmpeg decodes, in sample frames.
+  ASSERT_EQ(test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", ogg, "-f", "s16le", "-"}, &out), 0);
+  const auto decoded = static_cast<std::int32_t>(out.size() / 4);
+  EXPECT_EQ(decoded, 175518);  // 3.98 s
+  OggVorbisFile vorbis;
+  ASSERT_TRUE(vorbis.load(ogg));
+  EXPECT_EQ(vorbis.sampleCount, decoded);
+  EXPECT_TRUE(vorbis.isValid());
 }
 
 TEST(OggVorbis, NoLastPageFallsBackToTheNominalBitRate) {
@@ -350,7 +369,7 @@ TEST(OggVorbis, HostileCommentCountsStayBounded) {
   OggVorbisFile ogg;
   EXPECT_TRUE(ogg.load(src));
   EXPECT_DOUBLE_EQ(ogg.lengthSeconds(), 10.0);
-  EXPECT_LE(src.bytesRead(), OggVorbisFile::kMaxHeadBytes + 50 * 251 + 14);
+  EXPECT_LE(src.bytesRead(), OggVorbisFile::kMaxHeadBytes + kOggFirstTailBytes);
 
   // Entry lengths that jump past the end stop the walk.
   std::string jump = "\x03vorbis";

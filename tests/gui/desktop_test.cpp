@@ -258,6 +258,10 @@ TEST_F(DesktopTest, AddDialogFiltersEverythingFirstWithShortNames) {
   }
   for (const char* g : {"*.cue", "*.wav", "*.flac", "*.mp3", "*.ogg", "*.m4a"})
     EXPECT_TRUE(globs[0].contains(QLatin1String(g))) << g;
+  for (const char* g : {"*.opus", "*.oga", "*.aif", "*.aiff", "*.aifc", "*.w64", "*.AIFF", "*.OPUS"}) {
+    EXPECT_TRUE(globs[0].contains(QLatin1String(g))) << g;
+    EXPECT_TRUE(globs[1].contains(QLatin1String(g))) << g;
+  }
   EXPECT_TRUE(globs[1].contains(QStringLiteral("*.wav")));
   EXPECT_FALSE(globs[1].contains(QStringLiteral("*.cue")));
   EXPECT_EQ(globs[2], (QStringList{"*.cue", "*.CUE"}));

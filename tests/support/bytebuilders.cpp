@@ -72,4 +72,60 @@ std::string chunk(const std::string& id, const std::string& body) {
   return out;
 }
 
+std::uint32_t oggChecksum(const std::string& page) {
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    const std::uint32_t byte = i >= 22 && i < 26 ? 0u : static_cast<std::uint8_t>(page[i]);
+    crc ^= byte << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
+}
+
+namespace {
+
+std::string pageWithLacing(std::uint64_t granule, const std::string& lacing, const std::string& body,
+                           std::uint8_t headerType, std::uint32_t serial, std::uint32_t sequence) {
+  std::string p = "OggS";
+  p += '\0';
+  p += static_cast<char>(headerType);
+  le64(p, granule);
+  le32(p, serial);
+  le32(p, sequence);
+  le32(p, 0);
+  p += static_cast<char>(lacing.size());
+  p += lacing + body;
+  const std::uint32_t crc = oggChecksum(p);
+  for (int i = 0; i < 4; ++i) p[22 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+  return p;
+}
+
+std::string lacingOf(std::size_t n, bool ends) {
+  std::string lacing;
+  while (n >= 255) {
+    lacing += '\xFF';
+    n -= 255;
+  }
+  if (ends) lacing += static_cast<char>(n);
+  return lacing;
+}
+
+}  // namespace
+
+std::string oggPage(std::uint64_t granule, const std::string& payload, std::uint8_t headerType, std::uint32_t serial,
+                    std::uint32_t sequence, bool packetEnds) {
+  return pageWithLacing(granule, lacingOf(payload.size(), packetEnds), payload, headerType, serial, sequence);
+}
+
+std::string oggPageOfPackets(std::uint64_t granule, const std::vector<std::string>& packets, std::uint8_t headerType,
+                             std::uint32_t serial, std::uint32_t sequence) {
+  std::string lacing;
+  std::string body;
+  for (const std::string& packet : packets) {
+    lacing += lacingOf(packet.size(), true);
+    body += packet;
+  }
+  return pageWithLacing(granule, lacing, body, headerType, serial, sequence);
+}
+
 }  // namespace scorch::test

@@ -39,6 +39,18 @@ std::string apeTagV2(const std::vector<std::pair<std::string, std::string>>& ite
 // bytes (lengths 32-bit little-endian).
 std::string vorbisComments(const std::string& vendor, const std::vector<std::string>& entries);
 
+// The Ogg page checksum (CRC-32, polynomial 0x04C11DB7, bit by bit) of a whole page, its
+// checksum field taken as zero.
+std::uint32_t oggChecksum(const std::string& page);
+// One Ogg page with a valid checksum holding `payload`: as segments of one packet that ends
+// on the page (`packetEnds`), or runs on into the next page (every lacing value 255: the
+// payload is then a multiple of 255 bytes).
+std::string oggPage(std::uint64_t granule, const std::string& payload, std::uint8_t headerType = 0,
+                    std::uint32_t serial = 0x1234, std::uint32_t sequence = 0, bool packetEnds = true);
+// One Ogg page holding whole packets, each ending on it.
+std::string oggPageOfPackets(std::uint64_t granule, const std::vector<std::string>& packets,
+                             std::uint8_t headerType = 0, std::uint32_t serial = 0x1234, std::uint32_t sequence = 0);
+
 // A RIFF chunk: its four-character id, its size (little-endian), its body and, after an odd
 // body, the pad byte.
 std::string chunk(const std::string& id, const std::string& body);

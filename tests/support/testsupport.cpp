@@ -189,6 +189,13 @@ void makeSilentFlac(const std::string& path, std::int64_t samples, const std::ve
   ASSERT_EQ(rc, 0) << "flac failed: " << out;
 }
 
+std::int64_t ffmpegFrames(const std::string& path) {
+  // One channel of 16 bits: two bytes a frame, whatever the file's channels.
+  std::string out;
+  if (run({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-ac", "1", "-f", "s16le", "-"}, &out) != 0) return -1;
+  return static_cast<std::int64_t>(out.size() / 2);
+}
+
 std::string fixture(const std::string& name) { return std::string(SCORCH_SOURCE_DIR) + "/tests/fixtures/" + name; }
 
 std::string firstLine(const std::string& path) {

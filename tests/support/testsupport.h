@@ -65,6 +65,10 @@ void makeSilentFlac(const std::string& path, std::int64_t samples, const std::ve
 // folder, so a read-only folder would not stop it). Returns what `body` returned.
 bool runUnprivileged(const std::function<bool()>& body);
 
+// The sample frames ffmpeg decodes from an audio file, at the file's own rate; -1 when it
+// cannot decode it.
+std::int64_t ffmpegFrames(const std::string& path);
+
 // Path of a committed fixture under tests/fixtures.
 std::string fixture(const std::string& name);
 

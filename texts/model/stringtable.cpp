@@ -307,6 +307,9 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 251 */ "Not enough room in the folder of the disc image (MB needed / free):",
       /* 252 */ "Cannot read \"%1\" for the disc image.",
       /* 253 */ "\"%1\" is not CD audio.",
+      /* 254 */ "compressed in a form that is not read",
+      /* 255 */ "the %1 file is damaged (its format chunk is missing or cut short)",
+      /* 256 */ "the %1 file holds no audio data",
   };
   return texts;
 }

@@ -153,7 +153,7 @@ enum class TextId : int {
   SlashInFileName = 145,           // A file name cannot hold the character "/".
   NoFilesForDisc = 146,            // None of the files given can be written to a disc.
   SkipDsdAudio = 147,              // DSD audio
-  SkipRf64 = 148,                  // RF64 is not read
+  SkipRf64 = 148,                  // RF64 is not read (no longer said: RF64 files are read)
   SkipTooShort = 149,              // too short to hold audio
   SkipNoAudioTrack = 150,          // no audio track
   SkipEmptyPlaylist = 151,         // lists no files
@@ -259,6 +259,9 @@ enum class TextId : int {
   ImageNoRoom = 251,               // Not enough room in the folder of the disc image (MB needed /...
   ImageCannotRead = 252,           // Cannot read "%1" for the disc image.
   ImageNotCdAudio = 253,           // "%1" is not CD audio.
+  SkipUnknownCompression = 254,    // compressed in a form that is not read
+  PcmNoFormat = 255,               // the %1 file is damaged (its format chunk is missing or cut short)
+  PcmNoData = 256,                 // the %1 file holds no audio data
 };
 
 }  // namespace scorch
