@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "readers/embeddedcuesheet.h"
 #include "readers/waveheader.h"
 
 namespace scorch {
@@ -109,6 +110,7 @@ AudioInfo readFlac(ReaderSet& readers, ByteSource& source) {
   FlacCommentScan& scan = readers.flacComments;
   scan.load(source);
   info.tags.comments = TagFields{scan.title, scan.artist, scan.album};
+  info.tags.cueSheet = EmbeddedCueSheet::ofFlac(source);
   return info;
 }
 
@@ -118,6 +120,7 @@ AudioInfo readMonkeysAudio(ReaderSet& readers, ByteSource& source) {
   refuseShort(info, source, kMonkeyOldHeaderBytes);
   describe(info.properties, monkey.channelCount, monkey.sampleRate, monkey.bitsPerSample, monkey.sampleCount);
   info.tags.ape = present(monkey.apeTag);
+  if (monkey.apeTag.tagPresent) info.tags.cueSheet = EmbeddedCueSheet::ofApeTag(source);
   return info;
 }
 
@@ -140,6 +143,7 @@ AudioInfo readWavPack(ReaderSet& readers, ByteSource& source) {
   describe(info.properties, wv.channelCount, wv.sampleRate, wv.bitsPerSample,
            wv.sampleCount > 0 ? std::optional<std::int64_t>(wv.sampleCount) : std::nullopt);
   info.tags.ape = present(wv.apeTag);
+  if (wv.apeTag.tagPresent) info.tags.cueSheet = EmbeddedCueSheet::ofApeTag(source);
   return info;
 }
 

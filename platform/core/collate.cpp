@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <numeric>
 
 namespace scorch {
 
@@ -17,6 +18,21 @@ void sortForDrop(std::vector<std::string>& paths) {
   std::stable_sort(keyed.begin(), keyed.end(),
                    [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
   for (std::size_t i = 0; i < keyed.size(); ++i) paths[i] = std::move(keyed[i].second);
+}
+
+std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names) {
+  QCollator collator;  // the user's locale
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  collator.setNumericMode(true);
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(names.size());
+  for (const std::string& name : names)
+    keys.push_back(collator.sortKey(QFile::decodeName(QByteArray::fromStdString(name))));
+  std::vector<std::size_t> order(names.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return keys[a].compare(keys[b]) < 0; });
+  return order;
 }
 
 }  // namespace scorch

@@ -482,19 +482,22 @@ TEST_F(CueImportTest, SheetsWithoutTracksOrWithDataFilesAreRefusedByName) {
   ASSERT_EQ(disc.trackCount(), 1);
   EXPECT_EQ(track(1).sourceFile, dir.file("CD.flac"));
   EXPECT_EQ(disc.seconds(), 330);
-  // An ISRC that is no valid code is left out by name; the track comes in.
+  // An ISRC that is no valid code is left out by name; the track comes in. One printed
+  // with hyphens between its parts is the code of those parts.
   clear();
   errors.str("");
   const std::string isrc =
       sheet(dir.path(), "isrc.cue",
-            "FILE \"CD.flac\" WAVE\n  TRACK 01 AUDIO\n    ISRC US-S1Z-99-00001\n    INDEX 01 00:00:00\n"
-            "  TRACK 02 AUDIO\n    ISRC USS1Z9900002\n    INDEX 01 01:00:00\n");
+            "FILE \"CD.flac\" WAVE\n  TRACK 01 AUDIO\n    ISRC US-S1Z-9900001\n    INDEX 01 00:00:00\n"
+            "  TRACK 02 AUDIO\n    ISRC USS1Z9900002\n    INDEX 01 01:00:00\n"
+            "  TRACK 03 AUDIO\n    ISRC US-S1Z-99-00003\n    INDEX 01 02:00:00\n");
   intake.drop({isrc});
   EXPECT_EQ(message(),
-            isrc + ":\nThese ISRC codes are not of the form CCOOOYYSSSSS and are left out:\n01 \"US-S1Z-99-00001\"\n");
-  ASSERT_EQ(disc.trackCount(), 2);
+            isrc + ":\nThese ISRC codes are not of the form CCOOOYYSSSSS and are left out:\n01 \"US-S1Z-9900001\"\n");
+  ASSERT_EQ(disc.trackCount(), 3);
   EXPECT_EQ(track(1).isrc, "");
   EXPECT_EQ(track(2).isrc, "USS1Z9900002");
+  EXPECT_EQ(track(3).isrc, "USS1Z9900003");
   // An audio track in a file of data sectors cannot be played: the sheet is refused. (A
   // BINARY file of audio tracks alone is a disc image's raw audio and comes in.)
   clear();

@@ -307,6 +307,9 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 251 */ "Not enough room in the folder of the disc image (MB needed / free):",
       /* 252 */ "Cannot read \"%1\" for the disc image.",
       /* 253 */ "\"%1\" is not CD audio.",
+      /* 254 */ "holds no audio files",
+      /* 255 */ "Add Folder",
+      /* 256 */ "Add a folder",
   };
   return texts;
 }

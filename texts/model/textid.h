@@ -259,6 +259,9 @@ enum class TextId : int {
   ImageNoRoom = 251,               // Not enough room in the folder of the disc image (MB needed /...
   ImageCannotRead = 252,           // Cannot read "%1" for the disc image.
   ImageNotCdAudio = 253,           // "%1" is not CD audio.
+  SkipEmptyFolder = 254,           // holds no audio files
+  AddFolderAction = 255,           // Add Folder
+  AddFolderTitle = 256,            // Add a folder
 };
 
 }  // namespace scorch
