@@ -101,7 +101,10 @@ std::string EmbeddedCueSheet::flacBlockText(const FlacCueSheet& sheet, std::uint
                                             std::string_view fileName) {
   if (sampleRate == 0) return {};
   std::string text;
-  if (!sheet.catalog.empty()) text += "CATALOG \"" + sheet.catalog + "\"\n";
+  if (!sheet.catalog.empty()) {
+    const bool plain = sheet.catalog.find_first_of(" \"") == std::string::npos;
+    text += plain ? "CATALOG " + sheet.catalog + "\n" : "CATALOG \"" + sheet.catalog + "\"\n";
+  }
   text += "FILE \"" + std::string(fileName) + "\" WAVE\n";
   // The last track is the lead-out: it marks the end of the audio and is no track to play.
   for (std::size_t t = 0; t + 1 < sheet.tracks.size(); ++t) {

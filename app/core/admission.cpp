@@ -25,10 +25,6 @@ SkipReason reasonOf(Unusable unusable) {
 
 // Where a file lies on its album: the first disc and track numbers its tags give, in the
 // order of its format's tags.
-struct AlbumPlace {
-  int disc = 0;
-  int track = 0;
-};
 AlbumPlace albumPlaceOf(std::span<const TagRule> order, const AudioTags& tags) {
   AlbumPlace place;
   for (const TagRule& rule : order) {
@@ -65,8 +61,7 @@ void Intake::admit(const std::string& path, const std::string& ext, const AudioF
   track.performer = names.performer;
   track.seconds = row.fixedSeconds.value_or(p.listSeconds);
   if (const auto& trim = file.tags.trim) track.lame = {trim->delay, trim->padding, trim->streamSamples};
-  const AlbumPlace place = albumPlaceOf(row.tagOrder, file.tags);
-  take({path, std::move(track), names, file.tags.cueSheet, false, place.disc, place.track});
+  take({path, std::move(track), names, file.tags.cueSheet, false, albumPlaceOf(row.tagOrder, file.tags)});
 }
 
 std::optional<std::int32_t> Intake::lengthOfFile(const std::string& path, const std::string& ext) {

@@ -77,6 +77,17 @@ FolderEntries entriesOf(const std::string& folder) {
 
 }  // namespace
 
+std::vector<std::size_t> albumOrder(const std::vector<AlbumPlace>& places) {
+  std::vector<std::size_t> order(places.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto key = [&places](std::size_t i) {
+    const AlbumPlace& p = places[i];
+    return std::make_tuple(p.disc > 0 ? p.disc : 1, p.track <= 0, p.track, i);
+  };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  return order;
+}
+
 void Intake::takeFolder(const std::string& root) {
   std::set<Identity> visited;
   // Files a cue sheet of this drop plays: they come in as its tracks, not on their own.
@@ -134,16 +145,11 @@ void Intake::takeFolder(const std::string& root) {
         items.push_back(std::move(item));
       }
 
-    // By disc (a file without one counts as the first), then track number (those without
-    // one after those with), then name; `read` is in natural order of the names already.
-    std::vector<std::size_t> order(read.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    const auto key = [&read](std::size_t i) {
-      const Admitted& a = read[i];
-      return std::make_tuple(a.discNumber > 0 ? a.discNumber : 1, a.trackNumber == 0, a.trackNumber, i);
-    };
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
-    for (const std::size_t i : order) items.push_back(std::move(read[i]));
+    // `read` is in natural order of the names already.
+    std::vector<AlbumPlace> places;
+    places.reserve(read.size());
+    for (const Admitted& a : read) places.push_back(a.place);
+    for (const std::size_t i : albumOrder(places)) items.push_back(std::move(read[i]));
 
     for (Admitted& item : items) take(std::move(item));
     if (depth < kMaxFolderDepth)

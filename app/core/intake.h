@@ -50,6 +50,18 @@ struct SkippedFile {
 std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const StringTable& strings,
                                 std::size_t maxLines = 20);
 
+// Where a file lies on its album, as its tags say: 0 where they say nothing.
+struct AlbumPlace {
+  int disc = 0;
+  int track = 0;
+  friend bool operator==(const AlbumPlace&, const AlbumPlace&) = default;
+};
+
+// The order of a folder's files on the disc, given the places of the files in the natural
+// order of their names: by disc (a file without a disc number counts as the first disc's),
+// then by track number (files without one after those with), then by name.
+std::vector<std::size_t> albumOrder(const std::vector<AlbumPlace>& places);
+
 // What the intake tells the window (or the command line): messages, and the start and end
 // of a long list operation, around which the window shows its wait window.
 class IntakeObserver {
@@ -132,8 +144,7 @@ class Intake {
     TrackNames names;
     std::optional<std::string> carriedSheet;  // the sheet the file carries, when it has one
     bool isCueSheet = false;                  // a cue sheet file: `path` is imported
-    int discNumber = 0;                       // 0 when the tags give none
-    int trackNumber = 0;
+    AlbumPlace place;
   };
   // Appends what admission read: the track, the tracks of the sheet it carries, or those of
   // the cue sheet file. While a folder is read, it is kept for later instead.
