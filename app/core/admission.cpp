@@ -61,7 +61,12 @@ void Intake::admit(const std::string& path, const std::string& ext, const AudioF
   track.performer = names.performer;
   track.seconds = row.fixedSeconds.value_or(p.listSeconds);
   if (const auto& trim = file.tags.trim) track.lame = {trim->delay, trim->padding, trim->streamSamples};
-  take({path, std::move(track), names, file.tags.cueSheet, false, albumPlaceOf(row.tagOrder, file.tags)});
+  std::optional<TagFields> imageTags;
+  if (file.tags.cueSheet)
+    for (const TagRule& rule : row.tagOrder)
+      if (!imageTags) imageTags = file.tags.of(rule.source);
+  take({path, std::move(track), names, file.tags.cueSheet, std::move(imageTags), false,
+        albumPlaceOf(row.tagOrder, file.tags)});
 }
 
 std::optional<std::int32_t> Intake::lengthOfFile(const std::string& path, const std::string& ext) {

@@ -217,12 +217,13 @@ bool Intake::takeCarriedSheet(const Admitted& admitted) {
   // The image's own tags name the disc and perform the tracks where its sheet does not.
   const bool sheetNamesArtist = result->artist.has_value();
   const bool sheetNamesTitle = result->title.has_value();
+  const TagFields image = admitted.imageTags.value_or(TagFields{});
   for (Track& track : result->tracks)
-    if (track.performer.empty()) track.performer = admitted.names.performer;
+    if (track.performer.empty()) track.performer = image.artist;
   disc_.setFixedOrder(true);
   if (!takeCueImport(std::move(*result), path)) return true;
-  if (!sheetNamesArtist) disc_.offerArtist(admitted.names.discArtist);
-  if (!sheetNamesTitle) disc_.offerTitle(admitted.names.discTitle);
+  if (!sheetNamesArtist) disc_.offerArtist(image.albumArtist.empty() ? image.artist : image.albumArtist);
+  if (!sheetNamesTitle) disc_.offerTitle(image.album);
   return true;
 }
 

@@ -143,6 +143,7 @@ class Intake {
     Track track;  // the file as one track
     TrackNames names;
     std::optional<std::string> carriedSheet;  // the sheet the file carries, when it has one
+    std::optional<TagFields> imageTags;       // then the first tag it has, which names the image
     bool isCueSheet = false;                  // a cue sheet file: `path` is imported
     AlbumPlace place;
   };
