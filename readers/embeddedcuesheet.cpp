@@ -57,12 +57,15 @@ std::optional<std::string> commentCueSheet(const Bytes& block) {
     const std::uint64_t length = block.le32(static_cast<std::size_t>(pos));
     pos += 4;
     if (length > block.size() - pos) return std::nullopt;  // cut short
-    const std::string entry = block.text(static_cast<std::size_t>(pos), static_cast<std::size_t>(length));
+    const std::size_t at = static_cast<std::size_t>(pos);
     pos += length;
-    const std::size_t eq = entry.find('=');
-    if (eq == std::string::npos || !keyIs(std::string_view(entry).substr(0, eq), "CUESHEET")) continue;
-    if (eq + 1 == entry.size()) continue;
-    return legacyLinesToUtf8(std::string_view(entry).substr(eq + 1));
+    // Only an entry that begins with CUESHEET= is worth a copy.
+    constexpr std::string_view kKey = "CUESHEET=";
+    if (length <= kKey.size() || !keyIs(block.text(at, kKey.size() - 1), kKey.substr(0, kKey.size() - 1)) ||
+        block.at(at + kKey.size() - 1) != '=')
+      continue;
+    const std::string entry = block.text(at + kKey.size(), static_cast<std::size_t>(length) - kKey.size());
+    return legacyLinesToUtf8(entry);
   }
   return std::nullopt;
 }
@@ -122,34 +125,39 @@ std::string EmbeddedCueSheet::flacBlockText(const FlacCueSheet& sheet, std::uint
 }
 
 std::optional<std::string> EmbeddedCueSheet::ofFlac(ByteSource& source) {
+  // Most files keep their block headers, STREAMINFO and comments in the first few KB: one
+  // read serves them, and only what lies beyond is read on its own.
+  const Bytes head = source.read(0, kHeadBytes);
+  const auto bytesAt = [&](std::uint64_t offset, std::size_t n) {
+    if (offset <= head.size() && n <= head.size() - offset) return head.mid(static_cast<std::size_t>(offset), n);
+    return source.read(offset, n);
+  };
   // An ID3v2 tag some taggers put in front: "ID3", version, flags, a 28-bit size in four
   // 7-bit bytes, and a 10-byte footer when flag 0x10 says so.
   std::uint64_t start = 0;
-  const Bytes head = source.read(0, 10);
   if (head.matches(0, "ID3")) {
     const std::uint32_t size = (std::uint32_t{head.at(6)} & 0x7F) << 21 | (std::uint32_t{head.at(7)} & 0x7F) << 14 |
                                (std::uint32_t{head.at(8)} & 0x7F) << 7 | (std::uint32_t{head.at(9)} & 0x7F);
     start = 10 + std::uint64_t{size} + ((head.at(5) & 0x10) ? 10 : 0);
   }
-  if (!source.read(start, 4).matches(0, "fLaC")) return std::nullopt;
+  if (!bytesAt(start, 4).matches(0, "fLaC")) return std::nullopt;
 
   std::uint32_t sampleRate = 0;
   std::optional<FlacCueSheet> block;
   std::optional<std::string> tag;
   std::uint64_t pos = start + 4;
   for (std::size_t n = 0; n < kMaxBlocks; ++n) {
-    const Bytes header = source.read(pos, 4);
+    const Bytes header = bytesAt(pos, 4);
     if (header.size() < 4) break;
     const int type = header.at(0) & 0x7F;
     const std::uint32_t length = header.be24(1);
     if (type == kStreamInfo && n == 0) {
       // The sample rate: the first 20 bits after the block and frame sizes.
-      const Bytes info = source.read(pos + 4, 18);
-      sampleRate = info.be24(10) >> 4;
+      sampleRate = bytesAt(pos + 4, 18).be24(10) >> 4;
     } else if (type == kCueSheetBlock && !block && length <= kMaxCueBlockBytes) {
-      block = parseFlacBlock(source.read(pos + 4, length));
+      block = parseFlacBlock(bytesAt(pos + 4, length));
     } else if (type == kVorbisComment && !tag) {
-      tag = commentCueSheet(source.read(pos + 4, std::min<std::size_t>(length, kMaxCommentBytes)));
+      tag = commentCueSheet(bytesAt(pos + 4, std::min<std::size_t>(length, kMaxCommentBytes)));
     }
     if (header.at(0) & 0x80) break;  // the last metadata block
     pos += 4 + std::uint64_t{length};

@@ -48,6 +48,8 @@ class EmbeddedCueSheet final {
   static constexpr std::size_t kMaxCommentBytes = 1u << 20;
   static constexpr std::size_t kMaxCueBlockBytes = 1u << 18;
   static constexpr std::size_t kMaxItemBytes = 1u << 20;
+  // Bytes read at once from the start of a FLAC file.
+  static constexpr std::size_t kHeadBytes = 4096;
 
   EmbeddedCueSheet() = delete;
 
