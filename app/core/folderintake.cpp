@@ -107,8 +107,8 @@ void Intake::takeFolder(const std::string& root) {
     foundAnything = foundAnything || !entries.audio.empty() || !entries.cueSheets.empty();
 
     std::vector<Admitted> items;
-    // The sheets whose files are all there play them; a later sheet of the same files (a
-    // second rip log's copy) adds nothing. Sheets whose files are missing come in only
+    // The sheets whose files are all there play them; a later sheet of the same files
+    // (another tool's copy) adds nothing. Sheets whose files are missing come in only
     // when the folder has no audio of its own, so that the user learns what is missing.
     std::vector<std::string> unplayable;
     for (const std::string& sheet : entries.cueSheets) {
@@ -130,13 +130,19 @@ void Intake::takeFolder(const std::string& root) {
 
     // Every other audio file is read once, now; the order follows from what was read.
     std::vector<Admitted> read;
-    gathered_ = &read;
-    for (const std::string& file : entries.audio) {
-      if (!played.empty())
-        if (const std::optional<Identity> f = identityOf(file); f && played.count(*f)) continue;
-      dispatchFile(file, lowerAscii(extensionOf(file)));
+    {
+      // Admission keeps what it reads here until the folder is read, whatever happens.
+      gathered_ = &read;
+      struct Reset {
+        std::vector<Admitted>*& gathered;
+        ~Reset() { gathered = nullptr; }
+      } reset{gathered_};
+      for (const std::string& file : entries.audio) {
+        if (!played.empty())
+          if (const std::optional<Identity> f = identityOf(file); f && played.count(*f)) continue;
+        dispatchFile(file, lowerAscii(extensionOf(file)));
+      }
     }
-    gathered_ = nullptr;
     if (entries.audio.empty())
       for (const std::string& sheet : unplayable) {
         Admitted item;
