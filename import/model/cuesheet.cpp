@@ -44,11 +44,14 @@ std::string_view quotedOrWord(std::string_view rest) {
 // An ISRC as it is printed, with hyphens between its parts (CC-OOO-YY-SSSSS), is the code
 // of those parts joined; anything else stays as it is (and is checked as it stands).
 std::string isrcWithoutHyphens(std::string_view code) {
-  if (code.size() != 15 || code[2] != '-' || code[6] != '-' || code[9] != '-') return std::string(code);
+  if (code.size() != 15) return std::string(code);
   std::string joined;
-  for (const char c : code)
-    if (c != '-') joined += c;
-  return joined.find('-') == std::string::npos ? joined : std::string(code);
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const bool between = i == 2 || i == 6 || i == 9;
+    if ((code[i] == '-') != between) return std::string(code);
+    if (!between) joined += code[i];
+  }
+  return joined;
 }
 
 }  // namespace
