@@ -340,6 +340,12 @@ TEST_F(DroppedFolderTest, ListAndTocOfFolders) {
   make(dir.file("Album/1.flac"), {"TRACKNUMBER=1", "TITLE=Opening"});
   text(dir.file("Album/cover.jpg"), "jpg");
   text(dir.file("Pictures/a.png"), "png");
+  // A live disc as an image with its sheet, and a link from a disc folder back to the album.
+  fs::create_directories(dir.file("Album/Live"));
+  fs::copy_file(shared->file("CD.flac"), dir.file("Album/Live/Live.flac"));
+  text(dir.file("Album/Live/Live.cue"),
+       "FILE \"Live.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 03:00:00\n");
+  fs::create_directory_symlink("..", dir.file("Album/CD 2/album"));
   std::string out, err;
   ASSERT_EQ(test::runSplit({SCORCH_EXE, "--list", dir.file("Album"), dir.file("Pictures")}, &out, &err), 0) << err;
   EXPECT_EQ(err, "These files were not added:\n" + dir.file("Pictures") + ": holds no audio files\n");
@@ -349,7 +355,8 @@ TEST_F(DroppedFolderTest, ListAndTocOfFolders) {
   std::getline(lines, line);  // the disc
   while (std::getline(lines, line)) sources.push_back(line.substr(line.rfind('\t') + 1));
   EXPECT_EQ(sources, (std::vector<std::string>{dir.file("Album/1.flac"), dir.file("Album/CD 2/b.flac"),
-                                               dir.file("Album/CD 2/a.flac"), dir.file("Album/CD 10/a.wav")}));
+                                               dir.file("Album/CD 2/a.flac"), dir.file("Album/CD 10/a.wav"),
+                                               dir.file("Album/Live/Live.flac"), dir.file("Album/Live/Live.flac")}));
 
   test::ScratchDir home;
   test::writeFile(home.file("scorch.ini"), "[Scorch]\nTemp=" + home.file("tmp") + "\n");
