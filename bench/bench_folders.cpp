@@ -63,18 +63,25 @@ void writeFlac(const std::string& path, int track) {
   o.put('\0');
 }
 
-// The folder of 999 files, made once; track numbers run against the names, so the order
-// is the tags' work.
-const fs::path& folder() {
-  static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() / "scorch-bench-folders" / "Album";
-    fs::remove_all(d.parent_path());
-    fs::create_directories(d);
+// The folder of 999 files, made once and removed at the end; track numbers run against
+// the names, so the order is the tags' work.
+struct BenchFolder {
+  BenchFolder() : dir(fs::temp_directory_path() / "scorch-bench-folders" / "Album") {
+    fs::remove_all(dir.parent_path());
+    fs::create_directories(dir);
     for (int i = 1; i <= kFiles; ++i)
-      writeFlac((d / ("Track " + std::to_string(i) + ".flac")).string(), kFiles + 1 - i);
-    return d;
-  }();
-  return dir;
+      writeFlac((dir / ("Track " + std::to_string(i) + ".flac")).string(), kFiles + 1 - i);
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(dir.parent_path(), ec);
+  }
+  fs::path dir;
+};
+
+const fs::path& folder() {
+  static const BenchFolder made;
+  return made.dir;
 }
 
 std::vector<std::string> files() {
