@@ -1,18 +1,21 @@
-// Feeds arbitrary bytes to the cue sheet reader as a sheet's text, then works out the
-// entries of an import after a few existing tracks, with every named file present and
-// the files' lengths taken from the input.
+// Feeds arbitrary bytes to the cue sheet reader as a sheet's text (its code page detected
+// where it is not UTF-8), then works out the entries of an import after a few existing
+// tracks, with every named file present and the files' lengths taken from the input.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "disc/model/disc.h"
 #include "import/model/cuesheet.h"
 #include "import/model/textlines.h"
+#include "platform/model/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string text = scorch::decodeTextFile(bytes);
+  const std::string text = scorch::decodeCueSheetText(bytes);
+  if (!scorch::isValidUtf8(text)) std::abort();
   const scorch::CueSheet sheet = scorch::parseCueSheet(text, "/cues/");
   volatile std::size_t n = sheet.files.size() + sheet.tracks.size() + (sheet.catalog ? sheet.catalog->size() : 0) +
                            (sheet.performer ? sheet.performer->size() : 0) + (sheet.title ? sheet.title->size() : 0);

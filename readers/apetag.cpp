@@ -103,8 +103,11 @@ bool ApeTag::load(ByteSource& source) {
       field = &comment;
     else if (name == "COPYRIGHT")
       field = &rightsNotice;
-    std::string track;
+    else if (name == "ALBUM ARTIST" || name == "ALBUMARTIST")
+      field = &albumArtist;
+    std::string track, disc;
     if (name == "TRACK") field = &track;
+    if (name == "DISC") field = &disc;
     if (!field) continue;
 
     // A value may hold several texts separated by zero bytes; the first one is used.
@@ -113,6 +116,7 @@ bool ApeTag::load(ByteSource& source) {
     text.erase(std::min(text.find('\0'), text.size()));
     *field = trimControls(text);  // a later item with the same key replaces an earlier one
     if (field == &track) trackNumber = static_cast<std::uint8_t>(trackNumberOf(track));
+    if (field == &disc) discNumber = static_cast<std::uint16_t>(trackNumberOf(disc));
   }
   return true;
 }

@@ -1,5 +1,5 @@
 // APE tag reader (versions 1 and 2) for the tag at the end of a file, before an optional
-// ID3v1 tag: its size, so that audio readers can leave it out, and eight text items.
+// ID3v1 tag: its size, so that audio readers can leave it out, and its text items.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,9 @@ class ApeTag final {
   std::string title;
   std::string artist;
   std::string album;
+  std::string albumArtist;  // item "Album Artist" (or "AlbumArtist")
   std::uint8_t trackNumber = 0;
+  std::uint16_t discNumber = 0;  // item "Disc": the number before a "/"
   std::string year;
   std::string genre;
   std::string comment;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/model/utf8text.h"
+#include "readers/tagtext.h"
 
 namespace scorch {
 
@@ -55,6 +56,10 @@ bool FlacCommentScan::load(ByteSource& source) {
       title = valueIn(block, "TITLE");
       album = valueIn(block, "ALBUM");
       artist = valueIn(block, "ARTIST");
+      albumArtist = valueIn(block, "ALBUMARTIST");
+      if (albumArtist.empty()) albumArtist = valueIn(block, "ALBUM ARTIST");
+      trackNumber = static_cast<int>(trackNumberOf(valueIn(block, "TRACKNUMBER")));
+      discNumber = static_cast<int>(trackNumberOf(valueIn(block, "DISCNUMBER")));
       return true;
     }
     if (header[0] & 0x80) return true;  // the last block, and no comments

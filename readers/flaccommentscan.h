@@ -1,5 +1,6 @@
-// The FLAC comment scan: TITLE, ARTIST and ALBUM looked for in the bytes of a FLAC file's
-// VORBIS_COMMENT block, found by walking the metadata block headers. It gives the list its
+// The FLAC comment scan: TITLE, ARTIST, ALBUM, the album artist and the track and disc
+// numbers looked for in the bytes of a FLAC file's VORBIS_COMMENT block, found by walking
+// the metadata block headers. It gives the list its
 // titles; unlike the FLAC reader's comment block it keeps the first entry that has a value
 // and stops a value at its first malformed UTF-8 sequence.
 #pragma once
@@ -40,6 +41,10 @@ class FlacCommentScan final {
   std::string title;
   std::string artist;
   std::string album;
+  std::string albumArtist;  // ALBUMARTIST, else ALBUM ARTIST
+  // TRACKNUMBER and DISCNUMBER: the number before a "/"; 0 without one.
+  int trackNumber = 0;
+  int discNumber = 0;
 };
 
 }  // namespace scorch

@@ -6,6 +6,7 @@
 
 #include "platform/model/integertext.h"
 #include "readers/oggpages.h"
+#include "readers/embeddedcuesheet.h"
 #include "readers/waveheader.h"
 
 namespace scorch {
@@ -62,10 +63,18 @@ void refuseShort(AudioInfo& info, const ByteSource& source, std::uint64_t header
 }
 
 // A tag's fields when the file holds the tag.
-template <class Tag>
-std::optional<TagFields> present(const Tag& tag) {
+std::optional<TagFields> present(const ApeTag& tag) {
   if (!tag.tagPresent) return std::nullopt;
-  return TagFields{tag.title, tag.artist, tag.album};
+  return TagFields{tag.title, tag.artist, tag.album, tag.albumArtist, tag.trackNumber, tag.discNumber};
+}
+std::optional<TagFields> present(const Id3v2Tag& tag) {
+  if (!tag.tagPresent) return std::nullopt;
+  return TagFields{tag.title, tag.artist, tag.album, tag.albumArtist, tag.trackNumber, tag.discNumber};
+}
+// ID3v1.1 keeps a track number; ID3v1.0 none.
+std::optional<TagFields> present(const Id3v1Tag& tag) {
+  if (!tag.tagPresent) return std::nullopt;
+  return TagFields{tag.title, tag.artist, tag.album, {}, tag.tagVersion == 2 ? tag.trackNumber : 0, 0};
 }
 
 // The LAME block's numbers are used from encoder version 3.90 on, compared as text,
@@ -142,7 +151,7 @@ AudioInfo readVorbisStream(ReaderSet& readers, ByteSource& source) {
   refuseShort(info, source, kOggHeadBytes);
   describe(info.properties, ogg.channelCount, ogg.sampleRate, 0,
            ogg.sampleCount > 0 ? std::optional<std::int64_t>(ogg.sampleCount) : std::nullopt);
-  info.tags.comments = TagFields{ogg.title, ogg.artist, ogg.album};
+  info.tags.comments = TagFields{ogg.title, ogg.artist, ogg.album, ogg.albumArtist, ogg.trackNumber, ogg.discNumber};
   return info;
 }
 
@@ -257,7 +266,9 @@ AudioInfo readFlac(ReaderSet& readers, ByteSource& source) {
   // The list's titles come from the comment scan, not from the reader's comment block.
   FlacCommentScan& scan = readers.flacComments;
   scan.load(source);
-  info.tags.comments = TagFields{scan.title, scan.artist, scan.album};
+  info.tags.comments =
+      TagFields{scan.title, scan.artist, scan.album, scan.albumArtist, scan.trackNumber, scan.discNumber};
+  info.tags.cueSheet = EmbeddedCueSheet::ofFlac(source);
   return info;
 }
 
@@ -267,6 +278,7 @@ AudioInfo readMonkeysAudio(ReaderSet& readers, ByteSource& source) {
   refuseShort(info, source, kMonkeyOldHeaderBytes);
   describe(info.properties, monkey.channelCount, monkey.sampleRate, monkey.bitsPerSample, monkey.sampleCount);
   info.tags.ape = present(monkey.apeTag);
+  if (monkey.apeTag.tagPresent) info.tags.cueSheet = EmbeddedCueSheet::ofApeTag(source);
   return info;
 }
 
@@ -289,6 +301,7 @@ AudioInfo readWavPack(ReaderSet& readers, ByteSource& source) {
   describe(info.properties, wv.channelCount, wv.sampleRate, wv.bitsPerSample,
            wv.sampleCount > 0 ? std::optional<std::int64_t>(wv.sampleCount) : std::nullopt);
   info.tags.ape = present(wv.apeTag);
+  if (wv.apeTag.tagPresent) info.tags.cueSheet = EmbeddedCueSheet::ofApeTag(source);
   return info;
 }
 
@@ -355,7 +368,7 @@ AudioInfo readMp4(ReaderSet& readers, ByteSource& source) {
         std::min<std::uint64_t>(mp4.duration / mp4.timeScale, std::numeric_limits<std::int32_t>::max()));
     if (info.properties.sampleRate == mp4.timeScale) info.properties.samples = mp4.duration;
   }
-  info.tags.comments = TagFields{mp4.name, mp4.artist, mp4.album};
+  info.tags.comments = TagFields{mp4.name, mp4.artist, mp4.album, mp4.albumArtist, mp4.trackNumber, mp4.discNumber};
   return info;
 }
 

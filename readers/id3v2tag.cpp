@@ -31,14 +31,17 @@ enum Slot {
   OriginalArtist,
   ContentGroup,
   OriginalAlbum,
+  AlbumArtist,
+  Disc,
   SlotCount
 };
 
 constexpr std::array<std::string_view, SlotCount> kFrameIds = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON",
                                                                "COMM", "TCOM", "TENC", "TCOP", "TLAN", "WXXX",
-                                                               "TDRC", "TOPE", "TIT1", "TOAL"};
-constexpr std::array<std::string_view, SlotCount> kFrameIdsV22 = {
-    "TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM", "TCM", "TEN", "TCR", "TLA", "WXX", "TOR", "TOA", "TT1", "TOT"};
+                                                               "TDRC", "TOPE", "TIT1", "TOAL", "TPE2", "TPOS"};
+constexpr std::array<std::string_view, SlotCount> kFrameIdsV22 = {"TT2", "TP1", "TAL", "TRK", "TYE", "TCO",
+                                                                  "COM", "TCM", "TEN", "TCR", "TLA", "WXX",
+                                                                  "TOR", "TOA", "TT1", "TOT", "TP2", "TPA"};
 
 // Only this much of a frame's content is read; the texts of interest are short.
 constexpr std::size_t kMaxContent = 500;
@@ -260,6 +263,9 @@ bool Id3v2Tag::load(ByteSource& source) {
   album = either(Album, OriginalAlbum);
   trackText = decodeSlot(slots[Track]);
   trackNumber = static_cast<std::uint16_t>(trackNumberOf(trackText));
+  albumArtist = decodeSlot(slots[AlbumArtist]);
+  discText = decodeSlot(slots[Disc]);
+  discNumber = static_cast<std::uint16_t>(trackNumberOf(discText));
   year = decodeSlot(slots[Year]);
   if (year.empty()) year = firstChars(decodeSlot(slots[Date]), 4);
   genre = decodeSlot(slots[Genre]);

@@ -28,8 +28,11 @@ class Id3v2Tag final {
   std::string title;
   std::string artist;
   std::string album;
+  std::string albumArtist;  // "TPE2"/"TP2"
   std::uint16_t trackNumber = 0;
   std::string trackText;
+  std::uint16_t discNumber = 0;  // the number before a "/" in "TPOS"/"TPA"
+  std::string discText;
   std::string year;
   std::string genre;
   std::string comment;

@@ -18,6 +18,7 @@ constexpr std::string_view kAlbumItem(
     "\xA9"
     "alb",
     4);
+constexpr std::string_view kAlbumArtistItem("aART");
 
 // Time scale and duration of the media header box whose payload starts at `payload`:
 // version 0 has 32-bit times and duration, version 1 64-bit ones.
@@ -106,15 +107,36 @@ std::string itemText(ByteSource& source, const Box& item) {
   return decodeUtf8Text(text.text(0, text.size()));
 }
 
+// The number of a "trkn" or "disk" item: its data box holds two reserved bytes, the number
+// and the total as 16-bit big-endian values; 0 when it is too short.
+int itemNumber(ByteSource& source, const Box& item) {
+  std::uint8_t raw[4];
+  if (item.end - item.payload < 20 || !source.readExact(item.payload + 16, raw, sizeof raw)) return 0;
+  return Bytes(raw, sizeof raw).be16(2);
+}
+
 // The first item of each type with at least one text byte gives its text (even when that
-// decodes to nothing).
+// decodes to nothing); the first track and disc item its number.
 void readItems(ByteSource& source, const Box& ilst, Mp4File& file, std::size_t& budget) {
-  bool taken[3] = {false, false, false};
+  const std::string_view textItems[] = {kNameItem, kArtistItem, kAlbumItem, kAlbumArtistItem};
+  std::string* targets[] = {&file.name, &file.artist, &file.album, &file.albumArtist};
+  bool taken[4] = {false, false, false, false};
+  bool trackTaken = false, discTaken = false;
   walkBoxes(source, ilst.payload, ilst.end, budget, [&](const Box& item) {
-    const int which = item.type == kNameItem ? 0 : item.type == kArtistItem ? 1 : item.type == kAlbumItem ? 2 : -1;
-    if (which < 0 || taken[which] || item.end - item.payload <= 16) return true;
+    if (item.type == "trkn" && !trackTaken) {
+      trackTaken = true;
+      file.trackNumber = itemNumber(source, item);
+      return true;
+    }
+    if (item.type == "disk" && !discTaken) {
+      discTaken = true;
+      file.discNumber = itemNumber(source, item);
+      return true;
+    }
+    const auto* found = std::find(std::begin(textItems), std::end(textItems), item.type);
+    const auto which = static_cast<std::size_t>(found - std::begin(textItems));
+    if (which >= std::size(textItems) || taken[which] || item.end - item.payload <= 16) return true;
     taken[which] = true;
-    std::string* targets[3] = {&file.name, &file.artist, &file.album};
     *targets[which] = itemText(source, item);
     return true;
   });

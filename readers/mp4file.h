@@ -1,6 +1,6 @@
 // MP4 / M4A reader: walks the box tree by the boxes' sizes for the media time scale,
 // duration and decoded rate of the first sound track, and for the 0xA9 "nam", "ART" and
-// "alb" metadata items. Reads only box headers and what it takes, never outside them.
+// "alb", the "aART", "trkn" and "disk" metadata items. Reads only box headers and what it takes, never outside them.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +49,9 @@ class Mp4File final {
   std::string name;  // the 0xA9 "nam", "ART" and "alb" items
   std::string artist;
   std::string album;
+  std::string albumArtist;  // "aART"
+  int trackNumber = 0;      // "trkn" and "disk": the number, not the total
+  int discNumber = 0;
 };
 
 }  // namespace scorch

@@ -42,9 +42,24 @@ std::int64_t roundedThousandths(std::int64_t n) {
 }
 
 // The comment fields the reader takes, in the order they are compared.
-enum Field { Title, Artist, Album, TrackNumber, Date, Genre, Comment, Performer, Description, FieldCount };
+enum Field {
+  Title,
+  Artist,
+  Album,
+  TrackNumber,
+  Date,
+  Genre,
+  Comment,
+  Performer,
+  Description,
+  AlbumArtist,
+  AlbumArtistSpaced,
+  DiscNumber,
+  FieldCount
+};
 constexpr std::array<std::string_view, FieldCount> kFieldNames = {
-    "TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "GENRE", "COMMENT", "PERFORMER", "DESCRIPTION"};
+    "TITLE",   "ARTIST",    "ALBUM",       "TRACKNUMBER", "DATE",         "GENRE",
+    "COMMENT", "PERFORMER", "DESCRIPTION", "ALBUMARTIST", "ALBUM ARTIST", "DISCNUMBER"};
 
 constexpr std::size_t kMaxPacketPages = 4096;
 
@@ -212,6 +227,9 @@ bool OggVorbisFile::load(ByteSource& source) {
   const std::string& track = fields[TrackNumber];
   const std::int64_t number = parseInt32(track.substr(0, track.find('/'))).value_or(0);
   trackNumber = static_cast<std::uint16_t>(static_cast<std::uint64_t>(number) & 0xFFu);
+  albumArtist = fields[AlbumArtist].empty() ? fields[AlbumArtistSpaced] : fields[AlbumArtist];
+  const std::string& disc = fields[DiscNumber];
+  discNumber = static_cast<std::uint16_t>(parseInt32(disc.substr(0, disc.find('/'))).value_or(0));
   date = fields[Date];
   genre = fields[Genre];
   comment = fields[Comment].empty() ? fields[Description] : fields[Comment];

@@ -44,6 +44,8 @@ class OggVorbisFile final {
   std::string artist;
   std::string album;
   std::uint16_t trackNumber = 0;
+  std::string albumArtist;       // ALBUMARTIST, else ALBUM ARTIST
+  std::uint16_t discNumber = 0;  // DISCNUMBER: the number before a "/"
   std::string date;
   std::string genre;
   std::string comment;

@@ -2,6 +2,7 @@
 // in the table of file types. It reads everything it needs through the row's reader before
 // it appends the track, so a read that fails leaves neither a row nor an entry behind and
 // the list and the track table always stay in step.
+#include <algorithm>
 #include <utility>
 
 #include "app/core/intake.h"
@@ -20,6 +21,19 @@ SkipReason reasonOf(Unusable unusable) {
     case Unusable::UnknownCompression: return SkipReason::UnknownCompression;
   }
   return SkipReason::DamagedHeader;
+}
+
+// Where a file lies on its album: the first disc and track numbers its tags give, in the
+// order of its format's tags.
+AlbumPlace albumPlaceOf(std::span<const TagRule> order, const AudioTags& tags) {
+  AlbumPlace place;
+  for (const TagRule& rule : order) {
+    const std::optional<TagFields>& fields = tags.of(rule.source);
+    if (!fields) continue;
+    if (place.disc == 0) place.disc = std::max(0, fields->discNumber);
+    if (place.track == 0) place.track = std::max(0, fields->trackNumber);
+  }
+  return place;
 }
 
 }  // namespace
@@ -47,9 +61,12 @@ void Intake::admit(const std::string& path, const std::string& ext, const AudioF
   track.performer = names.performer;
   track.seconds = row.fixedSeconds.value_or(p.listSeconds);
   if (const auto& trim = file.tags.trim) track.lame = {trim->delay, trim->padding, trim->streamSamples};
-  if (!disc_.append(std::move(track))) return skip(path, SkipReason::ListFull);
-  disc_.offerArtist(names.discArtist);
-  disc_.offerTitle(names.discTitle);
+  std::optional<TagFields> imageTags;
+  if (file.tags.cueSheet)
+    for (const TagRule& rule : row.tagOrder)
+      if (!imageTags) imageTags = file.tags.of(rule.source);
+  take({path, std::move(track), names, file.tags.cueSheet, std::move(imageTags), false,
+        albumPlaceOf(row.tagOrder, file.tags)});
 }
 
 std::optional<std::int32_t> Intake::lengthOfFile(const std::string& path, const std::string& ext) {

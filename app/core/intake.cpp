@@ -36,17 +36,25 @@ bool isPlaylist(FileKind kind) {
 
 void Intake::drop(std::vector<std::string> paths) {
   std::vector<std::string> files;
+  std::vector<std::string> folders;
   files.reserve(paths.size());
   for (auto& path : paths) {
     std::error_code ec;
-    if (fs::is_directory(fs::path(path), ec)) continue;
-    files.push_back(std::move(path));
+    if (path.find('\0') == std::string::npos && fs::is_directory(fs::path(path), ec))
+      folders.push_back(std::move(path));
+    else
+      files.push_back(std::move(path));
   }
   sortForDrop(files);
   playlistsRead_ = 0;
   playlistsRefused_ = 0;
   skipped_.clear();
   for (const auto& path : files) dispatchFile(path, lowerAscii(extensionOf(path)));
+  if (!folders.empty()) {
+    observer_.longOperationStarted();
+    for (const std::size_t i : naturalOrder(folders)) takeFolder(folders[i]);
+    observer_.longOperationFinished();
+  }
   if (playlistsRefused_ > 0)
     observer_.errorRaised(strings_.text(TextId::PlaylistsTooDeep,
                                         {std::to_string(playlistsRefused_), std::to_string(kMaxPlaylistsPerDrop)}));
@@ -82,6 +90,7 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::NoAudioTrack: reason = TextId::SkipNoAudioTrack; break;
       case SkipReason::EmptyPlaylist: reason = TextId::SkipEmptyPlaylist; break;
       case SkipReason::UnknownCompression: reason = TextId::SkipUnknownCompression; break;
+      case SkipReason::EmptyFolder: reason = TextId::SkipEmptyFolder; break;
     }
     message += "\n" + skipped[i].path + ": " + strings.text(reason);
     if (!skipped[i].detail.empty()) message += " (" + skipped[i].detail + ")";
@@ -135,9 +144,13 @@ void Intake::importCueSheetFile(const std::string& path) {
   // Tracks of a cue sheet point into each other's files and index times, so the list keeps
   // its order until Clear however the sheet came in (dropped, listed or named at start).
   disc_.setFixedOrder(true);
-  CueImport result =
+  takeCueImport(
       readCueSheetImport(path, disc_.trackCount(), Disc::kMaxTracks, strings_,
-                         [this](const std::string& file, const std::string& ext) { return lengthOfFile(file, ext); });
+                         [this](const std::string& file, const std::string& ext) { return lengthOfFile(file, ext); }),
+      path);
+}
+
+bool Intake::takeCueImport(CueImport result, const std::string& path) {
   // cdrdao refuses a TOC file for one malformed code, after everything is decoded: such a
   // code is left out now and the user is told which.
   std::string invalidCodes;
@@ -164,10 +177,54 @@ void Intake::importCueSheetFile(const std::string& path) {
       observer_.errorRaised(result.message);
     else
       observer_.messageRaised(result.message);
-    return;
+    return false;
   }
   disc_.append(std::move(result.tracks));
   if (!result.notice.empty()) observer_.messageRaised(result.notice);
+  return true;
+}
+
+void Intake::take(Admitted admitted) {
+  if (gathered_) {
+    gathered_->push_back(std::move(admitted));
+    return;
+  }
+  if (admitted.isCueSheet) return importCueSheetFile(admitted.path);
+  if (admitted.carriedSheet && takeCarriedSheet(admitted)) return;
+  if (!disc_.append(std::move(admitted.track))) return skip(admitted.path, SkipReason::ListFull);
+  disc_.offerArtist(admitted.names.discArtist);
+  disc_.offerTitle(admitted.names.discTitle);
+}
+
+bool Intake::takeCarriedSheet(const Admitted& admitted) {
+  const std::string& path = admitted.path;
+  const std::int32_t seconds = admitted.track.seconds;
+  // The carrier's length is known already; any other file the sheet might name is not.
+  std::optional<CueImport> result = readCarriedCueSheetImport(
+      *admitted.carriedSheet, path, disc_.trackCount(), Disc::kMaxTracks, strings_,
+      [&path, seconds](const std::string& file, const std::string&) -> std::optional<std::int32_t> {
+        if (file == path) return seconds;
+        return std::nullopt;
+      });
+  if (!result) return false;
+  const bool noRoom = result->noRoom;
+  if (!result->message.empty() && !noRoom) {
+    // A sheet that cannot be used costs the file nothing: it comes in whole, and the user
+    // learns why its sheet was not.
+    observer_.errorRaised(result->message);
+    return false;
+  }
+  // The image's own tags name the disc and perform the tracks where its sheet does not.
+  const bool sheetNamesArtist = result->artist.has_value();
+  const bool sheetNamesTitle = result->title.has_value();
+  const TagFields image = admitted.imageTags.value_or(TagFields{});
+  for (Track& track : result->tracks)
+    if (track.performer.empty()) track.performer = image.artist;
+  disc_.setFixedOrder(true);
+  if (!takeCueImport(std::move(*result), path)) return true;
+  if (!sheetNamesArtist) disc_.offerArtist(image.albumArtist.empty() ? image.artist : image.albumArtist);
+  if (!sheetNamesTitle) disc_.offerTitle(image.album);
+  return true;
 }
 
 void Intake::importPlaylist(const std::string& path, FileKind kind) {

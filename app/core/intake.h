@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "disc/model/disc.h"
+#include "import/core/cueimport.h"
 #include "readers/formats.h"
 #include "readers/readerset.h"
 
@@ -31,6 +33,7 @@ enum class SkipReason {
   NoAudioTrack,
   EmptyPlaylist,
   UnknownCompression,
+  EmptyFolder,  // a dropped folder that holds no audio file and no cue sheet
 };
 
 struct SkippedFile {
@@ -46,6 +49,18 @@ struct SkippedFile {
 // most `maxLines` files are named, the rest are counted.
 std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const StringTable& strings,
                                 std::size_t maxLines = 20);
+
+// Where a file lies on its album, as its tags say: 0 where they say nothing.
+struct AlbumPlace {
+  int disc = 0;
+  int track = 0;
+  friend bool operator==(const AlbumPlace&, const AlbumPlace&) = default;
+};
+
+// The order of a folder's files on the disc, given the places of the files in the natural
+// order of their names: by disc (a file without a disc number counts as the first disc's),
+// then by track number (files without one after those with), then by name.
+std::vector<std::size_t> albumOrder(const std::vector<AlbumPlace>& places);
 
 // What the intake tells the window (or the command line): messages, and the start and end
 // of a long list operation, around which the window shows its wait window.
@@ -70,10 +85,23 @@ class Intake {
   Intake(const Intake&) = delete;
   Intake& operator=(const Intake&) = delete;
 
-  // One drop: folders are left out, the rest sorted by the user's locale ignoring case and
-  // dispatched in that order. A file that cannot be taken in is skipped and the drop goes
-  // on; the skipped files are told once, at the end.
+  // One drop: its files sorted by the user's locale ignoring case and dispatched in that
+  // order, then its folders in natural order, each taken in as takeFolder does. A file that
+  // cannot be taken in is skipped and the drop goes on; the skipped files are told once, at
+  // the end.
   void drop(std::vector<std::string> paths);
+
+  // A dropped folder, as people drop an album from a file manager: its audio files and
+  // those of its subfolders (kMaxFolderDepth levels down; a folder reached again through a
+  // link is taken once), each folder's own first, then its subfolders in natural order.
+  // Each folder's tracks are ordered by disc number, then track number (from the tags; a
+  // file without one after those with), then name in natural order ("2" before "10"); the
+  // files are read once, and ordered after reading. A cue sheet whose files are all there
+  // gives its tracks instead of those files, before the folder's other files (a second sheet
+  // of the same files adds nothing). Hidden files, pictures, logs, playlists and other files
+  // are passed over quietly; a folder that holds no audio file and no cue sheet is noted as
+  // skipped. The wait window is up meanwhile.
+  static constexpr int kMaxFolderDepth = 4;
 
   // Routes one path by its lower-case extension. Nothing is thrown: a file that cannot be
   // read is noted as skipped.
@@ -104,8 +132,31 @@ class Intake {
   void skipUnreadableOrDamaged(const std::string& path);
 
   // Admits one audio file through its format's row: the row's reader reads it, the row's
-  // checks refuse what the list cannot take, and its tag order names the track.
+  // checks refuse what the list cannot take, and its tag order names the track. A file that
+  // carries a cue sheet (an image with its sheet inside) gives the sheet's tracks.
   void admit(const std::string& path, const std::string& ext, const AudioFormatRow& row);
+
+  // What admission read, waiting to go into the list: a track, or a cue sheet, and where
+  // the track lies on its album, for the order of a folder.
+  struct Admitted {
+    std::string path;
+    Track track;  // the file as one track
+    TrackNames names;
+    std::optional<std::string> carriedSheet;  // the sheet the file carries, when it has one
+    std::optional<TagFields> imageTags;       // then the first tag it has, which names the image
+    bool isCueSheet = false;                  // a cue sheet file: `path` is imported
+    AlbumPlace place;
+  };
+  // Appends what admission read: the track, the tracks of the sheet it carries, or those of
+  // the cue sheet file. While a folder is read, it is kept for later instead.
+  void take(Admitted admitted);
+  // The tracks of a sheet the file carries. False when the sheet describes no image of that
+  // file (it names several files): the file then comes in as one track.
+  bool takeCarriedSheet(const Admitted& admitted);
+  // The result of a cue sheet's import, with its codes checked: appended, or what went
+  // wrong told. True when the tracks came in.
+  bool takeCueImport(CueImport result, const std::string& path);
+  void takeFolder(const std::string& path);
 
   void dispatchOrThrow(const std::string& path, const std::string& ext);
   void importCueSheetFile(const std::string& path);
@@ -122,6 +173,8 @@ class Intake {
   int playlistsRead_ = 0;
   int playlistsRefused_ = 0;
   std::vector<SkippedFile> skipped_;
+  // While a folder is read, what admission read waits here to be ordered.
+  std::vector<Admitted>* gathered_ = nullptr;
 };
 
 }  // namespace scorch

@@ -292,6 +292,12 @@ void MainWindow::buildMenus() {
   addFilesAction_->setShortcutContext(Qt::WindowShortcut);
   QWidget::addAction(addFilesAction_);
   connect(addFilesAction_, &QAction::triggered, this, &MainWindow::addFiles);
+  addFolderAction_ = listMenu_->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QString());
+  addFolderAction_->setObjectName(QStringLiteral("addFolderAction"));
+  addFolderAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  addFolderAction_->setShortcutContext(Qt::WindowShortcut);
+  QWidget::addAction(addFolderAction_);
+  connect(addFolderAction_, &QAction::triggered, this, &MainWindow::addFolder);
   listMenu_->addSeparator();
   playAction_ = listMenu_->addAction(style()->standardIcon(QStyle::SP_MediaPlay), QString());
   playAction_->setObjectName(QStringLiteral("playAction"));
@@ -398,6 +404,7 @@ void MainWindow::applyTexts() {
   fitRightColumn();
   extrasButton_->setToolTip(text(TextId::ExtrasHint));
   addFilesAction_->setText(text(TextId::AddButton) + QStringLiteral("…"));
+  addFolderAction_->setText(text(TextId::AddFolderAction) + QStringLiteral("…"));
   playAction_->setText(text(TextId::PlayAction));
   deleteAction_->setText(text(TextId::DeleteAction));
   selectAllAction_->setText(text(TextId::SelectAllAction));
@@ -692,6 +699,11 @@ void MainWindow::addFiles() {
   std::vector<std::string> paths;
   for (const QString& name : names) paths.push_back(QFile::encodeName(name).toStdString());
   if (!paths.empty()) core_.intake().drop(std::move(paths));
+}
+
+void MainWindow::addFolder() {
+  const QString folder = Dialogs::existingDirectory(this, qs(core_.strings().text(TextId::AddFolderTitle)), QString());
+  if (!folder.isEmpty()) core_.intake().drop({QFile::encodeName(folder).toStdString()});
 }
 
 void MainWindow::giveAccelerators() {

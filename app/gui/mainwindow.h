@@ -98,6 +98,9 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   void copyList();
   // Add… (Ctrl+O): files chosen in a file dialog come in as one drop.
   void addFiles();
+  // Add Folder… (Ctrl+Shift+O): a folder chosen in a folder dialog comes in as a dropped
+  // folder does.
+  void addFolder();
   // The one command that reorders rows, for drags and for Move Up / Move Down: the rows
   // (1-based) go onto the target row, or the user is told why the order is fixed.
   void moveRows(const std::vector<int>& selectedRows, int targetRow);
@@ -178,6 +181,7 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   QToolButton* extrasButton_ = nullptr;
   QMenu* listMenu_ = nullptr;
   QAction* addFilesAction_ = nullptr;
+  QAction* addFolderAction_ = nullptr;
   QAction* playAction_ = nullptr;
   QAction* deleteAction_ = nullptr;
   QAction* selectAllAction_ = nullptr;

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Remakes the seeds of the metadata walks with the real tools (needs sox, flac, metaflac,
+# Remakes the seeds of the metadata walks with the real tools (needs sox, flac, metaflac, wavpack, iconv,
 # vorbis-tools, ffmpeg and python3): a small picture block before the FLAC comments, an Ogg
 # comment packet spread over several pages, an MP4 movie box at the end with a cover item.
 # The Ogg one needs a longer input than the others (run-all.sh gives it 256 KB): libogg
@@ -28,3 +28,28 @@ PY
 vorbiscomment -w -c "$tmp/tags.txt" oggvorbis/picture-pages.ogg
 ffmpeg -v error -y -fflags +bitexact -i "$tmp/s.wav" -i "$tmp/cover.png" -map 0 -map 1 -c:a aac -b:a 32k \
   -flags:a +bitexact -c:v copy -disposition:v attached_pic -metadata title=T -metadata artist=A mp4scan/cover.m4a
+
+# Cue sheets carried inside images: a CUESHEET block, a CUESHEET tag (FLAC), a Cuesheet APE
+# item (WavPack); and sheets in legacy code pages for the cue sheet reader.
+cat > "$tmp/sheet.cue" <<'CUE'
+CATALOG "0724384960650"
+PERFORMER "Кино"
+TITLE "Группа крови"
+FILE "image.wav" WAVE
+  TRACK 01 AUDIO
+    TITLE "Война"
+    ISRC US-S1Z-99-00001
+    INDEX 01 00:00:00
+  TRACK 02 AUDIO
+    TITLE "ひとり"
+    INDEX 00 00:00:05
+    INDEX 01 00:00:10
+CUE
+flac -s -f --no-padding "$tmp/s.wav" -o embeddedcuesheet/block.flac
+metaflac --remove-all-tags --import-cuesheet-from="$tmp/sheet.cue" embeddedcuesheet/block.flac
+flac -s -f --no-padding "$tmp/s.wav" -o embeddedcuesheet/tag.flac
+metaflac --remove-all-tags --set-tag-from-file="CUESHEET=$tmp/sheet.cue" embeddedcuesheet/tag.flac
+wavpack -q -y "$tmp/s.wav" -w "Cuesheet=@$tmp/sheet.cue" -o embeddedcuesheet/item.wv
+grep -v 'ひとり' "$tmp/sheet.cue" | iconv -f UTF-8 -t WINDOWS-1251 > cuesheet/cp1251.cue
+printf 'PERFORMER "\345\256\207\345\244\232\347\224\260\343\203\222\343\202\253\343\203\253"\nFILE "a.wav" WAVE\n  TRACK 01 AUDIO\n    TITLE "\343\201\262\343\201\250\343\202\212"\n    INDEX 01 00:00:00\n' |
+  iconv -f UTF-8 -t SHIFT-JIS > cuesheet/shift-jis.cue

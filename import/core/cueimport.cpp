@@ -1,5 +1,6 @@
 #include "import/core/cueimport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -8,6 +9,7 @@
 #include "import/model/textlines.h"
 #include "platform/model/paths.h"
 #include "platform/model/wholefile.h"
+#include "readers/formats.h"
 #include "texts/model/stringtable.h"
 
 namespace scorch {
@@ -58,31 +60,33 @@ std::string failureMessage(const CueImportPlan& plan, const std::string& sheet, 
   return {};
 }
 
-}  // namespace
+// A file of data sectors that is not raw audio.
+bool holdsData(const CueSheet& sheet, std::size_t file) {
+  return isDataFileType(sheet.fileTypes[file]) && !isRawAudioFile(sheet, file);
+}
 
-CueImport readCueSheetImport(const std::string& path, int trackCount, int maxTracks, const StringTable& strings,
-                             const LengthOfFile& lengthOfFile) {
-  CueImport result;
-  std::string bytes;
-  std::string error;
-  switch (readSheet(path, bytes, error)) {
-    case ReadResult::Ok: break;
-    case ReadResult::NotFound:
-      result.message = strings.text(TextId::CannotFindFile) + " \"" + path + "\"";
-      return result;
-    case ReadResult::CannotOpen:
-      result.message = strings.text(TextId::CannotOpenFile) + " \"" + path + "\"";
-      return result;
-    case ReadResult::ReadError: result.message = strings.text(TextId::FileReadError) + error; return result;
+// Every audio FILE that is not there takes its namesake beside it, which is decoded like
+// any audio file.
+void takeNamesakes(CueSheet& sheet) {
+  for (std::size_t i = 0; i < sheet.files.size(); ++i) {
+    if (holdsData(sheet, i)) continue;
+    std::string file = fileOrNamesake(sheet.files[i]);
+    if (file == sheet.files[i]) continue;
+    sheet.files[i] = std::move(file);
+    sheet.fileTypes[i] = "WAVE";
   }
+}
 
-  const CueSheet sheet = parseCueSheet(decodeTextByLine(bytes), folderOfPath(path));
+// The tracks of a read sheet; `path` names it in messages.
+CueImport importSheet(CueSheet sheet, const std::string& path, int trackCount, int maxTracks,
+                      const StringTable& strings, const LengthOfFile& lengthOfFile) {
+  CueImport result;
   // An audio track in a file of data sectors cannot be decoded: the sheet is refused by
   // naming that file. Data tracks themselves are left out below.
   for (const CueTrack& track : sheet.tracks) {
     if (!track.isAudio() || track.file < 0) continue;
     const auto i = static_cast<std::size_t>(track.file);
-    if (isDataFileType(sheet.fileTypes[i]) && !isRawAudioFile(sheet, i)) {
+    if (holdsData(sheet, i)) {
       result.message = strings.text(TextId::CueNamesDataFile, {path, sheet.files[i], sheet.fileTypes[i]});
       result.messageIsError = true;
       return result;
@@ -108,6 +112,7 @@ CueImport readCueSheetImport(const std::string& path, int trackCount, int maxTra
     result.message = failureMessage(plan, path, maxTracks - trackCount,
                                     plan.tracks.size() + sheet.tracks.size() - plan.dataTracks.size(), strings);
     result.messageIsError = true;
+    result.noRoom = plan.failure == CueFailure::TooManyTracks;
     return result;
   }
   if (!plan.dataTracks.empty()) {
@@ -121,6 +126,98 @@ CueImport readCueSheetImport(const std::string& path, int trackCount, int maxTra
   }
   result.tracks = std::move(plan.tracks);
   return result;
+}
+
+// The sheet at `path`, read; nullopt with the message when it cannot be read.
+std::optional<CueSheet> readSheetAt(const std::string& path, const StringTable* strings, std::string* message) {
+  std::string bytes;
+  std::string error;
+  switch (readSheet(path, bytes, error)) {
+    case ReadResult::Ok: break;
+    case ReadResult::NotFound:
+      if (strings) *message = strings->text(TextId::CannotFindFile) + " \"" + path + "\"";
+      return std::nullopt;
+    case ReadResult::CannotOpen:
+      if (strings) *message = strings->text(TextId::CannotOpenFile) + " \"" + path + "\"";
+      return std::nullopt;
+    case ReadResult::ReadError:
+      if (strings) *message = strings->text(TextId::FileReadError) + error;
+      return std::nullopt;
+  }
+  CueSheet sheet = parseCueSheet(decodeCueSheetText(bytes), folderOfPath(path));
+  takeNamesakes(sheet);
+  return sheet;
+}
+
+}  // namespace
+
+CueImport readCueSheetImport(const std::string& path, int trackCount, int maxTracks, const StringTable& strings,
+                             const LengthOfFile& lengthOfFile) {
+  std::string message;
+  std::optional<CueSheet> sheet = readSheetAt(path, &strings, &message);
+  if (!sheet) {
+    CueImport result;
+    result.message = message;
+    return result;
+  }
+  return importSheet(std::move(*sheet), path, trackCount, maxTracks, strings, lengthOfFile);
+}
+
+std::optional<CueImport> readCarriedCueSheetImport(const std::string& text, const std::string& carrier, int trackCount,
+                                                   int maxTracks, const StringTable& strings,
+                                                   const LengthOfFile& lengthOfFile) {
+  CueSheet sheet = parseCueSheet(text, folderOfPath(carrier));
+  if (sheet.files.size() > 1 || sheet.tracks.empty()) return std::nullopt;
+  // Every track plays the carrier, decoded as audio whatever type the FILE line gave.
+  sheet.files = {carrier};
+  sheet.fileTypes = {"WAVE"};
+  for (CueTrack& track : sheet.tracks) {
+    track.file = 0;
+    if (!track.index00.empty()) track.index00File = 0;
+    if (!track.index01.empty()) track.index01File = 0;
+  }
+  return importSheet(std::move(sheet), carrier, trackCount, maxTracks, strings, lengthOfFile);
+}
+
+std::string fileOrNamesake(const std::string& path) {
+  if (isExistingFile(path)) return path;
+  const std::string folder = folderOfPath(path);
+  const std::string base = baseNameOf(listedFileNameOf(path));
+  if (base.empty() || path.find('\0') != std::string::npos) return path;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::directory_iterator it(fs::path(folder.empty() ? std::string(".") : folder), ec);
+  if (ec) return path;
+  // Candidates by how well their base name matches (0 exactly, 1 but for letter case),
+  // then by name.
+  std::vector<std::pair<int, std::string>> found;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    const std::string ext = lowerAscii(extensionOf(name));
+    if (fileTypeOf(ext).kind != FileKind::Audio) continue;
+    const std::string candidateBase = baseNameOf(name);
+    const int match = candidateBase == base ? 0 : lowerAscii(candidateBase) == lowerAscii(base) ? 1 : -1;
+    if (match < 0 || !isExistingFile(folder + name)) continue;
+    found.emplace_back(match, name);
+  }
+  if (found.empty()) return path;
+  std::sort(found.begin(), found.end());
+  return folder + found.front().second;
+}
+
+std::optional<CueSheetFiles> cueSheetAudioFiles(const std::string& path) {
+  const std::optional<CueSheet> sheet = readSheetAt(path, nullptr, nullptr);
+  if (!sheet) return std::nullopt;
+  CueSheetFiles out;
+  out.allThere = true;
+  for (std::size_t i = 0; i < sheet->files.size(); ++i) {
+    if (holdsData(*sheet, i)) continue;
+    out.files.push_back(sheet->files[i]);
+    out.allThere = out.allThere && isExistingFile(sheet->files[i]);
+  }
+  out.allThere = out.allThere && !out.files.empty();
+  return out;
 }
 
 }  // namespace scorch

@@ -23,6 +23,8 @@ struct CueImport {
   // text) unless `messageIsError`.
   std::string message;
   bool messageIsError = false;
+  // The failure is that the sheet's tracks do not all fit into the list.
+  bool noRoom = false;
   // What the user should know about a sheet that came in (data tracks left out); empty
   // when there is nothing to tell.
   std::string notice;
@@ -32,8 +34,33 @@ struct CueImport {
 using LengthOfFile = std::function<std::optional<std::int32_t>(const std::string& path, const std::string& ext)>;
 
 // Reads the sheet at `path` for a list that holds `trackCount` tracks and has room for
-// `maxTracks`.
+// `maxTracks`. Its text is read in its own legacy code page when it is not UTF-8
+// (decodeCueSheetText); a FILE that is not there plays the audio file of its base name
+// beside it (fileOrNamesake).
 CueImport readCueSheetImport(const std::string& path, int trackCount, int maxTracks, const StringTable& strings,
                              const LengthOfFile& lengthOfFile);
+
+// A cue sheet carried inside the audio file `carrier` (its text in UTF-8, as the file's
+// tags hold it): its tracks play that file, whatever its FILE line names (a ripper's sheet
+// names the image it was made for, "Album.wav"). nullopt when the sheet describes no image
+// of one file: it names several files, or holds no track.
+std::optional<CueImport> readCarriedCueSheetImport(const std::string& text, const std::string& carrier, int trackCount,
+                                                   int maxTracks, const StringTable& strings,
+                                                   const LengthOfFile& lengthOfFile);
+
+// A file a cue sheet names: `path` itself when it is there, else the one audio file of the
+// same base name beside it (a sheet naming "Album.wav" next to "Album.flac" plays the FLAC
+// file; with several, the first by name, those whose base name matches in letter case too
+// first), else `path`.
+std::string fileOrNamesake(const std::string& path);
+
+// The audio files a cue sheet plays, as its import takes them (namesakes in place of
+// missing files), and whether every one of them is there.
+struct CueSheetFiles {
+  std::vector<std::string> files;
+  bool allThere = false;
+};
+// nullopt when the sheet cannot be read.
+std::optional<CueSheetFiles> cueSheetAudioFiles(const std::string& path);
 
 }  // namespace scorch

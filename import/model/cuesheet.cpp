@@ -41,6 +41,19 @@ std::string_view quotedOrWord(std::string_view rest) {
   return word;
 }
 
+// An ISRC as it is printed, with hyphens between its parts (CC-OOO-YY-SSSSS), is the code
+// of those parts joined; anything else stays as it is (and is checked as it stands).
+std::string isrcWithoutHyphens(std::string_view code) {
+  if (code.size() != 15) return std::string(code);
+  std::string joined;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const bool between = i == 2 || i == 6 || i == 9;
+    if ((code[i] == '-') != between) return std::string(code);
+    if (!between) joined += code[i];
+  }
+  return joined;
+}
+
 }  // namespace
 
 std::string cueFileName(std::string_view line, std::string_view folder) {
@@ -120,7 +133,7 @@ CueSheet parseCueSheet(std::string_view text, std::string_view folder) {
     } else if (!track) {
       // Commands before the first TRACK describe the disc.
       if (command == "CATALOG")
-        sheet.catalog = std::string(firstWord(rest));
+        sheet.catalog = std::string(quotedOrWord(rest));
       else if (command == "PERFORMER")
         sheet.performer = std::string(quotedOrWord(rest));
       else if (command == "TITLE")
@@ -131,7 +144,7 @@ CueSheet parseCueSheet(std::string_view text, std::string_view folder) {
       track->performer = std::string(quotedOrWord(rest));
       ownPerformer.back() = true;
     } else if (command == "ISRC") {
-      track->isrc = std::string(quotedOrWord(rest));
+      track->isrc = isrcWithoutHyphens(quotedOrWord(rest));
       track->isrcLine = lineNumber;
     } else if (command == "PREGAP") {
       track->pregap = std::string(firstWord(rest));

@@ -5,8 +5,10 @@
 // A line's command is its first word, in any letter case and after any blanks or tabs;
 // commands before the first TRACK describe the disc, those after it the track. A value is
 // the text between the line's first and last double quote when it is quoted (so titles
-// holding quotes keep them), else the next word; FILE names alike. Times, ISRC and catalog
-// numbers are the words after their command. Blanks at the ends of lines do not count.
+// holding quotes keep them), else the next word; FILE names, ISRC codes and catalog numbers
+// alike (rippers write `CATALOG "0724384960650"`), an ISRC printed with hyphens
+// (US-S1Z-99-00001) taken without them. Times are the words after their command. Blanks at
+// the ends of lines do not count.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/model/codepage.h"
 #include "platform/model/paths.h"
 #include "platform/model/text.h"
 
@@ -82,6 +83,12 @@ std::string decodeTextByLine(std::string_view bytes) {
     start = next;
   }
   return text;
+}
+
+std::string decodeCueSheetText(std::string_view bytes) {
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") return decodeTextFile(bytes);
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return legacyLinesToUtf8(bytes);
 }
 
 std::vector<std::string> splitTextLines(std::string_view text) {

@@ -32,6 +32,12 @@ std::string decodeTextFile(std::string_view bytes);
 // Byte order marks count as in decodeTextFile (UTF-16 is read whole); line ends are kept.
 std::string decodeTextByLine(std::string_view bytes);
 
+// The text of a cue sheet as UTF-8: as decodeTextByLine, but the lines that are not UTF-8
+// are read in the legacy code page detected in them (legacyLinesToUtf8): a sheet written
+// in Windows-1251 or Shift-JIS reads in its own script, one written in a Western code page
+// or whose code page is unsure in Windows-1252 as before.
+std::string decodeCueSheetText(std::string_view bytes);
+
 // The lines of a text. A line ends at LF, CR LF or a lone CR; no line holds a CR or LF.
 // A final line end does not start another (empty) line.
 std::vector<std::string> splitTextLines(std::string_view text);

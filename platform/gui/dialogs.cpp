@@ -87,6 +87,8 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QSt
                                       confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
 }
 QString Dialogs::existingDirectory(QWidget* parent, const QString& caption, const QString& dir) {
+  seam().lastCaption = caption;
+  seam().lastDirectory = dir;
   if (seam().testMode) return nextNames().value(0);
   return QFileDialog::getExistingDirectory(parent, caption, dir);
 }

@@ -278,12 +278,12 @@ TEST_F(BurnChecksTest, InvalidCodesAreReportedWhenTheCueSheetIsReadAndNeverWritt
   test::writeFile(sheet,
                   "CATALOG 12345\nFILE \"image.wav\" WAVE\n"
                   "  TRACK 01 AUDIO\n    ISRC USRC17607839\n    INDEX 01 00:00:00\n"
-                  "  TRACK 02 AUDIO\n    ISRC US-RC1-76-07839\n    INDEX 01 00:10:00\n");
+                  "  TRACK 02 AUDIO\n    ISRC US-RC1-7607839\n    INDEX 01 00:10:00\n");
   std::string out;
   ASSERT_EQ(test::run({SCORCH_EXE, "--toc", sheet}, &out), 0) << out;
   EXPECT_TRUE(contains(out, "The catalog number is not 13 digits and is left out: \"12345\"")) << out;
   EXPECT_TRUE(
-      contains(out, "These ISRC codes are not of the form CCOOOYYSSSSS and are left out:\n02 \"US-RC1-76-07839\""))
+      contains(out, "These ISRC codes are not of the form CCOOOYYSSSSS and are left out:\n02 \"US-RC1-7607839\""))
       << out;
   const std::string tocText = test::readFile(home.file("scorch.toc"));
   EXPECT_FALSE(contains(tocText, "CATALOG")) << tocText;

@@ -117,6 +117,48 @@ TEST_F(CueImportTest, CdImageOfFiveAndAHalfMinutes) {
   EXPECT_LT(disc.trackCount(), 3);
 }
 
+// A ripper's sheet names the WAV image it ripped to; beside it lies only what was made
+// from it.
+TEST_F(CueImportTest, AMissingFileIsPlayedByItsNamesake) {
+  const std::string text = std::string(kCdSheet);
+  const auto sheetNaming = [&](const std::string& folder, const std::string& name) {
+    std::string t = text;
+    t.replace(t.find("CD.flac"), 7, name);
+    return sheet(folder, "rip.cue", t);
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> beside;
+    const char* named;
+    const char* played;  // "" when the sheet is refused
+  };
+  const Case cases[] = {
+      {"a FLAC file for the WAV", {"Album.flac"}, "Album.wav", "Album.flac"},
+      {"the name in other letter case", {"Album.flac"}, "ALBUM.wav", "Album.flac"},
+      {"the same letter case first", {"ALBUM.flac", "album.flac"}, "album.wav", "album.flac"},
+      {"then the first by name", {"Album.mp3", "Album.flac"}, "Album.wav", "Album.flac"},
+      {"the file itself when it is there", {"Album.ape", "Album.flac"}, "Album.flac", "Album.flac"},
+      {"no audio file of that name", {"Album.cue.txt", "Album.jpg", "Albums.flac"}, "Album.wav", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ScratchDir folder;
+    for (const std::string& name : c.beside) fs::create_symlink(shared->file("CD.flac"), folder.file(name));
+    clear();
+    errors.str("");
+    intake.drop({sheetNaming(folder.path(), c.named)});
+    if (*c.played == '\0') {
+      EXPECT_EQ(message(), "Referenced file \"" + folder.file(c.named) + "\" not found!\n");
+      EXPECT_EQ(disc.trackCount(), 0);
+      continue;
+    }
+    ASSERT_EQ(disc.trackCount(), 2) << message();
+    EXPECT_EQ(track(1).sourceFile, folder.file(c.played));
+    EXPECT_EQ(track(2).pieces.at(0).file, folder.file(c.played));
+    EXPECT_EQ(disc.seconds(), 330);
+  }
+}
+
 TEST_F(CueImportTest, ExtensionInCapitals) {
   fs::create_symlink(shared->file("CD.flac"), dir.file("Cd.FLAC"));
   std::string text = kCdSheet;
@@ -482,19 +524,22 @@ TEST_F(CueImportTest, SheetsWithoutTracksOrWithDataFilesAreRefusedByName) {
   ASSERT_EQ(disc.trackCount(), 1);
   EXPECT_EQ(track(1).sourceFile, dir.file("CD.flac"));
   EXPECT_EQ(disc.seconds(), 330);
-  // An ISRC that is no valid code is left out by name; the track comes in.
+  // An ISRC that is no valid code is left out by name; the track comes in. One printed
+  // with hyphens between its parts is the code of those parts.
   clear();
   errors.str("");
   const std::string isrc =
       sheet(dir.path(), "isrc.cue",
-            "FILE \"CD.flac\" WAVE\n  TRACK 01 AUDIO\n    ISRC US-S1Z-99-00001\n    INDEX 01 00:00:00\n"
-            "  TRACK 02 AUDIO\n    ISRC USS1Z9900002\n    INDEX 01 01:00:00\n");
+            "FILE \"CD.flac\" WAVE\n  TRACK 01 AUDIO\n    ISRC US-S1Z-9900001\n    INDEX 01 00:00:00\n"
+            "  TRACK 02 AUDIO\n    ISRC USS1Z9900002\n    INDEX 01 01:00:00\n"
+            "  TRACK 03 AUDIO\n    ISRC US-S1Z-99-00003\n    INDEX 01 02:00:00\n");
   intake.drop({isrc});
   EXPECT_EQ(message(),
-            isrc + ":\nThese ISRC codes are not of the form CCOOOYYSSSSS and are left out:\n01 \"US-S1Z-99-00001\"\n");
-  ASSERT_EQ(disc.trackCount(), 2);
+            isrc + ":\nThese ISRC codes are not of the form CCOOOYYSSSSS and are left out:\n01 \"US-S1Z-9900001\"\n");
+  ASSERT_EQ(disc.trackCount(), 3);
   EXPECT_EQ(track(1).isrc, "");
   EXPECT_EQ(track(2).isrc, "USS1Z9900002");
+  EXPECT_EQ(track(3).isrc, "USS1Z9900003");
   // An audio track in a file of data sectors cannot be played: the sheet is refused. (A
   // BINARY file of audio tracks alone is a disc image's raw audio and comes in.)
   clear();

@@ -123,11 +123,15 @@ TEST_F(IntakeTest, SkippedFilesAreReportedOncePerDropWithTheirReasons) {
                   dir.file("notes.txt")});
   EXPECT_EQ(disc.trackCount(), 1);
   EXPECT_TRUE(recorder.errors.empty());
-  ASSERT_EQ(recorder.reports.size(), 1u);  // one report for the drop; folders are left out silently
+  ASSERT_EQ(recorder.reports.size(), 1u);  // one report for the drop, its folders last
   const std::vector<SkippedFile> expected = {
-      {surround, SkipReason::NotStereo},    {empty, SkipReason::TooShort},
-      {garbage, SkipReason::DamagedHeader}, {dir.file("missing.wav"), SkipReason::Unreadable},
-      {mp3, SkipReason::DamagedHeader},     {dir.file("notes.txt"), SkipReason::UnknownType},
+      {surround, SkipReason::NotStereo},
+      {empty, SkipReason::TooShort},
+      {garbage, SkipReason::DamagedHeader},
+      {dir.file("missing.wav"), SkipReason::Unreadable},
+      {mp3, SkipReason::DamagedHeader},
+      {dir.file("notes.txt"), SkipReason::UnknownType},
+      {dir.file("folder.wav"), SkipReason::EmptyFolder},
   };
   EXPECT_EQ(recorder.reports.front(), expected);
 

@@ -44,7 +44,9 @@ TEST(Listing, EmptyListAndUnknownFiles) {
   // Nothing could be taken in: exit status 2, and why on standard error.
   ASSERT_EQ(test::runSplit({SCORCH_EXE, "--list", dir.file("readme.txt"), dir.path()}, &out, &err), 2);
   EXPECT_EQ(out, "disc\t\t\t00:00\n");
-  EXPECT_EQ(err, "These files were not added:\n" + dir.file("readme.txt") + ": unknown type\n");
+  // The folder holds nothing but the text file, which a folder passes over quietly.
+  EXPECT_EQ(err, "These files were not added:\n" + dir.file("readme.txt") + ": unknown type\n" + dir.path() +
+                     ": holds no audio files\n");
 }
 
 TEST(Listing, ChangesNoFileAndWaitsOnNoPipe) {

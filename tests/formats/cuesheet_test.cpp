@@ -166,6 +166,29 @@ TEST(CueSheet, ValuesAreWordsOrQuotedTexts) {
   EXPECT_EQ(s.tracks[0].index00, "");
 }
 
+TEST(CueSheet, CodesAsRippersWriteThem) {
+  // Quoted, and printed with hyphens between the parts of the code; a hyphenated text of
+  // another layout stays as it is, for the intake to refuse by name.
+  struct Case {
+    const char* line;
+    const char* isrc;
+  };
+  const Case cases[] = {
+      {"ISRC US-S1Z-99-00001", "USS1Z9900001"},    {"ISRC \"US-S1Z-99-00001\"", "USS1Z9900001"},
+      {"ISRC \"GBAYE9900002\"", "GBAYE9900002"},   {"ISRC us-s1z-99-00003", "uss1z9900003"},
+      {"ISRC US-S1Z-9900001", "US-S1Z-9900001"},   {"ISRC US-S1Z-99-0000-", "US-S1Z-99-0000-"},
+      {"ISRC US--1Z-99-00001", "US--1Z-99-00001"},
+  };
+  for (const Case& c : cases) {
+    const CueSheet s = parseCueSheet(std::string("FILE a.wav WAVE\n  TRACK 01 AUDIO\n    ") + c.line + "\n", "");
+    ASSERT_EQ(s.tracks.size(), 1u);
+    EXPECT_EQ(s.tracks[0].isrc, c.isrc) << c.line;
+  }
+  EXPECT_EQ(parseCueSheet("CATALOG \"0724384960650\"\n", "").catalog, "0724384960650");
+  EXPECT_EQ(parseCueSheet("catalog   \"0724384960650\"  \n", "").catalog, "0724384960650");
+  EXPECT_EQ(parseCueSheet("CATALOG 0724384960650\n", "").catalog, "0724384960650");
+}
+
 TEST(CueSheet, AnyIndentationAndLetterCase) {
   const CueSheet s = parseCueSheet(
       "catalog 0724384960650\n"

@@ -157,6 +157,17 @@ TEST(Id3v2, TrackNumber) {
   }
 }
 
+TEST(Id3v2, AlbumArtistAndDiscInEveryVersion) {
+  for (const int version : {2, 3, 4}) {
+    const bool v22 = version == 2;
+    const Id3v2Tag t = loaded(tag(version, frame(version, v22 ? "TP2" : "TPE2", latin1("Band")) +
+                                               frame(version, v22 ? "TPA" : "TPOS", latin1("2/3"))));
+    EXPECT_EQ(t.albumArtist, "Band") << version;
+    EXPECT_EQ(t.discNumber, 2) << version;
+    EXPECT_EQ(t.discText, "2/3") << version;
+  }
+}
+
 TEST(Id3v2, YearFallsBackToTheRecordingDate) {
   EXPECT_EQ(loaded(tag(4, frame(4, "TDRC", utf8("1997-09-22")))).year, "1997");
   EXPECT_EQ(loaded(tag(3, frame(3, "TYER", latin1("2001")) + frame(3, "TDRC", latin1("1997")))).year, "2001");

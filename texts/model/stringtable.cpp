@@ -310,6 +310,9 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 254 */ "compressed in a form that is not read",
       /* 255 */ "the %1 file is damaged (its format chunk is missing or cut short)",
       /* 256 */ "the %1 file holds no audio data",
+      /* 257 */ "holds no audio files",
+      /* 258 */ "Add Folder",
+      /* 259 */ "Add a folder",
   };
   return texts;
 }

@@ -262,6 +262,9 @@ enum class TextId : int {
   SkipUnknownCompression = 254,    // compressed in a form that is not read
   PcmNoFormat = 255,               // the %1 file is damaged (its format chunk is missing or cut short)
   PcmNoData = 256,                 // the %1 file holds no audio data
+  SkipEmptyFolder = 257,           // holds no audio files
+  AddFolderAction = 258,           // Add Folder
+  AddFolderTitle = 259,            // Add a folder
 };
 
 }  // namespace scorch
