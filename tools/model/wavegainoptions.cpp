@@ -1,8 +1,5 @@
 #include "tools/model/wavegainoptions.h"
 
-#include <charconv>
-#include <cmath>
-
 namespace scorch {
 
 namespace {
@@ -12,22 +9,6 @@ WaveGainCommandLine usageError(std::string text) {
   r.outcome = WaveGainCommandLine::Outcome::UsageError;
   r.error = std::move(text);
   return r;
-}
-
-// A decimal number such as "2.5", "-3.0", "+1", "2,5"; nothing else may follow.
-bool parseDecimal(std::string text, double& value) {
-  for (char& c : text)
-    if (c == ',') c = '.';
-  std::size_t start = 0;
-  if (!text.empty() && text[0] == '+') start = 1;
-  if (start >= text.size()) return false;
-  const char* first = text.data() + start;
-  const char* last = text.data() + text.size();
-  // Only digits, one point and a leading minus: no exponents, "inf" or "nan".
-  for (const char* p = first; p != last; ++p)
-    if (!((*p >= '0' && *p <= '9') || *p == '.' || (*p == '-' && p == first))) return false;
-  const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
-  return ec == std::errc() && end == last && std::isfinite(value);
 }
 
 }  // namespace
@@ -78,7 +59,7 @@ WaveGainCommandLine parseWaveGainCommandLine(const std::vector<std::string>& arg
         o.dither = static_cast<DitherMode>(value[0] - '0');
       } else {
         double gain = 0.0;
-        if (!parseDecimal(value, gain))
+        if (!parseExtraGain(value, gain))
           return usageError("option -g needs a number of decibels, not \"" + value + "\"");
         if (gain < kLowestExtraGainDb || gain > kHighestExtraGainDb)
           return usageError("option -g " + value + " is outside -20 .. +12 dB");

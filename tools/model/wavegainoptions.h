@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/model/extragain.h"
+
 namespace scorch {
 
 enum class GainMode { Track, Album };
@@ -29,9 +31,6 @@ struct WaveGainCommandLine {
   WaveGainOptions options;
   std::string error;  // for UsageError: what is wrong, naming the option or value
 };
-
-constexpr double kLowestExtraGainDb = -20.0;
-constexpr double kHighestExtraGainDb = 12.0;
 
 // `args` without the program name. Options come before the files; "--" ends them. -d and
 // -g take their value as the next argument or attached ("-d3", "-g-2.5"); the -g value is
