@@ -63,7 +63,11 @@ class Scorch {
     return output_;
   }
   bool said(const std::string& text) { return output().find(text) != std::string::npos; }
-  void signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
+  // Signals the process while it runs (a pid of 0 would signal the test's whole group).
+  void signal(int sig) {
+    const auto pid = static_cast<pid_t>(process_.processId());
+    if (pid > 0 && running()) ::kill(pid, sig);
+  }
   bool running() const { return process_.state() != QProcess::NotRunning; }
   // The exit status once it has ended (-1 when it did not end in time, -2 killed by a signal).
   int wait(int ms = kProcessWait) {
@@ -72,6 +76,14 @@ class Scorch {
     return process_.exitStatus() == QProcess::CrashExit ? -2 : process_.exitCode();
   }
   qint64 pid() const { return process_.processId(); }
+  // Whether the process has a handler of its own for `sig` (its SigCgt in /proc): from then
+  // on a signal reaches the program, not the system's default action.
+  bool catches(int sig) const {
+    std::ifstream status("/proc/" + std::to_string(pid()) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+    return false;
+  }
 
  private:
   QProcess process_;
