@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -297,6 +298,62 @@ TEST_F(BurnPlanGuiTest, CancelStopsTheDecoderOfAHiddenTrack) {
   EXPECT_EQ(writes(), 0);
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << Dialogs::shownMessages().join("|").toStdString();
   for (const std::string& name : jobFiles()) EXPECT_EQ(name.find("pregap"), std::string::npos) << name;
+}
+
+// Cancel while a source that is not CD audio is converted, and while the disc image is
+// written: the conversion's temporary file goes; the image either stops and leaves none of
+// its files, or its files were being put in place already and it is written, and said to be.
+TEST_F(BurnPlanGuiTest, CancelDuringTheConversionAndTheImageLeavesNoHalfFile) {
+  test::ScratchDir media;
+  const std::string big = media.file("big.wav");
+  ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "96000", "-c", "2", "-b", "24", "-e", "signed-integer", big, "synth",
+                       "120", "sine", "300"}),
+            0);
+  start();
+  ASSERT_TRUE(dropFiles({big}));
+  pressBurn();
+  const auto converting = [this] {
+    for (const std::string& name : jobFiles())
+      if (name.find(".tmp-") != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return converting() || test::child<QPushButton>(progress(), "okButton")->isEnabled(); }, kWait));
+  ASSERT_TRUE(converting()) << "the conversion ended before it was caught";
+  QTest::mouseClick(test::child<QPushButton>(progress(), "cancelButton"), Qt::LeftButton);
+  ASSERT_TRUE(backAtTheList()) << memo().toStdString();
+  EXPECT_EQ(jobFiles(), std::vector<std::string>{});
+  EXPECT_EQ(writes(), 0);
+
+  // Twenty minutes of CD audio used where it is, into an image.
+  QTest::mouseClick(button("clearButton"), Qt::LeftButton);
+  const std::string long20 = media.file("long.wav");
+  test::writeSilentWav(long20, 2, 20 * 60 * 176400);
+  ASSERT_TRUE(dropFiles({long20}));
+  program->core().setWriteTarget(WriteTarget::Image);
+  Dialogs::setNextFileNames({q(media.file("Image.cue"))});
+  pressBurn();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] {
+        return program->core().burnStage() == BurnStage::Imaging ||
+               test::child<QPushButton>(progress(), "okButton")->isEnabled();
+      },
+      kWait));
+  ASSERT_EQ(program->core().burnStage(), BurnStage::Imaging) << "the image was written before it was caught";
+  QTest::mouseClick(test::child<QPushButton>(progress(), "cancelButton"), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return program->core().burnStage() == BurnStage::Ended; }, kWait));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(media.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  if (test::child<QPushButton>(progress(), "okButton")->isEnabled() && progress().isVisible()) {
+    // Too late: written whole, and the log says so.
+    EXPECT_TRUE(memo().contains("The cancel came too late")) << memo().toStdString();
+    EXPECT_EQ(names, (std::vector<std::string>{"Image.bin", "Image.cue", "Image.toc", "big.wav", "long.wav"}));
+  } else {
+    ASSERT_TRUE(backAtTheList());
+    EXPECT_EQ(names, (std::vector<std::string>{"big.wav", "long.wav"}));
+  }
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << Dialogs::shownMessages().join("|").toStdString();
 }
 
 // A burn again after the source of a written track was replaced decodes the new source;
