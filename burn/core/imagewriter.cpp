@@ -28,7 +28,7 @@ ImageResult writeDiscImage(const TocDisc& toc, const std::string& base, const Im
   const std::string folder = folderOf(result.files.bin);
   const auto nameOf = [&folder](const std::string& path) { return path.substr(folder.size()); };
   const std::string binName = nameOf(result.files.bin);
-  enum : std::size_t { kBin, kCue, kToc };
+  constexpr std::size_t kBin = 0, kCue = 1, kToc = 2;
 
   NewFileSet files("tmp");
   if (!files.open(folder.empty() ? "." : folder,
