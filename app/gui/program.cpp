@@ -4,8 +4,6 @@
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
-#include <filesystem>
-#include <system_error>
 
 #include "app/gui/aboutdialog.h"
 #include "app/gui/mainwindow.h"
@@ -375,8 +373,6 @@ void ScorchProgram::quit() {
     return;
   }
   quitRequested_ = true;
-  // A plan being checked or decoded stops with the program (its disk-info, its decoders).
-  if (core_.burnActive()) core_.cancelBurn();
   // Nested event loops (message boxes, modal dialogs) end first, so the handler that
   // opened them can return before the main window closes.
   while (QWidget* modal = QApplication::activeModalWidget()) {
@@ -391,6 +387,8 @@ void ScorchProgram::quit() {
   }
   // The editor's state is kept as the user left it, before the windows go.
   noteEditorAtShutdown();
+  // A plan being checked or decoded stops with the program (its disk-info, its decoders).
+  if (core_.burnActive()) core_.cancelBurn();
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != mainWindow_.get() && w->isVisible()) w->hide();
   if (!mainWindow_->close()) {
