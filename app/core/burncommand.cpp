@@ -79,6 +79,7 @@ class ConsoleBurnObserver final : public BurnObserver, public CheckObserver {
   void cancelCameTooLate() override { cancelSignal = 0; }
 
   // CheckObserver
+  void checkingDisc() override { message(strings_.text(TextId::CheckingDisc)); }
   void refused(const std::vector<std::string>& reasons) override {
     endProgressLine();
     for (const std::string& reason : reasons) errors_ << reason << '\n';
