@@ -135,6 +135,9 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     if (!earlySignal) earlySignal = signal;
   };
   QuitSignals quitSignals([&onSignal](int signal) { onSignal(signal); });
+  // Once the command has its outcome, a late signal changes nothing: the program ends with
+  // the status that tells what happened.
+  quitSignals.ignoreAfterwards();
 
   Disc disc;
   StringTable strings;

@@ -115,6 +115,9 @@ TEST_F(BurnPlanTest, ASignalWhileTheDiscIsCheckedCancelsTheBurn) {
     ASSERT_TRUE(waitFor([&] { return !firstLine(home.file("diskinfo.pid")).empty(); }));
     const std::string diskInfo = firstLine(home.file("diskinfo.pid"));
     scorch.signal(sig);
+    // A signal once the burn is cancelled (while Scorch ends) changes nothing.
+    waitFor([&] { return scorch.said("Cancelled: the files begun are removed.") || !scorch.running(); });
+    scorch.signal(sig);
     EXPECT_EQ(scorch.wait(), 128 + sig) << scorch.output();
     EXPECT_TRUE(scorch.said("Cancelled: the files begun are removed.")) << scorch.output();
     EXPECT_TRUE(waitFor([&] { return !processRuns(diskInfo); }, 5000));

@@ -94,8 +94,9 @@ class SignalLoopTest : public ::testing::Test {
     test::installFakeCdrdao(home());
     // The decoder leaves a mark as it begins and one once its file is written.
     const std::string decoder = home() + "/markdec";
-    test::writeFile(decoder, "#!/bin/sh\ntouch \"" + marks() + "/decode.$$\"\nsleep 0.3\nflac -s -d -f -o \"$2\" \"$1\" && touch \"" +
-                                 marks() + "/decoded\"\n");
+    test::writeFile(decoder, "#!/bin/sh\ntouch \"" + marks() +
+                                 "/decode.$$\"\nsleep 0.3\nflac -s -d -f -o \"$2\" \"$1\" && touch \"" + marks() +
+                                 "/decoded\"\n");
     fs::permissions(decoder, fs::perms::owner_all);
     const std::string gain = home() + "/wavegain";
     test::writeFile(gain, "#!/bin/sh\ntouch \"" + marks() + "/gain\"\nsleep 0.3\nexec \"" + std::string(WAVEGAIN_EXE) +
@@ -126,6 +127,18 @@ class SignalLoopTest : public ::testing::Test {
     return env;
   }
 
+  // The names in a folder (at any depth), never failing while tools come and go.
+  static std::vector<std::string> namesIn(const std::string& folder, bool deep = true) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      names.push_back(it->path().lexically_relative(folder).string());
+      if (!deep) it.disable_recursion_pending();
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   bool marked(Moment moment) const {
     std::error_code ec;
     switch (moment) {
@@ -135,20 +148,11 @@ class SignalLoopTest : public ::testing::Test {
       case Moment::Write: return fs::exists(marks() + "/write", ec);
       case Moment::Any: return true;
       case Moment::Decode:
-        for (const auto& e : fs::directory_iterator(marks(), ec))
-          if (e.path().filename().string().rfind("decode.", 0) == 0) return true;
+        for (const std::string& name : namesIn(marks(), false))
+          if (name.rfind("decode.", 0) == 0) return true;
         return false;
     }
     return false;
-  }
-
-  static std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(folder, ec))
-      names.push_back(e.path().lexically_relative(folder).string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   static test::ScratchDir* sources;
@@ -177,11 +181,14 @@ TEST_F(SignalLoopTest, SignalsAtRandomMomentsLeaveNothingBehindAndTellTheTruth) 
     const int secondDelayMs = static_cast<int>(random() % 400);
     SCOPED_TRACE("run " + std::to_string(run) + " of seed " + std::to_string(seed) + ": " + nameOf(scenario) +
                  ", signal " + std::to_string(first) + " at " + nameOf(moment) + " + " + std::to_string(delayMs) +
-                 " ms" + (twice ? ", then " + std::to_string(second) + " after " + std::to_string(secondDelayMs) + " ms"
-                                : std::string()));
-    fs::remove_all(marks());
-    fs::create_directories(marks());
-    for (const auto& e : fs::directory_iterator(images())) fs::remove_all(e.path());
+                 " ms" +
+                 (twice ? ", then " + std::to_string(second) + " after " + std::to_string(secondDelayMs) + " ms"
+                        : std::string()));
+    std::error_code ec;
+    fs::remove_all(marks(), ec);
+    fs::create_directories(marks(), ec);
+    fs::remove_all(images(), ec);
+    fs::create_directories(images(), ec);
     settings(scenario == Scenario::BurnWithReplayGain);
 
     std::vector<std::string> args = {SCORCH_EXE};
@@ -242,8 +249,8 @@ TEST_F(SignalLoopTest, SignalsAtRandomMomentsLeaveNothingBehindAndTellTheTruth) 
     if (HasFailure()) break;
   }
   std::cout << "[ signals  ] " << runs << " runs (seed " << seed << "): " << finished << " ended as they began ("
-            << tooLate << " of them with a cancel that came too late), " << cancelled << " cancelled, "
-            << writesStopped << " writes stopped in order\n";
+            << tooLate << " of them with a cancel that came too late), " << cancelled << " cancelled, " << writesStopped
+            << " writes stopped in order\n";
 }
 
 }  // namespace
