@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scorch::Settings settings = scorch::startSettings(temp);
   const scorch::SettingsLoadResult result = scorch::loadSettings(ini, settings, temp);
   for (const scorch::InvalidSetting& invalid : result.invalid)
-    if (invalid.section.empty() || invalid.key.empty() || invalid.message.empty()) std::abort();
+    if (invalid.section.empty() || invalid.key.empty() || (invalid.message.empty() && !invalid.reason)) std::abort();
 
   scorch::saveSettings(settings, ini);
   const std::string written = ini.text();

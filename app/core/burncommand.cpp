@@ -2,14 +2,12 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <filesystem>
-#include <system_error>
+#include <functional>
 
-#include "app/core/burncheck.h"
+#include "app/core/burnsession.h"
 #include "app/core/burnsettings.h"
 #include "app/core/intake.h"
 #include "app/core/listing.h"
-#include "burn/core/preflight.h"
 #include "burn/model/discimage.h"
 #include "burn/model/jobfolder.h"
 #include "burn/model/writeprogress.h"
@@ -24,10 +22,12 @@ namespace scorch {
 
 namespace {
 
-// Reports the burn on the console; the progress line is rewritten in place once a second.
-class ConsoleBurnObserver final : public BurnObserver {
+// Reports the checks and the burn on the console; the progress line is rewritten in place
+// once a second.
+class ConsoleBurnObserver final : public BurnObserver, public CheckObserver {
  public:
-  ConsoleBurnObserver(std::ostream& errors, const StringTable& strings) : errors_(errors), strings_(strings) {
+  ConsoleBurnObserver(std::ostream& errors, const StringTable& strings, BurnSession& session)
+      : errors_(errors), strings_(strings), session_(session) {
     timer_.setInterval(1000);
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
   }
@@ -74,6 +74,23 @@ class ConsoleBurnObserver final : public BurnObserver {
     exitCode = 128 + cancelSignal;
     QCoreApplication::exit(exitCode);
   }
+  // The image was being put in place when the signal came: it is written, and the exit
+  // status says so.
+  void cancelCameTooLate() override { cancelSignal = 0; }
+
+  // CheckObserver
+  void checkingDisc() override { message(strings_.text(TextId::CheckingDisc)); }
+  void refused(const std::vector<std::string>& reasons) override {
+    endProgressLine();
+    for (const std::string& reason : reasons) errors_ << reason << '\n';
+    exitCode = 1;
+    QCoreApplication::exit(1);
+  }
+  void confirmationNeeded(const std::string& question) override {
+    // Nobody can answer here: the question is told, and the burn goes on.
+    message(question);
+    QTimer::singleShot(0, &timer_, [this] { session_.answer(true); });
+  }
   void message(const std::string& text) {
     endProgressLine();
     errors_ << text << '\n' << std::flush;
@@ -99,6 +116,7 @@ class ConsoleBurnObserver final : public BurnObserver {
 
   std::ostream& errors_;
   const StringTable& strings_;
+  BurnSession& session_;
   QTimer timer_;
   WriteCount count_;
   int elapsed_ = 0;
@@ -109,6 +127,18 @@ class ConsoleBurnObserver final : public BurnObserver {
 
 int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, std::ostream& out, std::ostream& errors,
                    const std::string& imageFolder) {
+  // SIGINT, SIGTERM and SIGHUP are answered from the start: before the burn begins (the
+  // settings, the intake) they cancel it as soon as the event loop runs, and nothing of
+  // the run is left.
+  int earlySignal = 0;
+  std::function<void(int)> onSignal = [&earlySignal](int signal) {
+    if (!earlySignal) earlySignal = signal;
+  };
+  QuitSignals quitSignals([&onSignal](int signal) { onSignal(signal); });
+  // Once the command has its outcome, a late signal changes nothing: the program ends with
+  // the status that tells what happened.
+  quitSignals.ignoreAfterwards();
+
   Disc disc;
   StringTable strings;
   SettingsModel settings(systemTempFolder());
@@ -126,13 +156,7 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
   Intake intake(disc, strings, messages);
   intake.setRenamesWebPages(false);  // only a drop on the window renames web pages
   // The TOC file names the files it plays by absolute paths, wherever it is read from.
-  std::vector<std::string> absolute;
-  for (const std::string& path : paths) {
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), ec);
-    absolute.push_back(ec ? path : full.lexically_normal().string());
-  }
-  intake.drop(absolute);
+  intake.drop(absolutePaths(paths));
   if (disc.trackCount() == 0) {
     errors << strings.text(TextId::NoFilesForDisc) << '\n';
     return 1;
@@ -143,23 +167,11 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
   b.simulate = command == BurnCommand::Simulate;
   ImageFiles image;
   if (command == BurnCommand::Image) {
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(imageFolder), ec);
-    if (ec || !std::filesystem::is_directory(folder, ec)) {
-      errors << strings.text(TextId::ImageFolderMissing) << " \"" << imageFolder << "\"\n";
-      return 1;
-    }
-    b.imageBase = withTrailingSlash(folder.lexically_normal().string()) +
+    // The checks tell a folder that is not there or cannot be written; nobody can be
+    // asked here, so files of the image's names stay as they are.
+    b.imageBase = withTrailingSlash(absolutePaths({imageFolder}).front()) +
                   imageBaseName(disc.artist(), disc.title(), strings.text(TextId::ImageUnnamed));
     image = imageFiles(b.imageBase);
-    // Nobody can be asked here: files of those names stay as they are.
-    std::string existing;
-    for (const std::string& file : {image.bin, image.cue, image.toc})
-      if (std::filesystem::exists(std::filesystem::symlink_status(file, ec))) existing += "\n\"" + file + "\"";
-    if (!existing.empty()) {
-      errors << strings.text(TextId::ImageFilesKept) << existing << '\n';
-      return 1;
-    }
   }
   // A job folder of this run's own, removed at the end; --toc keeps it, as its TOC file
   // names the files in it.
@@ -171,37 +183,31 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
     return 1;
   }
   b.jobDirectory = folder.path();
-  // Every check comes before the first decoder: a list that cannot be written costs no
-  // decoding. The blank disc is measured only when everything else is in order.
-  BurnCheck check = checkBurnWithDisc(disc, b, strings);
-  if (!check.refusals.empty()) {
-    for (const std::string& refusal : check.refusals) errors << refusal << '\n';
-    return 1;
-  }
-  // Nobody can answer here: the question is told, and the burn goes on.
-  if (!check.question.empty()) errors << check.question << '\n';
 
   int rc = 1;
   {
     ToolRunner runner;
-    ConsoleBurnObserver observer(errors, strings);
-    BurnJob job(disc, strings, runner, b, observer);
-    // SIGINT, SIGTERM and SIGHUP before the write cancel the burn: every tool ends, the
+    BurnSession session(strings, runner, &disc);
+    ConsoleBurnObserver observer(errors, strings, session);
+    // Before the write a signal cancels the burn: the check stops, every tool ends, the
     // files begun go, and the exit status is 128 + the signal's number. A write is never
     // broken off by one signal, which would leave an unusable disc: the first is answered
     // with what will happen, a second stops cdrdao in order (SIGTERM) and waits for it.
     bool warnedDuringWrite = false;
-    QuitSignals quitSignals([&](int signal) {
-      switch (job.stage()) {
+    bool started = false;
+    onSignal = [&](int signal) {
+      if (!started) {
+        if (!earlySignal) earlySignal = signal;
+        return;
+      }
+      switch (session.stage()) {
         case BurnStage::Idle:
-          observer.cancelSignal = signal;
-          QCoreApplication::exit(128 + signal);
-          return;
+        case BurnStage::Checking:
         case BurnStage::Decoding:
         case BurnStage::ReplayGain:
         case BurnStage::Imaging:
           if (!observer.cancelSignal) observer.cancelSignal = signal;
-          job.cancel();
+          session.cancel();
           return;
         case BurnStage::Writing:
           if (!warnedDuringWrite) {
@@ -209,23 +215,36 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
             observer.message(strings.text(TextId::QuitAfterWrite) + " " + strings.text(TextId::SignalAgainStopsWrite));
             return;
           }
-          if (job.cancelRequested()) return;
+          if (session.job() && session.job()->cancelRequested()) return;
           observer.cancelSignal = signal;
           observer.message(strings.text(TextId::StoppingWrite));
-          job.cancel();
+          session.cancel();
           return;
         case BurnStage::Ended: return;
       }
+    };
+    QTimer::singleShot(0, &runner, [&] {
+      started = true;
+      // A signal that came while the settings and the files were read cancels here.
+      if (earlySignal) {
+        observer.cancelSignal = earlySignal;
+        observer.cancelled();
+        return;
+      }
+      session.start(planBurn(disc, b), observer, observer);
     });
-    QTimer::singleShot(0, &job, [&job] { job.start(); });
     rc = QCoreApplication::exec();
+    // A tool the end of the event loop left running ends with the run.
+    session.abandon();
+    onSignal = [](int) {};
   }
   errors.flush();
   if (command == BurnCommand::Image && rc == 0) {
     folder.remove();
     out << image.bin << '\n' << image.cue << '\n' << image.toc << '\n';
   } else if (command == BurnCommand::Toc && rc == 0) {
-    folder.keep();
+    // Kept while the TOC file names it; a later burn that writes another takes it away.
+    folder.keep(b.tocPath);
     out << b.tocPath << '\n';
     errors << strings.text(TextId::JobFolderKept) << " \"" << b.jobDirectory << "\"\n";
   } else {

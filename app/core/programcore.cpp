@@ -24,6 +24,7 @@ ProgramCore::ProgramCore()
     : settings_(systemTempFolder()),
       intake_(disc_, strings_, static_cast<IntakeObserver&>(*this)),
       drive_(runner_, strings_),
+      session_(strings_, runner_, &disc_),
       imageFolder_(withTrailingSlash(QDir::homePath().toStdString())) {
   // Names are sorted the way the user's locale sorts them, without regard to case.
   strings_.setCompare([](std::string_view a, std::string_view b) {
@@ -32,6 +33,7 @@ ProgramCore::ProgramCore()
     return collator.compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
                             QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())));
   });
+  connect(&session_, &BurnSession::activityChanged, this, &ProgramCore::burnActivityChanged);
 }
 
 ProgramCore::~ProgramCore() {
@@ -46,8 +48,7 @@ void ProgramCore::abandonJobs() {
     runner_.terminate();
     runner_.waitForEnd(kWriteStopWaitMs);
   }
-  runner_.abandon();
-  burnJob_.reset();
+  session_.abandon();
 }
 
 SettingsLoadResult ProgramCore::loadSettings() {
@@ -66,9 +67,17 @@ bool ProgramCore::saveSettings(Message* error) {
 
 void ProgramCore::loadLanguage() { strings_.loadLanguageFile(languageFolder(), settings_.values().language); }
 
-void ProgramCore::clearList() { clearDisc(disc_, jobDirectory()); }
+bool ProgramCore::clearList() {
+  if (burnActive()) return false;
+  clearDisc(disc_, jobDirectory());
+  return true;
+}
 
-void ProgramCore::deleteTracks(const std::vector<int>& rows) { scorch::deleteTracks(disc_, rows, jobDirectory()); }
+bool ProgramCore::deleteTracks(const std::vector<int>& rows) {
+  if (burnActive()) return false;
+  scorch::deleteTracks(disc_, rows, jobDirectory());
+  return true;
+}
 
 std::optional<std::string> ProgramCore::writePlayList(const std::vector<int>& rows, std::string* error) {
   const std::string path = programFolder() + "scorch.m3u";
@@ -81,6 +90,8 @@ std::optional<std::string> ProgramCore::writePlayList(const std::vector<int>& ro
 }
 
 bool ProgramCore::prepareJobFolder(std::string* error) {
+  // The folder of a plan being checked or burned stays as it is.
+  if (burnActive()) return jobFolder_.isOpen();
   const std::string temp = withTrailingSlash(usableTempFolder(settings_.values().tempFolder, systemTempPath()));
   if (jobFolder_.isOpen() && jobFolder_.tempFolder() == temp) return true;
   if (jobFolder_.isOpen()) {
@@ -102,23 +113,18 @@ BurnSettings ProgramCore::burnSettings() {
   return b;
 }
 
-void ProgramCore::startBurn(const BurnSettings& settings, BurnObserver& observer) {
-  burnJob_ = std::make_unique<BurnJob>(disc_, strings_, runner_, settings, observer);
-  burnJob_->start();
+BurnPlan ProgramCore::planBurn(BurnSettings settings, std::vector<NewFileSet::Replaceable> replaceable) {
+  return scorch::planBurn(disc_, std::move(settings), std::move(replaceable));
+}
+
+bool ProgramCore::startBurn(BurnPlan plan, CheckObserver& checks, BurnObserver& observer) {
+  return session_.start(std::move(plan), checks, observer);
 }
 
 void ProgramCore::setWriteTarget(WriteTarget target) {
   if (target == writeTarget_) return;
   writeTarget_ = target;
   emit writeTargetChanged();
-}
-
-bool ProgramCore::burnBusy() const { return burnJob_ && burnJob_->isBusy(); }
-
-BurnStage ProgramCore::burnStage() const { return burnJob_ ? burnJob_->stage() : BurnStage::Idle; }
-
-void ProgramCore::cancelBurn() {
-  if (burnJob_) burnJob_->cancel();
 }
 
 WriterScan ProgramCore::scanWriters() {

@@ -1,6 +1,7 @@
 // The running program apart from its windows. It owns the disc being prepared, the
-// interface texts, the settings, the intake, the tool runner and the job folder; it loads
-// the language, writes the Play list and starts the burns and the drive commands. The
+// interface texts, the settings, the intake, the tool runner, the job folder and the burn
+// session; it loads the language, writes the Play list, plans and starts the burns and
+// runs the drive commands. The
 // windows show its models and call on it for the work; what it has to tell them comes as
 // signals. Removing the job folder is the last thing it does.
 #pragma once
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/burnsession.h"
 #include "app/core/intake.h"
 #include "burn/core/burnjob.h"
 #include "burn/model/jobfolder.h"
@@ -62,17 +64,27 @@ class ProgramCore final : public QObject, private IntakeObserver {
   // Loads the language file the settings name; without one the built-in texts rule.
   void loadLanguage();
 
-  // The list commands that touch the job folder.
-  void clearList();
-  void deleteTracks(const std::vector<int>& rows);
+  // The list commands that touch the job folder. Refused (false) while a plan is checked or
+  // burned, whose files they would take away.
+  bool clearList();
+  bool deleteTracks(const std::vector<int>& rows);
   // Writes scorch.m3u in the program folder with the rows' files (0-based rows); its path,
   // or nothing with `error` when it cannot be written.
   std::optional<std::string> writePlayList(const std::vector<int>& rows, std::string* error);
 
   // What the next burn does, from the settings (burnSettingsFor), in the job folder.
   BurnSettings burnSettings();
-  // Starts a burn of the disc; the observer hears everything that happens.
-  void startBurn(const BurnSettings& settings, BurnObserver& observer);
+  // Freezes the disc and `settings` into the plan of a burn; `replaceable` are the image's
+  // files the user agreed to replace.
+  BurnPlan planBurn(BurnSettings settings, std::vector<NewFileSet::Replaceable> replaceable = {});
+  // Checks the plan and burns it (BurnSession): `checks` hears the checks, `observer` the
+  // burn. False, and nothing happens, while another plan is checked or burned.
+  bool startBurn(BurnPlan plan, CheckObserver& checks, BurnObserver& observer);
+  // The user's answer to the checks' question.
+  void answerBurnQuestion(bool goOn) { session_.answer(goOn); }
+  // A plan is being checked or burned: the list, the settings that make a burn and the
+  // drive commands wait.
+  bool burnActive() const { return session_.active(); }
   // Where the next burn writes the disc; kept for the session, not in the settings (with
   // no writer on this computer, the image is offered at every start).
   WriteTarget writeTarget() const { return writeTarget_; }
@@ -80,12 +92,12 @@ class ProgramCore final : public QObject, private IntakeObserver {
   // The folder the last image of this session went to; the user's home folder before.
   const std::string& imageFolder() const { return imageFolder_; }
   void setImageFolder(std::string folder) { imageFolder_ = std::move(folder); }
-  // A burn has a tool or a conversion running.
-  bool burnBusy() const;
-  // The stage the burn is in (Idle without one).
-  BurnStage burnStage() const;
-  // Stops the burn: see BurnJob::cancel.
-  void cancelBurn();
+  // A burn has a tool or a conversion running (disk-info of its checks included).
+  bool burnBusy() const { return session_.busy(); }
+  // The stage the burn is in (Idle without one, Checking while the plan is checked).
+  BurnStage burnStage() const { return session_.stage(); }
+  // Stops the burn: see BurnSession::cancel.
+  void cancelBurn() { session_.cancel(); }
   // A tool runs on the program's runner (a drive command, a burn's ReplayGain or write).
   bool toolRunning() const { return runner_.isRunning(); }
   // Lets go of every running job: tools still running no longer report to anyone. For the
@@ -117,6 +129,8 @@ class ProgramCore final : public QObject, private IntakeObserver {
   // A long list operation starts and ends.
   void longOperationBegan();
   void longOperationEnded();
+  // burnActive() changed.
+  void burnActivityChanged();
 
  private:
   DriveTarget driveTarget() const;
@@ -133,7 +147,7 @@ class ProgramCore final : public QObject, private IntakeObserver {
   Intake intake_;
   ToolRunner runner_;
   DriveCommands drive_;
-  std::unique_ptr<BurnJob> burnJob_;
+  BurnSession session_;
   JobFolder jobFolder_;
   std::vector<std::string> writerList_;
   WriteTarget writeTarget_ = WriteTarget::Writer;

@@ -121,8 +121,9 @@ void MainWindow::buildControls() {
   trackList_->setColumnWidth(TrackListModel::PerformerColumn, kPerformerColumnWidth);
   trackList_->setColumnWidth(TrackListModel::LengthColumn, kLengthColumnWidth);
   trackList_->setIconSize(QSize(13, 13));
-  connect(trackList_, &TrackListView::filesDropped, this,
-          [this](const std::vector<std::string>& paths) { core_.intake().drop(paths); });
+  connect(trackList_, &TrackListView::filesDropped, this, [this](const std::vector<std::string>& paths) {
+    if (!core_.burnActive()) core_.intake().drop(paths);
+  });
   connect(trackList_, &TrackListView::rowsDropped, this, &MainWindow::moveRows);
   connect(trackList_, &TrackListView::deleteKeyReleased, this, &MainWindow::deleteByKey);
   connect(trackList_, &TrackListView::reorderRefused, this, &MainWindow::explainFixedOrder);
@@ -153,6 +154,7 @@ void MainWindow::buildControls() {
   connect(writeToBox_, &QComboBox::activated, this,
           [this](int index) { core_.setWriteTarget(index == 1 ? WriteTarget::Image : WriteTarget::Writer); });
   connect(&core_, &ProgramCore::writeTargetChanged, this, &MainWindow::showWriteTarget);
+  connect(&core_, &ProgramCore::burnActivityChanged, this, &MainWindow::updateBurnControls);
 
   speedLabel_ = new QLabel(this);
   speedLabel_->setObjectName(QStringLiteral("speedLabel"));
@@ -463,14 +465,30 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::showWriteTarget() {
-  const bool image = core_.writeTarget() == WriteTarget::Image;
-  writeToBox_->setCurrentIndex(image ? 1 : 0);
-  // An image has no speed, no disc to eject or leave open, nothing to simulate.
-  for (QWidget* w : std::initializer_list<QWidget*>{speedLabel_, speedBox_, ejectBox_, closeDiscBox_, simulateBox_})
-    w->setEnabled(!image);
+  writeToBox_->setCurrentIndex(core_.writeTarget() == WriteTarget::Image ? 1 : 0);
+  updateBurnControls();
 }
 
-void MainWindow::updateReplayGainControls() { replayGainTypeBox_->setEnabled(replayGainBox_->isChecked()); }
+void MainWindow::updateReplayGainControls() { updateBurnControls(); }
+
+void MainWindow::updateBurnControls() {
+  const bool idle = !core_.burnActive();
+  // An image has no speed, no disc to eject or leave open, nothing to simulate.
+  const bool writer = core_.writeTarget() == WriteTarget::Writer;
+  burnButton_->setEnabled(idle && disc_.trackCount() > 0);
+  for (QWidget* w : std::initializer_list<QWidget*>{speedLabel_, speedBox_, ejectBox_, closeDiscBox_, simulateBox_})
+    w->setEnabled(idle && writer);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{writeToBox_, clearButton_, settingsButton_, discInfoButton_, eraseButton_,
+                                       unlockButton_, replayGainBox_, artistEdit_, titleEdit_})
+    w->setEnabled(idle);
+  replayGainTypeBox_->setEnabled(idle && replayGainBox_->isChecked());
+  addFilesAction_->setEnabled(idle);
+  const bool rows = disc_.trackCount() > 0;
+  moveUpAction_->setEnabled(idle && rows);
+  moveDownAction_->setEnabled(idle && rows);
+  if (!idle) deleteAction_->setEnabled(false);
+}
 
 void MainWindow::applyOnTop() {
   const bool on = settings_.values().onTop;
@@ -541,7 +559,7 @@ void MainWindow::placeFromSettings() {
   // The size and place kept from the last run, on a screen there is now.
   const Settings& s = settings_.values();
   const bool wasShowing = std::exchange(showing_, true);
-  resize(std::max(s.mainWidth, minimumWidth()), std::max(s.mainHeight, kMainMinHeight));
+  resize(fitOnScreen(QSize(s.mainWidth, s.mainHeight), QSize(minimumWidth(), kMainMinHeight)));
   move(placeOnScreen(QPoint(s.mainLeft, s.mainTop), size()));
   showing_ = wasShowing;
   notePlacement();
@@ -563,8 +581,8 @@ void MainWindow::moveEvent(QMoveEvent* event) {
 // The window follows the disc.
 
 void MainWindow::tracksInserted(int, int) {
-  burnButton_->setEnabled(true);
   for (QAction* a : {copyListAction_, selectAllAction_, moveUpAction_, moveDownAction_}) a->setEnabled(true);
+  updateBurnControls();
   // Room for the vertical scroll bar once the list outgrows the view; only Clear widens
   // the column again.
   if (disc_.trackCount() > 26) nameColumnNarrow_ = true;
@@ -609,9 +627,9 @@ void MainWindow::discFieldsChanged() {
 void MainWindow::fixedOrderChanged() { trackList_->setRowsDraggable(!disc_.fixedOrder()); }
 
 void MainWindow::discCleared() {
-  burnButton_->setEnabled(false);
   for (QAction* a : {playAction_, deleteAction_, selectAllAction_, copyListAction_, moveUpAction_, moveDownAction_})
     a->setEnabled(false);
+  updateBurnControls();
   nameColumnNarrow_ = false;
   fitNameColumn();
 }
@@ -625,7 +643,7 @@ void MainWindow::clearList() { core_.clearList(); }
 void MainWindow::showListMenu(const QPoint& pos) {
   const bool any = !trackList_->selectedRows().empty();
   playAction_->setEnabled(any);
-  deleteAction_->setEnabled(any);
+  deleteAction_->setEnabled(any && !core_.burnActive());
   listMenu_->popup(trackList_->viewport()->mapToGlobal(pos));
 }
 
@@ -648,7 +666,8 @@ void MainWindow::deleteSelected() { core_.deleteTracks(trackList_->selectedRows(
 
 void MainWindow::deleteByKey() {
   // In fixed order the keys delete nothing, and say why; the menu's Delete still works.
-  if (trackList_->selectedRows().empty()) return;
+  // Nothing is deleted while a plan is checked or burned.
+  if (trackList_->selectedRows().empty() || core_.burnActive()) return;
   if (disc_.fixedOrder())
     explainFixedOrder();
   else
@@ -671,6 +690,7 @@ void MainWindow::copyList() {
 }
 
 void MainWindow::addFiles() {
+  if (core_.burnActive()) return;
   const StringTable& t = core_.strings();
   const auto patterns = [](FileKind kind) {
     QStringList out;
@@ -731,6 +751,7 @@ void MainWindow::giveAccelerators() {
 }
 
 void MainWindow::moveRows(const std::vector<int>& rows, int targetRow) {
+  if (core_.burnActive()) return;
   if (disc_.fixedOrder()) {
     explainFixedOrder();
     return;
@@ -740,7 +761,7 @@ void MainWindow::moveRows(const std::vector<int>& rows, int targetRow) {
 
 void MainWindow::moveSelection(bool up) {
   std::vector<int> rows = trackList_->selectedRows();
-  if (rows.empty()) return;
+  if (rows.empty() || core_.burnActive()) return;
   for (int& r : rows) ++r;
   const int count = disc_.trackCount();
   // One place up: the block starts a row above the first selected row; one place down:
@@ -770,7 +791,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
 
 void MainWindow::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths = localPathsOf(event->mimeData());
-  if (paths.empty()) return;
+  if (paths.empty() || core_.burnActive()) return;
   event->acceptProposedAction();
   core_.intake().drop(std::move(paths));
 }

@@ -85,6 +85,10 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   void wireSettings();
   void showListMenu(const QPoint& pos);
   void updateReplayGainControls();
+  // What can be used while a plan is checked or burned: nothing that would change the list,
+  // the settings of a burn or the drive. The burn button wants a list, the writer's
+  // options the writer.
+  void updateBurnControls();
   // The Write to box shows the core's target; the writer's options count only for the writer.
   void showWriteTarget();
   // Keeps the program's windows above others while On Top is down.

@@ -4,10 +4,7 @@
 #include <QFile>
 #include <QTimer>
 #include <QWidget>
-#include <filesystem>
-#include <system_error>
 
-#include "app/core/burncheck.h"
 #include "app/gui/aboutdialog.h"
 #include "app/gui/mainwindow.h"
 #include "app/gui/translations.h"
@@ -21,6 +18,7 @@
 #include "drive/gui/unlockreport.h"
 #include "drive/model/writerscan.h"
 #include "extras/gui/extrastools.h"
+#include "platform/core/folders.h"
 #include "platform/core/quitsignals.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/waitwindow.h"
@@ -59,8 +57,9 @@ ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(st
   // Files named on the command line (a file manager's "Open with") come in as one drop.
   // Settings that could not be read or converted were reported and have their defaults,
   // which is no reason to leave the files out.
+  // They are taken by their full paths, which the TOC file names wherever it is read from.
   const std::vector<std::string> paths = pathsFromCommandLine(arguments_);
-  if (!paths.empty()) core_.intake().drop(paths);
+  if (!paths.empty()) core_.intake().drop(absolutePaths(paths));
 }
 
 ScorchProgram::~ScorchProgram() {
@@ -91,6 +90,11 @@ void ScorchProgram::wire() {
   QObject::connect(main, &MainWindow::shown, main, [this] { mainWindowShown(); });
   QObject::connect(main, &MainWindow::closed, main, [this] {
     noteEditorAtShutdown();
+    // A plan being checked stops with the program, and the progress window that shows it
+    // goes first (it would refuse to close while disk-info runs, and so hold the quit up).
+    if (core_.burnActive() && core_.burnStage() != BurnStage::Writing) core_.cancelBurn();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != mainWindow_.get() && w->isVisible()) w->hide();
     QApplication::quit();
   });
   QObject::connect(main, &MainWindow::burnRequested, main, [this] { startBurn(); });
@@ -214,7 +218,7 @@ void ScorchProgram::warnNoWriter(const WriterScan& scan) {
   Dialogs::warning(mainWindow_.get(), kTitle, message);
 }
 
-std::optional<std::string> ScorchProgram::askImageBase() {
+std::optional<ScorchProgram::ImageChoice> ScorchProgram::askImageBase() {
   const StringTable& t = core_.strings();
   const Disc& disc = core_.disc();
   const std::string name = imageBaseName(disc.artist(), disc.title(), t.text(TextId::ImageUnnamed));
@@ -239,32 +243,39 @@ std::optional<std::string> ScorchProgram::askImageBase() {
     }
     const ImageFiles files = imageFiles(base);
     QStringList existing;
+    ImageChoice choice;
+    choice.base = base;
     for (const std::string& file : {files.bin, files.cue, files.toc}) {
-      std::error_code ec;
-      if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+      // What the name stands for itself: a link is a file of that name too.
+      if (const std::optional<FileIdentity> identity = nameIdentity(file)) {
         existing << QFile::decodeName(QByteArray::fromStdString(file));
+        choice.replaceable.push_back({file.substr(folderOf(file).size()), *identity});
+      }
     }
+    // Those files are replaced when the burn puts the image in place, and only while they
+    // are still the files the user agreed to.
     if (!existing.isEmpty() &&
         Dialogs::question(mainWindow_.get(), kTitle,
                           qs(t.text(TextId::ImageFilesExist)) + QStringLiteral("\n\n") + existing.join('\n'),
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
       continue;
     core_.setImageFolder(folderOf(base));
-    return base;
+    return choice;
   }
 }
 
 void ScorchProgram::startBurn() {
-  if (core_.burnBusy()) return;
+  // One plan at a time: a second click while one is checked or burned starts nothing.
+  if (core_.burnActive()) return;
   // Without a writer the disc can still go into an image.
   if (core_.writeTarget() == WriteTarget::Writer && core_.settings().values().writer.empty() &&
       Dialogs::question(mainWindow_.get(), kTitle, qs(core_.strings().text(TextId::NoWriterChosenOfferImage)),
                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
     core_.setWriteTarget(WriteTarget::Image);
-  std::optional<std::string> imageBase;
+  std::optional<ImageChoice> image;
   if (core_.writeTarget() == WriteTarget::Image) {
-    imageBase = askImageBase();
-    if (!imageBase) return;
+    image = askImageBase();
+    if (!image) return;
   }
   // Checked before anything is hidden or started.
   std::string folderProblem;
@@ -273,33 +284,51 @@ void ScorchProgram::startBurn() {
     return;
   }
   BurnSettings settings = core_.burnSettings();
-  if (imageBase) {
+  if (image) {
     // The disc goes into the image: no writer, no disc, nothing simulated.
-    settings.imageBase = *imageBase;
+    settings.imageBase = image->base;
     settings.writeDisc = false;
     settings.simulate = false;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const BurnCheck check = checkBurnWithDisc(core_.disc(), settings, core_.strings());
-  QApplication::restoreOverrideCursor();
-  if (!check.refusals.empty()) {
-    QStringList refusals;
-    for (const std::string& refusal : check.refusals) refusals << qs(refusal);
-    Dialogs::critical(mainWindow_.get(), kTitle, refusals.join(QStringLiteral("\n\n")));
-    return;
-  }
-  if (!check.question.empty() &&
-      Dialogs::question(mainWindow_.get(), kTitle, qs(check.question), QMessageBox::Yes | QMessageBox::No,
-                        QMessageBox::No) != QMessageBox::Yes)
-    return;
+  // From here on the burn is this plan: the list and the settings as they are now.
+  progressWindow_->setSimulation(settings.simulate);
+  core_.startBurn(
+      core_.planBurn(std::move(settings), image ? image->replaceable : std::vector<NewFileSet::Replaceable>()), *this,
+      *progressWindow_);
+}
+
+void ScorchProgram::checkingDisc() {
+  // The main window stays, its commands that would change the burn put aside, while the
+  // progress window says what happens and offers Cancel.
+  progressWindow_->beginCheck();
+}
+
+void ScorchProgram::refused(const std::vector<std::string>& reasons) {
+  progressWindow_->hide();
+  QStringList refusals;
+  for (const std::string& refusal : reasons) refusals << qs(refusal);
+  Dialogs::critical(mainWindow_.get(), kTitle, refusals.join(QStringLiteral("\n\n")));
+}
+
+void ScorchProgram::confirmationNeeded(const std::string& question) {
+  progressWindow_->hide();
+  // Asked once the check has returned to the event loop.
+  QTimer::singleShot(0, mainWindow_.get(), [this, text = qs(question)] {
+    const bool goOn = Dialogs::question(mainWindow_.get(), kTitle, text, QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::No) == QMessageBox::Yes;
+    core_.answerBurnQuestion(goOn && !quitRequested_);
+  });
+}
+
+void ScorchProgram::declined() { progressWindow_->hide(); }
+
+void ScorchProgram::burnBegins() {
   if (cueEditor_->isVisible()) {
     cueEditor_->hide();
     editorHiddenByBurn_ = true;
   }
-  progressWindow_->setSimulation(settings.simulate);
   progressWindow_->beginBurn();
   mainWindow_->hide();
-  core_.startBurn(settings, *progressWindow_);
 }
 
 int ScorchProgram::exec() {
@@ -317,6 +346,7 @@ void ScorchProgram::noteEditorAtShutdown() {
 
 void ScorchProgram::cancelBurn() {
   switch (core_.burnStage()) {
+    case BurnStage::Checking:
     case BurnStage::Decoding:
     case BurnStage::ReplayGain:
     case BurnStage::Imaging: core_.cancelBurn(); return;
@@ -357,6 +387,8 @@ void ScorchProgram::quit() {
   }
   // The editor's state is kept as the user left it, before the windows go.
   noteEditorAtShutdown();
+  // A plan being checked or decoded stops with the program (its disk-info, its decoders).
+  if (core_.burnActive()) core_.cancelBurn();
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != mainWindow_.get() && w->isVisible()) w->hide();
   if (!mainWindow_->close()) {

@@ -26,7 +26,7 @@ class Translations;
 class UnlockReport;
 class WaitWindow;
 
-class ScorchProgram final : private CloseGuard {
+class ScorchProgram final : private CloseGuard, private CheckObserver {
  public:
   // `arguments` as the program received them; the ones after the program's name are files
   // taken in as one drop once the windows exist.
@@ -78,12 +78,25 @@ class ScorchProgram final : private CloseGuard {
   // No writer is chosen as the main window appears: with none on this computer the disc
   // image is offered; otherwise (or when the user declines) the writer is asked for.
   void askForWriter();
-  // The save dialog of a disc image: its path without extension, or nothing when the user
-  // cancelled. Existing files of the image's three names are replaced only when the user
-  // says so.
-  std::optional<std::string> askImageBase();
-  // The burn button: the checks, then the burn with the progress window up.
+  // Where a disc image goes: its path without extension, and the files of its names that
+  // the user agreed to replace.
+  struct ImageChoice {
+    std::string base;
+    std::vector<NewFileSet::Replaceable> replaceable;
+  };
+  // The save dialog of a disc image, or nothing when the user cancelled. Existing files of
+  // the image's three names are replaced only when the user says so.
+  std::optional<ImageChoice> askImageBase();
+  // The burn button: the list and the settings frozen into a plan, which the core checks
+  // and burns, with the progress window up.
   void startBurn();
+  // CheckObserver: the disc being checked (progress window, Cancel), a refusal or a
+  // question in a message box, the burn beginning (the main window goes).
+  void checkingDisc() override;
+  void refused(const std::vector<std::string>& reasons) override;
+  void confirmationNeeded(const std::string& question) override;
+  void declined() override;
+  void burnBegins() override;
   // Cancel (or Esc) in the progress window: a burn before its write stops at once; a write
   // only once the user has confirmed that the disc will be unusable.
   void cancelBurn();

@@ -17,12 +17,14 @@
 #include "burn/model/cdaudio.h"
 #include "burn/model/disclayout.h"
 #include "burn/model/jobfolder.h"
+#include "burn/model/trackdecoder.h"
 #include "burn/model/writeprogress.h"
 #include "disc/model/disccodes.h"
 #include "disc/model/timetext.h"
 #include "platform/core/folders.h"
 #include "platform/core/sleepinhibitor.h"
 #include "platform/model/paths.h"
+#include "platform/model/wholefile.h"
 #include "readers/formats.h"
 #include "readers/wavfile.h"
 #include "runner/model/cdrdaocommand.h"
@@ -39,6 +41,8 @@ namespace {
 
 // The decoder lines a failure message quotes.
 constexpr std::size_t kQuotedDecoderLines = 5;
+// The old TOC file is read (for the job folders it named) up to this size.
+constexpr std::size_t kMostTocBytes = 16 * 1024 * 1024;
 
 bool regularFile(const std::string& path) {
   std::error_code ec;
@@ -82,27 +86,35 @@ void measureForReplayGain(const std::string& wav, const std::atomic<bool>& stop)
   if (loudness.ok) writeLoudnessRecord(wav, loudness);
 }
 
+// Whether two lists play the same track at a place: same source, stretches and type.
+bool sameTrack(const Track& a, const Track& b) {
+  return a.sourceFile == b.sourceFile && a.pieces == b.pieces && a.fileType == b.fileType &&
+         a.rawCdAudio == b.rawCdAudio && a.index00 == b.index00 && a.index01 == b.index01 && a.pregap == b.pregap;
+}
+
 }  // namespace
 
-bool decodesAfresh(const Disc& disc, const BurnSettings& settings) {
-  // ReplayGain over files it has already changed would change them again (the additional
-  // gain twice, the album measured anew).
-  return settings.gainMode != GainMode::None || settings.gainMode != disc.lastGainMode();
-}
+BurnJob::BurnJob(BurnPlan plan, const StringTable& strings, ToolRunner& runner, BurnObserver& observer, Disc* record,
+                 QObject* parent)
+    : QObject(parent),
+      plan_(std::move(plan)),
+      strings_(strings),
+      runner_(runner),
+      observer_(observer),
+      record_(record),
+      ownDisc_(plan_.disc ? plan_.disc->copy() : std::make_unique<Disc>()),
+      disc_(*ownDisc_),
+      settings_(plan_.settings) {}
 
 BurnJob::BurnJob(Disc& disc, const StringTable& strings, ToolRunner& runner, BurnSettings settings,
                  BurnObserver& observer, QObject* parent)
-    : QObject(parent),
-      disc_(disc),
-      strings_(strings),
-      runner_(runner),
-      settings_(std::move(settings)),
-      observer_(observer) {}
+    : BurnJob(planBurn(disc, std::move(settings)), strings, runner, observer, &disc, parent) {}
 
 BurnJob::~BurnJob() {
-  // The conversions write files the job named; they end before the job is gone.
-  stopConversions_->store(true);
-  for (QThread* thread : conversions_) {
+  // The workers write files the job named; they end before the job is gone.
+  gate_->cancel();
+  stopWorkers_->store(true);
+  for (QThread* thread : workers_) {
     thread->disconnect(this);
     thread->wait();
     delete thread;
@@ -112,13 +124,32 @@ BurnJob::~BurnJob() {
 std::string BurnJob::text(TextId id) const { return strings_.text(id); }
 
 bool BurnJob::isBusy() const {
-  if (runner_.isRunning() || !conversions_.empty()) return true;
+  if (runner_.isRunning() || !workers_.empty()) return true;
   for (const auto& decoder : decoders_)
     if (decoder->isRunning()) return true;
   return false;
 }
 
+void BurnJob::record() {
+  if (!record_) return;
+  // The tracks the list still holds as the plan had them, from its top.
+  const int count = std::min(record_->trackCount(), disc_.trackCount());
+  int same = 0;
+  while (same < count && sameTrack(record_->track(same), disc_.track(same))) ++same;
+  for (int k = 0; k < same; ++k) {
+    const Track& mine = disc_.track(k);
+    const Track& theirs = record_->track(k);
+    if (theirs.wavFile != mine.wavFile || theirs.decodedFrom != mine.decodedFrom)
+      record_->setDecoded(k, mine.wavFile, mine.decodedFrom);
+  }
+  record_->setDecodePosition(std::min(disc_.decodePosition(), same));
+  record_->setLastGainMode(disc_.lastGainMode());
+  const bool whole = same == disc_.trackCount() && record_->trackCount() == same;
+  record_->setReburnReady(disc_.reburnReady() && whole);
+}
+
 void BurnJob::start() {
+  if (stage_ != BurnStage::Idle) return;
   // A write broken off by sleep or a shutdown leaves an unusable disc. Without logind the
   // burn goes on unprotected.
   inhibitor_ = std::make_unique<SleepInhibitor>();
@@ -131,15 +162,28 @@ void BurnJob::start() {
     disc_.setDecodePosition(0);
     disc_.setLastGainMode(settings_.gainMode);
   }
-  if (disc_.reburnReady() && settings_.writeDisc) {
-    // The files of the last write fit the list as it is: write again. The TOC file is made
-    // anew from the list, which gives the same file, in case another Scorch wrote its own
-    // since.
-    writeTocAndBurn();
+  if (gate_->cancelled()) {
+    record();
+    cancelledBetweenStages();
     return;
   }
-  if (decodesAfresh(disc_, settings_)) disc_.setDecodePosition(0);
+  if (plan_.writeAgain) {
+    // The files of the last write fit the list as it is and are as they were: write again.
+    // The TOC file is made anew from the list, which gives the same file, in case another
+    // Scorch wrote its own since.
+    record();
+    tocStage();
+    return;
+  }
+  disc_.setReburnReady(false);
+  disc_.setDecodePosition(std::min(plan_.decodeFrom, disc_.trackCount()));
+  record();
+  decodeStage();
+}
 
+// --- The decode stage ---
+
+void BurnJob::decodeStage() {
   std::error_code ec;
   fs::create_directories(fs::path(settings_.jobDirectory), ec);
   // The reason is the system's own for the step that failed (a read-only or missing
@@ -150,33 +194,17 @@ void BurnJob::start() {
     fail(text(TextId::JobFolderFailed) + " \"" + settings_.jobDirectory + "\": " + reason.message());
     return;
   }
-  finished_ = false;
   stage_ = BurnStage::Decoding;
   observer_.statusChanged(text(TextId::ProcessingFiles), std::string());
-  const int count = disc_.trackCount();
-  // Tracks of one image file share its decoded file; worked out anew for every burn, so a
-  // track never keeps the mark after the list changed.
-  sharesPrevious_.assign(static_cast<std::size_t>(count), false);
-  for (int k = 1; k < count; ++k)
-    sharesPrevious_[static_cast<std::size_t>(k)] = disc_.track(k).sourceFile == disc_.track(k - 1).sourceFile;
-  // A list that lost tracks since the last burn may have decoded fewer than that.
-  if (disc_.decodePosition() > count) disc_.setDecodePosition(count);
-
+  planUnits();
   // The tracks decoded by earlier burns stay as they are; the rest are decoded now.
   const int already = disc_.decodePosition();
   if (already > 0) observer_.lineAdded(text(TextId::FinishedProcessingFile) + std::to_string(already) + ".");
-  state_.assign(static_cast<std::size_t>(count), TrackState::Waiting);
-  for (int k = 0; k < already; ++k) state_[static_cast<std::size_t>(k)] = TrackState::Done;
-  decodedFiles_.assign(static_cast<std::size_t>(count), std::string());
-  expected_.assign(static_cast<std::size_t>(count), SourceLength());
-  commands_.assign(static_cast<std::size_t>(count), std::string());
-  nextTrack_ = already;
-  inFlight_ = 0;
-  failure_.reset();
-  decoders_.clear();
   const int jobs = std::max(1, settings_.decodeJobs);
+  decoders_.clear();
   for (int k = 0; k < jobs; ++k) decoders_.push_back(std::make_unique<ToolRunner>());
-  startTracks();
+  reportFinishedTracks();
+  startUnits();
   finishIfDone();
 }
 
@@ -191,193 +219,256 @@ std::string BurnJob::jobWavPath(int position, const std::string& source) const {
   return settings_.jobDirectory + prefix + cutToBytes(baseNameOf(source), room) + suffix;
 }
 
+// "pregapNN_name.wav": the CD audio of a file that only lies in a pregap.
+std::string BurnJob::pregapWavPath(std::size_t index, const std::string& source) const {
+  const std::string prefix = "pregap" + twoDigits(static_cast<int>(index) + 1) + "_";
+  const std::size_t most = longestNameIn(settings_.jobDirectory);
+  const std::size_t room = most > kTempNameRoom + prefix.size() + 4 ? most - kTempNameRoom - prefix.size() - 4 : 0;
+  return settings_.jobDirectory + prefix + cutToBytes(baseNameOf(source), room) + ".wav";
+}
+
 std::string BurnJob::trackFailure(int index) const {
   return text(TextId::DecodingFailedTrack) + std::to_string(index + 1) + " (\"" + disc_.track(index).sourceFile +
          "\"): ";
 }
 
-// Starts tracks in order while decoders are free, so that at most `decodeJobs` decoders and
-// conversions run at once. With one job the tracks go strictly one after the other.
-void BurnJob::startTracks() {
+std::string BurnJob::unitFailure(std::size_t unit) const {
+  const Unit& u = units_[unit];
+  // A pregap's file plays in the first track.
+  const int track = u.tracks.empty() ? 0 : u.tracks.front();
+  return text(TextId::DecodingFailedTrack) + std::to_string(track + 1) + " (\"" + u.source + "\"): ";
+}
+
+bool BurnJob::sourceChanged(const std::string& source) const {
+  const std::optional<FileIdentity>& then = plan_.identityOf(source);
+  const std::optional<FileIdentity> now = fileIdentity(source);
+  return then.has_value() != now.has_value() || (then && now && !(*then == *now));
+}
+
+// Every source file still to be made CD audio, once: the tracks from the first one not
+// decoded on (tracks of one image share it), then the files that only lie in a pregap.
+void BurnJob::planUnits() {
   const int count = disc_.trackCount();
-  while (!failure_ && !cancelling_ && nextTrack_ < count && inFlight_ < static_cast<int>(decoders_.size())) {
-    const int index = nextTrack_++;
-    startTrack(index);
+  const int from = disc_.decodePosition();
+  units_.clear();
+  trackDone_.assign(static_cast<std::size_t>(count), false);
+  decodedFiles_.assign(static_cast<std::size_t>(count), std::string());
+  for (int k = 0; k < from; ++k) trackDone_[static_cast<std::size_t>(k)] = true;
+  for (int k = from; k < count; ++k) {
+    const Track& track = disc_.track(k);
+    // Tracks of one image file play its one decoded file; worked out anew for every burn,
+    // so a track never keeps the mark after the list changed.
+    if (k > 0 && track.sourceFile == disc_.track(k - 1).sourceFile) {
+      if (k - 1 >= from) {
+        units_.back().tracks.push_back(k);
+      } else {
+        // The image was decoded by an earlier burn and is as it was.
+        const Track& before = disc_.track(k - 1);
+        disc_.setDecoded(k, before.wavFile, before.decodedFrom);
+        decodedFiles_[static_cast<std::size_t>(k)] = before.wavFile;
+        trackDone_[static_cast<std::size_t>(k)] = true;
+      }
+      continue;
+    }
+    Unit unit;
+    unit.source = track.sourceFile;
+    unit.tracks = {k};
+    unit.target = jobWavPath(k + 1, track.sourceFile);
+    units_.push_back(std::move(unit));
+  }
+  extraFiles_.clear();
+  const std::vector<std::string> pregaps = pregapSources(disc_);
+  for (std::size_t i = 0; i < pregaps.size(); ++i) {
+    Unit unit;
+    unit.source = pregaps[i];
+    unit.target = pregapWavPath(i, pregaps[i]);
+    units_.push_back(std::move(unit));
+  }
+  nextUnit_ = 0;
+  inFlight_ = 0;
+  failure_.reset();
+  decodeFinished_ = false;
+}
+
+// Starts units in order while decoder slots are free, so that at most `decodeJobs` decoders
+// and conversions run at once. With one job the units go strictly one after the other.
+void BurnJob::startUnits() {
+  while (!failure_ && !gate_->cancelled() && nextUnit_ < units_.size() &&
+         inFlight_ < static_cast<int>(decoders_.size())) {
+    const std::size_t unit = nextUnit_++;
+    startUnit(unit);
     reportFinishedTracks();
   }
 }
 
-void BurnJob::startTrack(int index) {
-  const int p = index + 1;
-  observer_.statusChanged(text(TextId::ProcessingFiles),
-                          text(TextId::DecodingFile) + std::to_string(p) + text(TextId::CountOf) +
-                              std::to_string(disc_.trackCount()) + text(TextId::CountTotal));
-  const Track& track = disc_.track(index);
-
-  if (sharesPrevious_.at(static_cast<std::size_t>(index))) {
-    // Done when the track before it is: reportFinishedTracks() takes over its file.
-    state_[static_cast<std::size_t>(index)] = TrackState::SharesPrevious;
+void BurnJob::startUnit(std::size_t index) {
+  Unit& unit = units_[index];
+  unit.started = true;
+  if (!unit.tracks.empty()) {
+    const int p = unit.tracks.front() + 1;
+    observer_.statusChanged(text(TextId::ProcessingFiles),
+                            text(TextId::DecodingFile) + std::to_string(p) + text(TextId::CountOf) +
+                                std::to_string(disc_.trackCount()) + text(TextId::CountTotal));
+  }
+  const Track* track = unit.tracks.empty() ? nullptr : &disc_.track(unit.tracks.front());
+  const std::string fileType = track ? track->fileType : lowerAscii(extensionOf(unit.source));
+  // The source may have been replaced since it was added (a named pipe would never end),
+  // or since the burn was checked.
+  if (!regularFile(unit.source)) {
+    unitFailed(index, unitFailure(index) + text(TextId::SourceNotRegular), false);
     return;
   }
-  const FileType& type = fileTypeOf(track.fileType);
-  // The source may have been replaced since it was added (a named pipe would never end).
-  if (!regularFile(track.sourceFile)) {
-    trackFailed(index, trackFailure(index) + text(TextId::SourceNotRegular), false);
+  if (sourceChanged(unit.source)) {
+    unitFailed(index, unitFailure(index) + text(TextId::SourceChanged), false);
     return;
   }
-  if (track.rawCdAudio) {
+  if (track && track->rawCdAudio) {
     // A disc image's raw audio becomes a WAV file in the job folder.
     ++inFlight_;
-    makeCdAudio(index, track.sourceFile, jobWavPath(p, track.sourceFile), true);
+    makeCdAudio(index, unit.source, true);
     return;
   }
-  if (type.kind == FileKind::Audio)
-    expected_[static_cast<std::size_t>(index)] = sourceLength(track.sourceFile, track.fileType);
-  if (type.kind != FileKind::Audio) {
-    trackFailed(index,
-                text(TextId::DecodingFailedTrack) + std::to_string(p) + " (\"" + track.sourceFile +
-                    "\"): " + text(TextId::UnknownFileType),
-                false);
+  if (!isAudioFileType(fileType)) {
+    unitFailed(index, unitFailure(index) + text(TextId::UnknownFileType), false);
     return;
   }
-  if (!type.decoder) {
+  unit.expected = sourceLength(unit.source, fileType);
+  const std::optional<Decoder> decoder = track ? decoderOf(*track) : decoderOfFile(unit.source);
+  if (!decoder) {
     // A WAV source needs no decoder. ReplayGain changes files in place, so then the user's
     // file is copied into the job folder first; a file that is not CD audio is converted
     // there, never changed where it is.
-    const std::string copy = jobWavPath(p, track.sourceFile);
-    if (settings_.gainMode == GainMode::None && inspectWav(track.sourceFile).isCdAudio()) {
-      trackDecoded(index, track.sourceFile, false);
+    if (settings_.gainMode == GainMode::None && inspectWav(unit.source).isCdAudio()) {
+      unitDone(index, unit.source, false);
       return;
     }
     ++inFlight_;
-    makeCdAudio(index, track.sourceFile, copy);
+    makeCdAudio(index, unit.source);
     return;
   }
 
-  const std::string& decoderTemplate = settings_.decoders[*type.decoder];
-  const std::string wav = jobWavPath(p, track.sourceFile);
-  const ToolCommand command = decoderCommand(decoderTemplate, track.sourceFile, wav);
-  commands_[static_cast<std::size_t>(index)] = command.displayText;
+  const std::string& decoderTemplate = settings_.decoders[*decoder];
+  const ToolCommand command = decoderCommand(decoderTemplate, unit.source, unit.target);
+  unit.command = command.displayText;
   // A decoder that is not there is told by its setting, in the user's language.
-  const std::string program = command.program();
-  if (program.empty() || (program.find('/') == std::string::npos && findTool(program).empty()) ||
-      (program.find('/') != std::string::npos && ::access(program.c_str(), X_OK) != 0)) {
-    trackFailed(index,
-                trackFailure(index) + text(TextId::DecoderNotFound) + " \"" + program + "\"\n" +
-                    text(TextId::CheckDecoderSetting) + " " + std::string(decoderKey(*type.decoder)) + " = " +
-                    decoderTemplate,
-                false);
+  if (!programInstalled(command.program())) {
+    unitFailed(index,
+               unitFailure(index) + text(TextId::DecoderNotFound) + " \"" + command.program() + "\"\n" +
+                   text(TextId::CheckDecoderSetting) + " " + std::string(decoderKey(*decoder)) + " = " +
+                   decoderTemplate,
+               false);
     return;
   }
   // A file left by an earlier decoder must not pass for this one's output.
   std::error_code ec;
-  fs::remove(fs::path(wav), ec);
-  ToolRunner* decoder = nullptr;
+  fs::remove(fs::path(unit.target), ec);
+  ToolRunner* slot = nullptr;
   for (const auto& candidate : decoders_)
-    if (!candidate->isRunning()) decoder = candidate.get();
+    if (!candidate->isRunning()) slot = candidate.get();
   auto lines = std::make_shared<std::vector<std::string>>();
-  if (!decoder ||
-      !decoder->run(
-          command, [this, index, wav, lines](const ToolExit& exit) { decoderEnded(index, wav, exit, *lines); },
-          [lines](const std::string& line) {
-            lines->push_back(line);
-            if (lines->size() > kQuotedDecoderLines) lines->erase(lines->begin());
-          })) {
-    trackFailed(index, decoder ? decoder->lastError().toStdString() : text(TextId::NoDecoderFree), false);
+  if (!slot || !slot->run(
+                   command, [this, index, lines](const ToolExit& exit) { decoderEnded(index, exit, *lines); },
+                   [lines](const std::string& line) {
+                     lines->push_back(line);
+                     if (lines->size() > kQuotedDecoderLines) lines->erase(lines->begin());
+                   })) {
+    unitFailed(index, slot ? slot->lastError().toStdString() : text(TextId::NoDecoderFree), false);
     return;
   }
   ++inFlight_;
-  state_[static_cast<std::size_t>(index)] = TrackState::Running;
 }
 
-void BurnJob::decoderEnded(int index, const std::string& wav, const ToolExit& exit,
-                           const std::vector<std::string>& lines) {
-  if (cancelling_) {
+void BurnJob::decoderEnded(std::size_t index, const ToolExit& exit, const std::vector<std::string>& lines) {
+  if (gate_->cancelled()) {
     --inFlight_;
-    state_[static_cast<std::size_t>(index)] = TrackState::Failed;
     finishIfDone();
     return;
   }
-  const Track& track = disc_.track(index);
-  if (!exit.succeeded() || !regularFile(wav)) {
-    std::string message = trackFailure(index);
-    message += exit.succeeded() ? text(TextId::DecoderWroteNoFile) + " \"" + wav + "\"."
+  const Unit& unit = units_[index];
+  if (!exit.succeeded() || !regularFile(unit.target)) {
+    std::string message = unitFailure(index);
+    message += exit.succeeded() ? text(TextId::DecoderWroteNoFile) + " \"" + unit.target + "\"."
                : exit.crashed   ? text(TextId::DecoderStopped)
                                 : text(TextId::DecoderExitCode) + std::to_string(exit.exitCode) + ".";
     if (!lines.empty()) {
       message += "\n" + text(TextId::DecoderLastWords);
       for (const std::string& line : lines) message += "\n" + line;
     }
-    message += "\n" + text(TextId::DecoderCommandLabel) + " " + commands_[static_cast<std::size_t>(index)];
-    trackFailed(index, message, true);
+    message += "\n" + text(TextId::DecoderCommandLabel) + " " + unit.command;
+    unitFailed(index, message, true);
+    return;
+  }
+  // The decoder read the source as it was checked, or the disc would not be that.
+  if (sourceChanged(unit.source)) {
+    unitFailed(index, unitFailure(index) + text(TextId::SourceChanged), true);
     return;
   }
   // An MP3 decoded by lame: trim the encoder's delay and padding that its LAME tag names,
   // when the decoder left them in. lame 3.100 trims them itself; its tag is not used then.
-  const LameTrim& lame = track.lame;
-  if (lame.padding != 0) {
+  if (!unit.tracks.empty()) {
+    const LameTrim& lame = disc_.track(unit.tracks.front()).lame;
     const std::string& mp3 = settings_.decoders[Decoder::Mp3];
-    if (lowerAscii(std::string_view(mp3).substr(0, 3)) == "lam") {
+    if (lame.padding != 0 && lowerAscii(std::string_view(mp3).substr(0, 3)) == "lam") {
       const std::int64_t frames = std::int64_t{lame.streamSamples} - lame.delay - lame.padding;
-      const PcmFormat format = inspectWav(wav);
+      const PcmFormat format = inspectWav(unit.target);
       // Never claim more than the file holds, and never cut into what it holds.
       if (frames > 0 && format.valid && static_cast<std::uint64_t>(frames) < format.frameCount)
-        WavFile::patchDataSize(wav, static_cast<std::uint32_t>(frames));
+        WavFile::patchDataSize(unit.target, static_cast<std::uint32_t>(frames));
     }
   }
   // The decoder's slot goes on with the conversion of its file.
-  makeCdAudio(index, wav, wav);
+  makeCdAudio(index, unit.target);
 }
 
-void BurnJob::makeCdAudio(int index, std::string source, std::string target, bool rawSource) {
+void BurnJob::makeCdAudio(std::size_t index, std::string source, bool rawSource) {
   // Resampling a long file takes seconds: it runs on a worker thread, and the chain goes
   // on when it has ended.
   auto result = std::make_shared<ConversionResult>();
+  const std::string target = units_[index].target;
   const bool copyAlways = source != target;
   // A cancel stops the conversion between two blocks; its temporary file goes with it.
-  const std::shared_ptr<std::atomic<bool>> stop = stopConversions_;
+  const std::shared_ptr<CancelGate> gate = gate_;
+  const std::shared_ptr<std::atomic<bool>> stop = stopWorkers_;
   const bool measure = settings_.gainMode != GainMode::None;
-  QThread* thread = QThread::create([result, source, target, copyAlways, stop, rawSource, measure] {
-    const auto goOn = [stop](std::uint64_t, std::uint64_t) { return !stop->load(); };
+  QThread* thread = QThread::create([result, source, target, copyAlways, gate, stop, rawSource, measure] {
+    const auto goOn = [gate](std::uint64_t, std::uint64_t) { return !gate->cancelled(); };
     *result = rawSource ? wavFromRawCdAudio(source, target, goOn)
                         : convertToCdAudio(source, target, goOn,
                                            copyAlways ? ConversionMode::Always : ConversionMode::SkipCdAudio);
-    if (measure && result->ok()) measureForReplayGain(target, *stop);
+    if (measure && result->ok() && !gate->cancelled()) measureForReplayGain(target, *stop);
   });
-  conversions_.insert(thread);
+  workers_.insert(thread);
   connect(thread, &QThread::finished, this, [this, thread, index, target, result] {
-    conversions_.erase(thread);
+    workers_.erase(thread);
     thread->deleteLater();
-    if (cancelling_) {
+    if (gate_->cancelled()) {
       --inFlight_;
-      state_[static_cast<std::size_t>(index)] = TrackState::Failed;
       finishIfDone();
       return;
     }
-    const std::string& command = commands_[static_cast<std::size_t>(index)];
+    const std::string& command = units_[index].command;
     const std::string commandLine =
         command.empty() ? std::string() : "\n" + text(TextId::DecoderCommandLabel) + " " + command;
     // A decoded file that is short (or empty) is told as such, whether or not it could
     // be converted.
     if (const std::optional<std::string> problem = lengthProblem(index, *result)) {
-      trackFailed(index, trackFailure(index) + *problem + commandLine, true);
+      unitFailed(index, unitFailure(index) + *problem + commandLine, true);
       return;
     }
     if (!result->ok()) {
-      trackFailed(index,
-                  trackFailure(index) + text(TextId::NoCdAudio) + " " + strings_.text(result->error) + commandLine,
-                  true);
+      unitFailed(index, unitFailure(index) + text(TextId::NoCdAudio) + " " + strings_.text(result->error) + commandLine,
+                 true);
       return;
     }
-    trackDecoded(index, target, true);
+    unitDone(index, target, true);
   });
   thread->start();
 }
 
 // A decoder that stops early (a full disk, a damaged source) may still exit with success:
 // the decoded file must play as long as the source's header says.
-std::optional<std::string> BurnJob::lengthProblem(int index, const ConversionResult& result) const {
-  const SourceLength& expected = expected_[static_cast<std::size_t>(index)];
+std::optional<std::string> BurnJob::lengthProblem(std::size_t index, const ConversionResult& result) const {
+  const SourceLength& expected = units_[index].expected;
   if (!result.source.valid || result.source.sampleRate == 0) return std::nullopt;  // told by the conversion
   const std::uint64_t decoded = result.outcome == ConversionResult::Outcome::Converted
                                     ? result.framesWritten
@@ -395,148 +486,99 @@ std::optional<std::string> BurnJob::lengthProblem(int index, const ConversionRes
   return message;
 }
 
-void BurnJob::trackDecoded(int index, const std::string& wav, bool wasRunning) {
+void BurnJob::unitDone(std::size_t index, const std::string& wav, bool wasRunning) {
   if (wasRunning) --inFlight_;
-  state_[static_cast<std::size_t>(index)] = TrackState::Done;
-  decodedFiles_[static_cast<std::size_t>(index)] = wav;
+  const Unit& unit = units_[index];
+  if (unit.tracks.empty()) extraFiles_[unit.source] = wav;
+  for (int k : unit.tracks) {
+    trackDone_[static_cast<std::size_t>(k)] = true;
+    decodedFiles_[static_cast<std::size_t>(k)] = wav;
+  }
   if (!wasRunning) return;  // the caller goes on
   reportFinishedTracks();
-  startTracks();
+  startUnits();
   finishIfDone();
 }
 
-void BurnJob::trackFailed(int index, const std::string& message, bool wasRunning) {
+void BurnJob::unitFailed(std::size_t index, const std::string& message, bool wasRunning) {
   if (wasRunning) --inFlight_;
-  state_[static_cast<std::size_t>(index)] = TrackState::Failed;
-  // The first track in list order that failed is the one reported.
+  // The first unit in list order that failed is the one reported.
   if (!failure_ || index < failure_->first) failure_ = std::make_pair(index, message);
   if (!wasRunning) return;
   reportFinishedTracks();
   finishIfDone();
 }
 
-// Tracks that share their image's decode follow it; the tracks done at the front of the
-// list are reported in list order, whatever order they finished in.
+// The tracks done at the front of the list are reported in list order, whatever order
+// they finished in; each then plays its decoded file, made from its source as checked.
 void BurnJob::reportFinishedTracks() {
   const int count = disc_.trackCount();
-  for (int k = 1; k < count; ++k) {
-    const auto at = static_cast<std::size_t>(k);
-    if (state_[at] == TrackState::SharesPrevious && state_[at - 1] == TrackState::Done) {
-      state_[at] = TrackState::Done;
-      decodedFiles_[at] = decodedFiles_[at - 1].empty() ? disc_.track(k - 1).wavFile : decodedFiles_[at - 1];
-    }
-  }
   int position = disc_.decodePosition();
-  while (position < count && state_[static_cast<std::size_t>(position)] == TrackState::Done) {
+  const int before = position;
+  while (position < count && trackDone_[static_cast<std::size_t>(position)]) {
     const auto at = static_cast<std::size_t>(position);
-    if (!decodedFiles_[at].empty()) disc_.setWavFile(position, decodedFiles_[at]);
+    const Track& track = disc_.track(position);
+    if (!decodedFiles_[at].empty()) disc_.setDecoded(position, decodedFiles_[at], plan_.identityOf(track.sourceFile));
     ++position;
     disc_.setDecodePosition(position);
     observer_.lineAdded(text(TextId::FinishedProcessingFile) + std::to_string(position) + ".");
   }
+  if (position != before) record();
 }
 
-// The stage ends when every track is decoded, or, after a failure, when the decoders and
-// conversions still running have ended: nothing of this burn is left running then.
+// The stage ends when every unit is done, or, after a failure or a cancel, when the
+// decoders and conversions still running have ended: nothing of this burn runs then.
 void BurnJob::finishIfDone() {
-  if (finished_ || inFlight_ > 0) return;
-  if (cancelling_) {
-    finished_ = true;
+  if (decodeFinished_ || inFlight_ > 0) return;
+  if (gate_->cancelled()) {
+    decodeFinished_ = true;
     decodingCancelled();
     return;
   }
   if (failure_) {
-    finished_ = true;
+    decodeFinished_ = true;
+    record();
     fail(failure_->second);
     return;
   }
-  if (disc_.decodePosition() < disc_.trackCount()) return;
-  finished_ = true;
-  decodingEnded();
-}
-
-void BurnJob::decodingEnded() {
-  extraSources_.clear();
-  extraFiles_.clear();
-  std::set<std::string> own;
-  for (const Track& track : disc_.tracks()) own.insert(track.sourceFile);
-  for (const Track& track : disc_.tracks())
-    for (const std::string& source : track.sourceFiles())
-      if (!own.count(source) && std::find(extraSources_.begin(), extraSources_.end(), source) == extraSources_.end())
-        extraSources_.push_back(source);
-  decodeExtraFile(0);
-}
-
-void BurnJob::decodeExtraFile(std::size_t index) {
-  if (index >= extraSources_.size()) {
-    gainOrWrite();
-    return;
-  }
-  const std::string source = extraSources_[index];
-  const std::string wav =
-      settings_.jobDirectory + "pregap" + twoDigits(static_cast<int>(index) + 1) + "_" + baseNameOf(source) + ".wav";
-  const FileType& type = fileTypeOf(lowerAscii(extensionOf(source)));
-  const std::string failed = text(TextId::DecodingFailedTrack) + "1 (\"" + source + "\"): ";
-  if (type.kind != FileKind::Audio) {
-    fail(failed + text(TextId::UnknownFileType));
-    return;
-  }
-  if (!type.decoder) {
-    if (settings_.gainMode == GainMode::None && inspectWav(source).isCdAudio()) {
-      extraFiles_[source] = source;
-      decodeExtraFile(index + 1);
-      return;
-    }
-    convertExtraFile(index, source, wav);
-    return;
-  }
-  std::error_code ec;
-  fs::remove(fs::path(wav), ec);
-  const ToolCommand command = decoderCommand(settings_.decoders[*type.decoder], source, wav);
-  if (!runner_.run(command, [this, index, source, wav, failed](const ToolExit& exit) {
-        if (!exit.succeeded() || !regularFile(wav)) {
-          fail(failed + (exit.succeeded() ? text(TextId::DecoderWroteNoFile) + " \"" + wav + "\"."
-                                          : text(TextId::DecoderExitCode) + std::to_string(exit.exitCode) + "."));
-          return;
-        }
-        convertExtraFile(index, wav, wav);
-      }))
-    fail(failed + runner_.lastError().toStdString());
-}
-
-void BurnJob::convertExtraFile(std::size_t index, const std::string& source, const std::string& target) {
-  auto result = std::make_shared<ConversionResult>();
-  const std::shared_ptr<std::atomic<bool>> stop = stopConversions_;
-  const bool measure = settings_.gainMode != GainMode::None;
-  QThread* thread = QThread::create([result, source, target, stop, measure] {
-    *result =
-        convertToCdAudio(source, target, {}, source != target ? ConversionMode::Always : ConversionMode::SkipCdAudio);
-    if (measure && result->ok()) measureForReplayGain(target, *stop);
-  });
-  conversions_.insert(thread);
-  connect(thread, &QThread::finished, this, [this, thread, index, source, target, result] {
-    conversions_.erase(thread);
-    thread->deleteLater();
-    if (!result->ok()) {
-      fail(text(TextId::DecodingFailedTrack) + "1 (\"" + source + "\"): " + text(TextId::NoCdAudio) + " " +
-           strings_.text(result->error));
-      return;
-    }
-    extraFiles_[extraSources_.at(index)] = target;
-    decodeExtraFile(index + 1);
-  });
-  thread->start();
-}
-
-void BurnJob::gainOrWrite() {
+  if (nextUnit_ < units_.size() || disc_.decodePosition() < disc_.trackCount()) return;
+  decodeFinished_ = true;
   if (settings_.gainMode == GainMode::None) {
-    writeTocAndBurn();
+    tocStage();
     return;
   }
-  startReplayGain();
+  gainStage();
 }
 
-void BurnJob::startReplayGain() {
+void BurnJob::decodingCancelled() {
+  // The tracks from the first one not decoded on are the ones this burn had begun, and the
+  // pregaps' files: they may be half written. Files are only ever removed from the job
+  // folder.
+  const std::string& folder = settings_.jobDirectory;
+  std::vector<std::string> begun;
+  for (int index = disc_.decodePosition(); index < disc_.trackCount(); ++index)
+    begun.push_back(decodedFiles_[static_cast<std::size_t>(index)]);
+  for (const Unit& unit : units_) {
+    const bool ownTrackDone = !unit.tracks.empty() && unit.tracks.front() < disc_.decodePosition();
+    if (!ownTrackDone) begun.push_back(unit.target);
+  }
+  for (const std::string& path : begun) {
+    if (path.empty() || folder.empty() || path.compare(0, folder.size(), folder) != 0) continue;
+    std::error_code ec;
+    fs::remove(fs::path(path), ec);
+  }
+  record();
+  ended();
+  observer_.cancelled();
+}
+
+// --- The gain stage ---
+
+void BurnJob::gainStage() {
+  if (gate_->cancelled()) {
+    cancelledBetweenStages();
+    return;
+  }
   stage_ = BurnStage::ReplayGain;
   observer_.statusChanged(text(TextId::ProcessingFiles), text(TextId::ReplayGainStage));
   std::vector<std::string> files;
@@ -558,22 +600,24 @@ void BurnJob::startReplayGain() {
 }
 
 void BurnJob::replayGainEnded(const ToolExit& exit) {
-  if (cancelling_) {
+  if (gate_->cancelled()) {
     // Some files may be changed and others not: they all go, and the next burn decodes
     // them again. wavegain's own temporary files go with them.
     disc_.setDecodePosition(0);
     disc_.setReburnReady(false);
     deleteJobFiles(settings_.jobDirectory);
+    record();
     ended();
     observer_.cancelled();
     return;
   }
   if (exit.succeeded()) {
-    writeTocAndBurn();
+    tocStage();
     return;
   }
   // Some files may be changed and others not: the next burn decodes them all again.
   disc_.setDecodePosition(0);
+  record();
   std::string message = text(TextId::ReplayGainFailed);
   // The tool names the files it could not change in its own lines.
   const std::size_t shown = std::min<std::size_t>(gainLines_.size(), 8);
@@ -585,6 +629,8 @@ void BurnJob::replayGainEnded(const ToolExit& exit) {
     message += "\nwavegain ended with exit code " + std::to_string(exit.exitCode) + ".";
   fail(message);
 }
+
+// --- The TOC stage ---
 
 std::optional<TocDisc> BurnJob::tocDisc(const Disc& disc, bool gapless,
                                         const std::map<std::string, std::string>& extraFiles, Message* error) {
@@ -598,15 +644,36 @@ std::optional<TocDisc> BurnJob::tocDisc(const Disc& disc, bool gapless,
   return discLayout(disc, gapless, decodedFileOf, wavSampleCount, error);
 }
 
-void BurnJob::writeTocAndBurn() {
+void BurnJob::tocStage() {
+  if (gate_->cancelled()) {
+    cancelledBetweenStages();
+    return;
+  }
+  // A source the disc plays where it is (a WAV file) must still be the file the burn was
+  // checked with: cut or replaced since, it would give another disc than the one checked.
+  for (int k = 0; k < disc_.trackCount(); ++k) {
+    const Track& track = disc_.track(k);
+    if (track.wavFile == track.sourceFile && sourceChanged(track.sourceFile)) {
+      fail(trackFailure(k) + text(TextId::SourceChanged));
+      return;
+    }
+  }
+  for (const auto& [source, wav] : extraFiles_)
+    if (wav == source && sourceChanged(source)) {
+      fail(text(TextId::DecodingFailedTrack) + "1 (\"" + source + "\"): " + text(TextId::SourceChanged));
+      return;
+    }
+  // The job folders the TOC file named before are no longer named once it is replaced.
+  const WholeFile previous = readWholeFile(settings_.tocPath, kMostTocBytes);
   Message error;
   const std::optional<TocDisc> toc = tocDisc(disc_, settings_.gapless, extraFiles_, &error);
   if (!toc || !writeTocFile(settings_.tocPath, *toc, settings_.jobDirectory, &error)) {
     fail(strings_.text(error));
     return;
   }
+  if (previous.ok()) removeReleasedJobFolders(previous.bytes);
   if (!settings_.imageBase.empty()) {
-    writeImage(*toc);
+    imageStage(*toc);
     return;
   }
   if (!settings_.writeDisc) {
@@ -614,60 +681,20 @@ void BurnJob::writeTocAndBurn() {
     observer_.finished(true, 0);
     return;
   }
+  writeStage();
+}
+
+// --- The write stage ---
+
+void BurnJob::writeStage() {
+  if (gate_->cancelled()) {
+    cancelledBetweenStages();
+    return;
+  }
   if (!startWrite()) return;
   // The decoded files and the TOC file now belong to this write.
   disc_.setReburnReady(true);
-}
-
-void BurnJob::writeImage(const TocDisc& toc) {
-  stage_ = BurnStage::Imaging;
-  observer_.statusChanged(text(TextId::ImageStage), text(TextId::PleaseWait));
-  constexpr std::uint64_t megabyte = 1024 * 1024;
-  // The window's gauge and times follow the megabytes written, as they follow a write's.
-  const std::uint64_t total =
-      std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(discFrames(disc_)) * 2352) / megabyte);
-  observer_.writeStarted(static_cast<int>(std::max<std::uint64_t>(1, total / 40)));
-  auto result = std::make_shared<ImageResult>();
-  const std::shared_ptr<std::atomic<bool>> stop = stopConversions_;
-  QPointer<BurnJob> self(this);
-  const std::string base = settings_.imageBase;
-  QThread* thread = QThread::create([result, toc, base, stop, self] {
-    std::uint64_t shown = 0;
-    *result = writeDiscImage(toc, base, [&shown, stop, self](std::uint64_t done, std::uint64_t all) {
-      const std::uint64_t now = done / megabyte;
-      if (now != shown || done == all) {
-        shown = now;
-        const WrittenMegabytes written{static_cast<int>(now),
-                                       static_cast<int>(std::max<std::uint64_t>(1, all / megabyte))};
-        QMetaObject::invokeMethod(
-            self,
-            [self, written] {
-              if (self && !self->cancelling_) self->observer_.writeProgress(written);
-            },
-            Qt::QueuedConnection);
-      }
-      return !stop->load();
-    });
-  });
-  conversions_.insert(thread);
-  connect(thread, &QThread::finished, this, [this, thread, result] {
-    conversions_.erase(thread);
-    thread->deleteLater();
-    if (cancelling_ || result->outcome == ImageWriteOutcome::Cancelled) {
-      ended();
-      observer_.cancelled();
-      return;
-    }
-    if (result->outcome == ImageWriteOutcome::Failed) {
-      fail(text(TextId::ImageFailed) + "\n" + strings_.text(result->error));
-      return;
-    }
-    ended();
-    observer_.statusChanged(text(TextId::ImageStage), text(TextId::ImageWritten));
-    for (const std::string& path : {result->files.bin, result->files.cue, result->files.toc}) observer_.lineAdded(path);
-    observer_.finished(true, 0);
-  });
-  thread->start();
+  record();
 }
 
 bool BurnJob::startWrite() {
@@ -707,7 +734,7 @@ void BurnJob::writeLine(const std::string& line) {
 
 void BurnJob::writeEnded(const ToolExit& exit) {
   ended();
-  if (cancelling_) {
+  if (cancelRequested_) {
     observer_.statusChanged(text(TextId::EndStage), text(TextId::WriteCancelled));
   } else if (exit.succeeded()) {
     observer_.statusChanged(text(TextId::EndStage), text(TextId::Finished));
@@ -717,9 +744,78 @@ void BurnJob::writeEnded(const ToolExit& exit) {
   observer_.finished(exit.succeeded(), exit.crashed ? 1 : exit.exitCode);
 }
 
+// --- The image stage ---
+
+void BurnJob::imageStage(const TocDisc& toc) {
+  stage_ = BurnStage::Imaging;
+  observer_.statusChanged(text(TextId::ImageStage), text(TextId::PleaseWait));
+  constexpr std::uint64_t megabyte = 1024 * 1024;
+  // The window's gauge and times follow the megabytes written, as they follow a write's.
+  const std::uint64_t total =
+      std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(discFrames(disc_)) * 2352) / megabyte);
+  observer_.writeStarted(static_cast<int>(std::max<std::uint64_t>(1, total / 40)));
+  auto result = std::make_shared<ImageResult>();
+  const std::shared_ptr<CancelGate> gate = gate_;
+  QPointer<BurnJob> self(this);
+  const std::string base = settings_.imageBase;
+  const std::vector<NewFileSet::Replaceable> replaceable = plan_.replaceable;
+  QThread* thread = QThread::create([result, toc, base, gate, self, replaceable] {
+    std::uint64_t shown = 0;
+    const auto progress = [&shown, self](std::uint64_t done, std::uint64_t all) {
+      const std::uint64_t now = done / megabyte;
+      if (now != shown || done == all) {
+        shown = now;
+        const WrittenMegabytes written{static_cast<int>(now),
+                                       static_cast<int>(std::max<std::uint64_t>(1, all / megabyte))};
+        QMetaObject::invokeMethod(
+            self,
+            [self, written] {
+              if (self && !self->gate_->cancelled()) self->observer_.writeProgress(written);
+            },
+            Qt::QueuedConnection);
+      }
+      return true;
+    };
+    *result = writeDiscImage(toc, base, progress, gate.get(), replaceable);
+  });
+  workers_.insert(thread);
+  connect(thread, &QThread::finished, this, [this, thread, result] {
+    workers_.erase(thread);
+    thread->deleteLater();
+    // The outcome alone tells: a cancel either stopped the write (no image) or came once
+    // the files were being put in place (the image is written).
+    if (result->outcome == ImageWriteOutcome::Cancelled) {
+      ended();
+      observer_.cancelled();
+      return;
+    }
+    if (result->outcome == ImageWriteOutcome::Failed) {
+      fail(text(TextId::ImageFailed) + "\n" + strings_.text(result->error));
+      return;
+    }
+    ended();
+    if (cancelTooLate_) {
+      observer_.lineAdded(text(TextId::CancelTooLate));
+      observer_.cancelCameTooLate();
+    }
+    observer_.statusChanged(text(TextId::ImageStage), text(TextId::ImageWritten));
+    for (const std::string& path : {result->files.bin, result->files.cue, result->files.toc}) observer_.lineAdded(path);
+    observer_.finished(true, 0);
+  });
+  thread->start();
+}
+
+// --- Ends ---
+
 void BurnJob::fail(const std::string& message) {
   ended();
   observer_.failed(message);
+}
+
+void BurnJob::cancelledBetweenStages() {
+  record();
+  ended();
+  observer_.cancelled();
 }
 
 void BurnJob::ended() {
@@ -728,47 +824,36 @@ void BurnJob::ended() {
 }
 
 void BurnJob::cancel() {
-  if (cancelling_) return;
+  if (cancelRequested_) return;
+  cancelRequested_ = true;
   switch (stage_) {
     case BurnStage::Idle:
+      // A start after this ends at once.
+      gate_->cancel();
+      return;
+    case BurnStage::Checking:
     case BurnStage::Ended: return;
     case BurnStage::Decoding:
-      cancelling_ = true;
-      stopConversions_->store(true);
+      gate_->cancel();
+      stopWorkers_->store(true);
       for (const auto& decoder : decoders_) decoder->stop();
       // Nothing may be running at all (the stage is between two events): end it now.
       finishIfDone();
       return;
     case BurnStage::ReplayGain:
-      cancelling_ = true;
+      gate_->cancel();
       runner_.stop();
       return;
     case BurnStage::Writing:
-      cancelling_ = true;
+      gate_->cancel();
       runner_.terminate();
       return;
     case BurnStage::Imaging:
-      // The image's temporary files go with the stopped write; older files stay.
-      cancelling_ = true;
-      stopConversions_->store(true);
+      // The image's temporary files go with the stopped write; older files stay. Once they
+      // are being put in place the cancel is too late.
+      if (!gate_->cancel()) cancelTooLate_ = true;
       return;
   }
-}
-
-void BurnJob::decodingCancelled() {
-  // The tracks from the first one not decoded on are the ones this burn had begun: their
-  // files may be half written. Files are only ever removed from the job folder.
-  const std::string& folder = settings_.jobDirectory;
-  for (int index = disc_.decodePosition(); index < disc_.trackCount(); ++index) {
-    for (const std::string& path :
-         {decodedFiles_[static_cast<std::size_t>(index)], jobWavPath(index + 1, disc_.track(index).sourceFile)}) {
-      if (path.empty() || folder.empty() || path.compare(0, folder.size(), folder) != 0) continue;
-      std::error_code ec;
-      fs::remove(fs::path(path), ec);
-    }
-  }
-  ended();
-  observer_.cancelled();
 }
 
 }  // namespace scorch

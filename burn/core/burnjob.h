@@ -1,7 +1,17 @@
-// A burn from the button press to the end of the write, without any window: every track
-// decoded into the job folder by its decoder program, one after the other, each made CD
-// audio (44.1 kHz, 16-bit, stereo), then the TOC file, then `cdrdao write`. A list written
-// before and unchanged since is written again at once from the files of that write.
+// A burn of one plan (burnplan.h), from the first decoder to the end of the write, without
+// any window. It runs in stages, each of which looks at one cancel gate (CancelGate):
+//
+//   decode   every source file the plan still needs as CD audio — each track's own and a
+//            hidden first track's file alike — by its decoder program, made CD audio
+//            (44.1 kHz, 16-bit, stereo) on a worker thread, several side by side;
+//   gain     wavegain over the decoded files, when ReplayGain is chosen;
+//   TOC      the TOC file, once the sources used where they are are seen unchanged;
+//   write    `cdrdao write` (or simulate), or the disc image instead.
+//
+// The job works on the plan's own copy of the list, so nothing the window does meanwhile
+// reaches the disc. What it learns for the next burn (the decoded files, how far decoding
+// got, whether the write can be repeated) it records on the list it was planned from, while
+// that still holds the plan's tracks.
 //
 // The job reports to an observer; the progress window and the command line are two such
 // observers of the same job.
@@ -16,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "burn/core/burnplan.h"
 #include "burn/core/sourcelength.h"
+#include "burn/model/cancelgate.h"
 #include "burn/model/replaygaincommand.h"
 #include "burn/model/tocfile.h"
 #include "burn/model/writeprogress.h"
@@ -35,43 +47,10 @@ class StringTable;
 struct ConversionResult;
 struct TocDisc;
 
-// What one burn does, taken from the settings as the burn starts (burnSettingsFor).
-struct BurnSettings {
-  DecoderTemplates decoders;
-  std::string writerId;
-  std::string speed;
-  bool eject = false;
-  bool closeDisc = false;
-  bool cdText = false;
-  // Track boundaries on the nearest frame edge with nothing added between the tracks,
-  // rather than each track padded to whole frames.
-  bool gapless = true;
-  // The ReplayGain choice of this burn and the options of each kind.
-  GainMode gainMode = GainMode::None;
-  GainOptions albumGain;
-  GainOptions trackGain;
-  // Where the decoded files go (with its final "/") and where the TOC file is written.
-  std::string jobDirectory;
-  std::string tocPath;
-  // false: stop once the TOC file is written (the command line's --toc).
-  bool writeDisc = true;
-  // cdrdao simulate instead of write.
-  bool simulate = false;
-  // Not empty: once the TOC file is written, the disc goes into a disc image at this path
-  // (without extension: NAME.bin, NAME.cue and NAME.toc) instead of to the writer.
-  std::string imageBase;
-  // How many decoders (and conversions) run at once; 1 decodes strictly track after track.
-  int decodeJobs = 1;
-};
-
-// Whether the next burn decodes every track afresh rather than only those not yet decoded:
-// with ReplayGain (which changes the files in place, so they cannot be gained again), and
-// when the decoded files carry another ReplayGain choice.
-bool decodesAfresh(const Disc& disc, const BurnSettings& settings);
-
 // Where a burn stands.
 enum class BurnStage {
   Idle,        // not started
+  Checking,    // the plan is being checked (the disc in the writer measured); no job yet
   Decoding,    // decoders and conversions
   ReplayGain,  // wavegain over the decoded files
   Writing,     // cdrdao runs
@@ -92,6 +71,9 @@ class BurnObserver {
   virtual void writeProgress(const WrittenMegabytes& /*written*/) {}
   // The chain stopped before the write ended: what went wrong, in words for the user.
   virtual void failed(const std::string& /*message*/) {}
+  // A cancel came while the disc image was being put in place: too late, the image is
+  // written (finished() follows).
+  virtual void cancelCameTooLate() {}
   // The TOC file is written (and, when the job writes the disc, cdrdao has ended:
   // `succeeded` and cdrdao's `exitCode` tell whether it wrote the disc).
   virtual void finished(bool /*succeeded*/, int /*exitCode*/) {}
@@ -104,6 +86,11 @@ class BurnJob final : public QObject {
   Q_OBJECT
 
  public:
+  // Burns `plan`; what it learns for the next burn goes to `record` (the list the plan was
+  // made from) while that still holds the plan's tracks.
+  BurnJob(BurnPlan plan, const StringTable& strings, ToolRunner& runner, BurnObserver& observer, Disc* record,
+          QObject* parent = nullptr);
+  // Plans `disc` with `settings` now and burns that, recording on `disc`.
   BurnJob(Disc& disc, const StringTable& strings, ToolRunner& runner, BurnSettings settings, BurnObserver& observer,
           QObject* parent = nullptr);
   ~BurnJob() override;
@@ -113,16 +100,19 @@ class BurnJob final : public QObject {
   // A tool or a conversion is running.
   bool isBusy() const;
   BurnStage stage() const { return stage_; }
+  const BurnPlan& plan() const { return plan_; }
 
   // Stops the burn. While decoding or ReplayGain runs: every decoder and wavegain is
   // stopped, the conversions end, the files begun are removed (all decoded files after
   // ReplayGain, which may have changed some of them), then the observer hears cancelled().
   // While cdrdao writes: it is asked to stop (SIGTERM), which it does in order; its lines
   // and its end come as usual, and the end is reported as a cancelled write. The disc is
-  // unusable then: the caller asks the user first.
+  // unusable then: the caller asks the user first. While the disc image is written: the
+  // write stops and its files go, unless they are being put in place already, when the
+  // cancel comes too late and the image is written.
   void cancel();
   // Whether cancel() was called for this burn.
-  bool cancelRequested() const { return cancelling_; }
+  bool cancelRequested() const { return cancelRequested_; }
 
   // The TOC file's content for the disc as it is decoded now (texts UTF-8); `extraFiles`
   // holds the decoded files of sources that are no track's own (a hidden track's file).
@@ -132,78 +122,96 @@ class BurnJob final : public QObject {
                                         Message* error = nullptr);
 
  private:
-  enum class TrackState { Waiting, Running, SharesPrevious, Done, Failed };
+  // One source file the decode stage makes CD audio of: a track's own (with the tracks
+  // that share it, the tracks of one image), or a file that only lies in a pregap.
+  struct Unit {
+    std::string source;
+    std::vector<int> tracks;  // the tracks it serves, in order; empty for a pregap's file
+    std::string target;       // where its CD audio goes in the job folder
+    std::string command;      // its decoder's command line, for messages
+    SourceLength expected;
+    bool started = false;
+  };
 
-  void startTracks();
-  void startTrack(int index);
-  void decoderEnded(int index, const std::string& wav, const ToolExit& exit, const std::vector<std::string>& lines);
-  // Makes the track's file CD audio on a worker thread; `rawSource`: the source is raw
-  // CD audio (a disc image), wrapped into a WAV file.
-  void makeCdAudio(int index, std::string source, std::string target, bool rawSource = false);
-  // A track's file is ready (`wasRunning`: it held a decoder slot until now).
-  void trackDecoded(int index, const std::string& wav, bool wasRunning);
-  void trackFailed(int index, const std::string& message, bool wasRunning);
+  // The stages.
+  void decodeStage();
+  void gainStage();
+  void tocStage();
+  void writeStage();
+  void imageStage(const TocDisc& toc);
+
+  // The decode stage.
+  void planUnits();
+  void startUnits();
+  void startUnit(std::size_t unit);
+  void decoderEnded(std::size_t unit, const ToolExit& exit, const std::vector<std::string>& lines);
+  // Makes the unit's file CD audio on a worker thread; `rawSource`: the source is raw CD
+  // audio (a disc image), wrapped into a WAV file.
+  void makeCdAudio(std::size_t unit, std::string source, bool rawSource = false);
+  // A unit's CD audio is ready (`wasRunning`: it held a decoder slot until now).
+  void unitDone(std::size_t unit, const std::string& wav, bool wasRunning);
+  void unitFailed(std::size_t unit, const std::string& message, bool wasRunning);
   void reportFinishedTracks();
   void finishIfDone();
-  // Every track is decoded: ReplayGain when chosen, then the TOC file and the write.
-  void decodingEnded();
-  // Files that only lie in a track's pregap (a hidden track in a file of its own) are
-  // decoded after the tracks, one after the other.
-  void decodeExtraFile(std::size_t index);
-  void convertExtraFile(std::size_t index, const std::string& source, const std::string& target);
-  void gainOrWrite();
-  void startReplayGain();
+  void decodingCancelled();
+
   void replayGainEnded(const ToolExit& exit);
-  void writeTocAndBurn();
-  // The disc image from the TOC's disc, written on a worker thread.
-  void writeImage(const TocDisc& toc);
-  // Starts cdrdao on the TOC file; false (and the failure reported) when it cannot start.
   bool startWrite();
   void writeLine(const std::string& line);
   void writeEnded(const ToolExit& exit);
   void fail(const std::string& message);
-  // The decoding stage has stopped after a cancel: the files begun go, the observer hears.
-  void decodingCancelled();
+  // A cancel that took hold between two stages: the files are whole and stay.
+  void cancelledBetweenStages();
   // Nothing of the burn runs any more: the stage is Ended and sleep is allowed again.
   void ended();
+  // Copies what this burn learned into the list it was planned from (see the constructor).
+  void record();
   std::string text(TextId id) const;
   std::string jobWavPath(int position, const std::string& source) const;
+  std::string pregapWavPath(std::size_t index, const std::string& source) const;
   // "Decoding failed: track N ("source"): "
+  std::string unitFailure(std::size_t unit) const;
   std::string trackFailure(int index) const;
-  // What is wrong with the length of a track's decoded file; nothing when it fits.
-  std::optional<std::string> lengthProblem(int index, const ConversionResult& result) const;
+  // The source is not the file it was when the burn was checked.
+  bool sourceChanged(const std::string& source) const;
+  // What is wrong with the length of a unit's decoded file; nothing when it fits.
+  std::optional<std::string> lengthProblem(std::size_t unit, const ConversionResult& result) const;
 
-  Disc& disc_;
+  BurnPlan plan_;
   const StringTable& strings_;
   ToolRunner& runner_;
-  BurnSettings settings_;
   BurnObserver& observer_;
-  // Tracks that play the same file as the track before them share its decoded file.
-  std::vector<bool> sharesPrevious_;
-  // The decoding stage: one runner per decoder slot, where each track stands, the file each
-  // finished track plays, the next track to start, the slots in use, the first failure.
+  Disc* record_ = nullptr;
+  // The plan's list, on which this burn notes the decoded files as they come.
+  std::unique_ptr<Disc> ownDisc_;
+  Disc& disc_;
+  const BurnSettings& settings_;
+
+  // The decode stage: the units in order (the tracks' own first, then the pregaps' files),
+  // one runner per decoder slot, the file each track plays once it is done, the next unit
+  // to start, the units running, the first failure (by list order).
+  std::vector<Unit> units_;
   std::vector<std::unique_ptr<ToolRunner>> decoders_;
-  std::vector<TrackState> state_;
+  std::vector<bool> trackDone_;
   std::vector<std::string> decodedFiles_;
-  // Per track: its source's length as its header tells it, and its decoder's command line.
-  std::vector<SourceLength> expected_;
-  std::vector<std::string> commands_;
-  int nextTrack_ = 0;
+  std::size_t nextUnit_ = 0;
   int inFlight_ = 0;
-  std::optional<std::pair<int, std::string>> failure_;
-  bool finished_ = false;
+  std::optional<std::pair<std::size_t, std::string>> failure_;
+  bool decodeFinished_ = false;
+  // The files decoded of sources that are no track's own: source -> decoded file.
+  std::map<std::string, std::string> extraFiles_;
   // The lines of the ReplayGain tool that the log showed.
   std::vector<std::string> gainLines_;
-  // The conversions running on worker threads, and the flag that stops them.
-  std::set<QThread*> conversions_;
-  std::shared_ptr<std::atomic<bool>> stopConversions_ = std::make_shared<std::atomic<bool>>(false);
+  // The conversions and the image writing running on worker threads.
+  std::set<QThread*> workers_;
+  std::shared_ptr<CancelGate> gate_ = std::make_shared<CancelGate>();
+  // Stops the loudness measurements the workers make after a conversion.
+  std::shared_ptr<std::atomic<bool>> stopWorkers_ = std::make_shared<std::atomic<bool>>(false);
   BurnStage stage_ = BurnStage::Idle;
-  bool cancelling_ = false;
+  bool cancelRequested_ = false;
+  bool cancelTooLate_ = false;
   // Sleep and shutdown are held off from the start of the burn to its end.
   std::unique_ptr<SleepInhibitor> inhibitor_;
-  // The files decoded by decodeExtraFile: source -> decoded file.
-  std::vector<std::string> extraSources_;
-  std::map<std::string, std::string> extraFiles_;
 };
 
 }  // namespace scorch

@@ -1,7 +1,8 @@
 #include "burn/core/imagewriter.h"
 
+#include <cerrno>
+
 #include "burn/core/tocwriter.h"
-#include "platform/model/atomicfile.h"
 #include "platform/model/paths.h"
 
 namespace scorch {
@@ -10,12 +11,13 @@ std::string imageTocText(const TocDisc& disc, const ImageLayout& layout, const s
   return tocText(latin1TocDisc(imageTocDisc(disc, layout, binName)));
 }
 
-ImageResult writeDiscImage(const TocDisc& toc, const std::string& base, const ImageProgress& progress) {
+ImageResult writeDiscImage(const TocDisc& toc, const std::string& base, const ImageProgress& progress, CancelGate* gate,
+                           const std::vector<NewFileSet::Replaceable>& replaceable) {
   ImageResult result;
   result.files = imageFiles(base);
   const auto fail = [&result](Message error) {
     result.outcome = ImageWriteOutcome::Failed;
-    result.error = error;
+    result.error = std::move(error);
     return result;
   };
   Message error;
@@ -23,28 +25,41 @@ ImageResult writeDiscImage(const TocDisc& toc, const std::string& base, const Im
   if (!layout) return fail(error);
   // The cue sheet and the TOC file name the image by its name alone: the three files go
   // together wherever they are moved.
-  const std::string binName = result.files.bin.substr(folderOf(result.files.bin).size());
+  const std::string folder = folderOf(result.files.bin);
+  const auto nameOf = [&folder](const std::string& path) { return path.substr(folder.size()); };
+  const std::string binName = nameOf(result.files.bin);
+  constexpr std::size_t kBin = 0, kCue = 1, kToc = 2;
 
-  // A killed write leaves no half image: the data reaches the disk before the renames.
-  AtomicFile bin(AtomicFile::Options{.tag = "tmp", .sync = AtomicFile::Sync::Data, .removeStale = true});
-  AtomicFile cue(AtomicFile::Options{.tag = "tmp", .sync = AtomicFile::Sync::Data, .removeStale = true});
-  AtomicFile tocFile(AtomicFile::Options{.tag = "tmp", .sync = AtomicFile::Sync::DataAndFolder, .removeStale = true});
-  for (auto [file, path] :
-       {std::pair{&bin, &result.files.bin}, std::pair{&cue, &result.files.cue}, std::pair{&tocFile, &result.files.toc}})
-    if (!file->open(*path)) return fail({TextId::CannotCreateNamedFile, {*path}, {}, file->reason()});
-
-  result.outcome = writeImageAudio(*layout, bin, progress, &error);
+  NewFileSet files("tmp");
+  if (!files.open(folder.empty() ? "." : folder,
+                  {nameOf(result.files.bin), nameOf(result.files.cue), nameOf(result.files.toc)}))
+    return fail({TextId::CannotCreateNamedFile, {files.failedPath()}, {}, files.reason()});
+  const ImageProgress watched = [&](std::uint64_t done, std::uint64_t total) {
+    if (gate && gate->cancelled()) return false;
+    return !progress || progress(done, total);
+  };
+  result.outcome = writeImageAudio(*layout, files, kBin, watched, &error);
   if (result.outcome != ImageWriteOutcome::Written) {
     result.error = error;
     return result;
   }
-  if (!cue.write(imageCueText(toc, *layout, binName)))
-    return fail({TextId::CannotWriteNamedFile, {result.files.cue}, {}, cue.reason()});
-  if (!tocFile.write(imageTocText(toc, *layout, binName)))
-    return fail({TextId::CannotWriteNamedFile, {result.files.toc}, {}, tocFile.reason()});
-  for (auto [file, path] :
-       {std::pair{&bin, &result.files.bin}, std::pair{&cue, &result.files.cue}, std::pair{&tocFile, &result.files.toc}})
-    if (!file->commit()) return fail({TextId::CannotCreateNamedFile, {*path}, {}, file->reason()});
+  if (!files.write(kCue, imageCueText(toc, *layout, binName)) ||
+      !files.write(kToc, imageTocText(toc, *layout, binName)) || !files.finish())
+    return fail({TextId::CannotWriteNamedFile, {files.failedPath()}, {}, files.reason()});
+  // From here on the image is put in place: a cancel that comes now is too late.
+  if (gate && !gate->commit()) {
+    files.discard();
+    result.outcome = ImageWriteOutcome::Cancelled;
+    return result;
+  }
+  if (!files.place(replaceable)) {
+    if (files.errorCode() == EEXIST) {
+      Message taken{TextId::ImageFilesKept};
+      for (const std::string& path : files.takenPaths()) taken.detail += "\n\"" + path + "\"";
+      return fail(taken);
+    }
+    return fail({TextId::CannotCreateNamedFile, {files.failedPath()}, {}, files.reason()});
+  }
   result.outcome = ImageWriteOutcome::Written;
   return result;
 }

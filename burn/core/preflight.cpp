@@ -8,14 +8,20 @@
 
 #include <sys/stat.h>
 
-#include "burn/core/burnjob.h"
+#include <unistd.h>
+
+#include "burn/core/burnplan.h"
 #include "burn/core/sourcelength.h"
 #include "burn/model/cdaudio.h"
+#include "burn/model/discimage.h"
+#include "burn/model/trackdecoder.h"
 #include "disc/model/disc.h"
 #include "disc/model/timetext.h"
 #include "platform/model/paths.h"
 #include "readers/formats.h"
+#include "runner/core/toolrunner.h"
 #include "texts/model/stringtable.h"
+#include "tools/model/extragain.h"
 
 namespace scorch {
 
@@ -31,15 +37,42 @@ struct JobFile {
   std::uint64_t decoderBytes = 0;
 };
 
-std::vector<JobFile> filesToDecode(const Disc& disc, const BurnSettings& settings) {
-  std::vector<JobFile> files;
+// Which tracks the next burn decodes: those from `from` on, nothing at all for a write
+// that is repeated as it was; with them the files of hidden tracks (`pregapFiles`).
+struct DecodeScope {
+  int from = 0;
+  bool none = false;
+  bool pregapFiles = false;
+};
+
+// What the list's own memory says: the tracks decoded by earlier burns stay decoded.
+DecodeScope scopeOf(const Disc& disc, const BurnSettings& settings) {
+  DecodeScope scope;
   const bool freshDecode = decodesAfresh(disc, settings);
-  if (disc.reburnReady() && !freshDecode) return files;
-  const int from = freshDecode ? 0 : std::min(disc.decodePosition(), disc.trackCount());
+  scope.none = disc.reburnReady() && !freshDecode;
+  scope.from = freshDecode ? 0 : std::min(disc.decodePosition(), disc.trackCount());
+  return scope;
+}
+
+// What the plan says, which has looked at the sources too.
+DecodeScope scopeOf(const BurnPlan& plan) {
+  DecodeScope scope;
+  scope.none = plan.writeAgain;
+  scope.from = plan.decodeFrom;
+  scope.pregapFiles = true;
+  return scope;
+}
+
+std::vector<JobFile> filesToDecode(const Disc& disc, const BurnSettings& settings, const DecodeScope& scope) {
+  std::vector<JobFile> files;
+  if (scope.none) return files;
+  const int from = std::clamp(scope.from, 0, disc.trackCount());
   for (int k = from; k < disc.trackCount(); ++k) {
     const Track& track = disc.track(k);
-    const FileType& type = fileTypeOf(track.fileType);
-    if (!type.decoder && settings.gainMode == GainMode::None && inspectWav(track.sourceFile).isCdAudio()) continue;
+    const std::optional<Decoder> decoder = decoderOf(track);
+    if (!decoder && !track.rawCdAudio && settings.gainMode == GainMode::None &&
+        inspectWav(track.sourceFile).isCdAudio())
+      continue;
     // An image's tracks follow one another and make up its length together.
     const bool sharesPrevious = k > from && disc.track(k - 1).sourceFile == track.sourceFile;
     const std::uint64_t bytes = (static_cast<std::uint64_t>(std::max(track.seconds, 0)) + 1) * kCdAudioBytesPerSecond;
@@ -49,8 +82,21 @@ std::vector<JobFile> filesToDecode(const Disc& disc, const BurnSettings& setting
     }
     JobFile file;
     file.cdBytes = 44 + bytes;
-    if (type.decoder) {
+    if (decoder) {
       const std::optional<DecoderOutput> decoded = decoderOutput(track.sourceFile, track.fileType);
+      if (decoded && !decoded->cdAudio) file.decoderBytes = decoded->bytes;
+    }
+    files.push_back(file);
+  }
+  if (!scope.pregapFiles) return files;
+  for (const std::string& source : pregapSources(disc)) {
+    const std::string type = lowerAscii(extensionOf(source));
+    const std::optional<Decoder> decoder = decoderOfFile(source);
+    if (!decoder && settings.gainMode == GainMode::None && inspectWav(source).isCdAudio()) continue;
+    JobFile file;
+    file.cdBytes = 44 + sourceLength(source, type).cdSamples.value_or(0) * 4;
+    if (decoder) {
+      const std::optional<DecoderOutput> decoded = decoderOutput(source, type);
       if (decoded && !decoded->cdAudio) file.decoderBytes = decoded->bytes;
     }
     files.push_back(file);
@@ -73,29 +119,51 @@ std::string framesText(std::uint64_t frames) {
 
 }  // namespace
 
-std::uint64_t bytesToDecode(const Disc& disc, const BurnSettings& settings) {
+namespace {
+
+std::uint64_t bytesToDecodeIn(const Disc& disc, const BurnSettings& settings, const DecodeScope& scope) {
   std::uint64_t bytes = 0;
-  for (const JobFile& file : filesToDecode(disc, settings)) bytes += file.cdBytes;
+  for (const JobFile& file : filesToDecode(disc, settings, scope)) bytes += file.cdBytes;
   return bytes;
 }
 
-std::uint64_t bytesBesideDecoding(const Disc& disc, const BurnSettings& settings) {
+std::uint64_t bytesBesideDecodingIn(const Disc& disc, const BurnSettings& settings, const DecodeScope& scope) {
   std::vector<std::uint64_t> decoded;
-  for (const JobFile& file : filesToDecode(disc, settings)) decoded.push_back(file.decoderBytes);
+  for (const JobFile& file : filesToDecode(disc, settings, scope)) decoded.push_back(file.decoderBytes);
   return largest(decoded, static_cast<std::size_t>(std::max(settings.decodeJobs, 1)));
 }
 
-std::uint64_t bytesForReplayGain(const Disc& disc, const BurnSettings& settings, unsigned parallel) {
+std::uint64_t bytesForReplayGainIn(const Disc& disc, const BurnSettings& settings, const DecodeScope& scope,
+                                   unsigned parallel) {
   if (settings.gainMode == GainMode::None) return 0;
   std::vector<std::uint64_t> files;
-  for (const JobFile& file : filesToDecode(disc, settings)) files.push_back(file.cdBytes);
+  for (const JobFile& file : filesToDecode(disc, settings, scope)) files.push_back(file.cdBytes);
   return largest(files, std::max(parallel, 1u));
 }
 
-std::uint64_t bytesNeeded(const Disc& disc, const BurnSettings& settings, unsigned parallel) {
+std::uint64_t bytesNeededIn(const Disc& disc, const BurnSettings& settings, const DecodeScope& scope,
+                            unsigned parallel) {
   // The decoders' own files exist only while decoding, the gain tool's copies only after it.
-  return bytesToDecode(disc, settings) +
-         std::max(bytesBesideDecoding(disc, settings), bytesForReplayGain(disc, settings, parallel));
+  return bytesToDecodeIn(disc, settings, scope) +
+         std::max(bytesBesideDecodingIn(disc, settings, scope), bytesForReplayGainIn(disc, settings, scope, parallel));
+}
+
+}  // namespace
+
+std::uint64_t bytesToDecode(const Disc& disc, const BurnSettings& settings) {
+  return bytesToDecodeIn(disc, settings, scopeOf(disc, settings));
+}
+
+std::uint64_t bytesBesideDecoding(const Disc& disc, const BurnSettings& settings) {
+  return bytesBesideDecodingIn(disc, settings, scopeOf(disc, settings));
+}
+
+std::uint64_t bytesForReplayGain(const Disc& disc, const BurnSettings& settings, unsigned parallel) {
+  return bytesForReplayGainIn(disc, settings, scopeOf(disc, settings), parallel);
+}
+
+std::uint64_t bytesNeeded(const Disc& disc, const BurnSettings& settings, unsigned parallel) {
+  return bytesNeededIn(disc, settings, scopeOf(disc, settings), parallel);
 }
 
 namespace {
@@ -124,17 +192,6 @@ std::optional<std::uint64_t> freeBytesAt(const std::string& folder) {
   return space.available;
 }
 
-std::optional<std::string> notEnoughRoom(const Disc& disc, const BurnSettings& settings, const StringTable& strings) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::uint64_t needed = bytesNeeded(disc, settings, cores);
-  if (needed == 0) return std::nullopt;
-  const std::optional<std::uint64_t> free = freeBytesAt(settings.jobDirectory);
-  if (!free || *free >= needed) return std::nullopt;
-  constexpr std::uint64_t megabyte = 1024 * 1024;
-  return strings.text(TextId::NotEnoughRoom) + " " + std::to_string((needed + megabyte - 1) / megabyte) + " / " +
-         std::to_string(*free / megabyte) + "\n\"" + settings.jobDirectory + "\"";
-}
-
 namespace {
 
 // The file system that holds `folder` (or the nearest folder above it that exists).
@@ -145,10 +202,21 @@ std::optional<dev_t> deviceOf(const std::string& folder) {
   return info.st_dev;
 }
 
-}  // namespace
+constexpr std::uint64_t kMegabyte = 1024 * 1024;
 
-std::optional<std::string> notEnoughRoomForImage(const Disc& disc, const BurnSettings& settings,
-                                                 const StringTable& strings) {
+std::optional<std::string> notEnoughRoomIn(const Disc& disc, const BurnSettings& settings, const DecodeScope& scope,
+                                           const StringTable& strings) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::uint64_t needed = bytesNeededIn(disc, settings, scope, cores);
+  if (needed == 0) return std::nullopt;
+  const std::optional<std::uint64_t> free = freeBytesAt(settings.jobDirectory);
+  if (!free || *free >= needed) return std::nullopt;
+  return strings.text(TextId::NotEnoughRoom) + " " + std::to_string((needed + kMegabyte - 1) / kMegabyte) + " / " +
+         std::to_string(*free / kMegabyte) + "\n\"" + settings.jobDirectory + "\"";
+}
+
+std::optional<std::string> notEnoughRoomForImageIn(const Disc& disc, const BurnSettings& settings,
+                                                   const DecodeScope& scope, const StringTable& strings) {
   if (settings.imageBase.empty()) return std::nullopt;
   const std::string folder = folderOf(settings.imageBase).empty() ? "." : folderOf(settings.imageBase);
   // NAME.bin holds every frame of the disc; the cue sheet and the TOC file are small.
@@ -156,31 +224,25 @@ std::optional<std::string> notEnoughRoomForImage(const Disc& disc, const BurnSet
   const std::optional<dev_t> imageDevice = deviceOf(folder);
   if (imageDevice && imageDevice == deviceOf(settings.jobDirectory)) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    needed += bytesToDecode(disc, settings) + bytesForReplayGain(disc, settings, cores);
+    needed += bytesToDecodeIn(disc, settings, scope) + bytesForReplayGainIn(disc, settings, scope, cores);
   }
   const std::optional<std::uint64_t> free = freeBytesAt(folder);
   if (!free || *free >= needed) return std::nullopt;
-  constexpr std::uint64_t megabyte = 1024 * 1024;
-  return strings.text(TextId::ImageNoRoom) + " " + std::to_string((needed + megabyte - 1) / megabyte) + " / " +
-         std::to_string(*free / megabyte) + "\n\"" + folder + "\"";
+  return strings.text(TextId::ImageNoRoom) + " " + std::to_string((needed + kMegabyte - 1) / kMegabyte) + " / " +
+         std::to_string(*free / kMegabyte) + "\n\"" + folder + "\"";
 }
 
-bool longerThanCd(const Disc& disc) { return disc.seconds() > kCdSeconds; }
-
-std::uint64_t discFrames(const Disc& disc) {
-  std::uint64_t frames = 0;
-  for (const Track& track : disc.tracks()) frames += trackFrames(track).total;
-  return frames;
-}
-
-BurnCheck checkBurn(const Disc& disc, const BurnSettings& settings, const StringTable& strings,
-                    std::optional<std::uint64_t> capacityFrames) {
+// The checks of the list itself: the writer, the track count, short tracks, the length
+// against the disc, the room for the decoded files and for the image.
+BurnCheck checkList(const Disc& disc, const BurnSettings& settings, const DecodeScope& scope,
+                    const StringTable& strings, std::optional<std::uint64_t> capacityFrames) {
   BurnCheck check;
   // A write needs a writer; the TOC file alone does not.
   if (settings.writeDisc && settings.writerId.empty()) check.refusals.push_back(strings.text(TextId::NoWriterChosen));
   if (disc.trackCount() > kMostCdTracks)
     check.refusals.push_back(strings.text(TextId::TooManyTracks) + " " + std::to_string(disc.trackCount()) + ".");
 
+  // Each track as its source is now (a WAV file may have been cut since it was added).
   std::string shortTracks;
   std::uint64_t total = 0;
   for (int k = 0; k < disc.trackCount(); ++k) {
@@ -203,9 +265,120 @@ BurnCheck checkBurn(const Disc& disc, const BurnSettings& settings, const String
     check.question = strings.text(TextId::LongerThanCd) + " (" + secsToTime(disc.seconds()) + ")";
   }
 
-  if (const std::optional<std::string> room = notEnoughRoom(disc, settings, strings)) check.refusals.push_back(*room);
-  if (const std::optional<std::string> room = notEnoughRoomForImage(disc, settings, strings))
+  if (const std::optional<std::string> room = notEnoughRoomIn(disc, settings, scope, strings))
     check.refusals.push_back(*room);
+  if (const std::optional<std::string> room = notEnoughRoomForImageIn(disc, settings, scope, strings))
+    check.refusals.push_back(*room);
+  return check;
+}
+
+// Every decoder program the burn will start is there; one that is not is told once, with
+// the tracks it decodes and its setting.
+void checkDecoders(const BurnPlan& plan, const StringTable& strings, BurnCheck& check) {
+  if (plan.writeAgain) return;
+  const Disc& disc = *plan.disc;
+  // decoder -> the tracks (1-based) and the files of theirs it decodes
+  std::map<Decoder, std::vector<std::pair<int, std::string>>> users;
+  for (int k = std::max(plan.decodeFrom, 0); k < disc.trackCount(); ++k)
+    if (const std::optional<Decoder> decoder = decoderOf(disc.track(k)))
+      users[*decoder].emplace_back(k + 1, disc.track(k).sourceFile);
+  // A hidden track's own file plays in the first track that names it.
+  for (const std::string& source : pregapSources(disc)) {
+    const std::optional<Decoder> decoder = decoderOfFile(source);
+    if (!decoder) continue;
+    for (int k = 0; k < disc.trackCount(); ++k) {
+      const std::vector<std::string> files = disc.track(k).sourceFiles();
+      if (std::find(files.begin(), files.end(), source) == files.end()) continue;
+      users[*decoder].emplace_back(k + 1, source);
+      break;
+    }
+  }
+  for (auto& [decoder, tracks] : users) {
+    const std::string& commandTemplate = plan.settings.decoders[decoder];
+    if (templateProgramInstalled(commandTemplate)) continue;
+    std::sort(tracks.begin(), tracks.end());
+    std::string message = strings.text(TextId::DecoderMissing);
+    for (const auto& [n, file] : tracks) message += "\n" + twoDigits(n) + " \"" + file + "\"";
+    const std::vector<std::string> words = splitCommandTemplate(commandTemplate);
+    message += "\n" + strings.text(TextId::DecoderNotFound) + " \"" + (words.empty() ? std::string() : words.front()) +
+               "\"\n" + strings.text(TextId::CheckDecoderSetting) + " " + std::string(decoderKey(decoder)) + " = " +
+               commandTemplate;
+    check.refusals.push_back(message);
+  }
+}
+
+// The options of the ReplayGain kind chosen are ones the gain tool takes.
+void checkGainOptions(const BurnPlan& plan, const StringTable& strings, BurnCheck& check) {
+  const BurnSettings& s = plan.settings;
+  if (s.gainMode == GainMode::None || plan.writeAgain) return;
+  const GainOptions& options = s.gainMode == GainMode::Album ? s.albumGain : s.trackGain;
+  if (options.additionalGain && !isExtraGainText(options.gainText)) {
+    const auto decibels = [](double value) {
+      std::string text = std::to_string(value);
+      return text.erase(text.find('.') + 2);
+    };
+    check.refusals.push_back(strings.text(
+        TextId::GainValueInvalid, {options.gainText, decibels(kLowestExtraGainDb), decibels(kHighestExtraGainDb)}));
+  }
+}
+
+// The image's folder is there and can be written, and its three names are free, or hold
+// the very files the user agreed to replace.
+void checkImageFolder(const BurnPlan& plan, const StringTable& strings, BurnCheck& check) {
+  const std::string& base = plan.settings.imageBase;
+  if (base.empty()) return;
+  const std::string folder = folderOf(base).empty() ? std::string("./") : folderOf(base);
+  std::error_code ec;
+  if (!fs::is_directory(fs::path(folder), ec)) {
+    check.refusals.push_back(strings.text(TextId::ImageFolderMissing) + " \"" + folder + "\"");
+    return;
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    check.refusals.push_back(strings.text(TextId::ImageFolderNotWritable) + " \"" + folder + "\"");
+    return;
+  }
+  const ImageFiles files = imageFiles(base);
+  std::string taken;
+  for (const std::string& file : {files.bin, files.cue, files.toc}) {
+    const std::optional<FileIdentity> now = nameIdentity(file);
+    if (!now) continue;
+    const std::string name = file.substr(folder.size());
+    const bool agreed = std::any_of(plan.replaceable.begin(), plan.replaceable.end(),
+                                    [&](const auto& r) { return r.name == name && r.identity == *now; });
+    if (!agreed) taken += "\n\"" + file + "\"";
+  }
+  if (!taken.empty()) check.refusals.push_back(strings.text(TextId::ImageFilesKept) + taken);
+}
+
+}  // namespace
+
+std::optional<std::string> notEnoughRoom(const Disc& disc, const BurnSettings& settings, const StringTable& strings) {
+  return notEnoughRoomIn(disc, settings, scopeOf(disc, settings), strings);
+}
+
+std::optional<std::string> notEnoughRoomForImage(const Disc& disc, const BurnSettings& settings,
+                                                 const StringTable& strings) {
+  return notEnoughRoomForImageIn(disc, settings, scopeOf(disc, settings), strings);
+}
+
+bool longerThanCd(const Disc& disc) { return disc.seconds() > kCdSeconds; }
+
+std::uint64_t discFrames(const Disc& disc) {
+  std::uint64_t frames = 0;
+  for (const Track& track : disc.tracks()) frames += trackFrames(track).total;
+  return frames;
+}
+
+BurnCheck checkBurn(const Disc& disc, const BurnSettings& settings, const StringTable& strings,
+                    std::optional<std::uint64_t> capacityFrames) {
+  return checkList(disc, settings, scopeOf(disc, settings), strings, capacityFrames);
+}
+
+BurnCheck checkPlan(const BurnPlan& plan, const StringTable& strings, std::optional<std::uint64_t> capacityFrames) {
+  BurnCheck check = checkList(*plan.disc, plan.settings, scopeOf(plan), strings, capacityFrames);
+  checkDecoders(plan, strings, check);
+  checkGainOptions(plan, strings, check);
+  checkImageFolder(plan, strings, check);
   return check;
 }
 

@@ -1,8 +1,11 @@
 // What a burn checks before anything starts, in the window and on the command line alike:
 // a writer is chosen, the list is one a CD can take (at most 99 tracks, none shorter than
-// four seconds, no longer than the blank disc or any CD holds), the temporary folder has
-// room for the decoded files, the decoders' own files and ReplayGain's copies. Every check runs before the first
-// decoder, so a list that cannot be written costs no decoding and no disc.
+// four seconds as its sources are now, no longer than the blank disc or any CD holds), the
+// temporary folder has room for the decoded files, the decoders' own files and
+// ReplayGain's copies; and for a plan also that every decoder program it starts is there,
+// the ReplayGain options are ones the gain tool takes, and a disc image's folder exists, can
+// be written and has its three names free. Every check runs before the first decoder, so a
+// list that cannot be written costs no decoding and no disc.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@ namespace scorch {
 
 class Disc;
 class StringTable;
+struct BurnPlan;
 struct BurnSettings;
 
 // CD audio: 44 100 frames of four bytes a second.
@@ -78,9 +82,14 @@ struct BurnCheck {
   std::string question;
 };
 
-// Every check before a burn. `capacityFrames` is the blank disc's capacity as cdrdao
-// reported it, when it could be asked.
+// The checks of the list with these settings, the tracks still to decode as the list's
+// own memory says. `capacityFrames` is the blank disc's capacity as cdrdao reported it,
+// when it could be asked.
 BurnCheck checkBurn(const Disc& disc, const BurnSettings& settings, const StringTable& strings,
                     std::optional<std::uint64_t> capacityFrames);
+
+// Every check before the plan is burned: the list's (the tracks still to decode as the plan
+// found them), the decoder programs, the ReplayGain options and the image's folder.
+BurnCheck checkPlan(const BurnPlan& plan, const StringTable& strings, std::optional<std::uint64_t> capacityFrames);
 
 }  // namespace scorch

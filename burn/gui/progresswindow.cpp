@@ -159,6 +159,12 @@ void ProgressWindow::beginBurn() {
   show();
 }
 
+void ProgressWindow::beginCheck() {
+  beginBurn();
+  stageLabel_->setText(QString::fromStdString(texts_.text(TextId::CheckingDisc)));
+  stepLabel_->setText(QString::fromStdString(texts_.text(TextId::PleaseWait)));
+}
+
 void ProgressWindow::statusChanged(const std::string& stage, const std::string& step) {
   stageLabel_->setText(QString::fromStdString(stage));
   stepLabel_->setText(QString::fromStdString(step));
@@ -229,6 +235,11 @@ void ProgressWindow::cancelled() {
   offerClose();
   close();
   emit burnEnded();
+}
+
+void ProgressWindow::cancelCameTooLate() {
+  // The image is written after all: the log says why the cancel changed nothing.
+  cancelButton_->setEnabled(false);
 }
 
 void ProgressWindow::keyPressEvent(QKeyEvent* event) {

@@ -31,6 +31,9 @@ class ProgressWindow final : public QWidget, public BurnObserver {
 
   // A burn begins: OK disabled, Cancel offered, the log empty, the window shown.
   void beginBurn();
+  // The plan of a burn is being checked (cdrdao tells what disc the writer holds): the
+  // window says so and offers Cancel, beside the main window.
+  void beginCheck();
   // The user confirmed stopping the write: Cancel is disabled, the step says the write is
   // being stopped; cdrdao's lines and its end follow as usual.
   void writeStopping();
@@ -51,6 +54,7 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   void writeProgress(const WrittenMegabytes& written) override;
   void failed(const std::string& message) override;
   void finished(bool succeeded, int exitCode) override;
+  void cancelCameTooLate() override;
   void cancelled() override;
 
  signals:

@@ -11,7 +11,7 @@
 #include "disc/model/disccodes.h"
 #include "disc/model/frames.h"
 #include "disc/model/timetext.h"
-#include "platform/model/atomicfile.h"
+#include "platform/model/newfiles.h"
 
 namespace scorch {
 
@@ -105,8 +105,8 @@ std::optional<ImageLayout> imageLayout(const TocDisc& disc, const SampleCountOf&
   return layout;
 }
 
-ImageWriteOutcome writeImageAudio(const ImageLayout& layout, AtomicFile& out, const ImageProgress& progress,
-                                  Message* error) {
+ImageWriteOutcome writeImageAudio(const ImageLayout& layout, NewFileSet& out, std::size_t target,
+                                  const ImageProgress& progress, Message* error) {
   const auto fail = [error](Message message) {
     if (error) *error = message;
     return ImageWriteOutcome::Failed;
@@ -146,8 +146,8 @@ ImageWriteOutcome writeImageAudio(const ImageLayout& layout, AtomicFile& out, co
                      {stretch.wavFile},
                      {},
                      std::ferror(file.get()) ? std::string(std::strerror(errno)) : std::string()});
-      if (!out.write(block.data(), bytes))
-        return fail({TextId::CannotWriteNamedFile, {out.target()}, {}, out.reason()});
+      if (!out.write(target, block.data(), bytes))
+        return fail({TextId::CannotWriteNamedFile, {out.path(target)}, {}, out.reason()});
       left -= static_cast<std::int64_t>(frames);
       done += bytes;
       if (progress && !progress(done, total)) return ImageWriteOutcome::Cancelled;

@@ -17,7 +17,7 @@
 
 namespace scorch {
 
-class AtomicFile;
+class NewFileSet;
 
 // A stretch of the image: samples of a WAV file, or silence (an empty file name).
 struct ImageStretch {
@@ -56,11 +56,11 @@ using ImageProgress = std::function<bool(std::uint64_t bytesDone, std::uint64_t 
 
 enum class ImageWriteOutcome { Written, Cancelled, Failed };
 
-// Writes the raw audio of `layout` into `out` (opened), reading each WAV file's samples
-// where its data chunk holds them. Every WAV file must be CD audio. `error` names the file
-// that failed.
-ImageWriteOutcome writeImageAudio(const ImageLayout& layout, AtomicFile& out, const ImageProgress& progress,
-                                  Message* error = nullptr);
+// Writes the raw audio of `layout` into the file `file` of `out` (opened), reading each WAV
+// file's samples where its data chunk holds them. Every WAV file must be CD audio. `error`
+// names the file that failed.
+ImageWriteOutcome writeImageAudio(const ImageLayout& layout, NewFileSet& out, std::size_t file,
+                                  const ImageProgress& progress, Message* error = nullptr);
 
 // The cue sheet of the image: CATALOG, the disc's PERFORMER and TITLE, one FILE "binName"
 // BINARY, then each track with its TITLE, PERFORMER, ISRC and INDEX 00 (when it has a

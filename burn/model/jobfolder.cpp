@@ -1,9 +1,12 @@
 #include "burn/model/jobfolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -12,7 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "burn/model/tocfile.h"
 #include "platform/model/paths.h"
+#include "platform/model/wholefile.h"
 
 namespace scorch {
 
@@ -20,6 +25,10 @@ namespace {
 
 constexpr std::string_view kPrefix = "scorch-";
 constexpr char kLockName[] = ".lock";
+// In a kept folder: the TOC file that names its files, and the folder as it names it.
+constexpr char kKeptName[] = ".kept";
+// Larger TOC files are taken to name their folders still (a TOC file is a few KB).
+constexpr std::size_t kMostTocBytes = 16 * 1024 * 1024;
 // A lock taken by another process's scan of stale folders in the moment between making the
 // folder and locking it: a new folder is made then, this many times at most.
 constexpr int kCreateAttempts = 8;
@@ -77,6 +86,61 @@ void deleteJobFilesAt(int folderFd) {
 void closeFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
+}
+
+bool hasEntry(int folderFd, const char* name) {
+  struct stat st {};
+  return ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The note of a kept folder: the TOC file's path and the folder's, one a line; nothing when
+// the folder has none.
+std::optional<std::pair<std::string, std::string>> keptNote(int folderFd) {
+  const int fd = ::openat(folderFd, kKeptName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while (text.size() < 16384 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  const std::size_t first = text.find('\n');
+  if (first == std::string::npos) return std::nullopt;
+  const std::size_t second = text.find('\n', first + 1);
+  return std::make_pair(text.substr(0, first),
+                        text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1));
+}
+
+// A kept folder whose TOC file no longer names any of its files: nobody needs them. A TOC
+// file that cannot be read (but is there) may still name them.
+bool released(int folderFd) {
+  const std::optional<std::pair<std::string, std::string>> note = keptNote(folderFd);
+  if (!note || note->first.empty() || note->second.empty()) return false;
+  const WholeFile toc = readWholeFile(note->first, kMostTocBytes);
+  if (toc.status == WholeFile::Status::NotFound) return true;
+  if (!toc.ok()) return false;
+  for (const std::string& path : tocFilePaths(toc.bytes))
+    if (path.compare(0, note->second.size(), note->second) == 0) return false;
+  return true;
+}
+
+// A folder of `parentFd` named like a job folder, of this user and no link: opened, or -1.
+int openJobFolderAt(int parentFd, const std::string& name) {
+  if (name.size() != kPrefix.size() + 6 || name.compare(0, kPrefix.size(), kPrefix) != 0) return -1;
+  struct stat st {};
+  if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_uid != ::getuid())
+    return -1;
+  return ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Removes the job folder `name` of `parentFd` (open as `folderFd`): Scorch's files, the lock
+// and the note, then the folder, which stays when anything else is in it.
+bool removeJobFolderAt(int parentFd, int folderFd, const std::string& name) {
+  deleteJobFilesAt(folderFd);
+  ::unlinkat(folderFd, kLockName, 0);
+  ::unlinkat(folderFd, kKeptName, 0);
+  return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 std::string systemReason(int code) { return std::strerror(code); }
@@ -168,7 +232,15 @@ void JobFolder::remove() {
   close();
 }
 
-void JobFolder::keep() {
+void JobFolder::keep(const std::string& tocPath) {
+  if (folderFd_ >= 0 && !tocPath.empty()) {
+    const int fd = ::openat(folderFd_, kKeptName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      const std::string note = tocPath + "\n" + path_ + "\n";
+      [[maybe_unused]] const ssize_t n = ::write(fd, note.data(), note.size());
+      ::close(fd);
+    }
+  }
   if (folderFd_ >= 0) ::unlinkat(folderFd_, kLockName, 0);
   close();
 }
@@ -189,24 +261,42 @@ int removeStaleJobFolders(const std::string& tempFolder) {
   if (tempFd < 0) return 0;
   int removed = 0;
   for (const std::string& name : namesIn(tempFd)) {
-    if (name.size() != kPrefix.size() + 6 || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
-    struct stat st {};
-    if (::fstatat(tempFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != ::getuid())
-      continue;
-    int folderFd = ::openat(tempFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int folderFd = openJobFolderAt(tempFd, name);
     if (folderFd < 0) continue;
     int lockFd = ::openat(folderFd, kLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    // No lock file: kept on purpose, or being made this moment. A lock held: in use.
-    if (lockFd >= 0 && ::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
-      deleteJobFilesAt(folderFd);
-      ::unlinkat(folderFd, kLockName, 0);
-      if (::unlinkat(tempFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
-    }
+    // A lock held: in use. No lock file: kept on purpose (as long as its TOC file names it),
+    // or being made this moment (it has no note yet).
+    const bool stale = lockFd >= 0 ? ::flock(lockFd, LOCK_EX | LOCK_NB) == 0 : released(folderFd);
+    if (stale && removeJobFolderAt(tempFd, folderFd, name)) ++removed;
     closeFd(lockFd);
     closeFd(folderFd);
   }
   closeFd(tempFd);
+  return removed;
+}
+
+int removeReleasedJobFolders(const std::string& tocText) {
+  std::vector<std::string> folders;
+  for (const std::string& path : tocFilePaths(tocText)) {
+    const std::string folder = folderOf(path);
+    if (folder.size() > 1 && std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  }
+  int removed = 0;
+  for (const std::string& folder : folders) {
+    const std::string withoutSlash = folder.substr(0, folder.size() - 1);
+    const std::string parent = folderOf(withoutSlash);
+    const std::string name = withoutSlash.substr(parent.size());
+    if (parent.empty()) continue;
+    int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) continue;
+    int folderFd = openJobFolderAt(parentFd, name);
+    if (folderFd >= 0 && !hasEntry(folderFd, kLockName) && released(folderFd) &&
+        removeJobFolderAt(parentFd, folderFd, name))
+      ++removed;
+    closeFd(folderFd);
+    closeFd(parentFd);
+  }
   return removed;
 }
 

@@ -39,7 +39,10 @@ class JobFolder final {
   void remove();
   // Lets go of the lock and keeps the folder and its files, without the lock file, so that
   // no later Scorch takes it for one left by a killed Scorch (the TOC file names its files).
-  void keep();
+  // With `tocPath`, the folder notes the TOC file that names it (in ".kept"): once that file
+  // names none of its files any more (a later burn wrote another), the folder is no longer
+  // kept, and the next look for stale folders removes it.
+  void keep(const std::string& tocPath = {});
 
  private:
   void close();
@@ -64,9 +67,16 @@ bool isJobFileName(std::string_view name);
 void deleteJobFiles(const std::string& jobDirectory);
 
 // Removes the job folders in `tempFolder` that no running Scorch holds: folders named
-// "scorch-XXXXXX" of this user, not links, that hold a ".lock" this process can lock. A
-// folder kept by `--toc` (no lock file) and a folder in use are left alone. Returns how many
-// were removed.
+// "scorch-XXXXXX" of this user, not links, that hold a ".lock" this process can lock, and
+// kept folders (no lock file) whose TOC file names none of their files any more. A folder
+// kept for good (no note of its TOC file) and a folder in use are left alone. Returns how
+// many were removed.
 int removeStaleJobFolders(const std::string& tempFolder);
+
+// Removes the kept job folders that a TOC file's old text (`tocText`, read before the file
+// was replaced) named, where the TOC file they noted no longer names them: so a later burn
+// in the same program folder takes the folder of an earlier `--toc` away. Returns how many
+// were removed.
+int removeReleasedJobFolders(const std::string& tocText);
 
 }  // namespace scorch

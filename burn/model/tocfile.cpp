@@ -108,6 +108,44 @@ std::string tocExactString(std::string_view bytes) { return escapedExactly(bytes
 // Paths are bytes, not ISO-8859-1 text: bytes from 0x80 up (UTF-8 names) stay as they are.
 std::string tocPathString(std::string_view path) { return escapedExactly(path, false); }
 
+std::vector<std::string> tocFilePaths(std::string_view text) {
+  std::vector<std::string> paths;
+  constexpr std::string_view statement = "FILE \"";
+  for (std::size_t at = text.find(statement); at != std::string_view::npos; at = text.find(statement, at)) {
+    // A statement begins a line, after blanks at most.
+    std::size_t before = at;
+    while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) --before;
+    at += statement.size();
+    if (before > 0 && text[before - 1] != '\n') continue;
+    std::string path;
+    bool closed = false;
+    while (at < text.size()) {
+      const char c = text[at++];
+      if (c == '"') {
+        closed = true;
+        break;
+      }
+      if (c != '\\' || at >= text.size()) {
+        path += c;
+        continue;
+      }
+      // \" and the octal escapes (\134 a backslash) stand for one byte each.
+      if (text[at] == '"') {
+        path += '"';
+        ++at;
+      } else if (at + 2 < text.size() && text[at] >= '0' && text[at] <= '3' && text[at + 1] >= '0' &&
+                 text[at + 1] <= '7' && text[at + 2] >= '0' && text[at + 2] <= '7') {
+        path += static_cast<char>((text[at] - '0') * 64 + (text[at + 1] - '0') * 8 + (text[at + 2] - '0'));
+        at += 3;
+      } else {
+        path += c;
+      }
+    }
+    if (closed) paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
 bool cdrdaoReadsAsWav(std::string_view path) {
   if (path.size() > kTocStringLimit || path.size() < 4) return false;
   const std::string_view end = path.substr(path.size() - 4);

@@ -70,6 +70,10 @@ std::string tocExactString(std::string_view bytes);
 // a backslash as \134, control bytes (a newline, say) as octal escapes; nothing trimmed.
 std::string tocPathString(std::string_view path);
 
+// The file paths the FILE statements of a TOC file's text name, as the bytes they stand for
+// (tocPathString read back), in order.
+std::vector<std::string> tocFilePaths(std::string_view tocText);
+
 // cdrdao cuts every string at 1999 bytes and reads a file whose name does not end in ".wav"
 // (in any case) as headerless big-endian audio. Such a WAV must reach it by another name.
 constexpr std::size_t kTocStringLimit = 1999;

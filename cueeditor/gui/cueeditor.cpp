@@ -217,7 +217,7 @@ void CueEditorWindow::settingsReplaced() {
   // The place and size kept from the last run, on a screen there is now.
   const Settings& s = settings_.values();
   placing_ = true;
-  resize(std::max(s.editorWidth, kEditorMinWidth), std::max(s.editorHeight, kEditorMinHeight));
+  resize(fitOnScreen(QSize(s.editorWidth, s.editorHeight), QSize(kEditorMinWidth, kEditorMinHeight)));
   move(placeOnScreen(QPoint(s.editorLeft, s.editorTop), size()));
   placing_ = false;
   notePlacement();

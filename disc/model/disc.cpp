@@ -151,6 +151,26 @@ void Disc::setWavFile(int index, std::string wavFile) {
   tracks_.at(static_cast<std::size_t>(index)).wavFile = std::move(wavFile);
 }
 
+void Disc::setDecoded(int index, std::string wavFile, std::optional<FileIdentity> from) {
+  Track& track = tracks_.at(static_cast<std::size_t>(index));
+  track.wavFile = std::move(wavFile);
+  track.decodedFrom = from;
+}
+
+std::unique_ptr<Disc> Disc::copy() const {
+  auto disc = std::make_unique<Disc>();
+  disc->tracks_ = tracks_;
+  disc->seconds_ = seconds_;
+  disc->artist_ = artist_;
+  disc->title_ = title_;
+  disc->catalog_ = catalog_;
+  disc->fixedOrder_ = fixedOrder_;
+  disc->reburnReady_ = reburnReady_;
+  disc->lastGainMode_ = lastGainMode_;
+  disc->decodePosition_ = decodePosition_;
+  return disc;
+}
+
 void Disc::setLameTrim(int index, LameTrim trim) { tracks_.at(static_cast<std::size_t>(index)).lame = trim; }
 
 void Disc::setArtist(std::string artist) {

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "disc/model/frames.h"
+#include "platform/model/fileidentity.h"
 
 namespace scorch {
 
@@ -34,7 +36,10 @@ struct TrackPiece {
 struct Track {
   std::string sourceFile;  // full path of the source audio file (a cue track's INDEX 01 lies in it)
   std::string wavFile;     // the decoded WAV file of the last burn, empty before
-  std::string title;       // also the Name column's text
+  // The source's identity when `wavFile` was made from it (a WAV used where it is: when it
+  // was last looked at); a source that differs now is decoded again.
+  std::optional<FileIdentity> decodedFrom;
+  std::string title;  // also the Name column's text
   std::string performer;
   std::string fileType;      // the source's extension in lower case with its dot
   std::int32_t seconds = 0;  // what the track adds to the disc length; the Length column
@@ -94,6 +99,10 @@ class Disc {
   Disc(const Disc&) = delete;
   Disc& operator=(const Disc&) = delete;
 
+  // A disc of its own with this one's tracks, fields, order flag and burn memory, and no
+  // observers: what a burn works from while the list may change.
+  std::unique_ptr<Disc> copy() const;
+
   void addObserver(DiscObserver* observer);
   void removeObserver(DiscObserver* observer);
 
@@ -117,8 +126,10 @@ class Disc {
   // Back to the start state: no tracks, empty fields, not in fixed order, nothing to write again.
   void clear();
 
-  // What the burn records on a track (its decoded file).
+  // What the burn records on a track: its decoded file, and the identity of the source it
+  // was made from.
   void setWavFile(int index, std::string wavFile);
+  void setDecoded(int index, std::string wavFile, std::optional<FileIdentity> from);
   void setLameTrim(int index, LameTrim trim);
 
   // The disc's length in whole seconds: the sum of its tracks' seconds.

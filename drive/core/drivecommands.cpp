@@ -1,7 +1,5 @@
 #include "drive/core/drivecommands.h"
 
-#include <QEventLoop>
-#include <QTimer>
 #include <memory>
 
 #include "drive/model/discinfolines.h"
@@ -38,31 +36,23 @@ bool DriveCommands::start(const ToolCommand& command, DriveObserver& observer,
   return started;
 }
 
-std::optional<std::uint64_t> askWritableBlocks(const DriveTarget& target, int timeoutMs) {
-  ToolRunner runner;
-  DiscRoom room;
-  QEventLoop loop;
-  bool ended = false;
-  const bool started = runner.run(
+bool measureWritableBlocks(ToolRunner& runner, const DriveTarget& target,
+                           std::function<void(std::optional<std::uint64_t>)> done) {
+  auto room = std::make_shared<DiscRoom>();
+  return runner.run(
       cdrdaoDiskInfoCommand(target.writerId, target.speed),
-      [&](const ToolExit&) {
-        ended = true;
-        loop.quit();
+      [room, done = std::move(done)](const ToolExit& exit) {
+        done(exit.stopped ? std::nullopt : room->writableBlocks());
       },
-      [&](const std::string& line) {
+      [room, &runner](const std::string& line) {
         // A drive without a disc keeps cdrdao trying for a long while: no figure comes.
         if (classifyDiscInfoLine(line) == DiscInfoLine::NotReady) {
           runner.clearOutputHandler();
           runner.stop();
           return;
         }
-        readDiscRoomLine(line, room);
+        readDiscRoomLine(line, *room);
       });
-  if (!started) return std::nullopt;
-  QTimer::singleShot(timeoutMs, &loop, [&] { runner.stop(); });
-  // A stopped tool still ends: its termination is awaited, so nothing outlives this call.
-  while (!ended) loop.exec();
-  return room.writableBlocks();
 }
 
 bool DriveCommands::discInfo(const DriveTarget& target, DriveObserver& observer) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,10 +41,13 @@ class DriveObserver {
   virtual void finished(const DriveOutcome& /*outcome*/) {}
 };
 
-// The blocks (CD frames) the disc in the writer can take, asked of cdrdao disk-info before
-// a burn: waits for the report (at most `timeoutMs`), on its own tool runner. Nothing when
-// it cannot be told (no disc, a drive that is not ready, a report without the figure).
-std::optional<std::uint64_t> askWritableBlocks(const DriveTarget& target, int timeoutMs = 60000);
+// Asks cdrdao disk-info on `runner` for the blocks (CD frames) the disc in the writer can
+// take, as the checks before a burn do, without waiting: `done` hears the figure once the
+// tool has ended, nothing when it cannot be told (no disc, a drive that is not ready, a
+// report without the figure, the tool stopped). False, and `done` is not called, when the
+// tool cannot start.
+bool measureWritableBlocks(ToolRunner& runner, const DriveTarget& target,
+                           std::function<void(std::optional<std::uint64_t> blocks)> done);
 
 class DriveCommands {
  public:

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/model/paths.h"
 
@@ -134,6 +136,17 @@ std::string findTool(const std::string& name) {
   const std::string own = findToolIn(name, currentProgramFolders().tools);
   if (!own.empty()) return own;
   return toBytes(QStandardPaths::findExecutable(fromBytes(name)));
+}
+
+std::vector<std::string> absolutePaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> absolute;
+  absolute.reserve(paths.size());
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), ec);
+    absolute.push_back(ec || path.empty() ? path : full.lexically_normal().string());
+  }
+  return absolute;
 }
 
 }  // namespace scorch

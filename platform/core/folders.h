@@ -56,6 +56,12 @@ std::string languageFolder();
 // (each with a trailing "/").
 std::string languageFolderOf(const std::string& programDir, const std::string& dataDir);
 
+// Paths as the full paths they stand for from the current folder ("media/a.wav" in
+// /home/u gives "/home/u/media/a.wav"), "." and ".." resolved as text. A path that cannot
+// be made absolute stays as it is. Files named on a command line are taken in by them, so
+// that the TOC file names them by paths that hold from any folder.
+std::vector<std::string> absolutePaths(const std::vector<std::string>& paths);
+
 // The system's temporary folder (honours TMPDIR) with a trailing "/".
 std::string systemTempFolder();
 

@@ -39,7 +39,7 @@ QuitSignals::QuitSignals(std::function<void(int)> onSignal, QObject* parent)
 }
 
 QuitSignals::~QuitSignals() {
-  for (int sig : kSignals) std::signal(sig, SIG_DFL);
+  for (int sig : kSignals) std::signal(sig, ignoreAfterwards_ ? SIG_IGN : SIG_DFL);
   gSignalFd = -1;
   for (int& fd : gPair) {
     if (fd >= 0) ::close(fd);

@@ -16,14 +16,21 @@ class QuitSignals final : public QObject {
 
  public:
   explicit QuitSignals(std::function<void(int signal)> onSignal, QObject* parent = nullptr);
+  // The signals get their default actions back, or are ignored (see ignoreAfterwards).
   ~QuitSignals() override;
   Q_DISABLE_COPY_MOVE(QuitSignals)
+
+  // For a program that ends once this object goes: a signal that comes while it shuts down
+  // is ignored, so that it cannot end the program with another status than the one its
+  // work has ended with.
+  void ignoreAfterwards() { ignoreAfterwards_ = true; }
 
  private:
   void readSignal();
 
   std::function<void(int)> onSignal_;
   QSocketNotifier* notifier_ = nullptr;
+  bool ignoreAfterwards_ = false;
 };
 
 }  // namespace scorch

@@ -11,6 +11,9 @@ namespace {
 // How much of the title strip must show for the window to count as reachable.
 constexpr int kStripHeight = 24;
 constexpr int kVisibleWidth = 64;
+// Places and sizes are brought within this distance of the origin before anything is
+// worked out from them: no screen lies so far out, and no sum of two of them overflows.
+constexpr int kFarthest = 1 << 24;
 
 // Distance from a point to a rectangle along both axes, 0 inside.
 long long distanceTo(const QRect& r, QPoint p) {
@@ -21,9 +24,12 @@ long long distanceTo(const QRect& r, QPoint p) {
 }  // namespace
 
 QPoint placeOnScreens(QPoint wanted, QSize size, const std::vector<QRect>& screens) {
+  // Kept places come from a file that anyone may edit (or damage).
+  wanted = QPoint(std::clamp(wanted.x(), -kFarthest, kFarthest), std::clamp(wanted.y(), -kFarthest, kFarthest));
+  size = QSize(std::clamp(size.width(), 1, kFarthest), std::clamp(size.height(), 1, kFarthest));
   if (screens.empty()) return wanted;
-  const QRect strip(wanted, QSize(std::max(1, size.width()), kStripHeight));
-  const int needed = std::min(kVisibleWidth, std::max(1, size.width()));
+  const QRect strip(wanted, QSize(size.width(), kStripHeight));
+  const int needed = std::min(kVisibleWidth, size.width());
   for (const QRect& screen : screens) {
     const QRect seen = screen.intersected(strip);
     if (!seen.isEmpty() && seen.width() >= needed && seen.height() >= kStripHeight / 2) return wanted;
@@ -44,10 +50,31 @@ QPoint placeOnScreens(QPoint wanted, QSize size, const std::vector<QRect>& scree
   return {x, y};
 }
 
-QPoint placeOnScreen(QPoint wanted, QSize size) {
+namespace {
+std::vector<QRect> availableScreens() {
   std::vector<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
-  return placeOnScreens(wanted, size, screens);
+  return screens;
 }
+}  // namespace
+
+QPoint placeOnScreen(QPoint wanted, QSize size) { return placeOnScreens(wanted, size, availableScreens()); }
+
+QSize fitOnScreens(QSize wanted, QSize least, const std::vector<QRect>& screens) {
+  int width = std::clamp(wanted.width(), 1, kFarthest);
+  int height = std::clamp(wanted.height(), 1, kFarthest);
+  if (!screens.empty()) {
+    int widest = 1, tallest = 1;
+    for (const QRect& screen : screens) {
+      widest = std::max(widest, screen.width());
+      tallest = std::max(tallest, screen.height());
+    }
+    width = std::min(width, widest);
+    height = std::min(height, tallest);
+  }
+  return {std::max(width, least.width()), std::max(height, least.height())};
+}
+
+QSize fitOnScreen(QSize wanted, QSize least) { return fitOnScreens(wanted, least, availableScreens()); }
 
 }  // namespace scorch

@@ -100,6 +100,15 @@ constexpr std::size_t kBufferSize = 1 << 18;
 
 void removeStaleTempFiles(const std::string& folder, std::string_view name) { removeStale(folder, name, "tmp"); }
 
+void removeStaleTempFiles(const std::string& folder, std::string_view name, std::string_view tag) {
+  removeStale(folder, name, tag);
+}
+
+std::string temporaryFileName(const std::string& folder, std::string_view name, std::string_view tag) {
+  static thread_local std::random_device rng;
+  return tempPrefix(folder, name, tag) + std::to_string(::getpid()) + "-" + std::to_string(rng() & 0xFFFFFFu);
+}
+
 AtomicFile::~AtomicFile() { discard(); }
 
 std::string AtomicFile::reason() const { return std::strerror(errorCode_); }

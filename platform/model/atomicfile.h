@@ -104,5 +104,11 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
 // process no longer exists. A file whose process is still running (a write may be under
 // way), or whose name has any other form, is never touched.
 void removeStaleTempFiles(const std::string& folder, std::string_view name);
+// The same for temporary files of another tag (".NAME.TAG-PID-RANDOM").
+void removeStaleTempFiles(const std::string& folder, std::string_view name, std::string_view tag);
+
+// A name for a temporary file of the file `name` in `folder`: ".NAME.TAG-PID-RANDOM", with
+// NAME cut (never inside a UTF-8 sequence) so that the whole fits the file system's limit.
+std::string temporaryFileName(const std::string& folder, std::string_view name, std::string_view tag);
 
 }  // namespace scorch

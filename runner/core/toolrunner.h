@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "runner/model/outputlines.h"
 #include "runner/model/toolcommand.h"
@@ -24,6 +25,13 @@ class QProcess;
 class QSocketNotifier;
 
 namespace scorch {
+
+// Whether `program` (a command's first word) can be started: found by the tool lookup
+// (findTool) when it is named without a folder, an executable file where a path names it.
+bool programInstalled(const std::string& program);
+
+// Whether the program a command template names (its first word) can be started.
+bool templateProgramInstalled(std::string_view commandTemplate);
 
 // How a tool ended.
 struct ToolExit {

@@ -5,6 +5,7 @@
 
 #include "platform/model/integertext.h"
 #include "platform/model/paths.h"
+#include "tools/model/extragain.h"
 
 namespace scorch {
 
@@ -16,6 +17,8 @@ enum class Rule {
   Speed,
   ReplayGainList,
   DitherList,
+  GainValue,
+  DecodeJobs,
   MinWidth,
   MinHeight,
   MainMinWidth,
@@ -68,7 +71,7 @@ const std::vector<Entry>& readingEntries() {
       {kSectionScorch, "SPTI", &Settings::scsiPassThrough, false},
       {kSectionScorch, "CloseCD", &Settings::closeDisc, true},
       {kSectionScorch, "CD-TEXT", &Settings::cdText, true},
-      {kSectionScorch, "DecodeJobs", &Settings::decodeJobs, I{0}},
+      {kSectionScorch, "DecodeJobs", &Settings::decodeJobs, I{0}, Rule::DecodeJobs},
       {kSectionScorch, "Gapless", &Settings::gapless, true},
       {kSectionScorch, "Width", &Settings::mainWidth, I{kMainMinWidth}, Rule::MainMinWidth},
       {kSectionScorch, "Height", &Settings::mainHeight, I{kMainMinHeight}, Rule::MainMinHeight},
@@ -76,12 +79,12 @@ const std::vector<Entry>& readingEntries() {
       {kSectionPreProcessing, "ReplayGain", &Settings::replayGain, false},
       {kSectionPreProcessing, "ReplayGainType", &Settings::replayGainType, I{0}, Rule::ReplayGainList},
       {kSectionPreProcessing, "AlbumAdditionalGain", &Settings::albumAdditionalGain, false},
-      {kSectionPreProcessing, "AlbumAdditionalGainValue", &Settings::albumAdditionalGainValue, "0.0"},
+      {kSectionPreProcessing, "AlbumAdditionalGainValue", &Settings::albumAdditionalGainValue, "0.0", Rule::GainValue},
       {kSectionPreProcessing, "AlbumHardLimiter", &Settings::albumHardLimiter, false},
       {kSectionPreProcessing, "AlbumDither", &Settings::albumDither, true},
       {kSectionPreProcessing, "AlbumDitherType", &Settings::albumDitherType, I{2}, Rule::DitherList},
       {kSectionPreProcessing, "TrackAdditionalGain", &Settings::trackAdditionalGain, false},
-      {kSectionPreProcessing, "TrackAdditionalGainValue", &Settings::trackAdditionalGainValue, "0.0"},
+      {kSectionPreProcessing, "TrackAdditionalGainValue", &Settings::trackAdditionalGainValue, "0.0", Rule::GainValue},
       {kSectionPreProcessing, "TrackHardLimiter", &Settings::trackHardLimiter, false},
       {kSectionPreProcessing, "TrackDither", &Settings::trackDither, true},
       {kSectionPreProcessing, "TrackDitherType", &Settings::trackDitherType, I{2}, Rule::DitherList},
@@ -209,7 +212,21 @@ std::optional<bool> numberIsNonZero(std::string_view t) {
   return nonZero;
 }
 
-std::int32_t listIndex(std::int32_t value, int count) { return value >= 0 && value < count ? value : -1; }
+// The speed list's entries as the message names them: "1, 2, 4, ..., 52".
+std::string speedList() {
+  std::string list;
+  for (std::string_view entry : kSpeedEntries) list += (list.empty() ? "" : ", ") + std::string(entry);
+  return list;
+}
+
+// "0 .. 3"
+std::string rangeText(int least, int most) { return std::to_string(least) + " .. " + std::to_string(most); }
+
+std::string decibels(double value) {
+  std::string text = std::to_string(value);
+  text.erase(text.find('.') + 2);  // one decimal, as the dialog shows it
+  return text;
+}
 
 }  // namespace
 
@@ -267,6 +284,8 @@ std::vector<SettingDefinition> settingDefinitions() {
       case Rule::Speed: d.range = SettingRange::SpeedList; break;
       case Rule::ReplayGainList: limit(SettingRange::ListIndex, kReplayGainTypeCount); break;
       case Rule::DitherList: limit(SettingRange::ListIndex, kDitherTypeCount); break;
+      case Rule::GainValue: d.range = SettingRange::Decibels; break;
+      case Rule::DecodeJobs: limit(SettingRange::AtMost, kMostDecodeJobs); break;
       case Rule::MinWidth: limit(SettingRange::AtLeast, kEditorMinWidth); break;
       case Rule::MinHeight: limit(SettingRange::AtLeast, kEditorMinHeight); break;
       case Rule::MainMinWidth: limit(SettingRange::AtLeast, kMainMinWidth); break;
@@ -312,11 +331,19 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
     auto invalid = [&](std::string message) {
       result.invalid.push_back({std::string(e.section), std::string(e.key), std::move(message)});
     };
+    // A value outside the setting's list or range: reported, and the default used.
+    auto outside = [&](Message reason) {
+      result.invalid.push_back({std::string(e.section), std::string(e.key), std::string(), std::move(reason)});
+    };
     if (std::string* text = textOf(settings, e.field)) {
       std::string value = stored ? *stored : *textOf(defaults, e.field);
-      if (e.rule == Rule::Speed) {
-        const int index = speedEntryIndex(value);
-        value = std::string(kSpeedEntries[index < 0 ? 0 : static_cast<std::size_t>(index)]);
+      if (stored && e.rule == Rule::Speed && speedEntryIndex(value) < 0) {
+        outside({TextId::SettingNotInList, {value, speedList()}});
+        value = *textOf(defaults, e.field);
+      }
+      if (stored && e.rule == Rule::GainValue && !value.empty() && !isExtraGainText(value)) {
+        outside({TextId::SettingNotGain, {value, decibels(kLowestExtraGainDb), decibels(kHighestExtraGainDb)}});
+        value = *textOf(defaults, e.field);
       }
       *text = std::move(value);
     } else if (const auto* flag = std::get_if<bool Settings::*>(&e.field)) {
@@ -328,17 +355,26 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
       if (!value) invalid(invalidBooleanMessage(*stored));
       settings.*(*flag) = value ? *value : defaults.*(*flag);
     } else if (const auto* number = std::get_if<std::int32_t Settings::*>(&e.field)) {
-      std::int32_t value = defaults.*(*number);
+      const std::int32_t fallback = defaults.*(*number);
+      std::int32_t value = fallback;
+      bool converted = false;
       if (stored) {
-        const std::optional<std::int32_t> converted = textToInt(*stored);
-        if (converted)
-          value = *converted;
+        const std::optional<std::int32_t> number = textToInt(*stored);
+        converted = number.has_value();
+        if (number)
+          value = *number;
         else
           invalid(invalidIntegerMessage(*stored));
       }
+      const auto within = [&](int least, int most) {
+        if (!converted || (value >= least && value <= most)) return;
+        outside({TextId::SettingNotInList, {*stored, rangeText(least, most)}});
+        value = fallback;
+      };
       switch (e.rule) {
-        case Rule::ReplayGainList: value = listIndex(value, kReplayGainTypeCount); break;
-        case Rule::DitherList: value = listIndex(value, kDitherTypeCount); break;
+        case Rule::ReplayGainList: within(0, kReplayGainTypeCount - 1); break;
+        case Rule::DitherList: within(0, kDitherTypeCount - 1); break;
+        case Rule::DecodeJobs: within(0, kMostDecodeJobs); break;
         case Rule::MinWidth: value = value < kEditorMinWidth ? kEditorMinWidth : value; break;
         case Rule::MinHeight: value = value < kEditorMinHeight ? kEditorMinHeight : value; break;
         case Rule::MainMinWidth: value = value < kMainMinWidth ? kMainMinWidth : value; break;
@@ -369,8 +405,15 @@ std::string settingsFilePath(const std::string& programFolder) {
 std::optional<Message> invalidSettingsMessage(const std::string& path, const std::vector<InvalidSetting>& invalid) {
   if (invalid.empty()) return std::nullopt;
   Message message{TextId::SettingsInvalid, {path}};
-  // The keys' conversion messages are the system's own, one line each.
-  for (const InvalidSetting& i : invalid) message.detail += "\n[" + i.section + "] " + i.key + ": " + i.message;
+  message.partsOnLines = true;
+  // One line each: a conversion message is the system's own, a value outside its list is
+  // told in the user's language.
+  for (const InvalidSetting& i : invalid) {
+    if (i.reason)
+      message.parts.push_back({TextId::InvalidSettingLine, {i.section, i.key}, {*i.reason}});
+    else
+      message.parts.push_back({TextId::InvalidSettingLine, {i.section, i.key, i.message}});
+  }
   return message;
 }
 

@@ -29,6 +29,9 @@ inline constexpr std::string_view kSectionScorch = "Scorch";
 inline constexpr std::string_view kSectionPreProcessing = "Pre-Processing";
 inline constexpr std::string_view kSectionEditor = "VIDuzuri";
 
+// The most decoders that run at once (setting DecodeJobs; 0 asks for one per core).
+inline constexpr int kMostDecodeJobs = 64;
+
 // The entries of the writing-speed list, in list order.
 inline constexpr std::array<std::string_view, 14> kSpeedEntries = {"1",  "2",  "4",  "6",  "8",  "10", "12",
                                                                    "16", "20", "24", "32", "40", "48", "52"};
@@ -135,8 +138,10 @@ const std::vector<SettingKey>& settingsWritingOrder();
 // What a key takes beyond the conversion of its kind, as the table of keys reads it.
 enum class SettingRange {
   Any,        // any text, True/False, or any 32-bit integer
-  SpeedList,  // one of kSpeedEntries; any other text reads as the first
-  ListIndex,  // an index into a list of `bound` entries; any other number reads as -1
+  SpeedList,  // one of kSpeedEntries; any other text is reported and gets the default
+  ListIndex,  // an index into a list of `bound` entries; any other number is reported and gets the default
+  AtMost,     // a number from 0 to `bound`; any other is reported and gets the default
+  Decibels,   // a decimal number of decibels within the gain tool's range; any other text is reported
   AtLeast,    // a number below `bound` reads as `bound`
 };
 // One key as the table of keys defines it, for its description in the manual.
@@ -166,18 +171,24 @@ std::string invalidIntegerMessage(std::string_view text);
 // Index of the speed entry equal to the text (exact text), or -1.
 int speedEntryIndex(std::string_view text);
 
-// A key whose text could not be converted to its kind.
+// A key whose text could not be converted to its kind, or whose value lies outside the
+// setting's list or range.
 struct InvalidSetting {
   std::string section;
   std::string key;
-  std::string message;  // the conversion message, e.g. "'Maybe' is not a valid boolean value"
+  // The conversion message, e.g. "'Maybe' is not a valid boolean value"; empty when
+  // `reason` tells what is wrong.
+  std::string message;
+  // A value outside the setting's list or range, told in the user's language.
+  std::optional<Message> reason = std::nullopt;
 
   bool operator==(const InvalidSetting&) const = default;
 };
 
 struct SettingsLoadResult {
-  // Every key whose text could not be converted, in reading order. Each got its default;
-  // all the other keys were read as usual, so saving loses none of them.
+  // Every key whose text could not be converted or lies outside the setting's list or
+  // range, in reading order. Each got its default; all the other keys were read as usual,
+  // so saving loses none of them.
   std::vector<InvalidSetting> invalid;
   // The file exists but could not be read (no permission, a folder, a pipe or device,
   // too large, a read error): every key has its default, and the file must not be saved
@@ -193,14 +204,16 @@ struct SettingsLoadResult {
 // key gives its default (the temp folder's is `systemTempPath`); a present key is taken
 // as it stands, an empty text included. A boolean or integer text that cannot be
 // converted gives the key's default and is listed in the result's `invalid`; the keys
-// after it are read all the same. The speed becomes the matching list entry, or the
-// first entry "1" when none matches; a list index outside its list becomes -1 (no
-// selection); the editor's size is at least its minimum size. The result's message is
-// left empty (loadSettingsFile words it with the file's path).
+// after it are read all the same. So does a value outside the setting's list or range: a
+// speed that is no entry of the speed list, a list index outside its list (ReplayGain
+// type, dither types), an additional gain that is no number of decibels the gain tool
+// takes (an empty text stands for none typed yet and is kept), a count of decoders
+// outside 0 to 64. The windows' sizes are at least their minimum sizes. The result's
+// message is left empty (loadSettingsFile words it with the file's path).
 SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const std::string& systemTempPath);
 
-// The message for keys that could not be converted: the file's path, then one line per
-// key, "[SECTION] KEY: MESSAGE". Empty when `invalid` is.
+// The message for keys that could not be converted or lie outside their lists: the
+// file's path, then one line per key, "[SECTION] KEY: MESSAGE". Empty when `invalid` is.
 std::optional<Message> invalidSettingsMessage(const std::string& path, const std::vector<InvalidSetting>& invalid);
 // The message for a file that exists but cannot be read, with the system's reason.
 Message unreadableSettingsMessage(const std::string& path, const std::string& reason);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "settings/model/settings.h"
+#include "tools/model/extragain.h"
 
 namespace scorch {
 
@@ -122,6 +123,13 @@ std::string boldLine(std::string_view text) {
   return ".B \"" + quoted + "\"\n";
 }
 
+// "-20.0", "12.0": one decimal, as the settings dialog shows a gain.
+std::string decibelText(double value) {
+  std::string text = std::to_string(value);
+  text.erase(text.find('.') + 2);
+  return text;
+}
+
 std::string kindText(SettingKind kind) {
   switch (kind) {
     case SettingKind::Boolean: return "a switch";
@@ -141,11 +149,18 @@ std::string valuesText(const SettingDefinition& d) {
         if (i > 0) text += i + 1 == kSpeedEntries.size() ? " or " : ", ";
         text += "\\fB" + troffText(kSpeedEntries[i]) + "\\fR";
       }
-      return text + "; any other text reads as \\fB" + troffText(kSpeedEntries[0]) + "\\fR.\n";
+      return text + "; any other text is reported and gets the default.\n";
     }
     case SettingRange::ListIndex:
       return ".br\nValues: \\fB0\\fR " + std::string(d.bound == 2 ? "or" : "to") + " \\fB" +
-             std::to_string(d.bound - 1) + "\\fR; any other number leaves the list without a choice.\n";
+             std::to_string(d.bound - 1) + "\\fR; any other number is reported and gets the default.\n";
+    case SettingRange::AtMost:
+      return ".br\nValues: \\fB0\\fR to \\fB" + std::to_string(d.bound) +
+             "\\fR; any other number is reported and gets the default.\n";
+    case SettingRange::Decibels:
+      return ".br\nValues: a decimal number of decibels from \\fB" + troffText(decibelText(kLowestExtraGainDb)) +
+             "\\fR to \\fB" + troffText(decibelText(kHighestExtraGainDb)) +
+             "\\fR (a point or a comma); any other text is reported and gets the default.\n";
     case SettingRange::AtLeast:
       return ".br\nValues: \\fB" + std::to_string(d.bound) + "\\fR or more; a smaller number reads as \\fB" +
              std::to_string(d.bound) + "\\fR.\n";

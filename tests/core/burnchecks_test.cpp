@@ -229,7 +229,7 @@ TEST_F(BurnChecksTest, NamesAtTheFileSystemsLimitFitTheJobFolder) {
   ASSERT_NE(jobFolder, "") << out;
   for (const auto& entry : fs::directory_iterator(jobFolder)) {
     const std::string name = entry.path().filename().string();
-    if (name == ".lock") continue;
+    if (name == ".lock" || name == ".kept") continue;  // the folder's own
     names.push_back(name);
     EXPECT_LE(name.size(), 255u);
     EXPECT_EQ(name.find('.'), name.size() - 4) << "no temporary file is left: " << name;

@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Everything the job reports, in order.
-struct Record final : BurnObserver {
+struct Record : BurnObserver {
   std::vector<std::string> lines;
   std::vector<std::pair<std::string, std::string>> status;
   std::vector<std::string> failures;
@@ -733,6 +733,71 @@ TEST_F(BurnJobCancelTest, AWriteIsStoppedInOrderAndSaysWhatCdrdaoSaid) {
   EXPECT_EQ(r.status.back(), std::make_pair(strings.text(TextId::EndStage), strings.text(TextId::WriteCancelled)));
   // The decoded files are whole: the list can be written again on a new disc.
   EXPECT_TRUE(disc.reburnReady());
+}
+
+// A cue sheet whose hidden first track lies in a file of its own: that file's decoder
+// goes through the same stage as every track's, and a cancel stops it.
+TEST_F(BurnJobCancelTest, TheDecoderOfAHiddenTracksOwnFileIsStoppedToo) {
+  fs::copy_file(source("tone.flac"), home.file("hidden.flac"));
+  fs::copy_file(source("tone.flac"), home.file("album.flac"));
+  test::writeFile(home.file("sheet.cue"),
+                  "FILE \"hidden.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n"
+                  "FILE \"album.flac\" WAVE\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n");
+  writeScript(home.file("slowdec"),
+              "case \"$1\" in *hidden.flac) echo $$ > \"$SCORCH_HOME/hidden.pid\"; sleep 20;; esac\n"
+              "exec flac -d -f -s -o \"$2\" \"$1\"\n");
+  settings.decoders[Decoder::Flac] = "slowdec %s %d";
+  intake.drop({home.file("sheet.cue")});
+  ASSERT_EQ(disc.trackCount(), 2);
+  const Record r = cancelWhen([&](const Record&) { return !firstLine(home.file("hidden.pid")).empty(); });
+  EXPECT_TRUE(r.wasCancelled);
+  EXPECT_FALSE(r.done);
+  EXPECT_TRUE(r.failures.empty()) << (r.failures.empty() ? "" : r.failures.front());
+  EXPECT_TRUE(test::runEventsUntil([&] { return !processRuns(firstLine(home.file("hidden.pid"))); }));
+  for (const std::string& name : jobFiles()) EXPECT_EQ(name.find("pregap"), std::string::npos) << name;
+  EXPECT_FALSE(fs::exists(settings.tocPath));
+}
+
+// A cancel that comes while the image's files are being put in place is too late: the
+// image is written and said to be; one that comes before leaves no file of it. Never both.
+TEST_F(BurnJobCancelTest, ACancelAtTheEndOfAnImageEitherWinsOrComesTooLate) {
+  intake.drop({source("tone.wav"), source("tone.flac")});
+  const std::string folder = home.file("images");
+  fs::create_directories(folder);
+  settings.imageBase = folder + "/Disc";
+  // The cancel comes as the last megabyte of the image's audio is reported, or later.
+  struct Watch final : Record {
+    BurnJob* job = nullptr;
+    int cancelAfter = 0;
+    int reports = 0;
+    void writeProgress(const WrittenMegabytes& written) override {
+      if (written.written >= written.total && ++reports > cancelAfter) job->cancel();
+    }
+  };
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    SCOPED_TRACE(attempt);
+    for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
+    Watch watch;
+    watch.cancelAfter = attempt % 2;
+    ToolRunner runner;
+    BurnJob job(disc, strings, runner, settings, watch);
+    watch.job = &job;
+    job.start();
+    ASSERT_TRUE(test::runEventsUntil([&] { return watch.done || watch.wasCancelled || !watch.failures.empty(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !job.isBusy(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watch.failures.empty()) << (watch.failures.empty() ? "" : watch.failures.front());
+    EXPECT_NE(watch.done, watch.wasCancelled);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (watch.wasCancelled) {
+      EXPECT_EQ(names, std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(names, (std::vector<std::string>{"Disc.bin", "Disc.cue", "Disc.toc"}));
+      EXPECT_TRUE(watch.succeeded);
+    }
+  }
 }
 
 }  // namespace

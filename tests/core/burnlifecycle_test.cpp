@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/core/eventloop.h"
+#include "tests/core/scorchprocess.h"
 #include "tests/support/fakecdrdao.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/tocreadback.h"
@@ -24,60 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A hang guard for things that must happen, not a timing check.
-constexpr int kWait = 60000;
-
 using test::firstLine;
 using test::processRuns;
-
-bool waitFor(const std::function<bool()>& done, int ms = kWait) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ::usleep(20000);
-  }
-  return true;
-}
-
-// One scorch process, its merged output read as it comes.
-class Scorch {
- public:
-  explicit Scorch(const std::vector<std::string>& args, const QProcessEnvironment& env) {
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.setProcessEnvironment(env);
-    QStringList list;
-    for (std::size_t i = 1; i < args.size(); ++i) list << QString::fromStdString(args[i]);
-    process_.start(QString::fromStdString(args.front()), list);
-    process_.waitForStarted();
-  }
-  ~Scorch() {
-    if (process_.state() != QProcess::NotRunning) {
-      process_.kill();
-      process_.waitForFinished();
-    }
-  }
-  const std::string& output() {
-    process_.waitForReadyRead(10);
-    output_ += process_.readAll().toStdString();
-    return output_;
-  }
-  bool said(const std::string& text) { return output().find(text) != std::string::npos; }
-  void signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
-  bool running() const { return process_.state() != QProcess::NotRunning; }
-  // The exit status once it has ended (-1 when it did not end in time, -2 killed by a signal).
-  int wait(int ms = kWait) {
-    if (!process_.waitForFinished(ms) && process_.state() != QProcess::NotRunning) return -1;
-    output();
-    return process_.exitStatus() == QProcess::CrashExit ? -2 : process_.exitCode();
-  }
-  qint64 pid() const { return process_.processId(); }
-
- private:
-  QProcess process_;
-  std::string output_;
-};
+using test::Scorch;
+using test::waitFor;
 
 class BurnLifecycleTest : public ::testing::Test {
  protected:

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include "burn/core/burnjob.h"
+#include "burn/core/burnplan.h"
+#include "burn/model/discimage.h"
 #include "tests/support/disctest.h"
 #include "tests/support/testsupport.h"
 #include "texts/model/stringtable.h"
@@ -219,6 +224,98 @@ TEST_F(PreflightTest, TrackCountShortTracksAndTheWriterAreCheckedTogether) {
   settings.writerId.clear();
   settings.writeDisc = false;
   EXPECT_EQ(checkBurn(disc, settings, strings, std::nullopt).refusals.size(), 2u);
+}
+
+// The plan's own checks: every decoder program it starts, named with the tracks it would
+// decode; the ReplayGain options the gain tool takes; the disc image's folder and names.
+TEST_F(PreflightTest, ThePlanIsCheckedForItsDecodersItsGainAndItsImage) {
+  disc.append(trackOf("/m/a.flac", 100));
+  disc.append(trackOf("/m/b.mp3", 100));
+  disc.append(trackOf("/m/c.flac", 100));
+  settings.decoders[Decoder::Flac] = "scorch-no-such-decoder -d %s %d";
+  settings.decoders[Decoder::Mp3] = "lame --decode %s %d";
+  settings.writeDisc = false;
+  BurnCheck check = checkPlan(planBurn(disc, settings), strings, std::nullopt);
+  ASSERT_EQ(check.refusals.size(), 1u) << ::testing::PrintToString(check.refusals);
+  EXPECT_EQ(check.refusals[0],
+            "These tracks cannot be decoded:\n01 \"/m/a.flac\"\n03 \"/m/c.flac\"\n"
+            "the decoder program was not found: \"scorch-no-such-decoder\"\n"
+            "Check this decoder in Settings, Decoders: Flac = scorch-no-such-decoder -d %s %d");
+  // Tracks decoded by an earlier burn, and as they were, need no decoder.
+  settings.decoders[Decoder::Flac] = "flac -d -f -o %d %s";
+
+  // An additional gain the gain tool would refuse only after every track decoded.
+  settings.gainMode = GainMode::Track;
+  settings.trackGain = GainOptions{false, 0, true, "nan", false};
+  check = checkPlan(planBurn(disc, settings), strings, std::nullopt);
+  ASSERT_EQ(check.refusals.size(), 1u) << ::testing::PrintToString(check.refusals);
+  EXPECT_EQ(check.refusals[0],
+            "The additional gain \"nan\" is not a number of decibels from -20.0 to 12.0 (Settings, ReplayGain).");
+  settings.trackGain.gainText = "-2,5";  // the tool takes a comma too
+  EXPECT_TRUE(checkPlan(planBurn(disc, settings), strings, std::nullopt).refusals.empty());
+  settings.gainMode = GainMode::None;
+
+  // An image into a folder that is not there; then one whose names are taken.
+  settings.imageBase = home.file("nowhere") + "/Disc";
+  check = checkPlan(planBurn(disc, settings), strings, std::nullopt);
+  ASSERT_EQ(check.refusals.size(), 1u) << ::testing::PrintToString(check.refusals);
+  EXPECT_EQ(check.refusals[0], "The folder for the disc image does not exist: \"" + home.file("nowhere") + "/\"");
+  std::filesystem::create_directories(home.file("images"));
+  settings.imageBase = home.file("images") + "/Disc";
+  EXPECT_TRUE(checkPlan(planBurn(disc, settings), strings, std::nullopt).refusals.empty());
+  test::writeFile(home.file("images/Disc.cue"), "mine");
+  std::filesystem::create_symlink(home.file("elsewhere"), home.file("images/Disc.bin"));
+  check = checkPlan(planBurn(disc, settings), strings, std::nullopt);
+  ASSERT_EQ(check.refusals.size(), 1u) << ::testing::PrintToString(check.refusals);
+  EXPECT_EQ(check.refusals[0], "The image files exist already; Scorch does not replace them:\n\"" +
+                                   home.file("images/Disc.bin") + "\"\n\"" + home.file("images/Disc.cue") + "\"");
+  // Those the user agreed to replace pass, while they are the files agreed to.
+  const std::vector<NewFileSet::Replaceable> agreed = {{"Disc.cue", *nameIdentity(home.file("images/Disc.cue"))},
+                                                       {"Disc.bin", *nameIdentity(home.file("images/Disc.bin"))}};
+  EXPECT_TRUE(checkPlan(planBurn(disc, settings, agreed), strings, std::nullopt).refusals.empty());
+  ::usleep(20000);
+  test::writeFile(home.file("images/Disc.cue"), "mine, changed");
+  check = checkPlan(planBurn(disc, settings, agreed), strings, std::nullopt);
+  ASSERT_EQ(check.refusals.size(), 1u);
+  EXPECT_EQ(check.refusals[0],
+            "The image files exist already; Scorch does not replace them:\n\"" + home.file("images/Disc.cue") + "\"");
+}
+
+// A track an earlier burn decoded counts as decoded while its source is the file it was
+// decoded from and its decoded file is there; from the first that is not, the list is
+// decoded again, and a write is repeated only when nothing changed.
+TEST_F(PreflightTest, ThePlanDecodesAgainFromTheFirstSourceThatChanged) {
+  std::vector<std::string> sources;
+  for (int i = 0; i < 3; ++i) {
+    sources.push_back(home.file(std::to_string(i) + ".flac"));
+    test::writeFile(sources.back(), "source " + std::to_string(i));
+    Track t = trackOf(sources.back(), 10);
+    disc.append(t);
+    test::writeFile(home.file(std::to_string(i) + ".wav"), "decoded");
+    disc.setDecoded(i, home.file(std::to_string(i) + ".wav"), fileIdentity(sources.back()));
+  }
+  disc.setDecodePosition(3);
+  disc.setReburnReady(true);
+  settings.writeDisc = true;
+  BurnPlan plan = planBurn(disc, settings);
+  EXPECT_TRUE(plan.writeAgain);
+  EXPECT_EQ(plan.decodeFrom, 3);
+  EXPECT_EQ(plan.identityOf(sources[1]), fileIdentity(sources[1]));
+  // The second source replaced by another of the same name.
+  ::usleep(20000);
+  test::writeFile(sources[1] + ".new", "another song");
+  std::filesystem::rename(sources[1] + ".new", sources[1]);
+  plan = planBurn(disc, settings);
+  EXPECT_FALSE(plan.writeAgain);
+  EXPECT_EQ(plan.decodeFrom, 1);
+  // The first track's decoded file gone.
+  std::filesystem::remove(home.file("0.wav"));
+  EXPECT_EQ(planBurn(disc, settings).decodeFrom, 0);
+  // The plan keeps the list as it was: nothing done to the list later reaches it.
+  plan = planBurn(disc, settings);
+  disc.remove({0, 1});
+  EXPECT_EQ(plan.disc->trackCount(), 3);
+  EXPECT_EQ(plan.disc->track(0).sourceFile, sources[0]);
 }
 
 }  // namespace

@@ -194,5 +194,48 @@ TEST_F(JobFolderTest, AKeptFolderKeepsItsFilesAndIsNoLongerStale) {
   EXPECT_TRUE(fs::exists(path + "01_a.wav"));
 }
 
+// A folder --toc keeps notes its TOC file: while that file names the folder's files it
+// stays, and once a later burn wrote another TOC file (or it is gone) the folder goes, at
+// the next look for stale folders or at once when the burn that replaced it says so.
+TEST_F(JobFolderTest, AKeptFolderGoesOnceItsTocFileNamesItNoLonger) {
+  const std::string toc = outside.file("scorch.toc");
+  const auto keptFolder = [&] {
+    JobFolder folder;
+    std::string error;
+    EXPECT_TRUE(folder.create(temp.path(), &error)) << error;
+    const std::string path = folder.path();
+    test::writeFile(path + "01_a.wav", "a");
+    test::writeFile(toc, "CD_ROM_XA\r\n\r\nTRACK AUDIO\r\nFILE \"" + path + "01_a.wav\" 0\r\n");
+    folder.keep(toc);
+    return path;
+  };
+  const std::string first = keptFolder();
+  EXPECT_EQ(removeStaleJobFolders(temp.path()), 0);
+  EXPECT_TRUE(fs::exists(first + "01_a.wav"));
+  EXPECT_EQ(removeReleasedJobFolders(test::readFile(toc)), 0);
+
+  // A second --toc: its TOC file names its own folder; the old text names the first.
+  const std::string before = test::readFile(toc);
+  const std::string second = keptFolder();
+  EXPECT_EQ(removeReleasedJobFolders(before), 1);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_TRUE(fs::exists(second + "01_a.wav"));
+
+  // The TOC file gone: nothing names the folder.
+  fs::remove(toc);
+  EXPECT_EQ(removeStaleJobFolders(temp.path()), 1);
+  EXPECT_FALSE(fs::exists(second));
+
+  // A TOC file that cannot be read may still name it; a file Scorch did not make keeps it.
+  const std::string third = keptFolder();
+  fs::remove(toc);
+  fs::create_directory(toc);
+  EXPECT_EQ(removeStaleJobFolders(temp.path()), 0);
+  fs::remove(toc);
+  test::writeFile(third + "mine.txt", "mine");
+  EXPECT_EQ(removeStaleJobFolders(temp.path()), 0);
+  EXPECT_EQ(test::readFile(third + "mine.txt"), "mine");
+}
+
 }  // namespace
 }  // namespace scorch

@@ -406,48 +406,115 @@ TEST(Settings, EjectValuesAreRewrittenAsWords) {
   }
 }
 
-TEST(Settings, SpeedSelectsTheMatchingEntryOrTheFirst) {
+TEST(Settings, SpeedSelectsTheMatchingEntryOrIsReported) {
   struct Case {
     const char* file;
     const char* speed;
+    bool reported;
   };
+  // A speed that is no entry of the list would burn at a speed nobody chose: it is
+  // reported, and the default speed is used.
   const Case cases[] = {
-      {"[Scorch]\nSpeed=7\n", "1"},
-      {"[Scorch]\nSpeed=24\n", "24"},
-      {"[Scorch]\nSpeed= 52 \n", "52"},
-      {"[Scorch]\nSpeed=\n", "1"},
-      {"[Scorch]\nSpeed=016\n", "1"},
-      {"[Scorch]\nSpeed=16x\n", "1"},
-      {"[Scorch]\n", "16"},
-      {"", "16"},
+      {"[Scorch]\nSpeed=7\n", "16", true},
+      {"[Scorch]\nSpeed=24\n", "24", false},
+      {"[Scorch]\nSpeed= 52 \n", "52", false},
+      {"[Scorch]\nSpeed=\n", "16", true},
+      {"[Scorch]\nSpeed=016\n", "16", true},
+      {"[Scorch]\nSpeed=16x\n", "16", true},
+      {"[Scorch]\n", "16", false},
+      {"", "16", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(loaded(c.file).speed, c.speed) << c.file;
+  for (const auto& c : cases) {
+    SettingsLoadResult r;
+    EXPECT_EQ(loaded(c.file, &r).speed, c.speed) << c.file;
+    EXPECT_EQ(r.invalid.size(), c.reported ? 1u : 0u) << c.file;
+  }
   EXPECT_EQ(speedEntryIndex("1"), 0);
   EXPECT_EQ(speedEntryIndex("52"), 13);
   EXPECT_EQ(speedEntryIndex("7"), -1);
 }
 
-TEST(Settings, ValuesAreTakenAsTheyCome) {
+// Values outside a setting's list or range are reported once, naming the key, and get
+// the key's default, as values that cannot be converted do.
+TEST(Settings, ValuesOutsideTheirListsAreReportedAndGetTheirDefaults) {
+  struct Case {
+    const char* line;  // in [Pre-Processing] unless it names its section
+    const char* key;
+    const char* reason;  // in English, "" when the value is taken
+  };
+  const Case cases[] = {
+      {"[Scorch]\nSpeed=abc", "Speed",
+       "'abc' is not one of the values this setting takes (1, 2, 4, 6, 8, 10, 12, 16, 20, 24, 32, 40, 48, 52)"},
+      {"ReplayGainType=7", "ReplayGainType", "'7' is not one of the values this setting takes (0 .. 1)"},
+      {"ReplayGainType=-1", "ReplayGainType", "'-1' is not one of the values this setting takes (0 .. 1)"},
+      {"ReplayGainType=1", "ReplayGainType", ""},
+      {"AlbumDitherType=99", "AlbumDitherType", "'99' is not one of the values this setting takes (0 .. 3)"},
+      {"TrackDitherType=3", "TrackDitherType", ""},
+      {"AlbumAdditionalGainValue=nan", "AlbumAdditionalGainValue",
+       "'nan' is not a number of decibels from -20.0 to 12.0"},
+      {"TrackAdditionalGainValue=12.5", "TrackAdditionalGainValue",
+       "'12.5' is not a number of decibels from -20.0 to 12.0"},
+      {"TrackAdditionalGainValue=1e1", "TrackAdditionalGainValue",
+       "'1e1' is not a number of decibels from -20.0 to 12.0"},
+      {"TrackAdditionalGainValue=-20.0", "TrackAdditionalGainValue", ""},
+      {"TrackAdditionalGainValue=", "TrackAdditionalGainValue", ""},  // nothing typed yet
+      {"[Scorch]\nDecodeJobs=65", "DecodeJobs", "'65' is not one of the values this setting takes (0 .. 64)"},
+      {"[Scorch]\nDecodeJobs=64", "DecodeJobs", ""},
+  };
+  const Settings defaults = defaultSettings(kTemp);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string line = c.line;
+    const std::string file = line[0] == '[' ? line + "\n" : "[Pre-Processing]\n" + line + "\n";
+    SettingsLoadResult r;
+    const Settings s = loaded(file, &r);
+    if (!*c.reason) {
+      EXPECT_TRUE(r.invalid.empty()) << test::english(invalidSettingsMessage("f", r.invalid));
+      continue;
+    }
+    ASSERT_EQ(r.invalid.size(), 1u);
+    EXPECT_EQ(r.invalid[0].key, c.key);
+    ASSERT_TRUE(r.invalid[0].reason.has_value());
+    EXPECT_EQ(test::english(*r.invalid[0].reason), c.reason);
+    // The key has its default.
+    IniFile ini;
+    saveSettings(s, ini);
+    Settings d = defaults;
+    IniFile defaultIni;
+    saveSettings(d, defaultIni);
+    const std::string section = line[0] == '[' ? "Scorch" : "Pre-Processing";
+    EXPECT_EQ(ini.read(section, c.key), defaultIni.read(section, c.key));
+  }
+  // All of them in one message that names the file, one line each, after any conversion
+  // message in reading order.
+  SettingsLoadResult r;
+  loaded("[Scorch]\nSpeed=abc\nEject=Maybe\n[Pre-Processing]\nReplayGainType=7\nAlbumAdditionalGainValue=nan\n", &r);
+  EXPECT_EQ(test::english(invalidSettingsMessage("/home/u/scorch.ini", r.invalid)),
+            "Some settings in \"/home/u/scorch.ini\" are not valid and were set to their defaults:\n"
+            "[Scorch] Speed: 'abc' is not one of the values this setting takes (1, 2, 4, 6, 8, 10, 12, 16, 20, 24, "
+            "32, 40, 48, 52)\n"
+            "[Scorch] Eject: 'Maybe' is not a valid boolean value\n"
+            "[Pre-Processing] ReplayGainType: '7' is not one of the values this setting takes (0 .. 1)\n"
+            "[Pre-Processing] AlbumAdditionalGainValue: 'nan' is not a number of decibels from -20.0 to 12.0");
+}
+
+TEST(Settings, PlacesAndFoldersAreTakenAsTheyCome) {
   SettingsLoadResult r;
   const Settings s = loaded(
       "[Scorch]\nLeft=-5000\nTop=99999\nTemp=\nWriter=\n"
-      "[Pre-Processing]\nReplayGainType=2\nAlbumDitherType=-1\nTrackDitherType=3\n"
-      "AlbumAdditionalGainValue=abc\n"
+      "[Pre-Processing]\nTrackDitherType=3\n"
       "[VIDuzuri]\nWidth=100\nHeight=2000\n",
       &r);
   EXPECT_TRUE(r.invalid.empty());
+  // A place off every screen is brought onto one when the window opens.
   EXPECT_EQ(s.mainLeft, -5000);
   EXPECT_EQ(s.mainTop, 99999);
-  EXPECT_EQ(s.tempFolder, "");      // present and empty: not the default
-  EXPECT_EQ(s.replayGainType, -1);  // out of range: no selection
-  EXPECT_EQ(s.albumDitherType, -1);
+  EXPECT_EQ(s.tempFolder, "");  // present and empty: not the default
   EXPECT_EQ(s.trackDitherType, 3);
-  EXPECT_EQ(s.albumAdditionalGainValue, "abc");  // checked where it is used
   EXPECT_EQ(s.editorWidth, kEditorMinWidth);
   EXPECT_EQ(s.editorHeight, 2000);
   IniFile ini;
   saveSettings(s, ini);
-  EXPECT_EQ(ini.read("Pre-Processing", "ReplayGainType"), "-1");
   EXPECT_EQ(ini.read("Scorch", "Temp"), "");
 }
 

@@ -264,6 +264,14 @@ TEST_F(TocFileTest, FileNamesReachCdrdaoByteForByte) {
   for (std::size_t i = 0; i < names.size(); ++i)
     EXPECT_EQ(reading.tracks[i].length(), 300 + static_cast<int>(i)) << names[i];
   EXPECT_FALSE(fs::exists(dir.file("x")));
+
+  // Read back, the FILE statements name the very bytes written.
+  const std::vector<std::string> paths = tocFilePaths(text);
+  ASSERT_EQ(paths.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(paths[i], dir.path() + "/" + names[i]) << names[i];
+  // Only statements count, not a title that spells one.
+  EXPECT_EQ(tocFilePaths("CD_TEXT {TITLE \"FILE \\\"x.wav\\\" 0\"}\r\n  FILE \"/a.wav\" 0\r\nFILE \"/cut"),
+            std::vector<std::string>{"/a.wav"});
 }
 
 // Gapless: the tracks' pieces joined, each boundary on the nearest frame edge with the

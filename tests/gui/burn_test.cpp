@@ -117,6 +117,12 @@ class BurnGuiTest : public ::testing::Test {
   }
 
   void pressBurn() { QTest::mouseClick(test::child<QPushButton>(window(), "burnButton"), Qt::LeftButton); }
+  // The burn button, and the check of the disc in the writer that follows it on the event
+  // loop (cdrdao disk-info, and a question when one is asked): true once it has ended.
+  bool pressBurnAndWaitForTheCheck() {
+    pressBurn();
+    return QTest::qWaitFor([this] { return program->core().burnStage() != BurnStage::Checking; }, kWait);
+  }
   bool waitForOk() {
     return QTest::qWaitFor([this] { return test::child<QPushButton>(progress(), "okButton")->isEnabled(); }, kWait);
   }
@@ -157,7 +163,7 @@ TEST_F(BurnGuiTest, AListNoDiscTakesIsRefusedBeforeAnythingStarts) {
 
   program->core().deleteTracks({1});
   qputenv("FAKE_CDRDAO_CAPACITY", "300");
-  pressBurn();
+  ASSERT_TRUE(pressBurnAndWaitForTheCheck());
   qunsetenv("FAKE_CDRDAO_CAPACITY");
   ASSERT_EQ(Dialogs::shownMessages().size(), 2);
   EXPECT_TRUE(Dialogs::shownMessages()[1].startsWith("The list is longer than the disc in the writer holds"))
@@ -175,7 +181,7 @@ TEST_F(BurnGuiTest, MixedListBurnsFromTheButtonToOk) {
   ASSERT_EQ(program->core().disc().trackCount(), 4);
   ASSERT_TRUE(test::child<QPushButton>(window(), "burnButton")->isEnabled());
 
-  pressBurn();
+  ASSERT_TRUE(pressBurnAndWaitForTheCheck());
   EXPECT_FALSE(window().isVisible());
   EXPECT_TRUE(progress().isVisible());
   EXPECT_FALSE(test::child<QPushButton>(progress(), "okButton")->isEnabled());
@@ -332,7 +338,7 @@ TEST_F(BurnGuiTest, ChecksBeforeAnythingStarts) {
   eighty.pieces = {TrackPiece{sources->file("B.flac"), Frames(0), Frames(80 * 60 * 75)}};
   program->core().disc().append(eighty);
   Dialogs::setNextAnswer(QMessageBox::No);
-  pressBurn();
+  ASSERT_TRUE(pressBurnAndWaitForTheCheck());
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
   EXPECT_TRUE(Dialogs::shownMessages()[0].startsWith(
       "The list is longer than 80 minutes and may not fit on the disc. Burn it anyway? (80:0"))
@@ -393,7 +399,7 @@ TEST_F(BurnGuiTest, SecondPressWritesAgainWithoutDecoding) {
   const auto tocTime = fs::last_write_time(tocPath());
   const auto decodedTime = fs::last_write_time(jobFolder() + "02_B.wav");
 
-  pressBurn();
+  ASSERT_TRUE(pressBurnAndWaitForTheCheck());
   EXPECT_FALSE(window().isVisible());
   EXPECT_TRUE(progress().isVisible());
   EXPECT_FALSE(test::child<QPushButton>(progress(), "okButton")->isEnabled());
@@ -423,7 +429,7 @@ TEST_F(BurnGuiTest, CloseBoxWaitsForTheRunningTool) {
   test::child<QLineEdit>(program->settingsDialog(), "flacDecoderEdit")->setText(q(slow + " --silent -d -o %d %s"));
   ASSERT_TRUE(dropFiles({sources->file("B.flac")}));
 
-  pressBurn();
+  ASSERT_TRUE(pressBurnAndWaitForTheCheck());
   ASSERT_TRUE(program->core().burnBusy());  // the decoder runs
   EXPECT_FALSE(progress().close());
   EXPECT_TRUE(progress().isVisible());

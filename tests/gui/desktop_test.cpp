@@ -16,8 +16,10 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 
 #include "app/gui/mainwindow.h"
 #include "app/gui/program.h"
@@ -203,6 +205,35 @@ TEST(ScreenPlacement, KeptPositionsAndTheNearestScreen) {
   for (const Case& c : cases)
     EXPECT_EQ(placeOnScreens(c.wanted, QSize(452, 514), screens), c.placed) << c.wanted.x() << "," << c.wanted.y();
   EXPECT_EQ(placeOnScreens({7000, 7000}, QSize(452, 514), {}), QPoint(7000, 7000));  // nothing known
+}
+
+// Kept places at the ends of the integer range (a hand-edited or damaged scorch.ini) are
+// brought onto a screen like any other, with no arithmetic that could overflow.
+TEST(ScreenPlacement, PlacesAtTheEndsOfTheIntegerRangeComeOntoAScreen) {
+  const std::vector<QRect> screens = {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1920, 1080)};
+  constexpr int most = std::numeric_limits<int>::max();
+  constexpr int least = std::numeric_limits<int>::min();
+  for (const QPoint wanted : {QPoint(most, most), QPoint(least, least), QPoint(most, least), QPoint(least, 100),
+                              QPoint(most - 100, 10), QPoint(100, most - 10)}) {
+    for (const QSize size : {QSize(452, 514), QSize(most, most), QSize(0, 0), QSize(-5, -5)}) {
+      const QPoint placed = placeOnScreens(wanted, size, screens);
+      const bool onOne =
+          std::any_of(screens.begin(), screens.end(), [&](const QRect& s) { return s.contains(placed); });
+      EXPECT_TRUE(onOne) << wanted.x() << "," << wanted.y() << " " << size.width() << " -> " << placed.x() << ","
+                         << placed.y();
+    }
+  }
+}
+
+TEST_F(DesktopTest, KeptPlacesAtTheEndsOfTheIntegerRangeOpenOnAScreen) {
+  for (const char* place : {"Left=2147483647\nTop=2147483647\n", "Left=-2147483648\nTop=-2147483648\n"}) {
+    writeIni("[Scorch]\nWriter=/dev/sr0\n" + std::string(place) +
+             "Width=2147483647\n[VIDuzuri]\nVisible=True\nLeft=2147483600\nTop=-2147483600\nWidth=2147483647\n");
+    auto program = start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QWidget* w : std::initializer_list<QWidget*>{&program->main(), &program->editor()})
+      EXPECT_TRUE(screen.contains(w->pos())) << place << " " << w->pos().x() << "," << w->pos().y();
+  }
 }
 
 TEST_F(DesktopTest, FilesNamedOnTheCommandLineComeInAsOneDrop) {

@@ -143,11 +143,14 @@ TEST_F(ProgramTest, AnEmptyBooleanIsReportedAndTheLoadGoesOn) {
                   "OnTop=True\r\n[VIDuzuri]\r\nReplaceTo=.ogg\r\n");
   auto program = start();
   EXPECT_EQ(Dialogs::shownMessages(),
-            QStringList{QString::fromStdString("Some settings in \"" + ini() +
-                                               "\" are not valid and were set to their defaults:\n"
-                                               "[Scorch] Eject: '' is not a valid boolean value")});
+            QStringList{QString::fromStdString(
+                "Some settings in \"" + ini() +
+                "\" are not valid and were set to their defaults:\n"
+                "[Scorch] Speed: '7' is not one of the values this setting takes (1, 2, 4, 6, 8, 10, 12, 16, 20, "
+                "24, 32, 40, 48, 52)\n"
+                "[Scorch] Eject: '' is not a valid boolean value")});
   MainWindow& m = program->main();
-  EXPECT_EQ(test::child<QComboBox>(m, "speedBox")->currentText(), "1");  // 7 is not in the list
+  EXPECT_EQ(test::child<QComboBox>(m, "speedBox")->currentText(), "16");  // 7 is not in the list: the default
   EXPECT_EQ(m.pos(), QPoint(10, 20));
   EXPECT_TRUE(test::child<QCheckBox>(m, "ejectBox")->isChecked());  // the default
   // The keys after it are read all the same.

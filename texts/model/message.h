@@ -29,6 +29,9 @@ struct Message {
   // Words that follow the rendered text as they are (a reason the system gave): after a
   // blank, or on the next line when they begin with a line break.
   std::string detail;
+  // The parts beyond the text's placeholders each on a line of its own, rather than after a
+  // blank (a list of items below a heading).
+  bool partsOnLines = false;
 
   bool operator==(const Message&) const = default;
 };

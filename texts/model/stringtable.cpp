@@ -313,6 +313,15 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 257 */ "holds no audio files",
       /* 258 */ "Add Folder",
       /* 259 */ "Add a folder",
+      /* 260 */ "[%1] %2: %3",
+      /* 261 */ "'%1' is not one of the values this setting takes (%2)",
+      /* 262 */ "'%1' is not a number of decibels from %2 to %3",
+      /* 263 */ "Checking the disc in the writer...",
+      /* 264 */ "These tracks cannot be decoded:",
+      /* 265 */ "The folder for the disc image cannot be written:",
+      /* 266 */ "the file changed after the burn was checked; burn again to use it as it is now.",
+      /* 267 */ "The cancel came too late: the disc image was already being put in place, and it is written.",
+      /* 268 */ "The additional gain \"%1\" is not a number of decibels from %2 to %3 (Settings, ReplayGain).",
   };
   return texts;
 }
@@ -371,13 +380,14 @@ std::string StringTable::text(const Message& message) const {
   values.insert(values.end(), parts.begin(), parts.end());
   const std::string pattern = text(message.id);
   std::string out = filled(pattern, values);
-  // Parts beyond the text's highest placeholder follow it after a blank, as the detail does.
+  // Parts beyond the text's highest placeholder follow it after a blank, as the detail does
+  // (or each on a line of its own).
   std::size_t placeholders = 0;
   for (std::size_t i = 0; i + 1 < pattern.size(); ++i)
     if (pattern[i] == '%' && pattern[i + 1] >= '1' && pattern[i + 1] <= '9')
       placeholders = std::max<std::size_t>(placeholders, static_cast<std::size_t>(pattern[i + 1] - '0'));
   for (std::size_t i = std::max(placeholders, message.values.size()); i < values.size(); ++i)
-    out += " " + std::string(values[i]);
+    out += (message.partsOnLines ? "\n" : " ") + std::string(values[i]);
   // A detail of lines of its own starts on the next line; any other follows after a blank.
   if (!message.detail.empty()) out += (message.detail.front() == '\n' ? "" : " ") + message.detail;
   return out;

@@ -265,6 +265,15 @@ enum class TextId : int {
   SkipEmptyFolder = 257,           // holds no audio files
   AddFolderAction = 258,           // Add Folder
   AddFolderTitle = 259,            // Add a folder
+  InvalidSettingLine = 260,        // a setting that was not valid: section, key, why
+  SettingNotInList = 261,          // '%1' is not one of the values this setting takes (%2)
+  SettingNotGain = 262,            // '%1' is not a number of decibels from %2 to %3
+  CheckingDisc = 263,              // Checking the disc in the writer...
+  DecoderMissing = 264,            // These tracks cannot be decoded:
+  ImageFolderNotWritable = 265,    // The folder for the disc image cannot be written:
+  SourceChanged = 266,             // the file changed after the burn was checked; burn again to use it ...
+  CancelTooLate = 267,             // The cancel came too late: the disc image was already being put in p...
+  GainValueInvalid = 268,          // The additional gain "%1" is not a number of decibels from %2 to %3...
 };
 
 }  // namespace scorch

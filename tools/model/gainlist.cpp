@@ -26,13 +26,13 @@ std::string_view takeField(std::string_view& rest) {
 std::optional<std::string> readGain(std::string_view& rest, GivenGain& out) {
   const std::string_view gain = takeField(rest);
   if (gain.empty()) return "no gain";
-  if (!parseDecimal(std::string(gain), out.gainDb) || std::fabs(out.gainDb) > kMostGivenGainDb)
+  if (!parseDecibels(gain, out.gainDb) || std::fabs(out.gainDb) > kMostGivenGainDb)
     return "the gain \"" + std::string(gain) + "\" is no number of decibels from -100 to +100";
   const std::string_view peak = takeField(rest);
   if (peak.empty()) return "no peak (\"-\" when there is none)";
   if (peak == "-") return std::nullopt;
   double value = 0.0;
-  if (!parseDecimal(std::string(peak), value) || value < 0.0 || value > kHighestGivenPeak)
+  if (!parseDecibels(peak, value) || value < 0.0 || value > kHighestGivenPeak)
     return "the peak \"" + std::string(peak) + "\" is no fraction of full scale from 0 to 100";
   out.peak = value;
   return std::nullopt;

@@ -1,9 +1,5 @@
 #include "tools/model/wavegainoptions.h"
 
-#include <charconv>
-#include <cmath>
-#include <string_view>
-
 namespace scorch {
 
 namespace {
@@ -16,21 +12,6 @@ WaveGainCommandLine usageError(std::string text) {
 }
 
 }  // namespace
-
-bool parseDecimal(std::string text, double& value) {
-  for (char& c : text)
-    if (c == ',') c = '.';
-  std::size_t start = 0;
-  if (!text.empty() && text[0] == '+') start = 1;
-  if (start >= text.size()) return false;
-  const char* first = text.data() + start;
-  const char* last = text.data() + text.size();
-  // Only digits, one point and a leading minus: no exponents, "inf" or "nan".
-  for (const char* p = first; p != last; ++p)
-    if (!((*p >= '0' && *p <= '9') || *p == '.' || (*p == '-' && p == first))) return false;
-  const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
-  return ec == std::errc() && end == last && std::isfinite(value);
-}
 
 WaveGainCommandLine parseWaveGainCommandLine(const std::vector<std::string>& args) {
   for (const std::string& a : args) {
@@ -80,14 +61,15 @@ WaveGainCommandLine parseWaveGainCommandLine(const std::vector<std::string>& arg
         o.dither = static_cast<DitherMode>(value[0] - '0');
       } else if (letter == 'g') {
         double gain = 0.0;
-        if (!parseDecimal(value, gain))
+        if (!parseDecibels(value, gain))
           return usageError("option -g needs a number of decibels, not \"" + value + "\"");
         if (gain < kLowestExtraGainDb || gain > kHighestExtraGainDb)
           return usageError("option -g " + value + " is outside -20 .. +12 dB");
         o.extraGainDb = gain;
       } else if (letter == 'c') {
         double ceiling = 0.0;
-        if (!parseDecimal(value, ceiling)) return usageError("option -c needs a number of dBTP, not \"" + value + "\"");
+        if (!parseDecibels(value, ceiling))
+          return usageError("option -c needs a number of dBTP, not \"" + value + "\"");
         if (ceiling < kLowestTruePeakCeilingDb || ceiling > kHighestTruePeakCeilingDb)
           return usageError("option -c " + value + " is outside -20 .. 0 dBTP");
         o.truePeakCeilingDb = ceiling;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/model/extragain.h"
 #include "tools/model/loudness.h"
 
 namespace scorch {
@@ -35,8 +36,6 @@ struct WaveGainCommandLine {
   std::string error;  // for UsageError: what is wrong, naming the option or value
 };
 
-constexpr double kLowestExtraGainDb = -20.0;
-constexpr double kHighestExtraGainDb = 12.0;
 constexpr double kLowestTruePeakCeilingDb = -20.0;
 constexpr double kHighestTruePeakCeilingDb = 0.0;
 
@@ -44,10 +43,6 @@ constexpr double kHighestTruePeakCeilingDb = 0.0;
 // -c and -l take their value as the next argument or attached ("-d3", "-g-2.5"); the -g and
 // -c values are decimal numbers with a point or a comma. -h / --help anywhere asks for the usage text.
 WaveGainCommandLine parseWaveGainCommandLine(const std::vector<std::string>& args);
-
-// A decimal number such as "2.5", "-3.0", "+1", "2,5" (a comma for the point); nothing
-// else may follow, and there is no exponent.
-bool parseDecimal(std::string text, double& value);
 
 // The text -h prints.
 std::string waveGainUsage();
