@@ -177,17 +177,32 @@ AudioInfo readMusepack(ReaderSet& readers, ByteSource& source) {
 AudioInfo readMpeg(ReaderSet& readers, ByteSource& source) {
   MpegAudioFile& mpeg = readers.mpegAudio;
   AudioInfo info = load(mpeg, source);
+  const int rate = MpegAudioFile::sampleRateHz(mpeg.firstFrame);
+  const std::int64_t frameSamples = std::int64_t{MpegAudioFile::coefficient(mpeg.firstFrame)} * 8;
+  // Frames counted by a VBR header (or by walking the frames of a stream whose bit rate
+  // changes without one) are exact; a constant bit rate's count is worked out from the
+  // file size.
+  std::optional<std::int64_t> samples;
+  if ((mpeg.vbrHeader.found && mpeg.vbrHeader.frameTotal > 0) || (mpeg.walk.done && mpeg.walk.frames > 0))
+    samples = static_cast<std::uint32_t>(mpeg.sampleCount());
+  if (info.outcome == ReadOutcome::Read && mpeg.streamCut()) {
+    // The file ends before the stream its VBR header describes: its length is that of the
+    // frames there (after the header's own frame), and the list refuses it as it refuses
+    // a file whose end cannot be read.
+    const MpegAudioFile::FrameWalk there =
+        mpeg.walkFrames(source, static_cast<std::uint64_t>(mpeg.firstFrameAt) + mpeg.firstFrame.frameLength);
+    info.partial = true;
+    samples = there.frames * frameSamples;
+    info.properties.seconds = rate > 0 ? static_cast<double>(*samples) / rate : 0.0;
+    info.properties.listSeconds = roundedSeconds(info.properties.seconds);
+  }
   // A frame was found, but the file ends before the block read at its end: it is short,
   // not damaged. The tag readers need the last 128 bytes.
   if (info.partial && source.size() < MpegAudioFile::kBlockSize + 128) info.unusable = Unusable::TooShort;
   refuseShort(info, source, 128);
-  // Frames counted by a VBR header are exact; a constant bit rate's count is worked out
-  // from the file size.
-  const bool counted = mpeg.vbrHeader.found && mpeg.vbrHeader.frameTotal > 0;
   describe(info.properties,
            mpeg.firstFrame.found ? std::optional<std::int64_t>(mpeg.firstFrame.channelMode == 3 ? 1 : 2) : std::nullopt,
-           MpegAudioFile::sampleRateHz(mpeg.firstFrame), 0,
-           counted ? std::optional<std::int64_t>(static_cast<std::uint32_t>(mpeg.sampleCount())) : std::nullopt);
+           rate, 0, samples);
   info.tags.ape = present(mpeg.apeTag);
   info.tags.id3v2 = present(mpeg.id3v2Tag);
   info.tags.id3v1 = present(mpeg.id3v1Tag);

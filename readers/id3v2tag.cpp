@@ -175,7 +175,30 @@ void resynchronise(std::string& bytes) {
   bytes.resize(out);
 }
 
+// The size of the tag whose 10-byte header is `head`, as tagSize counts it: the size bytes
+// are meant to carry 7 bits each, but they are added whole, so a malformed size with high
+// bits set still gives a definite (if odd) value.
+std::uint64_t sizeOfTag(const std::uint8_t* head) {
+  std::uint64_t size =
+      (std::uint64_t{head[6]} << 21) + (std::uint64_t{head[7]} << 14) + (std::uint64_t{head[8]} << 7) + head[9] + 10;
+  if (head[5] & kTagFooter) size += 10;
+  return size;
+}
+
 }  // namespace
+
+std::uint64_t endOfLeadingId3v2Tags(ByteSource& source) {
+  const std::uint64_t fileSize = source.size();
+  std::uint64_t end = 0;
+  for (int n = 0; n < kMaxLeadingTags; ++n) {
+    std::uint8_t head[10];
+    if (!source.readExact(end, head, sizeof head) || std::memcmp(head, "ID3", 3) != 0) break;
+    const std::uint64_t size = sizeOfTag(head);
+    if (size > fileSize - end) break;
+    end += size;
+  }
+  return end;
+}
 
 bool Id3v2Tag::load(const std::string& path) { return loadFile(*this, path); }
 
@@ -188,11 +211,7 @@ bool Id3v2Tag::load(ByteSource& source) {
   tagPresent = true;
   tagVersion = head[3];
   const std::uint8_t tagFlags = head[5];
-  // The size bytes are meant to carry 7 bits each; they are added whole, so a malformed
-  // size with high bits set still gives a definite (if odd) value.
-  std::uint64_t size =
-      (std::uint64_t{head[6]} << 21) + (std::uint64_t{head[7]} << 14) + (std::uint64_t{head[8]} << 7) + head[9] + 10;
-  if (tagFlags & kTagFooter) size += 10;
+  const std::uint64_t size = sizeOfTag(head);
   const std::uint64_t fileSize = source.size();
   tagSize = size > fileSize ? 0 : static_cast<std::int32_t>(size);  // at most 2^28 + 20
   if (tagVersion < 2 || tagVersion > 4 || tagSize <= 0) return true;

@@ -532,12 +532,12 @@ TEST(Admission, Mp3LameNumbersFromVersion390On) {
     b.intake.drop({b.write("x.mp3", withLameVersion(c.version))});
     ASSERT_EQ(b.disc.trackCount(), 1);
     const Track& e = b.track(1);
-    // lame 3.100 wrote delay 576 and padding 1566; the stream's 22 frames of 1152
-    // samples (the Info frame counted, as the MPEG reader counts constant bit rate
-    // frames) are 25344 samples.
+    // lame 3.100 wrote delay 576 and padding 1566; the stream's 21 frames of 1152
+    // samples (the count of its Info header, which leaves its own frame out) are 24192
+    // samples: half a second at 44100 Hz once delay and padding are taken off.
     EXPECT_EQ(e.lame.delay, c.stored ? 576 : 0);
     EXPECT_EQ(e.lame.padding, c.stored ? 1566 : 0);
-    EXPECT_EQ(e.lame.streamSamples, c.stored ? 25344 : 0);
+    EXPECT_EQ(e.lame.streamSamples, c.stored ? 24192 : 0);
   }
 }
 

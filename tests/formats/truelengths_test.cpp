@@ -1,0 +1,171 @@
+// Lengths of files as today's tools write them, read through each format's row and held
+// against what ffmpeg decodes: MP3 without a VBR header whose bit rate changes (lame -t),
+// constant bit rate with an Info header, ID3v2 tags one behind the other.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "readers/formats.h"
+#include "readers/lametag.h"
+#include "readers/readerset.h"
+#include "tests/support/testsupport.h"
+
+namespace scorch {
+namespace {
+
+AudioInfo readPath(AudioFormat format, const std::string& path) {
+  ReaderSet readers;
+  return readAudioFile(audioFormatRow(format).read, readers, path);
+}
+
+void tool(const std::vector<std::string>& argv) {
+  std::string out;
+  ASSERT_EQ(test::run(argv, &out), 0) << argv.front() << ": " << out;
+}
+
+// Runs a Python snippet with mutagen; `sys.argv[1:]` are the paths.
+void mutagen(const std::string& script, const std::vector<std::string>& paths) {
+  std::vector<std::string> argv = {"/usr/bin/python3", "-c", "import sys\n" + script};
+  argv.insert(argv.end(), paths.begin(), paths.end());
+  tool(argv);
+}
+
+// Sample frames ffmpeg decodes from a file (at the file's own rate).
+std::uint64_t ffmpegFrames(const std::string& path) {
+  std::string out;
+  EXPECT_EQ(test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-"}, &out), 0);
+  return out.size() / 2;
+}
+
+class TrueLengthsTest : public ::testing::Test {
+ protected:
+  // A tone whose pitch sweeps, so that a VBR encoder changes its bit rate along the way.
+  std::string sweep(double seconds, int channels = 2) {
+    const std::string wav = dir.file("sweep" + std::to_string(channels) + ".wav");
+    tool({"sox", "-n", "-r", "44100", "-c", std::to_string(channels), "-b", "16", wav, "synth", std::to_string(seconds),
+          "sine", "200-6000", "vol", "0.5"});
+    return wav;
+  }
+  test::ScratchDir dir;
+};
+
+TEST_F(TrueLengthsTest, Mp3WithoutVbrHeaderCountsItsFrames) {
+  // lame -t writes neither a Xing nor a LAME frame: nothing tells the frame count, and the
+  // first frame's bit rate is not the average. ffmpeg decodes every frame (no delay or
+  // padding is known to take off).
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int channels;
+  };
+  const Case cases[] = {
+      {"v2.mp3", {"-V", "2"}, 2},
+      {"v7-mono.mp3", {"-V", "7", "-m", "m"}, 1},
+      {"abr.mp3", {"--abr", "100"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string mp3 = dir.file(c.name);
+    std::vector<std::string> argv = {"lame", "--silent", "-t"};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.push_back(sweep(12.0, c.channels));
+    argv.push_back(mp3);
+    tool(argv);
+    const AudioInfo info = readPath(AudioFormat::Mpeg, mp3);
+    ASSERT_EQ(info.outcome, ReadOutcome::Read);
+    EXPECT_FALSE(info.partial);
+    EXPECT_EQ(info.properties.samples, ffmpegFrames(mp3));
+    EXPECT_EQ(info.properties.listSeconds, 12);
+  }
+}
+
+TEST_F(TrueLengthsTest, ConstantBitRateWithoutHeaderStaysWorkedOutFromItsSize) {
+  // lame -t at a constant bit rate: every frame has the first one's bit rate, so no frame
+  // is walked, and the length from the file size is within a frame of the decoded one.
+  const std::string mp3 = dir.file("cbr-t.mp3");
+  tool({"lame", "--silent", "-t", "-b", "128", sweep(12.0), mp3});
+  const AudioInfo info = readPath(AudioFormat::Mpeg, mp3);
+  ASSERT_EQ(info.outcome, ReadOutcome::Read);
+  EXPECT_EQ(info.properties.samples, std::nullopt);
+  EXPECT_NEAR(info.properties.seconds * 44100, static_cast<double>(ffmpegFrames(mp3)), 1152.0);
+}
+
+TEST_F(TrueLengthsTest, Mp3InfoHeaderCountsTheFrames) {
+  // lame's constant bit rate files carry an "Info" header, laid out as a Xing header; its
+  // frame count less the LAME delay and padding is what ffmpeg decodes.
+  for (const char* rate : {"128", "320"}) {
+    SCOPED_TRACE(rate);
+    const std::string mp3 = dir.file(std::string("cbr") + rate + ".mp3");
+    tool({"lame", "--silent", "-b", rate, sweep(7.5), mp3});
+    const AudioInfo info = readPath(AudioFormat::Mpeg, mp3);
+    ASSERT_EQ(info.outcome, ReadOutcome::Read);
+    ASSERT_TRUE(info.properties.samples.has_value());
+    const LameTag lame(mp3);
+    EXPECT_EQ(*info.properties.samples - lame.encoderDelay() - lame.encoderPadding(), ffmpegFrames(mp3));
+  }
+}
+
+TEST_F(TrueLengthsTest, Mp3CutShortOfItsXingHeaderCountsTheFramesThere) {
+  // A download that broke off: the Xing header counts the whole stream, the file holds
+  // half of it. The list refuses it; its length is that of the frames there.
+  const std::string whole = dir.file("whole.mp3");
+  tool({"lame", "--silent", "-V2", sweep(10.0), whole});
+  const std::string bytes = test::readFile(whole);
+  const std::string cut = dir.file("cut.mp3");
+  test::writeFile(cut, bytes.substr(0, bytes.size() / 2));
+  const AudioInfo info = readPath(AudioFormat::Mpeg, cut);
+  ASSERT_EQ(info.outcome, ReadOutcome::Read);
+  EXPECT_TRUE(info.partial);
+  ASSERT_TRUE(info.properties.samples.has_value());
+  // ffmpeg decodes the frames there, less the encoder delay it takes off at the start.
+  const LameTag lame(cut);
+  EXPECT_NEAR(static_cast<double>(*info.properties.samples - lame.encoderDelay()),
+              static_cast<double>(ffmpegFrames(cut)), 1152.0);
+  EXPECT_LT(info.properties.seconds, 6.0);
+}
+
+TEST_F(TrueLengthsTest, SecondId3v2TagBehindTheFirst) {
+  // A tagger that put a new tag in front of an old one: two tags, the old one with a
+  // picture larger than the frame search looks through.
+  const std::string wav = sweep(6.0);
+  for (const char* options : {"-V2", "-b128"}) {
+    SCOPED_TRACE(options);
+    const std::string one = dir.file(std::string("one") + options + ".mp3");
+    tool({"lame", "--silent", options, wav, one});
+    const std::string tag = dir.file("new-tag.id3");
+    test::writeFile(tag, "");
+    mutagen(
+        "from mutagen.id3 import ID3, TIT2, APIC\n"
+        "old = ID3()\n"
+        "old.add(TIT2(encoding=3, text='Old Title'))\n"
+        "old.add(APIC(encoding=0, mime='image/png', type=3, desc='', data=bytes(range(256)) * 40))\n"
+        "old.save(sys.argv[1])\n"
+        "new = ID3()\n"
+        "new.add(TIT2(encoding=3, text='New Title'))\n"
+        "new.save(sys.argv[2])\n",
+        {one, tag});
+    const std::string two = dir.file(std::string("two") + options + ".mp3");
+    test::writeFile(two, test::readFile(tag) + test::readFile(one));
+
+    const AudioInfo single = readPath(AudioFormat::Mpeg, one);
+    const AudioInfo both = readPath(AudioFormat::Mpeg, two);
+    ASSERT_EQ(both.outcome, ReadOutcome::Read);
+    ASSERT_TRUE(single.properties.samples.has_value());
+    EXPECT_EQ(both.properties.samples, single.properties.samples);
+    EXPECT_DOUBLE_EQ(both.properties.seconds, single.properties.seconds);
+    // The LAME block lies in the first frame, behind both tags.
+    const LameTag lameOne(one), lameTwo(two);
+    EXPECT_EQ(lameTwo.encoderVersion(), "3.100");
+    EXPECT_EQ(lameTwo.encoderDelay(), lameOne.encoderDelay());
+    EXPECT_EQ(lameTwo.encoderPadding(), lameOne.encoderPadding());
+    // The first tag names the track.
+    ASSERT_TRUE(both.tags.id3v2.has_value());
+    EXPECT_EQ(both.tags.id3v2->title, "New Title");
+    // ffmpeg decodes the same audio from both.
+    EXPECT_EQ(ffmpegFrames(two), ffmpegFrames(one));
+  }
+}
+
+}  // namespace
+}  // namespace scorch
