@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "readers/waveheader.h"
+#include "readers/wavetags.h"
 
 namespace scorch {
 
@@ -75,8 +76,10 @@ bool lameVersionQualifies(const std::string& version) { return version >= std::s
 }  // namespace
 
 AudioInfo readWav(ReaderSet& readers, ByteSource& source) {
-  // The list's length follows the reader's own rule (the data chunk of the canonical
-  // header in frames of its block align); the exact count comes from the chunks.
+  // The reader tells whether the header is usable; the length comes from the chunks: the
+  // sample frames of the data chunk, counted in what the file holds (also when a program
+  // writing to a pipe left the sizes at 0xFFFFFFFF). The reader's own rule stands in only
+  // where the chunks do not tell.
   WavFile& wav = readers.wav;
   AudioInfo info = load(wav, source);
   const WaveHeader header = parseWaveHeader(source);
@@ -87,10 +90,21 @@ AudioInfo readWav(ReaderSet& readers, ByteSource& source) {
       info.unusable = Unusable::NotStereo;
     refuseShort(info, source, kCanonicalWaveHeaderBytes);
   }
+  const std::optional<std::uint64_t> frames = header.sampleFrames();
   std::optional<std::int64_t> samples;
-  if (header.formatRead && header.dataFound && header.format.blockAlign > 0 && !header.dataSizeIsPlaceholder())
-    samples = static_cast<std::int64_t>(header.dataInFile / header.format.blockAlign);
+  if (frames)
+    samples = static_cast<std::int64_t>(std::min<std::uint64_t>(*frames, std::numeric_limits<std::int64_t>::max()));
+  if (info.outcome == ReadOutcome::Read && samples && wav.sampleRate > 0) {
+    info.properties.seconds = static_cast<double>(*samples) / wav.sampleRate;
+    info.properties.listSeconds = roundedSeconds(info.properties.seconds);
+  }
   describe(info.properties, wav.channelCount, wav.sampleRate, wav.bitsPerSample, samples);
+  // Mu-law, A-law and ADPCM samples are decoded by FFmpeg before the conversion to CD
+  // audio, which reads integer and floating-point samples only.
+  if (header.formatRead && !header.format.plainSamples()) info.decoder = Decoder::Other;
+  const WaveTags tags = readWaveTags(source);
+  info.tags.id3v2 = present(tags.id3v2);
+  info.tags.comments = tags.info;
   return info;
 }
 

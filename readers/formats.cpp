@@ -25,8 +25,10 @@ constexpr TagRule kMpegTags[] = {
     {TagSource::Id3v2, Decides::Always, Untitled::LaterTitlesThenFileName},
     {TagSource::Id3v1, Decides::Always, Untitled::LaterTitlesThenFileName},
 };
-// A WAV file has no tags: its file name names it.
-constexpr TagRule kFileName[] = {{TagSource::FileName}};
+// A WAV file's ID3v2 chunk, then its LIST INFO chunk, name it when they hold a title;
+// else its file name does.
+constexpr TagRule kWaveTags[] = {
+    {TagSource::Id3v2, Decides::WhenTitled}, {TagSource::Comments, Decides::WhenTitled}, {TagSource::FileName}};
 
 constexpr AudioFormatRow kFormats[] = {
     {.format = Aac, .extensions = {".aac"}, .read = readAac, .decoder = Decoder::Aac, .tagOrder = kId3v2Tag},
@@ -78,7 +80,7 @@ constexpr AudioFormatRow kFormats[] = {
      .extensions = {".wav"},
      .read = readWav,
      .decoder = std::nullopt,
-     .tagOrder = kFileName,
+     .tagOrder = kWaveTags,
      .maxSecondsPerByte = 0.0},
     {.format = WavPack, .extensions = {".wv"}, .read = readWavPack, .decoder = Decoder::Wv, .tagOrder = kApeTag},
 };

@@ -136,5 +136,56 @@ TEST_F(TagFieldsTest, Mp4ItemsGiveAlbumArtistTrackAndDisc) {
   expectNumbers(readPath(AudioFormat::Mp4, m4a).tags.comments, {"Various Artists", 3, 2});
 }
 
+TEST_F(TagFieldsTest, WavChunksNameTheTrack) {
+  const std::string wav = tone();
+  // ffmpeg writes the metadata into a LIST INFO chunk before the data chunk.
+  const std::string info = dir.file("07 - Name Artist - Name Title.wav");
+  tool({"ffmpeg", "-nostdin", "-v", "error", "-i", wav, "-metadata", "title=Info Title", "-metadata",
+        "artist=Info Artist", "-metadata", "album=Info Album", "-metadata", "track=5", info});
+  const AudioInfo fromInfo = readPath(AudioFormat::Wav, info);
+  ASSERT_TRUE(fromInfo.tags.comments.has_value());
+  EXPECT_EQ(fromInfo.tags.comments->trackNumber, 5);
+  EXPECT_FALSE(fromInfo.tags.id3v2.has_value());
+  const TrackNames infoNames = chooseTrackNames(audioFormatRow(AudioFormat::Wav).tagOrder, fromInfo.tags, info);
+  EXPECT_EQ(infoNames.title, "Info Title");
+  EXPECT_EQ(infoNames.performer, "Info Artist");
+  EXPECT_EQ(infoNames.discArtist, "Info Artist");
+  EXPECT_EQ(infoNames.discTitle, "Info Album");
+
+  // mutagen adds an "id3 " chunk after the data chunk; it names the track before INFO.
+  const std::string both = dir.file("both.wav");
+  test::writeFile(both, test::readFile(info));
+  mutagen(
+      "from mutagen.wave import WAVE\n"
+      "from mutagen.id3 import TIT2, TPE1, TPE2, TRCK\n"
+      "f = WAVE(sys.argv[1])\n"
+      "f.add_tags()\n"
+      "f.tags.add(TIT2(encoding=1, text='Id3 Titl\u00e9'))\n"
+      "f.tags.add(TPE1(encoding=3, text='Id3 Artist'))\n"
+      "f.tags.add(TPE2(encoding=3, text='Id3 Band'))\n"
+      "f.tags.add(TRCK(encoding=0, text='2/9'))\n"
+      "f.save()\n",
+      both);
+  const AudioInfo fromBoth = readPath(AudioFormat::Wav, both);
+  ASSERT_EQ(fromBoth.outcome, ReadOutcome::Read);
+  ASSERT_TRUE(fromBoth.tags.id3v2.has_value());
+  expectNumbers(fromBoth.tags.id3v2, {"Id3 Band", 2, 0});
+  const TrackNames bothNames = chooseTrackNames(audioFormatRow(AudioFormat::Wav).tagOrder, fromBoth.tags, both);
+  EXPECT_EQ(bothNames.title, "Id3 Titl\u00e9");
+  EXPECT_EQ(bothNames.performer, "Id3 Artist");
+  // The length is the data chunk's, whatever chunks follow it.
+  EXPECT_EQ(fromBoth.properties.samples, fromInfo.properties.samples);
+  EXPECT_EQ(fromBoth.properties.samples, 44100u);
+
+  // Without tags the file name names it, as before.
+  const std::string plain = dir.file("07 - Band - Song.wav");
+  test::writeFile(plain, test::readFile(wav));
+  const AudioInfo untagged = readPath(AudioFormat::Wav, plain);
+  const TrackNames names = chooseTrackNames(audioFormatRow(AudioFormat::Wav).tagOrder, untagged.tags, plain);
+  EXPECT_EQ(names.title, "Song");
+  EXPECT_EQ(names.performer, "Band");
+  EXPECT_EQ(names.discArtist, "Band");
+}
+
 }  // namespace
 }  // namespace scorch

@@ -1,6 +1,7 @@
 // Lengths of files as today's tools write them, read through each format's row and held
 // against what ffmpeg decodes: MP3 without a VBR header whose bit rate changes (lame -t),
-// constant bit rate with an Info header, ID3v2 tags one behind the other.
+// constant bit rate with an Info header, ID3v2 tags one behind the other, WAV written to a
+// pipe, WAV of mu-law, A-law and ADPCM samples.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,8 +34,11 @@ void mutagen(const std::string& script, const std::vector<std::string>& paths) {
 
 // Sample frames ffmpeg decodes from a file (at the file's own rate).
 std::uint64_t ffmpegFrames(const std::string& path) {
-  std::string out;
-  EXPECT_EQ(test::run({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-"}, &out), 0);
+  std::string out, err;
+  // A last ADPCM block cut short makes ffmpeg complain (and exit 0).
+  EXPECT_EQ(
+      test::runSplit({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-"}, &out, &err), 0)
+      << err;
   return out.size() / 2;
 }
 
@@ -165,6 +169,84 @@ TEST_F(TrueLengthsTest, SecondId3v2TagBehindTheFirst) {
     // ffmpeg decodes the same audio from both.
     EXPECT_EQ(ffmpegFrames(two), ffmpegFrames(one));
   }
+}
+
+TEST_F(TrueLengthsTest, WavWrittenToAPipeCountsWhatIsThere) {
+  // ffmpeg writing to a pipe cannot go back to fill in the sizes: RIFF and data sizes stay
+  // 0xFFFFFFFF, and a LIST chunk stands between the fmt and the data chunk.
+  const std::string source = sweep(9.5);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"pipe.wav", {}},
+      {"pipe-mono.wav", {"-ac", "1"}},
+      {"pipe-24.wav", {"-c:a", "pcm_s24le"}},
+      {"pipe-48k.wav", {"-ar", "48000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string wav = dir.file(c.name);
+    std::string command = "ffmpeg -nostdin -v error -i '" + source + "'";
+    for (const std::string& o : c.options) command += " " + o;
+    command += " -f wav - > '" + wav + "'";
+    tool({"sh", "-c", command});
+    const std::string bytes = test::readFile(wav);
+    ASSERT_EQ(bytes.substr(4, 4), "\xFF\xFF\xFF\xFF");
+    const AudioInfo info = readPath(AudioFormat::Wav, wav);
+    ASSERT_EQ(info.outcome, ReadOutcome::Read);
+    EXPECT_EQ(info.properties.samples, ffmpegFrames(wav));
+    EXPECT_EQ(info.properties.listSeconds, 10);  // 9.5 s, a half rounded up
+    EXPECT_EQ(info.decoder, std::nullopt);
+  }
+}
+
+TEST_F(TrueLengthsTest, WavOfCompressedSamplesNeedsADecoderAndCountsItsSamples) {
+  // mu-law, A-law, IMA and MS ADPCM and GSM from sox, and from ffmpeg: the length to the
+  // sample as ffmpeg decodes them (ADPCM: whole blocks, which may be more than the fact
+  // chunk counts), and ffmpeg as their decoder.
+  const std::string source = sweep(4.3);
+  struct Case {
+    const char* name;
+    std::vector<std::string> command;  // the output path is added
+  };
+  const Case cases[] = {
+      {"ulaw.wav", {"sox", source, "-e", "u-law"}},
+      {"alaw.wav", {"sox", source, "-e", "a-law"}},
+      {"ima.wav", {"sox", source, "-e", "ima-adpcm"}},
+      {"ima-mono.wav", {"sox", source, "-c", "1", "-e", "ima-adpcm"}},
+      {"ms.wav", {"sox", source, "-e", "ms-adpcm"}},
+      {"gsm.wav", {"sox", source, "-r", "8000", "-c", "1", "-e", "gsm-full-rate"}},
+      {"ff-ulaw.wav", {"ffmpeg", "-nostdin", "-v", "error", "-i", source, "-c:a", "pcm_mulaw"}},
+      {"ff-ima.wav", {"ffmpeg", "-nostdin", "-v", "error", "-i", source, "-c:a", "adpcm_ima_wav"}},
+      {"ff-ms.wav", {"ffmpeg", "-nostdin", "-v", "error", "-i", source, "-c:a", "adpcm_ms"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv = c.command;
+    argv.push_back(dir.file(c.name));
+    tool(argv);
+    const AudioInfo info = readPath(AudioFormat::Wav, dir.file(c.name));
+    ASSERT_EQ(info.outcome, ReadOutcome::Read);
+    EXPECT_EQ(info.properties.samples, ffmpegFrames(dir.file(c.name)));
+    EXPECT_EQ(info.properties.listSeconds, 4);
+    EXPECT_EQ(info.decoder, Decoder::Other);
+  }
+  // A last ADPCM block cut short decodes to what its bytes hold.
+  for (const char* name : {"ima.wav", "ima-mono.wav", "ms.wav", "ff-ms.wav"}) {
+    SCOPED_TRACE(name);
+    const std::string bytes = test::readFile(dir.file(name));
+    for (const std::size_t cut : {100u, 333u, 1000u}) {
+      const std::string shorter = dir.file("cut.wav");
+      test::writeFile(shorter, bytes.substr(0, bytes.size() - cut));
+      EXPECT_EQ(readPath(AudioFormat::Wav, shorter).properties.samples, ffmpegFrames(shorter)) << cut;
+    }
+  }
+  // Integer and floating-point samples are converted without a decoder.
+  const std::string floats = dir.file("float.wav");
+  tool({"sox", source, "-e", "floating-point", "-b", "32", floats});
+  EXPECT_EQ(readPath(AudioFormat::Wav, floats).decoder, std::nullopt);
 }
 
 }  // namespace
