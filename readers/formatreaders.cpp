@@ -130,6 +130,7 @@ AudioInfo readFlac(ReaderSet& readers, ByteSource& source) {
   // The list's titles come from the comment scan, not from the reader's comment block.
   FlacCommentScan& scan = readers.flacComments;
   scan.load(source);
+  info.tags.id3v2 = present(flac.id3v2Tag);
   info.tags.comments =
       TagFields{scan.title, scan.artist, scan.album, scan.albumArtist, scan.trackNumber, scan.discNumber};
   return info;
@@ -172,6 +173,7 @@ AudioInfo readAac(ReaderSet& readers, ByteSource& source) {
   // The tag readers need the last 128 bytes of the file.
   refuseShort(info, source, 128);
   describe(info.properties, aac.channelCount, aac.sampleRate);
+  info.tags.ape = present(aac.apeTag);
   info.tags.id3v2 = present(aac.id3v2Tag);
   return info;
 }

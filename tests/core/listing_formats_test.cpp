@@ -37,8 +37,7 @@ TEST(ListingFormats, EachFormatAlone) {
   const Case cases[] = {
       {"admission/tagged.ogg", "tagged.ogg", "Ogg Artist\tOgg Album\t00:01", "01\t00:01\tOgg Artist\tOgg Title\t.ogg"},
       {"admission/notitle.ogg", "notitle.ogg", "\t\t00:00", "01\t00:00\tOgg Artist\tnotitle\t.ogg"},
-      {"admission/tagged.flac", "tagged.flac", "The Artist\tThe Album\t00:01",
-       "01\t00:01\tThe Artist\tCafé Song\t.flac"},
+      {"admission/tagged.flac", "tagged.flac", "Various\tThe Album\t00:01", "01\t00:01\tThe Artist\tCafé Song\t.flac"},
       {"admission/notitle.flac", "notitle.flac", "\t\t00:00", "01\t00:00\tOnly Artist\tnotitle\t.flac"},
       {"admission/tagged.ape", "tagged.ape", "Ape Artist\tApe Album\t00:15", "01\t00:15\tApe Artist\tApe Title\t.ape"},
       {"admission/tagged.ofr", "tagged.ofr", "Ape Artist\tApe Album\t00:10", "01\t00:10\tApe Artist\tApe Title\t.ofr"},

@@ -1,7 +1,7 @@
 // Lengths of files as today's tools write them, read through each format's row and held
 // against what ffmpeg decodes: MP3 without a VBR header whose bit rate changes (lame -t),
 // constant bit rate with an Info header, ID3v2 tags one behind the other, WAV written to a
-// pipe, WAV of mu-law, A-law and ADPCM samples.
+// pipe, WAV of mu-law, A-law and ADPCM samples, FLAC behind an ID3v2 tag.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -247,6 +247,39 @@ TEST_F(TrueLengthsTest, WavOfCompressedSamplesNeedsADecoderAndCountsItsSamples) 
   const std::string floats = dir.file("float.wav");
   tool({"sox", source, "-e", "floating-point", "-b", "32", floats});
   EXPECT_EQ(readPath(AudioFormat::Wav, floats).decoder, std::nullopt);
+}
+
+TEST_F(TrueLengthsTest, FlacWithAnId3v2TagInFront) {
+  // A tagger that knows only ID3v2 (mutagen's ID3 class writes one in front of any file):
+  // flac and ffmpeg step over it, and so does the reader. The samples are STREAMINFO's,
+  // to the sample what ffmpeg decodes.
+  const std::string wav = dir.file("odd.wav");
+  tool({"sox", "-r", "44100", "-c", "2", "-b", "16", "-n", wav, "synth", "123457s", "sine", "440"});
+  for (const bool titled : {true, false}) {
+    SCOPED_TRACE(titled);
+    const std::string flac = dir.file(titled ? "titled.flac" : "untitled.flac");
+    std::vector<std::string> argv = {"flac", "--totally-silent", wav, "-o", flac};
+    if (titled) argv.insert(argv.begin() + 1, {"-T", "TITLE=Comment Title"});
+    tool(argv);
+    mutagen(
+        "from mutagen.id3 import ID3, TIT2, TPE1\n"
+        "t = ID3()\n"
+        "t.add(TIT2(encoding=3, text='Id3 Title'))\n"
+        "t.add(TPE1(encoding=3, text='Id3 Artist'))\n"
+        "t.save(sys.argv[1])\n",
+        {flac});
+    ASSERT_EQ(test::readFile(flac).substr(0, 3), "ID3");
+    const AudioInfo info = readPath(AudioFormat::Flac, flac);
+    ASSERT_EQ(info.outcome, ReadOutcome::Read);
+    EXPECT_EQ(info.properties.samples, 123457u);
+    EXPECT_EQ(info.properties.samples, ffmpegFrames(flac));
+    // The comments name the track; without a title the ID3v2 tag does.
+    const TrackNames names = chooseTrackNames(audioFormatRow(AudioFormat::Flac).tagOrder, info.tags, flac);
+    EXPECT_EQ(names.title, titled ? "Comment Title" : "Id3 Title");
+    // flac decodes it.
+    std::string out;
+    EXPECT_EQ(test::run({"flac", "-d", "-f", "--totally-silent", flac, "-o", dir.file("decoded.wav")}, &out), 0) << out;
+  }
 }
 
 }  // namespace
