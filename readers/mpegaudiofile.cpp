@@ -231,25 +231,39 @@ bool MpegAudioFile::otherBitRateIn(const Bytes& block) const {
 MpegAudioFile::FrameWalk MpegAudioFile::walkFrames(ByteSource& source, std::uint64_t position) const {
   std::uint64_t end = source.size();
   if (id3v1Tag.tagPresent && end >= 128) end -= 128;
+  // Every frame of the stream has the first one's version, layer and sample rate, so its
+  // length follows from its bit-rate index and padding bit alone: a table, made once.
+  std::uint16_t lengths[16][2] = {};
+  for (std::uint8_t index = 1; index < 15; ++index)
+    for (int padded = 0; padded < 2; ++padded) {
+      FrameData f = firstFrame;
+      f.bitRateIndex = index;
+      f.padded = padded != 0;
+      lengths[index][padded] = computeFrameLength(f);
+    }
   ForwardWindow window(source);
-  const auto frameAt = [&](std::uint64_t pos) -> std::optional<FrameData> {
+  // The length of the frame at pos, or 0 when there is none of this stream.
+  const auto frameAt = [&](std::uint64_t pos) -> std::uint16_t {
     const auto b = window.headerAt(pos);
-    if (!b || !isFrameHeader((*b)[0], (*b)[1], (*b)[2], (*b)[3])) return std::nullopt;
-    const FrameData frame = decodeHeader(Bytes(b->data(), 4), 0);
-    if (!sameStream(frame, firstFrame) || frame.frameLength == 0) return std::nullopt;
-    return frame;
+    if (!b || !isFrameHeader((*b)[0], (*b)[1], (*b)[2], (*b)[3])) return 0;
+    const auto version = static_cast<std::uint8_t>(((*b)[1] >> 3) & 3);
+    const auto layer = static_cast<std::uint8_t>(((*b)[1] >> 1) & 3);
+    const auto rate = static_cast<std::uint8_t>(((*b)[2] >> 2) & 3);
+    if (version != firstFrame.versionCode || layer != firstFrame.layerCode || rate != firstFrame.sampleRateIndex)
+      return 0;
+    return lengths[(*b)[2] >> 4][((*b)[2] >> 1) & 1];
   };
   std::int64_t frames = 0;
   std::int64_t bytes = 0;
   std::uint64_t pos = position;
   while (pos + 4 <= end && frames < std::numeric_limits<std::int32_t>::max()) {
-    std::optional<FrameData> frame = frameAt(pos);
-    if (!frame) {
+    std::uint16_t length = frameAt(pos);
+    if (length == 0) {
       // Bytes that are no frame: the next frame is one whose successor is a frame too.
       bool found = false;
       for (std::uint64_t at = pos + 1; at <= pos + kResyncBytes && at + 4 <= end; ++at) {
-        frame = frameAt(at);
-        if (frame && frameAt(at + frame->frameLength)) {
+        length = frameAt(at);
+        if (length != 0 && frameAt(at + length) != 0) {
           pos = at;
           found = true;
           break;
@@ -257,10 +271,10 @@ MpegAudioFile::FrameWalk MpegAudioFile::walkFrames(ByteSource& source, std::uint
       }
       if (!found) break;
     }
-    if (pos + frame->frameLength > end) break;  // a last frame cut short is not counted
+    if (pos + length > end) break;  // a last frame cut short is not counted
     ++frames;
-    bytes += frame->frameLength;
-    pos += frame->frameLength;
+    bytes += length;
+    pos += length;
   }
   return {true, static_cast<std::int32_t>(frames), bytes};
 }

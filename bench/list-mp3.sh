@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# `scorch --list` of many MP3 files, against another build of scorch.
+#
+# Encodes one MP3 file of each kind (a minute of music-like material, an ID3v2 tag in
+# front): as lame and ffmpeg write them by default (constant bit rate with an Info header,
+# VBR with a Xing header), constant bit rate without any header frame (`lame -t`, as old
+# encoders wrote it), and VBR without one (`lame -t -V 2`, the one kind whose frames are
+# counted one by one). Copies FILES files of the first four kinds (taking turns) into one
+# folder and FILES of the last into another, then lists each folder, and each kind alone,
+# with both programs alternately (RUNS times each, after a warm-up of both, the files in the
+# page cache). The list takes 101 tracks: the files after them are skipped unread. Prints
+# the median and minimum wall time of both and the ratio of the medians; exits 1 when the
+# ratio for the folder of today's kinds is above LIMIT.
+#
+# Usage: bench/list-mp3.sh NEW_SCORCH OLD_SCORCH
+#   RUNS=7 FILES=999 SECONDS_LONG=60 LIMIT=1.10
+#   WORK=DIR   scratch folder (default build-bench/list-mp3); the files are kept there
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+new=${1:?usage: bench/list-mp3.sh NEW_SCORCH OLD_SCORCH}
+old=${2:?usage: bench/list-mp3.sh NEW_SCORCH OLD_SCORCH}
+RUNS=${RUNS:-7}
+FILES=${FILES:-999}
+SECONDS_LONG=${SECONDS_LONG:-60}
+LIMIT=${LIMIT:-1.10}
+WORK=${WORK:-$here/build-bench/list-mp3}
+
+for program in "$new" "$old"; do
+  [[ -x $program ]] || { echo "no scorch at $program" >&2; exit 2; }
+done
+for tool in sox lame; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
+
+kinds=(cbr-info vbr-xing ffmpeg cbr-t)
+src=$WORK/sources-$SECONDS_LONG
+mkdir -p "$src"
+wav=$src/source.wav
+[[ -s $wav ]] || sox -D -n -r 44100 -c 2 -b 16 "$wav" synth "$SECONDS_LONG" pinknoise vol 0.2 \
+  synth "$SECONDS_LONG" sine mix 200-900 tremolo 0.3 40
+encode() {  # kind, out
+  case $1 in
+    ffmpeg) ffmpeg -nostdin -v error -y -i "$wav" -c:a libmp3lame -q:a 2 -metadata title=Title "$2" ;;
+    *)
+      local -A options=([cbr-info]="-b 192" [vbr-xing]="-V 2" [cbr-t]="-t -b 192" [vbr-t]="-t -V 2")
+      # shellcheck disable=SC2086
+      lame --quiet ${options[$1]} --add-id3v2 --tt "Title $1" --ta Bench --tl Album "$wav" "$2"
+      ;;
+  esac
+}
+for kind in "${kinds[@]}" vbr-t; do
+  [[ -s $src/$kind.mp3 ]] || encode "$kind" "$src/$kind.mp3"
+done
+
+copies() {  # folder, kinds...
+  local folder=$1 i kind
+  shift
+  local -a from=("$@")
+  [[ -d $folder ]] && return
+  echo "Copying $FILES files into $folder..." >&2
+  mkdir -p "$folder.part"
+  for ((i = 0; i < FILES; i++)); do
+    kind=${from[i % ${#from[@]}]}
+    cp "$src/$kind.mp3" "$(printf '%s.part/%04d %s.mp3' "$folder" "$i" "$kind")"
+  done
+  mv "$folder.part" "$folder"
+}
+list=$WORK/files-$FILES-$SECONDS_LONG
+copies "$list" "${kinds[@]}"
+walked=$WORK/vbr-t-$FILES-$SECONDS_LONG
+copies "$walked" vbr-t
+
+home=$WORK/home
+mkdir -p "$home"
+export SCORCH_HOME=$home
+
+seconds() {  # program, files...
+  local program=$1 start end
+  shift
+  start=$(date +%s.%N)
+  "$program" --list "$@" >/dev/null 2>&1 || true
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f\n", b - a}'
+}
+
+median() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+minimum() { sort -g | head -1; }
+
+compare() {  # label, files...
+  local label=$1 n a b
+  shift
+  seconds "$new" "$@" >/dev/null
+  seconds "$old" "$@" >/dev/null
+  local -a newTimes=() oldTimes=()
+  for ((n = 0; n < RUNS; n++)); do
+    a=$(seconds "$old" "$@")
+    b=$(seconds "$new" "$@")
+    oldTimes+=("$a")
+    newTimes+=("$b")
+  done
+  local newMedian oldMedian
+  newMedian=$(printf '%s\n' "${newTimes[@]}" | median)
+  oldMedian=$(printf '%s\n' "${oldTimes[@]}" | median)
+  printf '%-22s %5d files  old median %.3f s (min %.3f)  new median %.3f s (min %.3f)  ratio %.3f\n' "$label" $# \
+    "$oldMedian" "$(printf '%s\n' "${oldTimes[@]}" | minimum)" "$newMedian" \
+    "$(printf '%s\n' "${newTimes[@]}" | minimum)" "$(awk -v a="$newMedian" -v b="$oldMedian" 'BEGIN {print a / b}')"
+  ratio=$(awk -v a="$newMedian" -v b="$oldMedian" 'BEGIN {print a / b}')
+}
+
+files=("$list"/*.mp3)
+compare "today's kinds" "${files[@]}"
+overall=$ratio
+for kind in "${kinds[@]}"; do
+  compare "$kind" "$list"/*" $kind.mp3"
+done
+compare "vbr-t (counted)" "$walked"/*.mp3
+if awk -v r="$overall" -v l="$LIMIT" 'BEGIN {exit !(r > l)}'; then
+  echo "--list of $FILES files of today's kinds takes $overall times as long as before (limit $LIMIT)" >&2
+  exit 1
+fi
