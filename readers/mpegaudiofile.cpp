@@ -74,6 +74,9 @@ constexpr std::size_t kResyncBytes = 8 * 1024;
 constexpr std::size_t kMaxFrameLength = 2881;
 
 // Reads a file forwards through a window: one read per window, not one per frame header.
+// A window starts a frame's length before the place asked for, so that looking at a frame
+// and then at the one after it, and then at the next place after the first, stays in one
+// window.
 class ForwardWindow {
  public:
   explicit ForwardWindow(ByteSource& source) : source_(source) {}
@@ -82,9 +85,9 @@ class ForwardWindow {
   std::optional<std::array<std::uint8_t, 4>> headerAt(std::uint64_t pos) {
     if (pos < start_ || pos + 4 > start_ + length_) {
       buffer_.resize(kWalkWindow);
-      start_ = pos;
-      length_ = source_.readAt(pos, buffer_.data(), kWalkWindow);
-      if (length_ < 4) return std::nullopt;
+      start_ = pos > kMaxFrameLength ? pos - kMaxFrameLength : 0;
+      length_ = source_.readAt(start_, buffer_.data(), kWalkWindow);
+      if (pos + 4 > start_ + length_) return std::nullopt;
     }
     const std::size_t at = static_cast<std::size_t>(pos - start_);
     return std::array<std::uint8_t, 4>{buffer_[at], buffer_[at + 1], buffer_[at + 2], buffer_[at + 3]};

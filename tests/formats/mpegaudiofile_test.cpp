@@ -229,6 +229,11 @@ TEST(MpegAudio, FramesOfChangingBitRateAreCountedOneByOne) {
   file += test::emptyId3v1Tag();
   const Loaded l = load(file);
   ASSERT_TRUE(l.ok);
+  // The file is read about once: the windows of the walk overlap by a frame's length.
+  MemorySource source(file);
+  MpegAudioFile counted;
+  ASSERT_TRUE(counted.load(source));
+  EXPECT_LE(source.bytesRead(), file.size() * 11 / 10 + 4 * MpegAudioFile::kBlockSize);
   EXPECT_FALSE(l.mpeg.vbrHeader.found);
   ASSERT_TRUE(l.mpeg.walk.done);
   EXPECT_EQ(l.mpeg.walk.frames, 615);
