@@ -9,8 +9,9 @@
 # folder and FILES of the last into another, then lists each folder, and each kind alone,
 # with both programs alternately (RUNS times each, after a warm-up of both, the files in the
 # page cache). The list takes 101 tracks: the files after them are skipped unread. Prints
-# the median and minimum wall time of both and the ratio of the medians; exits 1 when the
-# ratio for the folder of today's kinds is above LIMIT.
+# the median and minimum CPU time (user and system) of both, the ratio of the medians and
+# the median wall times; exits 1 when the CPU time ratio for the folder of today's kinds is
+# above LIMIT. CPU time is what other work on a busy machine blurs least.
 #
 # Usage: bench/list-mp3.sh NEW_SCORCH OLD_SCORCH
 #   RUNS=7 FILES=999 SECONDS_LONG=60 LIMIT=1.10
@@ -75,13 +76,12 @@ home=$WORK/home
 mkdir -p "$home"
 export SCORCH_HOME=$home
 
+# "CPU WALL" seconds of one listing.
 seconds() {  # program, files...
-  local program=$1 start end
+  local program=$1 TIMEFORMAT='%3U %3S %3R' took
   shift
-  start=$(date +%s.%N)
-  "$program" --list "$@" >/dev/null 2>&1 || true
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f\n", b - a}'
+  took=$( { time "$program" --list "$@" >/dev/null 2>&1; } 2>&1) || true
+  awk -v t="$took" 'BEGIN {split(t, f, " "); printf "%.3f %.3f\n", f[1] + f[2], f[3]}'
 }
 
 median() { sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
@@ -92,20 +92,23 @@ compare() {  # label, files...
   shift
   seconds "$new" "$@" >/dev/null
   seconds "$old" "$@" >/dev/null
-  local -a newTimes=() oldTimes=()
+  local -a newCpu=() oldCpu=() newWall=() oldWall=()
   for ((n = 0; n < RUNS; n++)); do
-    a=$(seconds "$old" "$@")
-    b=$(seconds "$new" "$@")
-    oldTimes+=("$a")
-    newTimes+=("$b")
+    read -r a b < <(seconds "$old" "$@")
+    oldCpu+=("$a")
+    oldWall+=("$b")
+    read -r a b < <(seconds "$new" "$@")
+    newCpu+=("$a")
+    newWall+=("$b")
   done
   local newMedian oldMedian
-  newMedian=$(printf '%s\n' "${newTimes[@]}" | median)
-  oldMedian=$(printf '%s\n' "${oldTimes[@]}" | median)
-  printf '%-22s %5d files  old median %.3f s (min %.3f)  new median %.3f s (min %.3f)  ratio %.3f\n' "$label" $# \
-    "$oldMedian" "$(printf '%s\n' "${oldTimes[@]}" | minimum)" "$newMedian" \
-    "$(printf '%s\n' "${newTimes[@]}" | minimum)" "$(awk -v a="$newMedian" -v b="$oldMedian" 'BEGIN {print a / b}')"
-  ratio=$(awk -v a="$newMedian" -v b="$oldMedian" 'BEGIN {print a / b}')
+  newMedian=$(printf '%s\n' "${newCpu[@]}" | median)
+  oldMedian=$(printf '%s\n' "${oldCpu[@]}" | median)
+  ratio=$(awk -v a="$newMedian" -v b="$oldMedian" 'BEGIN {print (b > 0) ? a / b : 1}')
+  printf '%-16s %4d files  CPU old %.3f s (min %.3f)  new %.3f s (min %.3f)  ratio %.3f;  wall old %.3f s  new %.3f s\n' \
+    "$label" $# "$oldMedian" "$(printf '%s\n' "${oldCpu[@]}" | minimum)" "$newMedian" \
+    "$(printf '%s\n' "${newCpu[@]}" | minimum)" "$ratio" "$(printf '%s\n' "${oldWall[@]}" | median)" \
+    "$(printf '%s\n' "${newWall[@]}" | median)"
 }
 
 files=("$list"/*.mp3)
