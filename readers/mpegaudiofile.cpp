@@ -232,8 +232,14 @@ bool MpegAudioFile::otherBitRateIn(const Bytes& block) const {
 }
 
 MpegAudioFile::FrameWalk MpegAudioFile::walkFrames(ByteSource& source, std::uint64_t position) const {
+  // The audio ends where the tags at the end begin: an APE tag (with its header) before an
+  // ID3v1 tag.
   std::uint64_t end = source.size();
   if (id3v1Tag.tagPresent && end >= 128) end -= 128;
+  if (apeTag.tagPresent) {
+    const std::uint64_t ape = static_cast<std::uint32_t>(apeTag.tagSize) + (apeTag.headerPresent ? 32u : 0u);
+    end = end > ape ? end - ape : 0;
+  }
   // Every frame of the stream has the first one's version, layer and sample rate, so its
   // length follows from its bit-rate index and padding bit alone: a table, made once.
   std::uint16_t lengths[16][2] = {};

@@ -87,8 +87,9 @@ class MpegAudioFile final {
   // header describes.
   bool streamCut() const;
   // Counts the whole frames of the first frame's stream from `position` to the end of the
-  // audio (an ID3v1 tag is left out), one header after the other; bytes that are no frame
-  // are stepped over to the next frame followed by another one, within 8 KB.
+  // audio (an APE and an ID3v1 tag at the end are left out), one header after the other;
+  // bytes that are no frame are stepped over to the next frame followed by another one,
+  // within 8 KB.
   FrameWalk walkFrames(ByteSource& source, std::uint64_t position) const;
 
   std::int32_t fileSize = 0;

@@ -241,6 +241,14 @@ TEST(MpegAudio, FramesOfChangingBitRateAreCountedOneByOne) {
   EXPECT_EQ(l.mpeg.sampleCount(), 615 * 1152);
   EXPECT_DOUBLE_EQ(l.mpeg.lengthSeconds(), 615 * 1152 / 44100.0);
   EXPECT_TRUE(l.mpeg.isValid());
+  // An APE tag before the ID3v1 tag is no audio, whatever its bytes look like.
+  std::string tagged = file.substr(0, file.size() - 128) +
+                       test::apeTagV2({{"Title", std::string("\xFF\xFB\x90\x64") + std::string(413, '\0') +
+                                                     "\xFF\xFB\x90\x64" + std::string(500, '\0')}}) +
+                       test::emptyId3v1Tag();
+  const Loaded withApe = load(tagged);
+  ASSERT_TRUE(withApe.mpeg.apeTag.tagPresent);
+  EXPECT_EQ(withApe.mpeg.walk.frames, 615);
   // Frames of one bit rate throughout are not walked: the file size tells their count.
   const Loaded cbr = load(frames(l3Header(), 417, 1000));
   EXPECT_FALSE(cbr.mpeg.walk.done);
