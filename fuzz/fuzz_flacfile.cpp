@@ -10,8 +10,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scorch::FlacFile flac;
   volatile bool loaded = flac.load(source);
   (void)loaded;
-  // Values come only from a first block that is a 34-byte STREAMINFO block.
-  if (flac.isValid() && (size < 8 || (data[4] & 0x7F) != 0 || data[5] != 0 || data[6] != 0 || data[7] != 34))
+  // Values come only from a first block that is a 34-byte STREAMINFO block, after the
+  // ID3v2 tags in front of the stream.
+  scorch::MemorySource again(data, size);
+  const std::uint64_t start = size >= 4 && data[0] == 'f' ? 0 : scorch::endOfLeadingId3v2Tags(again);
+  const std::uint8_t* stream = data + start;
+  if (flac.isValid() &&
+      (size < start + 8 || (stream[4] & 0x7F) != 0 || stream[5] != 0 || stream[6] != 0 || stream[7] != 34))
     std::abort();
   if (!(flac.lengthSeconds() >= 0.0)) std::abort();
   volatile double length = flac.lengthSeconds();

@@ -8,8 +8,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scorch::MemorySource source(data, size);
   scorch::MpegAudioFile mpeg;
   const bool loaded = mpeg.load(source);
-  // Reading more than three blocks beside the tags would be a fault.
-  if (source.bytesRead() > 3 * scorch::MpegAudioFile::kBlockSize + 64 * 1024) __builtin_trap();
+  // Reading more than four blocks beside the tags would be a fault, and more than the file
+  // once more when its frames are counted one by one.
+  const std::uint64_t walked = mpeg.walk.done ? size + size / 16 + 64 * 1024 : 0;
+  if (source.bytesRead() > 4 * scorch::MpegAudioFile::kBlockSize + 64 * 1024 + walked) __builtin_trap();
+  // A walk from the first byte never counts more frames than the file could hold.
+  if (mpeg.firstFrame.found) {
+    const scorch::MpegAudioFile::FrameWalk from0 = mpeg.walkFrames(source, 0);
+    if (from0.frames < 0 || from0.bytes > static_cast<std::int64_t>(size)) __builtin_trap();
+  }
+  if (mpeg.walk.done && mpeg.walk.bytes > static_cast<std::int64_t>(size)) __builtin_trap();
   volatile double length = mpeg.lengthSeconds();
   // Every value is asked for; the sum only keeps the calls alive and may wrap.
   volatile std::uint64_t n =

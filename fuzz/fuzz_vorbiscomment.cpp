@@ -1,10 +1,11 @@
-// Feeds arbitrary bytes to the Vorbis comment block reader and to the lenient UTF-8
-// decoding, and looks every entry up.
+// Feeds arbitrary bytes to the Vorbis comment block reader and to the text rule of its
+// values, looks every entry up and takes the fields.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
-#include "readers/lenientutf8.h"
+#include "platform/model/text.h"
 #include "readers/vorbiscomment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,7 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   n = n + vc.valueAt(-1).size() + vc.valueAt(static_cast<std::int32_t>(vc.entries.size())).size();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  n = n + scorch::decodeLenientUtf8(bytes).size();
+  const std::string text = scorch::commentText(bytes);
+  const scorch::TagFields fields = vc.fields().tagFields();
+  if (!scorch::isValidUtf8(text) || !scorch::isValidUtf8(fields.title) || !scorch::isValidUtf8(fields.albumArtist))
+    std::abort();
+  n = n + text.size() + static_cast<std::size_t>(fields.trackNumber);
   (void)n;
   return 0;
 }

@@ -139,7 +139,10 @@ void AacFile::readAdif(ByteSource& source, std::uint64_t start) {
 // Reads the first frame header, and for a variable bit rate every frame header up to the
 // end of the file, to work out the average bit rate.
 void AacFile::readAdts(ByteSource& source, std::uint64_t start) {
-  const std::uint64_t size = source.size();
+  // The frames end where an APE tag begins.
+  std::uint64_t size = source.size();
+  const std::uint64_t ape = apeBytes();
+  size = size > ape ? size - ape : 0;
   std::uint64_t total = 0;  // bytes of the frames walked
   std::uint32_t frames = 0;
   // The frame length starts at bit 30. Early MPEG-4 ADTS headers carried two emphasis
@@ -177,13 +180,20 @@ void AacFile::readAdts(ByteSource& source, std::uint64_t start) {
   bitRate = static_cast<std::int32_t>(std::nearbyint(sampleRate * bitsPerSample));
 }
 
+std::uint64_t AacFile::apeBytes() const {
+  if (!apeTag.tagPresent) return 0;
+  return static_cast<std::uint64_t>(std::max<std::int32_t>(apeTag.tagSize, 0)) + (apeTag.headerPresent ? 32 : 0);
+}
+
 bool AacFile::isValid() const { return headerType != 0 && channelCount > 0 && sampleRate > 0 && bitRate > 0; }
 
 double AacFile::lengthSeconds() const {
   if (!isValid()) return 0.0;
-  const std::uint64_t tag = static_cast<std::uint64_t>(std::max<std::int32_t>(id3v2Tag.tagSize, 0));
+  // An ID3v2 tag at the start and an APE tag at the end (with its header; it may hold a
+  // picture) are no audio. The 128 bytes of an ID3v1 tag count, as they always have.
+  const std::uint64_t tags = static_cast<std::uint64_t>(std::max<std::int32_t>(id3v2Tag.tagSize, 0)) + apeBytes();
   const std::uint64_t size = static_cast<std::uint64_t>(fileSize);
-  const std::uint64_t audio = size > tag ? size - tag : 0;
+  const std::uint64_t audio = size > tags ? size - tags : 0;
   // In 64 bits: the 32-bit product of the byte count and 8 wraps for files over 256 MiB.
   return static_cast<double>(audio * 8u) / bitRate;
 }

@@ -26,7 +26,8 @@ class AacFile final {
 
   // A known header with channels, a sample rate and a bit rate.
   bool isValid() const;
-  // (fileSize - id3v2Tag.tagSize) x 8 / bitRate; 0 when not valid.
+  // (fileSize - id3v2Tag.tagSize - the APE tag with its header) x 8 / bitRate; 0 when not
+  // valid.
   double lengthSeconds() const;
 
   std::int64_t fileSize = 0;
@@ -46,6 +47,8 @@ class AacFile final {
   ApeTag apeTag;
 
  private:
+  // Bytes of the APE tag at the end (items, footer and header); 0 without one.
+  std::uint64_t apeBytes() const;
   void readAdif(ByteSource& source, std::uint64_t start);
   void readAdts(ByteSource& source, std::uint64_t start);
 };

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/model/text.h"
-#include "readers/slicesource.h"
+#include "readers/bytesource.h"
 
 namespace scorch {
 

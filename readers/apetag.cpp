@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/model/text.h"
-#include "readers/lenientutf8.h"
 #include "readers/tagtext.h"
 
 namespace scorch {
@@ -13,8 +12,8 @@ namespace scorch {
 namespace {
 
 constexpr std::size_t kFooterSize = 32;
-// Only this much of an item's value is read; the texts of interest are short.
-constexpr std::size_t kMaxValue = 250;
+// Most bytes of an item's value that are read; no text of interest is longer.
+constexpr std::size_t kMaxValue = 64 * 1024;
 // Value size and flags, then at least a one-byte key terminator.
 constexpr std::uint64_t kMinItemSize = 9;
 constexpr std::uint32_t kMaxItems = 65536;
@@ -50,6 +49,7 @@ bool ApeTag::load(ByteSource& source) {
   const std::uint32_t storedSize = footer.le32(12);
   tagSize = static_cast<std::int32_t>(storedSize);
   const std::uint32_t itemCount = footer.le32(16);
+  headerPresent = (footer.le32(20) & 0x80000000u) != 0;
 
   // The items lie between the start of the tag and its footer; a size that does not fit
   // the file (or is smaller than the footer) leaves them unread.
@@ -58,6 +58,7 @@ bool ApeTag::load(ByteSource& source) {
   std::uint64_t pos = size - shift - storedSize;
   const bool utf8 = tagVersion > 1000;
 
+  std::string trackText, discText;
   for (std::uint32_t n = 0; n < itemCount && n < kMaxItems && pos <= itemsEnd && itemsEnd - pos >= kMinItemSize; ++n) {
     std::uint8_t itemHead[8];
     if (!source.readExact(pos, itemHead, sizeof itemHead)) break;
@@ -83,8 +84,6 @@ bool ApeTag::load(ByteSource& source) {
     const std::uint64_t valueStart = pos;
     const std::size_t want = valueSize < kMaxValue ? valueSize : kMaxValue;
     if (want > itemsEnd - valueStart) break;
-    std::string value(want, '\0');
-    if (!source.readExact(valueStart, value.data(), want)) break;
     pos = valueStart + valueSize;
 
     std::string* field = nullptr;
@@ -105,18 +104,24 @@ bool ApeTag::load(ByteSource& source) {
       field = &rightsNotice;
     else if (name == "ALBUM ARTIST" || name == "ALBUMARTIST")
       field = &albumArtist;
-    std::string track, disc;
-    if (name == "TRACK") field = &track;
-    if (name == "DISC") field = &disc;
-    if (!field) continue;
+    else if (name == "TRACK")
+      field = &trackText;
+    else if (name == "DISC")
+      field = &discText;
+    // Only the items of the fields are read (cover art and cue sheets are stepped over);
+    // the first item of a key that holds a text counts.
+    if (!field || !field->empty()) continue;
+    std::string value(want, '\0');
+    if (!source.readExact(valueStart, value.data(), want)) break;
 
     // A value may hold several texts separated by zero bytes; the first one is used.
     const std::string_view first = std::string_view(value).substr(0, value.find('\0'));
-    std::string text = utf8 ? decodeLenientUtf8(trimControls(first)) : legacyToUtf8(trimControls(first));
+    // Version 2 declares UTF-8, version 1 no encoding: both are read as every 8-bit text.
+    std::string text = utf8 ? declaredUtf8Text(trimControls(first)) : legacyToUtf8(trimControls(first));
     text.erase(std::min(text.find('\0'), text.size()));
-    *field = trimControls(text);  // a later item with the same key replaces an earlier one
-    if (field == &track) trackNumber = static_cast<std::uint8_t>(trackNumberOf(track));
-    if (field == &disc) discNumber = static_cast<std::uint16_t>(trackNumberOf(disc));
+    *field = trimControls(text);
+    if (field == &trackText) trackNumber = static_cast<std::uint8_t>(trackNumberOf(trackText));
+    if (field == &discText) discNumber = static_cast<std::uint16_t>(trackNumberOf(discText));
   }
   return true;
 }

@@ -22,6 +22,7 @@ class ApeTag final {
   bool tagPresent = false;
   std::int32_t tagVersion = 0;  // 1000 = version 1, 2000 = version 2
   std::int32_t tagSize = 0;     // items plus the 32-byte footer, without a version-2 header
+  bool headerPresent = false;   // the footer's flags say a 32-byte header precedes the items
   // Texts are UTF-8.
   std::string title;
   std::string artist;

@@ -63,7 +63,10 @@ TrackNames chooseTrackNames(std::span<const TagRule> order, const AudioTags& tag
                           (!fields->title.empty() || !fields->artist.empty() || !laterThere(i)));
     if (!decides) continue;
 
-    TrackNames names{fields->title, fields->artist, fields->artist, fields->album};
+    // The album's artist, where the tag names one, is the disc's artist: the performer of a
+    // track of a compilation or a guest's track is not.
+    TrackNames names{fields->title, fields->artist, fields->albumArtist.empty() ? fields->artist : fields->albumArtist,
+                     fields->album};
     switch (rule.untitled) {
       case Untitled::StaysEmpty: break;
       case Untitled::FileNameSplit:

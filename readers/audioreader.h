@@ -80,7 +80,7 @@ struct AudioTags {
   std::optional<TagFields> id3v2{};
   std::optional<TagFields> id3v1{};
   // Vorbis comments, the FLAC comment scan, MP4 metadata items: present whenever the file
-  // was read (their fields may be empty).
+  // was read (their fields may be empty); a WAV file's LIST INFO chunk, when it has one.
   std::optional<TagFields> comments{};
   // MP3 only, and only from a LAME block of encoder version 3.90 on.
   std::optional<EncoderTrim> trim{};
@@ -154,7 +154,8 @@ struct TrackNames {
 };
 
 // The first source of `order` that is there and decides gives title and performer (its
-// artist) and offers its artist and album to the disc. When none decides, the file name
+// artist) and offers its album artist (its artist when it names none) and album to the
+// disc. When none decides, the file name
 // (without its extension) is the title, the artist of the first source that is there
 // performs, and nothing is offered.
 TrackNames chooseTrackNames(std::span<const TagRule> order, const AudioTags& tags, std::string_view path);

@@ -87,6 +87,15 @@ std::size_t MemorySource::doRead(std::uint64_t offset, void* out, std::size_t n)
   return n;
 }
 
+SliceSource::SliceSource(ByteSource& base, std::uint64_t offset, std::uint64_t size)
+    : base_(base),
+      offset_(std::min(offset, base.size())),
+      size_(std::min(size, base.size() - std::min(offset, base.size()))) {}
+
+std::size_t SliceSource::doRead(std::uint64_t offset, void* out, std::size_t n) {
+  return base_.readAt(offset_ + offset, out, n);
+}
+
 FileSource::~FileSource() { ::close(fd_); }
 
 std::unique_ptr<FileSource> FileSource::open(const std::string& path, std::string* error) {

@@ -93,6 +93,22 @@ class MemorySource final : public ByteSource {
   std::size_t size_;
 };
 
+// A stretch of another source seen as a source of its own: byte 0 is `offset` of the
+// other source, and it ends after `size` bytes or where the other source ends. A format
+// found inside another (an ID3v2 tag in a WAV chunk, a FLAC stream behind an ID3v2 tag) is
+// read through it by the reader of that format.
+class SliceSource final : public ByteSource {
+ public:
+  SliceSource(ByteSource& base, std::uint64_t offset, std::uint64_t size);
+  std::uint64_t size() const override { return size_; }
+
+ private:
+  std::size_t doRead(std::uint64_t offset, void* out, std::size_t n) override;
+  ByteSource& base_;
+  std::uint64_t offset_;
+  std::uint64_t size_;
+};
+
 class FileSource final : public ByteSource {
  public:
   ~FileSource() override;

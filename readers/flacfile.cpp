@@ -14,10 +14,21 @@ constexpr std::uint8_t kVorbisCommentBlock = 4;
 
 bool FlacFile::load(const std::string& path) { return loadFile(*this, path); }
 
-bool FlacFile::load(ByteSource& source) {
+bool FlacFile::load(ByteSource& whole) {
   clear();
-  const Bytes head = source.read(0, kStartBytes);
-  fileSize = static_cast<std::int64_t>(source.size());
+  fileSize = static_cast<std::int64_t>(whole.size());
+  // Taggers that know only ID3v2 put their tag in front of the stream; decoders step over
+  // it, and so does the reader.
+  Bytes head = whole.read(0, kStartBytes);
+  std::uint64_t start = 0;
+  if (!head.matches(0, "fLaC")) {
+    start = endOfLeadingId3v2Tags(whole);
+    if (start > 0) {
+      id3v2Tag.load(whole);
+      head = whole.read(start, kStartBytes);
+    }
+  }
+  SliceSource source(whole, start, whole.size() - start);
   if (head.size() < kStartBytes || !head.matches(0, "fLaC")) return false;
   // The first block is STREAMINFO, always 34 bytes long: a file that says otherwise is
   // damaged (the decoder refuses it), and its values are not taken.

@@ -1,5 +1,6 @@
 // FLAC reader: the STREAMINFO block (channels, sample rate, bits per sample, total samples)
-// and the Vorbis comment block, found by walking the metadata blocks.
+// and the Vorbis comment block, found by walking the metadata blocks. An ID3v2 tag in front
+// of the stream is stepped over.
 #pragma once
 
 #include <cstddef>
@@ -23,9 +24,10 @@ class FlacFile final {
 
   // Empties every value, the owned tag readers included.
   void clear() { *this = FlacFile(); }
-  // True when the file starts with "fLaC" and its metadata blocks could be read; a first
-  // block that is not a 34-byte STREAMINFO block leaves every value empty (not valid). After a
-  // damaged block chain the STREAMINFO values stay, so isValid() may still hold.
+  // True when the file starts with "fLaC" (after any ID3v2 tags in front of it) and its
+  // metadata blocks could be read; a first block that is not a 34-byte STREAMINFO block
+  // leaves every value empty (not valid). After a damaged block chain the STREAMINFO values
+  // stay, so isValid() may still hold.
   bool load(const std::string& path);
   bool load(ByteSource& source);
 
@@ -39,7 +41,8 @@ class FlacFile final {
   // Total samples per channel (the whole 36-bit field).
   std::int64_t sampleCount = 0;
 
-  // Cleared with the reader, never loaded by it.
+  // Cleared with the reader; the ID3v2 tag is loaded when the file has one in front of
+  // the stream, the ID3v1 tag never.
   Id3v1Tag id3v1Tag;
   Id3v2Tag id3v2Tag;
   VorbisComment vorbisComments;

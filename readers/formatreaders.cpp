@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "platform/model/integertext.h"
-#include "readers/oggpages.h"
 #include "readers/embeddedcuesheet.h"
+#include "readers/oggpages.h"
 #include "readers/waveheader.h"
+#include "readers/wavetags.h"
 
 namespace scorch {
 
@@ -83,26 +84,6 @@ std::optional<TagFields> present(const Id3v1Tag& tag) {
 // such a file is left as the decoder wrote it.
 bool lameVersionQualifies(const std::string& version) { return version >= std::string_view("3.90"); }
 
-// The number before a "/" ("3/12"), or the whole text; 0 when it is none.
-int leadingNumber(const std::string& text) {
-  const std::optional<std::int32_t> number = parseInt32(text.substr(0, text.find('/')));
-  return number && *number > 0 ? *number : 0;
-}
-
-// The fields the list takes from a Vorbis comment block (OpusTags, FLAC in Ogg).
-TagFields commentFields(const VorbisComment& comments) {
-  TagFields f;
-  f.title = comments.valueOf("TITLE");
-  f.artist = comments.valueOf("ARTIST");
-  if (f.artist.empty()) f.artist = comments.valueOf("PERFORMER");
-  f.album = comments.valueOf("ALBUM");
-  f.albumArtist = comments.valueOf("ALBUMARTIST");
-  if (f.albumArtist.empty()) f.albumArtist = comments.valueOf("ALBUM ARTIST");
-  f.trackNumber = leadingNumber(comments.valueOf("TRACKNUMBER"));
-  f.discNumber = leadingNumber(comments.valueOf("DISCNUMBER"));
-  return f;
-}
-
 // The codec of an Ogg file's first stream, by the first bytes of its first packet.
 enum class OggCodec { Vorbis, Opus, Flac, Unknown };
 OggCodec oggCodecOf(ByteSource& source) {
@@ -124,7 +105,7 @@ AudioInfo readOpusStream(ReaderSet& readers, ByteSource& source) {
   // The granule positions count samples at 48 kHz, whatever rate the encoder was given.
   describe(info.properties, opus.channelCount, OpusFile::kRate, 0,
            opus.sampleCount > 0 ? std::optional<std::int64_t>(opus.sampleCount) : std::nullopt);
-  info.tags.comments = commentFields(opus.comments);
+  info.tags.comments = opus.comments.fields().tagFields();
   return info;
 }
 
@@ -137,7 +118,7 @@ AudioInfo readOggFlacStream(ReaderSet& readers, ByteSource& source) {
   refuseShort(info, source, kOggFlacHeadBytes);
   describe(info.properties, flac.channelCount, flac.sampleRate, flac.bitsPerSample,
            flac.sampleCount > 0 ? std::optional<std::int64_t>(flac.sampleCount) : std::nullopt);
-  info.tags.comments = commentFields(flac.comments);
+  info.tags.comments = flac.comments.fields().tagFields();
   return info;
 }
 
@@ -182,8 +163,10 @@ AudioInfo readRf64(const WaveHeader& header) {
 }  // namespace
 
 AudioInfo readWav(ReaderSet& readers, ByteSource& source) {
-  // The list's length follows the reader's own rule (the data chunk of the canonical
-  // header in frames of its block align); the exact count comes from the chunks.
+  // The reader tells whether the header is usable; the length comes from the chunks: the
+  // sample frames of the data chunk, counted in what the file holds (also when a program
+  // writing to a pipe left the sizes at 0xFFFFFFFF). The reader's own rule stands in only
+  // where the chunks do not tell.
   WavFile& wav = readers.wav;
   AudioInfo info = load(wav, source);
   const WaveHeader header = parseWaveHeader(source);
@@ -192,10 +175,21 @@ AudioInfo readWav(ReaderSet& readers, ByteSource& source) {
     if (header.formatRead && header.format.channels > 2) info.unusable = Unusable::NotStereo;
     refuseShort(info, source, kCanonicalWaveHeaderBytes);
   }
+  const std::optional<std::uint64_t> frames = header.sampleFrames();
   std::optional<std::int64_t> samples;
-  if (header.formatRead && header.dataFound && header.format.blockAlign > 0 && !header.dataSizeIsPlaceholder())
-    samples = static_cast<std::int64_t>(header.dataInFile / header.format.blockAlign);
+  if (frames)
+    samples = static_cast<std::int64_t>(std::min<std::uint64_t>(*frames, std::numeric_limits<std::int64_t>::max()));
+  if (info.outcome == ReadOutcome::Read && samples && wav.sampleRate > 0) {
+    info.properties.seconds = static_cast<double>(*samples) / wav.sampleRate;
+    info.properties.listSeconds = roundedSeconds(info.properties.seconds);
+  }
   describe(info.properties, wav.channelCount, wav.sampleRate, wav.bitsPerSample, samples);
+  // Mu-law, A-law and ADPCM samples are decoded by FFmpeg before the conversion to CD
+  // audio, which reads integer and floating-point samples only.
+  if (header.formatRead && !header.format.plainSamples()) info.decoder = Decoder::Other;
+  const WaveTags tags = readWaveTags(source);
+  info.tags.id3v2 = present(tags.id3v2);
+  info.tags.comments = tags.info;
   return info;
 }
 
@@ -266,6 +260,7 @@ AudioInfo readFlac(ReaderSet& readers, ByteSource& source) {
   // The list's titles come from the comment scan, not from the reader's comment block.
   FlacCommentScan& scan = readers.flacComments;
   scan.load(source);
+  info.tags.id3v2 = present(flac.id3v2Tag);
   info.tags.comments =
       TagFields{scan.title, scan.artist, scan.album, scan.albumArtist, scan.trackNumber, scan.discNumber};
   info.tags.cueSheet = EmbeddedCueSheet::ofFlac(source);
@@ -311,6 +306,7 @@ AudioInfo readAac(ReaderSet& readers, ByteSource& source) {
   // The tag readers need the last 128 bytes of the file.
   refuseShort(info, source, 128);
   describe(info.properties, aac.channelCount, aac.sampleRate);
+  info.tags.ape = present(aac.apeTag);
   info.tags.id3v2 = present(aac.id3v2Tag);
   return info;
 }
@@ -330,17 +326,32 @@ AudioInfo readMusepack(ReaderSet& readers, ByteSource& source) {
 AudioInfo readMpeg(ReaderSet& readers, ByteSource& source) {
   MpegAudioFile& mpeg = readers.mpegAudio;
   AudioInfo info = load(mpeg, source);
+  const int rate = MpegAudioFile::sampleRateHz(mpeg.firstFrame);
+  const std::int64_t frameSamples = std::int64_t{MpegAudioFile::coefficient(mpeg.firstFrame)} * 8;
+  // Frames counted by a VBR header (or by walking the frames of a stream whose bit rate
+  // changes without one) are exact; a constant bit rate's count is worked out from the
+  // file size.
+  std::optional<std::int64_t> samples;
+  if ((mpeg.vbrHeader.found && mpeg.vbrHeader.frameTotal > 0) || (mpeg.walk.done && mpeg.walk.frames > 0))
+    samples = static_cast<std::uint32_t>(mpeg.sampleCount());
+  if (info.outcome == ReadOutcome::Read && mpeg.streamCut()) {
+    // The file ends before the stream its VBR header describes: its length is that of the
+    // frames there (after the header's own frame), and the list refuses it as it refuses
+    // a file whose end cannot be read.
+    const MpegAudioFile::FrameWalk there =
+        mpeg.walkFrames(source, static_cast<std::uint64_t>(mpeg.firstFrameAt) + mpeg.firstFrame.frameLength);
+    info.partial = true;
+    samples = there.frames * frameSamples;
+    info.properties.seconds = rate > 0 ? static_cast<double>(*samples) / rate : 0.0;
+    info.properties.listSeconds = roundedSeconds(info.properties.seconds);
+  }
   // A frame was found, but the file ends before the block read at its end: it is short,
   // not damaged. The tag readers need the last 128 bytes.
   if (info.partial && source.size() < MpegAudioFile::kBlockSize + 128) info.unusable = Unusable::TooShort;
   refuseShort(info, source, 128);
-  // Frames counted by a VBR header are exact; a constant bit rate's count is worked out
-  // from the file size.
-  const bool counted = mpeg.vbrHeader.found && mpeg.vbrHeader.frameTotal > 0;
   describe(info.properties,
            mpeg.firstFrame.found ? std::optional<std::int64_t>(mpeg.firstFrame.channelMode == 3 ? 1 : 2) : std::nullopt,
-           MpegAudioFile::sampleRateHz(mpeg.firstFrame), 0,
-           counted ? std::optional<std::int64_t>(static_cast<std::uint32_t>(mpeg.sampleCount())) : std::nullopt);
+           rate, 0, samples);
   info.tags.ape = present(mpeg.apeTag);
   info.tags.id3v2 = present(mpeg.id3v2Tag);
   info.tags.id3v1 = present(mpeg.id3v1Tag);

@@ -14,10 +14,15 @@ using K = FileKind;
 // ReplayGain items a gain tagger leaves, gives way to the file name); without one its
 // artist still performs.
 constexpr TagRule kApeTag[] = {{TagSource::Ape, Decides::WhenTitled}};
-constexpr TagRule kId3v2Tag[] = {{TagSource::Id3v2}};
+// A raw AAC file's APE tag (as foobar2000 and Mp3tag write one) names the track with a
+// title; else its ID3v2 tag.
+constexpr TagRule kApeThenId3v2[] = {{TagSource::Ape, Decides::WhenTitled}, {TagSource::Id3v2}};
 constexpr TagRule kApeThenId3v1[] = {{TagSource::Ape, Decides::WhenTitled}, {TagSource::Id3v1, Decides::WhenTitled}};
 // A comment block names the track only with a title; without one its artist still performs.
 constexpr TagRule kComments[] = {{TagSource::Comments, Decides::WhenTitled}};
+// A FLAC file's comments, then an ID3v2 tag a tagger put in front of the stream.
+constexpr TagRule kCommentsThenId3v2[] = {{TagSource::Comments, Decides::WhenTitled},
+                                          {TagSource::Id3v2, Decides::WhenTitled}};
 // An APE tag holding only ReplayGain items gives way to the ID3 tags; what a tag leaves
 // untitled the split file name, or the later tags and the file name, fill in.
 constexpr TagRule kMpegTags[] = {
@@ -25,15 +30,15 @@ constexpr TagRule kMpegTags[] = {
     {TagSource::Id3v2, Decides::Always, Untitled::LaterTitlesThenFileName},
     {TagSource::Id3v1, Decides::Always, Untitled::LaterTitlesThenFileName},
 };
-// A WAV file has no tags: its file name names it.
+// A Wave64 file has no tags: its file name names it.
 constexpr TagRule kFileName[] = {{TagSource::FileName}};
-// An AIFF file's ID3v2 tag, then its NAME and AUTH chunks, each only with a title; without
-// one the file name names it, as it names a WAV file.
-constexpr TagRule kAiffTags[] = {
+// A WAV or AIFF file's ID3v2 chunk, then its LIST INFO chunk (WAV) or its NAME and AUTH
+// chunks (AIFF), name it when they hold a title; else its file name does.
+constexpr TagRule kChunkTags[] = {
     {TagSource::Id3v2, Decides::WhenTitled}, {TagSource::Comments, Decides::WhenTitled}, {TagSource::FileName}};
 
 constexpr AudioFormatRow kFormats[] = {
-    {.format = Aac, .extensions = {".aac"}, .read = readAac, .decoder = Decoder::Aac, .tagOrder = kId3v2Tag},
+    {.format = Aac, .extensions = {".aac"}, .read = readAac, .decoder = Decoder::Aac, .tagOrder = kApeThenId3v2},
     // MP4 files are admitted by their movie header; cue sheets cannot take their length.
     {.format = Mp4,
      .extensions = {".mp4", ".m4a"},
@@ -42,7 +47,11 @@ constexpr AudioFormatRow kFormats[] = {
      .tagOrder = kComments,
      .lengthForCueSheets = false,
      .onlyCdRate = true},
-    {.format = Flac, .extensions = {".flac"}, .read = readFlac, .decoder = Decoder::Flac, .tagOrder = kComments},
+    {.format = Flac,
+     .extensions = {".flac"},
+     .read = readFlac,
+     .decoder = Decoder::Flac,
+     .tagOrder = kCommentsThenId3v2},
     {.format = MonkeysAudio,
      .extensions = {".ape", ".mac", ".apl"},
      .read = readMonkeysAudio,
@@ -83,7 +92,7 @@ constexpr AudioFormatRow kFormats[] = {
      .extensions = {".wav"},
      .read = readWav,
      .decoder = std::nullopt,
-     .tagOrder = kFileName,
+     .tagOrder = kChunkTags,
      .maxSecondsPerByte = 0.0},
     {.format = WavPack, .extensions = {".wv"}, .read = readWavPack, .decoder = Decoder::Wv, .tagOrder = kApeTag},
     {.format = Opus, .extensions = {".opus"}, .read = readOpus, .decoder = Decoder::Opus, .tagOrder = kComments},
@@ -92,7 +101,7 @@ constexpr AudioFormatRow kFormats[] = {
      .extensions = {".aif", ".aiff", ".aifc"},
      .read = readAiff,
      .decoder = std::nullopt,
-     .tagOrder = kAiffTags,
+     .tagOrder = kChunkTags,
      .maxSecondsPerByte = 0.0},
     {.format = Wave64,
      .extensions = {".w64"},

@@ -1,11 +1,12 @@
 #include "readers/id3v2tag.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/model/text.h"
-#include "readers/lenientutf8.h"
 #include "readers/tagtext.h"
 
 namespace scorch {
@@ -43,8 +44,11 @@ constexpr std::array<std::string_view, SlotCount> kFrameIdsV22 = {"TT2", "TP1", 
                                                                   "COM", "TCM", "TEN", "TCR", "TLA", "WXX",
                                                                   "TOR", "TOA", "TT1", "TOT", "TP2", "TPA"};
 
-// Only this much of a frame's content is read; the texts of interest are short.
-constexpr std::size_t kMaxContent = 500;
+// Most bytes of a frame's content that are read; no text of interest is longer.
+constexpr std::size_t kMaxContent = 64 * 1024;
+// Most bytes of an unsynchronised tag of version 2.2 or 2.3 that are read: the frames of
+// such a tag can only be found after the whole tag up to them is resynchronised.
+constexpr std::size_t kMaxUnsyncBytes = 4 * 1024 * 1024;
 // A tag of tiny frames could otherwise keep the reader busy for millions of reads.
 constexpr unsigned kMaxFrames = 65536;
 
@@ -114,7 +118,7 @@ std::string decodeText(std::uint8_t encoding, std::string_view text) {
     }
     case 1: return trimControls(utf16ToUtf8(text, false));
     case 2: return trimControls(utf16ToUtf8(text, true));
-    case 3: return trimControls(decodeLenientUtf8(text.substr(0, text.find('\0'))));
+    case 3: return trimControls(declaredUtf8Text(text.substr(0, text.find('\0'))));
     default: return {};
   }
 }
@@ -175,7 +179,30 @@ void resynchronise(std::string& bytes) {
   bytes.resize(out);
 }
 
+// The size of the tag whose 10-byte header is `head`, as tagSize counts it: the size bytes
+// are meant to carry 7 bits each, but they are added whole, so a malformed size with high
+// bits set still gives a definite (if odd) value.
+std::uint64_t sizeOfTag(const std::uint8_t* head) {
+  std::uint64_t size =
+      (std::uint64_t{head[6]} << 21) + (std::uint64_t{head[7]} << 14) + (std::uint64_t{head[8]} << 7) + head[9] + 10;
+  if (head[5] & kTagFooter) size += 10;
+  return size;
+}
+
 }  // namespace
+
+std::uint64_t endOfLeadingId3v2Tags(ByteSource& source) {
+  const std::uint64_t fileSize = source.size();
+  std::uint64_t end = 0;
+  for (int n = 0; n < kMaxLeadingTags; ++n) {
+    std::uint8_t head[10];
+    if (!source.readExact(end, head, sizeof head) || std::memcmp(head, "ID3", 3) != 0) break;
+    const std::uint64_t size = sizeOfTag(head);
+    if (size > fileSize - end) break;
+    end += size;
+  }
+  return end;
+}
 
 bool Id3v2Tag::load(const std::string& path) { return loadFile(*this, path); }
 
@@ -188,21 +215,34 @@ bool Id3v2Tag::load(ByteSource& source) {
   tagPresent = true;
   tagVersion = head[3];
   const std::uint8_t tagFlags = head[5];
-  // The size bytes are meant to carry 7 bits each; they are added whole, so a malformed
-  // size with high bits set still gives a definite (if odd) value.
-  std::uint64_t size =
-      (std::uint64_t{head[6]} << 21) + (std::uint64_t{head[7]} << 14) + (std::uint64_t{head[8]} << 7) + head[9] + 10;
-  if (tagFlags & kTagFooter) size += 10;
+  const std::uint64_t size = sizeOfTag(head);
   const std::uint64_t fileSize = source.size();
   tagSize = size > fileSize ? 0 : static_cast<std::int32_t>(size);  // at most 2^28 + 20
   if (tagVersion < 2 || tagVersion > 4 || tagSize <= 0) return true;
   if (tagVersion == 2 && (tagFlags & kV22TagCompressed)) return true;
 
-  const std::uint64_t tagEnd = static_cast<std::uint64_t>(tagSize);
+  // Versions 2.2 and 2.3 unsynchronise the tag as a whole (frame headers included) after it
+  // was made: it is resynchronised before its frames are read. Version 2.4 marks each
+  // frame (below).
+  ByteSource* in = &source;
   std::uint64_t pos = 10;
+  std::uint64_t end = static_cast<std::uint64_t>(tagSize);
+  std::string resynced;
+  std::optional<MemorySource> resyncedSource;
+  if (tagVersion < 4 && (tagFlags & kTagUnsynchronised)) {
+    const Bytes raw = source.read(10, static_cast<std::size_t>(std::min<std::uint64_t>(end - 10, kMaxUnsyncBytes)));
+    resynced = raw.text(0, raw.size());
+    resynchronise(resynced);
+    resyncedSource.emplace(resynced);
+    in = &*resyncedSource;
+    pos = 0;
+    end = resynced.size();
+  }
+  const std::uint64_t inSize = in->size();
+
   if (tagVersion >= 3 && (tagFlags & kTagExtendedHeader)) {
     std::uint8_t ext[4];
-    if (!source.readExact(pos, ext, sizeof ext)) return true;
+    if (!in->readExact(pos, ext, sizeof ext)) return true;
     // Version 2.4 counts the size field itself (as a synchsafe number), 2.3 does not.
     pos += tagVersion == 4 ? synchsafe32(ext) : std::uint64_t{4} + be32(ext);
   }
@@ -211,9 +251,9 @@ bool Id3v2Tag::load(ByteSource& source) {
   const auto& ids = tagVersion == 2 ? kFrameIdsV22 : kFrameIds;
   const std::size_t headerSize = tagVersion == 2 ? 6 : 10;
   const std::size_t idSize = tagVersion == 2 ? 3 : 4;
-  for (unsigned frames = 0; pos < tagEnd && pos < fileSize && frames < kMaxFrames; ++frames) {
+  for (unsigned frames = 0; pos < end && pos < inSize && frames < kMaxFrames; ++frames) {
     std::uint8_t fh[10];
-    if (!source.readExact(pos, fh, headerSize)) break;
+    if (!in->readExact(pos, fh, headerSize)) break;
     if (fh[0] < 'A' || fh[0] > 'Z') break;  // padding
     std::uint32_t frameSize;
     if (tagVersion == 2) {
@@ -225,15 +265,16 @@ bool Id3v2Tag::load(ByteSource& source) {
       frameSize = be32(fh + 4);
     }
     const std::uint64_t contentPos = pos + headerSize;
-    const std::size_t want = frameSize < kMaxContent ? frameSize : kMaxContent;
-    std::string content(want, '\0');
-    if (!source.readExact(contentPos, content.data(), want)) break;
     pos = contentPos + frameSize;
 
+    // Only the frames of the slots are read (a picture is stepped over).
     const std::string_view id(reinterpret_cast<const char*>(fh), idSize);
     std::size_t slot = 0;
     while (slot < SlotCount && ids[slot] != id) ++slot;
     if (slot == SlotCount) continue;
+    const std::size_t want = frameSize < kMaxContent ? frameSize : kMaxContent;
+    std::string content(want, '\0');
+    if (!in->readExact(contentPos, content.data(), want)) break;
 
     if (tagVersion >= 3) {
       const std::uint8_t flags = fh[9];
@@ -251,7 +292,9 @@ bool Id3v2Tag::load(ByteSource& source) {
     }
     const auto encoding = content.empty() ? 0 : static_cast<std::uint8_t>(content[0]);
     if (encoding > 3) continue;
-    slots[slot] = std::move(content);  // a later frame replaces an earlier one
+    // The first frame of a kind that holds a text counts; a later one fills in only for
+    // an empty one.
+    if (slots[slot].empty() || decodeSlot(slots[slot]).empty()) slots[slot] = std::move(content);
   }
 
   const auto either = [&](Slot first, Slot second) {

@@ -43,4 +43,11 @@ class Id3v2Tag final {
   std::string userUrl;
 };
 
+// Where the audio starts after the ID3v2 tags at the start of a source: the end of the
+// first tag (as Id3v2Tag::tagSize counts it) and of each further tag that follows it
+// directly, as a tagger leaves one that puts a new tag in front of an old one; 0 without a
+// tag. Tags that would end past the source are not counted; at most kMaxLeadingTags are.
+inline constexpr int kMaxLeadingTags = 16;
+std::uint64_t endOfLeadingId3v2Tags(ByteSource& source);
+
 }  // namespace scorch

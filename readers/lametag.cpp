@@ -1,6 +1,7 @@
 #include "readers/lametag.h"
 
 #include "platform/model/text.h"
+#include "readers/id3v2tag.h"
 
 namespace scorch {
 
@@ -21,15 +22,9 @@ void LameTag::load(ByteSource& source) {
 
 void LameTag::read(ByteSource& source) {
   // Bytes past the end of the file read as zero (Bytes::at), so a short file simply has
-  // no LAME block.
-  const Bytes head = source.read(0, 10);
-  std::uint64_t first = 0;
-  if (head.matches(0, "ID3")) {
-    // The size bytes are taken whole, as the tag readers take them.
-    first = 10u + (std::uint64_t{head.at(6)} << 21) + (std::uint64_t{head.at(7)} << 14) +
-            (std::uint64_t{head.at(8)} << 7) + std::uint64_t{head.at(9)};
-    if (head.at(5) & 0x10) first += 10;  // footer
-  }
+  // no LAME block. The first frame follows the ID3v2 tags (sizes counted as the tag reader
+  // counts them).
+  const std::uint64_t first = endOfLeadingId3v2Tags(source);
 
   // The "Xing" or "Info" label follows the side information, whose size depends on the
   // version and channel mode: try the three places it can be.

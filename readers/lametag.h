@@ -1,7 +1,7 @@
 // Reader of the LAME block in the first frame of an MP3 (after its "Xing" or "Info"
 // header): the encoder version and the encoder delay and padding in samples. It assumes
-// the first frame starts right after an ID3v2 tag (or at the start of the file) and makes
-// no frame search.
+// the first frame starts right after the ID3v2 tags (or at the start of the file) and
+// makes no frame search.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/model/utf8text.h"
+#include "readers/tagtext.h"
 
 namespace scorch {
 
@@ -96,15 +96,22 @@ std::optional<Box> childBox(ByteSource& source, std::uint64_t pos, std::uint64_t
   return found;
 }
 
-// Text of a metadata item box: as the item's "data" box stores it, 16 bytes into the
-// payload (data box header, type flags, locale), the item size less 24 bytes long, cut
-// where the item's parent ends and at Mp4File::kItemBytes.
+// Text of a metadata item box: as the item's first "data" box stores it, 16 bytes into the
+// payload (data box header, type flags, locale), the data box's size less 16 bytes long
+// (an item of several values holds a data box for each), cut where the item ends and at
+// Mp4File::kItemBytes.
 std::string itemText(ByteSource& source, const Box& item) {
   const std::uint64_t start = item.payload + 16;
   if (item.end <= start) return {};
-  const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(item.end - start, Mp4File::kItemBytes));
+  std::uint8_t head[4];
+  std::uint64_t end = item.end;
+  if (source.readExact(item.payload, head, sizeof head)) {
+    const std::uint32_t dataSize = Bytes(head, sizeof head).be32(0);
+    if (dataSize >= 16 && item.payload + dataSize < end) end = item.payload + dataSize;
+  }
+  const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(end - start, Mp4File::kItemBytes));
   const Bytes text = source.read(start, length);
-  return decodeUtf8Text(text.text(0, text.size()));
+  return declaredUtf8Text(text.text(0, text.size()));
 }
 
 // The number of a "trkn" or "disk" item: its data box holds two reserved bytes, the number

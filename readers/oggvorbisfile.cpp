@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/model/integertext.h"
-#include "readers/lenientutf8.h"
 #include "readers/oggpages.h"
+#include "readers/vorbiscomment.h"
 
 namespace scorch {
 
@@ -16,21 +16,8 @@ namespace {
 
 constexpr std::size_t kPageFixedBytes = 27;  // "OggS" ... segment count (byte 26)
 constexpr std::size_t kIdHeaderBytes = 30;
-constexpr std::uint32_t kEntryTextBytes = 250;
-
-// Trims characters <= 0x20 (blanks, control characters, zero bytes) from both ends.
-std::string_view trimControls(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
-  return s;
-}
-
-std::string upperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+// Bytes read at the start of a long comment entry to learn its name.
+constexpr std::uint32_t kNameBytes = 256;
 
 // n / 1000 rounded to nearest, ties to even.
 std::int64_t roundedThousandths(std::int64_t n) {
@@ -40,26 +27,6 @@ std::int64_t roundedThousandths(std::int64_t n) {
   if (r < -500 || (r == -500 && (q & 1) != 0)) --q;
   return q;
 }
-
-// The comment fields the reader takes, in the order they are compared.
-enum Field {
-  Title,
-  Artist,
-  Album,
-  TrackNumber,
-  Date,
-  Genre,
-  Comment,
-  Performer,
-  Description,
-  AlbumArtist,
-  AlbumArtistSpaced,
-  DiscNumber,
-  FieldCount
-};
-constexpr std::array<std::string_view, FieldCount> kFieldNames = {
-    "TITLE",   "ARTIST",    "ALBUM",       "TRACKNUMBER", "DATE",         "GENRE",
-    "COMMENT", "PERFORMER", "DESCRIPTION", "ALBUMARTIST", "ALBUM ARTIST", "DISCNUMBER"};
 
 constexpr std::size_t kMaxPacketPages = 4096;
 
@@ -170,7 +137,7 @@ bool OggVorbisFile::load(ByteSource& source) {
   if (!ident.matches(0, "\x01vorbis")) return false;
 
   // Second page: the comment header.
-  std::array<std::string, FieldCount> fields;
+  CommentFields fields;
   std::string vendorText;
   const std::uint64_t page2Pos = idPos + kIdHeaderBytes;
   PacketReader packet(source, page2Pos, headRead, kMaxHeadBytes);
@@ -180,24 +147,30 @@ bool OggVorbisFile::load(ByteSource& source) {
   };
   if (readPacket(0, 7).matches(0, "\x03vorbis")) {
     // Entry 0 is the vendor string, then comes the entry count, then entries 1..count.
-    // Only the first bytes of each entry are read; the rest is stepped over by its length.
+    // A long entry is read only when its name is one of the fields (a picture is stepped
+    // over by its length, unread); the rest are read whole.
     std::uint64_t pos = 7;
     std::uint64_t count = 0;
     for (std::uint64_t entry = 0; entry == 0 || entry <= count; ++entry) {
       if (!packet.reaches(pos)) break;  // end of the packet
       const std::uint32_t length = readPacket(pos, 4).le32(0);
-      const std::uint32_t textBytes = length < kEntryTextBytes ? length : kEntryTextBytes;
+      std::uint32_t textBytes = length < kNameBytes ? length : kNameBytes;
       if (headRead + textBytes > kMaxHeadBytes) break;  // the rest is not read
-      const Bytes raw = readPacket(pos + 4, textBytes);
-      const std::string_view text =
-          trimControls(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
-      const std::size_t eq = text.find('=');
-      if (eq == std::string_view::npos) {
-        if (vendorText.empty()) vendorText = std::string(text);
-      } else {
-        const std::string name = upperAscii(text.substr(0, eq));
-        for (std::size_t f = 0; f < FieldCount; ++f)
-          if (name == kFieldNames[f]) fields[f] = decodeLenientUtf8(trimControls(text.substr(eq + 1)));
+      Bytes raw = readPacket(pos + 4, textBytes);
+      if (textBytes < length) {
+        const std::string head = raw.text(0, raw.size());
+        const std::size_t eq = head.find('=');
+        if (eq != std::string::npos && CommentFields::takes(std::string_view(head).substr(0, eq))) {
+          textBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, CommentFields::kMaxEntryBytes));
+          if (headRead + textBytes > kMaxHeadBytes) break;
+          raw = readPacket(pos + 4, textBytes);
+        }
+      }
+      const std::string text = raw.text(0, raw.size());
+      if (text.find('=') == std::string::npos) {
+        if (vendorText.empty()) vendorText = commentText(text);
+      } else if (entry > 0) {
+        fields.take(text);
       }
       pos += 4 + std::uint64_t{length};
       if (entry == 0) {
@@ -221,18 +194,16 @@ bool OggVorbisFile::load(ByteSource& source) {
   const auto nominal = static_cast<std::int32_t>(ident.le32(20));
   nominalBitRateKbps = static_cast<std::uint16_t>(static_cast<std::uint64_t>(roundedThousandths(nominal)));
   sampleCount = lastGranule;
-  title = fields[Title];
-  artist = fields[Artist].empty() ? fields[Performer] : fields[Artist];
-  album = fields[Album];
-  const std::string& track = fields[TrackNumber];
-  const std::int64_t number = parseInt32(track.substr(0, track.find('/'))).value_or(0);
-  trackNumber = static_cast<std::uint16_t>(static_cast<std::uint64_t>(number) & 0xFFu);
-  albumArtist = fields[AlbumArtist].empty() ? fields[AlbumArtistSpaced] : fields[AlbumArtist];
-  const std::string& disc = fields[DiscNumber];
-  discNumber = static_cast<std::uint16_t>(parseInt32(disc.substr(0, disc.find('/'))).value_or(0));
-  date = fields[Date];
-  genre = fields[Genre];
-  comment = fields[Comment].empty() ? fields[Description] : fields[Comment];
+  const TagFields tag = fields.tagFields();
+  title = tag.title;
+  artist = tag.artist;
+  album = tag.album;
+  trackNumber = static_cast<std::uint16_t>(static_cast<std::uint32_t>(tag.trackNumber) & 0xFFu);
+  albumArtist = tag.albumArtist;
+  discNumber = static_cast<std::uint16_t>(tag.discNumber);
+  date = fields.date;
+  genre = fields.genre;
+  comment = fields.comment.empty() ? fields.description : fields.comment;
   vendor = vendorText;
   return true;
 }

@@ -3,8 +3,11 @@
 #include <optional>
 
 #include "platform/model/integertext.h"
+#include "platform/model/text.h"
 
 namespace scorch {
+
+std::string declaredUtf8Text(std::string_view bytes) { return legacyToUtf8(bytes); }
 
 std::string trimControls(std::string_view s) {
   std::size_t begin = 0, end = s.size();

@@ -36,6 +36,9 @@ WaveFormat decodeWaveFormat(const Bytes& body) {
   f.bytesPerSecond = body.le32(8);
   f.blockAlign = body.le16(12);
   f.bitsPerSample = body.le16(14);
+  if ((f.formatTag == kWaveFormatImaAdpcm || f.formatTag == kWaveFormatMsAdpcm || f.formatTag == kWaveFormatGsm) &&
+      body.size() >= 20 && body.le16(16) >= 2)
+    f.samplesPerBlock = body.le16(18);
   if (f.extensible() && body.size() >= kExtensibleFormatBytes && body.le16(16) >= kExtensionBytes) {
     f.extensionRead = true;
     f.validBits = body.le16(18);
@@ -49,8 +52,48 @@ std::uint64_t bytesInFile(std::uint64_t declared, std::uint64_t offset, std::uin
   return std::min(declared, fileSize > offset ? fileSize - offset : 0);
 }
 
+bool WaveFormat::plainSamples() const {
+  const std::uint16_t code = sampleCode();
+  return code == kWaveFormatPcm || code == kWaveFormatFloat;
+}
+
 bool WaveHeader::dataSizeIsPlaceholder() const {
   return form == RiffForm::Riff && (dataSizeField == 0 || dataSizeField == 0xFFFFFFFFu);
+}
+
+std::uint64_t WaveHeader::dataBytes() const {
+  if (!dataFound) return 0;
+  if (dataSizeIsPlaceholder()) return fileSize > dataOffset ? fileSize - dataOffset : 0;
+  return dataInFile;
+}
+
+std::optional<std::uint64_t> WaveHeader::sampleFrames() const {
+  if (!formatRead || !dataFound) return std::nullopt;
+  const std::uint64_t bytes = dataBytes();
+  const std::uint64_t align = format.blockAlign;
+  const std::uint64_t channels = format.channels;
+  const std::uint16_t code = format.sampleCode();
+  if (code == kWaveFormatPcm || code == kWaveFormatFloat || code == kWaveFormatALaw || code == kWaveFormatMuLaw) {
+    if (align == 0) return std::nullopt;
+    return bytes / align;
+  }
+  if ((code == kWaveFormatImaAdpcm || code == kWaveFormatMsAdpcm || code == kWaveFormatGsm) && align > 0 &&
+      channels > 0 && format.samplesPerBlock > 0) {
+    // A GSM block that is cut short decodes to nothing.
+    const std::uint64_t rest = bytes % align;
+    std::uint64_t frames = bytes / align * format.samplesPerBlock;
+    if (code == kWaveFormatImaAdpcm && rest >= 4 * channels) {
+      // A block: a 4-byte preamble per channel (its first sample), then groups of 4 bytes
+      // per channel of 8 samples each.
+      frames += 1 + (rest - 4 * channels) / (4 * channels) * 8;
+    } else if (code == kWaveFormatMsAdpcm && rest >= 7 * channels) {
+      // A 7-byte preamble per channel (two samples), then a sample per channel and nibble.
+      frames += 2 + (rest - 7 * channels) * 2 / channels;
+    }
+    return frames;
+  }
+  if (factFrames) return *factFrames;
+  return std::nullopt;
 }
 
 WaveHeader parseWaveHeader(ByteSource& source) {
@@ -96,6 +139,9 @@ WaveHeader parseWaveHeader(ByteSource& source) {
         h.formatRead = size >= kBasicFormatBytes && fmt.size() >= kBasicFormatBytes;
         if (h.formatRead) h.format = decodeWaveFormat(fmt);
       }
+    } else if (id == "fact" && !h.factFrames) {
+      const Bytes fact = source.read(body, 4);
+      if (size >= 4 && fact.size() == 4) h.factFrames = fact.le32(0);
     } else if (data && !h.dataFound) {
       h.dataFound = true;
       h.dataOffset = body;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "readers/bytesource.h"
@@ -14,7 +15,12 @@
 namespace scorch {
 
 inline constexpr std::uint16_t kWaveFormatPcm = 1;
+inline constexpr std::uint16_t kWaveFormatMsAdpcm = 2;
 inline constexpr std::uint16_t kWaveFormatFloat = 3;
+inline constexpr std::uint16_t kWaveFormatALaw = 6;
+inline constexpr std::uint16_t kWaveFormatMuLaw = 7;
+inline constexpr std::uint16_t kWaveFormatImaAdpcm = 0x11;
+inline constexpr std::uint16_t kWaveFormatGsm = 0x31;
 inline constexpr std::uint16_t kWaveFormatExtensible = 0xFFFE;
 
 // What the first 12 bytes name: "RIFF", "RF64" (64-bit sizes in a "ds64" chunk) or "BW64",
@@ -39,11 +45,19 @@ struct WaveFormat {
   std::uint16_t validBits = 0;
   std::uint16_t subFormat = 0;
   bool standardGuid = false;
+  // IMA and MS ADPCM and GSM 6.10: the samples (per channel) each block of blockAlign
+  // bytes decodes to, from the extension after the basic format; 0 when the body does not
+  // hold it.
+  std::uint16_t samplesPerBlock = 0;
 
   bool extensible() const { return formatTag == kWaveFormatExtensible; }
   // The code of the sample type: the format tag, or an extensible chunk's sub-format (0
   // when its extension is missing or names no standard type).
   std::uint16_t sampleCode() const;
+  // The samples are stored as integers or floating point numbers, which the CD-audio
+  // conversion reads itself; any other code (mu-law, A-law, ADPCM, GSM, ...) needs a
+  // decoder.
+  bool plainSamples() const;
 };
 
 // Decodes a fmt chunk body; bytes it does not hold read as 0 (callers check that at least
@@ -88,9 +102,21 @@ struct WaveHeader {
   std::string damagedChunk;
   bool damageBeforeFormat = false;
 
+  // The sample frame count of a "fact" chunk met before the walk ended.
+  std::optional<std::uint32_t> factFrames{};
+
   // The data size field is a placeholder a program writing to a stream left: 0 or
   // 0xFFFFFFFF in a RIFF file.
   bool dataSizeIsPlaceholder() const;
+  // Bytes of the data chunk the file holds: its declared size cut to the file, or, for a
+  // placeholder size, everything from its start to the end of the file.
+  std::uint64_t dataBytes() const;
+  // Sample frames the data decodes to: its bytes over the block align for PCM, floating
+  // point, mu-law and A-law; for IMA and MS ADPCM and GSM its whole blocks of
+  // samplesPerBlock and what a last partial ADPCM block decodes to (as FFmpeg's decoders
+  // count them; more than a fact chunk counts when the encoder filled the last block up);
+  // for any other code the fact chunk's count. nullopt when the header does not tell.
+  std::optional<std::uint64_t> sampleFrames() const;
 };
 
 // Most chunks one walk visits: a file of tiny chunks cannot keep it reading for long.

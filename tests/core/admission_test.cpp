@@ -149,8 +149,8 @@ TEST(Admission, TitlesPerformersDiscFieldsAndLengths) {
       {"admission/tagged.ogg", "tagged.ogg", "Ogg Title", "Ogg Artist", "Ogg Artist", "Ogg Album", "00:01"},
       {"admission/notitle.ogg", "notitle.ogg", "notitle", "Ogg Artist", "", "", "00:00"},
       // FLAC: the comment scan; ARTIST and TITLE inside ALBUMARTIST and SUBTITLE do not
-      // count, the first TITLE wins, 0.5 s rounds up.
-      {"admission/tagged.flac", "tagged.flac", "Café Song", "The Artist", "The Artist", "The Album", "00:01"},
+      // count, the first TITLE wins, the album artist is the disc's, 0.5 s rounds up.
+      {"admission/tagged.flac", "tagged.flac", "Café Song", "The Artist", "Various", "The Album", "00:01"},
       {"admission/notitle.flac", "notitle.flac", "notitle", "Only Artist", "", "", "00:00"},
       // APE tag formats; without a tag the whole file name, not its split.
       {"admission/tagged.ape", "tagged.ape", "Ape Title", "Ape Artist", "Ape Artist", "Ape Album", "00:15"},
@@ -532,12 +532,12 @@ TEST(Admission, Mp3LameNumbersFromVersion390On) {
     b.intake.drop({b.write("x.mp3", withLameVersion(c.version))});
     ASSERT_EQ(b.disc.trackCount(), 1);
     const Track& e = b.track(1);
-    // lame 3.100 wrote delay 576 and padding 1566; the stream's 22 frames of 1152
-    // samples (the Info frame counted, as the MPEG reader counts constant bit rate
-    // frames) are 25344 samples.
+    // lame 3.100 wrote delay 576 and padding 1566; the stream's 21 frames of 1152
+    // samples (the count of its Info header, which leaves its own frame out) are 24192
+    // samples: half a second at 44100 Hz once delay and padding are taken off.
     EXPECT_EQ(e.lame.delay, c.stored ? 576 : 0);
     EXPECT_EQ(e.lame.padding, c.stored ? 1566 : 0);
-    EXPECT_EQ(e.lame.streamSamples, c.stored ? 25344 : 0);
+    EXPECT_EQ(e.lame.streamSamples, c.stored ? 24192 : 0);
   }
 }
 
@@ -554,45 +554,43 @@ TEST_F(AdmissionTest, Mp3WithoutLameBlockStoresNoLameNumbers) {
 // ---------------------------------------------------------------------------------------
 // FLAC comment scan.
 
+// "fLaC", a STREAMINFO block and a last block holding these comment entries.
+FlacCommentScan scanOf(const std::vector<std::string>& entries) {
+  const std::string comments = test::vorbisComments("reference libFLAC", entries);
+  std::string file = "fLaC" + std::string("\x00\x00\x00\x22", 4) + std::string(34, '\0');
+  file += '\x84';
+  file += test::bigEndian(static_cast<std::uint32_t>(comments.size()), 3);
+  file += comments;
+  MemorySource source(file);
+  FlacCommentScan scan;
+  EXPECT_TRUE(scan.load(source));
+  return scan;
+}
+
 TEST(FlacCommentScan, MatchesOnlyWholeFieldNamesAndTakesTheFirstValue) {
-  const std::string head = std::string("fLaC") + std::string(40, '\0') + entry("reference libFLAC") +
-                           std::string("\x07\0\0\0", 4) + entry("ALBUMARTIST=Wrong") + entry("SUBTITLE=Wrong") +
-                           entry("TITLE=") + entry("title=First") + entry("TITLE=Second") + entry("ArTiSt=Mixed Case") +
-                           entry("ARTIST=Later") + entry("ALBUM=Caf\xC3\xA9");
-  const Bytes bytes(head.data(), head.size());
-  EXPECT_EQ(FlacCommentScan::valueIn(bytes, "TITLE"), "First");  // the empty entry gives no value
-  EXPECT_EQ(FlacCommentScan::valueIn(bytes, "ARTIST"), "Mixed Case");
-  EXPECT_EQ(FlacCommentScan::valueIn(bytes, "ALBUM"), "Café");
-  EXPECT_EQ(FlacCommentScan::valueIn(bytes, "GENRE"), "");
+  const FlacCommentScan scan =
+      scanOf({"ALBUMARTIST=Band", "SUBTITLE=Wrong", "TITLE=", "title=First", "TITLE=Second", "ArTiSt=Mixed Case",
+              "ARTIST=Later", "ALBUM=Caf\xC3\xA9", "TRACKNUMBER=3/12", "TRACKNUMBER=4"});
+  EXPECT_EQ(scan.title, "First");  // the empty entry gives no value
+  EXPECT_EQ(scan.artist, "Mixed Case");
+  EXPECT_EQ(scan.album, "Café");
+  EXPECT_EQ(scan.albumArtist, "Band");
+  EXPECT_EQ(scan.trackNumber, 3);
 }
 
 TEST(FlacCommentScan, EdgeCases) {
-  const auto scan = [](const std::string& s, const char* key = "TITLE") {
-    return FlacCommentScan::valueIn(Bytes(s.data(), s.size()), key);
-  };
-  // The value is cut where the bytes end.
-  std::string cut;
-  le32(cut, 100);
-  EXPECT_EQ(scan(cut + "TITLE=Short"), "Short");
-  // A length too small to hold "TITLE=" or too large for a metadata block: not an entry.
-  std::string small;
-  le32(small, 5);
-  EXPECT_EQ(scan(small + "TITLE=Value"), "");
-  std::string huge;
-  le32(huge, 0x01000010);
-  EXPECT_EQ(scan(huge + "TITLE=Value"), "");
-  // No room for a length before the key.
-  EXPECT_EQ(scan("TITLE=Value"), "");
-  EXPECT_EQ(scan(std::string("\0\0\0TITLE=Value", 14)), "");
-  // A longer name, or the key without "=".
-  EXPECT_EQ(scan(entry("TITLES=Value")), "");
-  EXPECT_EQ(scan(entry("TITLE")), "");
-  // The value stops at the first malformed UTF-8 sequence.
-  EXPECT_EQ(scan(entry("TITLE=Ok\xC3(rest")), "Ok");
-  // A value that decodes to nothing still is the first entry's value.
-  EXPECT_EQ(scan(entry("TITLE=\xC3") + entry("TITLE=Later")), "");
-  EXPECT_EQ(scan(""), "");
-  EXPECT_EQ(scan(std::string(3, '\0')), "");
+  const auto title = [](const std::vector<std::string>& entries) { return scanOf(entries).title; };
+  // A longer name, or the name without "=".
+  EXPECT_EQ(title({"TITLES=Value"}), "");
+  EXPECT_EQ(title({"TITLE"}), "");
+  // Bytes that are not UTF-8 are Windows-1252, as in every other 8-bit text.
+  EXPECT_EQ(title({"TITLE=Ok\xC3(rest"}), "Ok\xC3\x83(rest");
+  EXPECT_EQ(title({"TITLE=Caf\xE9"}), "Café");
+  // A value of blanks only is no value: the next entry gives it.
+  EXPECT_EQ(title({"TITLE=  ", "TITLE=Later"}), "Later");
+  // A value longer than 250 bytes is kept whole.
+  EXPECT_EQ(title({"TITLE=" + std::string(300, 'v')}), std::string(300, 'v'));
+  EXPECT_EQ(title({}), "");
 }
 
 TEST_F(AdmissionTest, FlacScanWalksTheMetadataBlocks) {

@@ -363,9 +363,9 @@ TEST(AacFile, EncoderMadeFileWithTags) {
   EXPECT_TRUE(aac.apeTag.tagPresent);
   ASSERT_TRUE(aac.isValid());
   EXPECT_EQ(aac.channelCount, 2);
-  // The walk stops at the APE tag and counts it as a frame; the tag's bytes count as
-  // audio. The length still rounds to the second.
-  EXPECT_EQ(aac.framesCounted, 46u);
+  // The frames end where the APE tag begins: the walk counts the 45 frames before it, and
+  // the tag's bytes are no audio.
+  EXPECT_EQ(aac.framesCounted, 45u);
   EXPECT_EQ(std::lround(aac.lengthSeconds()), 1);
 }
 

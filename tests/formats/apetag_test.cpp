@@ -71,7 +71,7 @@ TEST(ApeTag, ValueEncodings) {
   } const cases[] = {
       {"version 2, UTF-8", 2000, "\xC3\xA9", "\xC3\xA9"},
       {"version 2, four-byte sequence", 2000, "\xF0\x9D\x84\x9E", "\xF0\x9D\x84\x9E"},
-      {"version 2, broken sequence ends the text", 2000, "Caf\xE9!", "Caf"},
+      {"version 2, bytes that are not UTF-8 are Windows-1252", 2000, "Caf\xE9!", "Caf\xC3\xA9!"},
       {"version 1, UTF-8 bytes", 1000, "\xC3\xA9", "\xC3\xA9"},
       {"version 1, Windows-1252 bytes", 1000, "Caf\xE9", "Caf\xC3\xA9"},
       {"several values separated by zero bytes", 2000, bytesOf("One\0Two"), "One"},
@@ -89,9 +89,9 @@ TEST(ApeTag, KeysMatchWithoutRegardToCase) {
   EXPECT_EQ(t.album, "");
 }
 
-TEST(ApeTag, LongValueKeepsItsFirst250Bytes) {
-  const ApeTag t = loaded(apeFile(2000, {apeItem("Title", std::string(300, 'v')), apeItem("Artist", "Next")}));
-  EXPECT_EQ(t.title, std::string(250, 'v'));
+TEST(ApeTag, LongValuesAreReadWhole) {
+  const ApeTag t = loaded(apeFile(2000, {apeItem("Title", std::string(3000, 'v')), apeItem("Artist", "Next")}));
+  EXPECT_EQ(t.title, std::string(3000, 'v'));
   EXPECT_EQ(t.artist, "Next");
 }
 
@@ -104,8 +104,12 @@ TEST(ApeTag, TrackNumber) {
     EXPECT_EQ(loaded(apeFile(2000, {apeItem("Track", c.text)})).trackNumber, c.number) << c.text;
 }
 
-TEST(ApeTag, LaterItemReplacesEarlier) {
-  EXPECT_EQ(loaded(apeFile(2000, {apeItem("Title", "First"), apeItem("title", "Second")})).title, "Second");
+TEST(ApeTag, FirstItemOfAKeyCounts) {
+  EXPECT_EQ(loaded(apeFile(2000, {apeItem("Title", "First"), apeItem("title", "Second")})).title, "First");
+  EXPECT_EQ(loaded(apeFile(2000, {apeItem("Title", " "), apeItem("title", "Second")})).title, "Second");
+  EXPECT_EQ(loaded(apeFile(2000, {apeItem("Track", "3"), apeItem("Track", "4")})).trackNumber, 3);
+  // Several values in one item, separated by zero bytes: the first.
+  EXPECT_EQ(loaded(apeFile(2000, {apeItem("Artist", std::string("One\0Two", 7))})).artist, "One");
 }
 
 TEST(ApeTag, NoTagOrTooShort) {

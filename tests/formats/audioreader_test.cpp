@@ -133,12 +133,14 @@ TEST(AudioReader, BytesOfNoFormatAreNotUnderstood) {
 
 // A header understood, and a later part of the file missing: read, but partial.
 TEST(AudioReader, PartialReads) {
-  // A constant-bit-rate MP3 of 3000 bytes: shorter than the block the reader looks at last.
+  // A constant-bit-rate MP3 cut to 3000 bytes: its Info header counts 40 frames, the file
+  // holds the Info frame and 6 whole frames of 417 bytes after it.
   const std::string mp3 = test::readFile(test::fixture("mpegaudio/cbr128_joint.mp3")).substr(0, 3000);
   const AudioInfo short3 = readBytes(AudioFormat::Mpeg, mp3);
   EXPECT_EQ(short3.outcome, ReadOutcome::Read);
   EXPECT_TRUE(short3.partial);
-  EXPECT_DOUBLE_EQ(short3.properties.seconds, 3000.0 / 128 / 1000 * 8);
+  EXPECT_DOUBLE_EQ(short3.properties.seconds, 6 * 1152 / 44100.0);
+  EXPECT_EQ(short3.properties.samples, 6u * 1152u);
   // FLAC: STREAMINFO, then a block chain that breaks off where the file ends.
   std::string flac = test::readFile(test::fixture("admission/tagged.flac")).substr(0, 42);
   flac[4] = static_cast<char>(flac[4] & 0x7F);  // STREAMINFO is not the last block

@@ -116,8 +116,14 @@ TEST(FlacFile, StreamInfoValues) {
 TEST(FlacFile, NotFlac) {
   const std::string good = streamInfo(44100, 2, 16, 441000, true);
   bool ok = true;
-  // An ID3v2 tag in front of "fLaC" is not skipped.
+  // An ID3v2 tag in front of "fLaC" is stepped over, as decoders step over it; bytes of no
+  // tag in front are not.
   FlacFile flac = loaded(std::string("ID3\x03\0\0\0\0\0\x0A", 10) + std::string(10, '\0') + good, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(flac.isValid());
+  EXPECT_EQ(flac.lengthSeconds(), 10.0);
+  EXPECT_TRUE(flac.id3v2Tag.tagPresent);
+  flac = loaded(std::string(20, '\0') + good, &ok);
   EXPECT_FALSE(ok);
   EXPECT_FALSE(flac.isValid());
   EXPECT_EQ(flac.lengthSeconds(), 0.0);

@@ -139,9 +139,15 @@ TEST(Id3v2, TitleArtistAlbumFallBackToTheSecondFrame) {
   EXPECT_EQ(u.title, "Group");
 }
 
-TEST(Id3v2, LaterFrameReplacesEarlier) {
+TEST(Id3v2, FirstFrameOfAKindCounts) {
   const Id3v2Tag t = loaded(tag(3, frame(3, "TPE1", latin1("First")) + frame(3, "TPE1", latin1("Second"))));
-  EXPECT_EQ(t.artist, "Second");
+  EXPECT_EQ(t.artist, "First");
+  // An empty frame gives way to a later one that holds a text.
+  EXPECT_EQ(loaded(tag(3, frame(3, "TIT2", latin1("")) + frame(3, "TIT2", latin1("Later")))).title, "Later");
+  // Version 2.4 separates several values of one frame by zero bytes: the first counts.
+  EXPECT_EQ(loaded(tag(4, frame(4, "TPE1", utf8(std::string("One\0Two", 7))))).artist, "One");
+  EXPECT_EQ(loaded(tag(4, frame(4, "TPE1", utf16le("One") + std::string(2, '\0') + utf16le("Two").substr(1)))).artist,
+            "One");
 }
 
 TEST(Id3v2, TrackNumber) {
@@ -266,11 +272,33 @@ TEST(Id3v2, Version24FrameSizesAreSynchsafe) {
             "After");
 }
 
-TEST(Id3v2, LongFrameKeepsItsFirst500Bytes) {
+TEST(Id3v2, LongFramesAreReadWhole) {
   const std::string longTitle(700, 'L');
   const Id3v2Tag t = loaded(tag(3, frame(3, "TIT2", latin1(longTitle)) + frame(3, "TPE1", latin1("Next"))));
-  EXPECT_EQ(t.title, std::string(499, 'L'));  // 500 bytes less the encoding byte
+  EXPECT_EQ(t.title, longTitle);
   EXPECT_EQ(t.artist, "Next");
+}
+
+TEST(Id3v2, UnsynchronisedTagOfVersion23Or22) {
+  // The whole tag, frame headers included, was unsynchronised: FF FE became FF 00 FE, and a
+  // frame size byte of FF followed by E0 or more would have been split too.
+  for (const int version : {2, 3}) {
+    SCOPED_TRACE(version);
+    const std::string title = std::string(1, '\x01') + "\xFF\xFE" + std::string("H\0i\0\xFF\0", 6);
+    const std::string frames = frame(version, version == 2 ? "TT2" : "TIT2", title) +
+                               frame(version, version == 2 ? "TP1" : "TPE1", latin1("Band"));
+    std::string unsynced;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      unsynced += frames[i];
+      if (static_cast<unsigned char>(frames[i]) == 0xFF &&
+          (i + 1 == frames.size() || static_cast<unsigned char>(frames[i + 1]) >= 0xE0 || frames[i + 1] == '\0'))
+        unsynced += '\0';
+    }
+    ASSERT_NE(unsynced.size(), frames.size());
+    const Id3v2Tag t = loaded(tag(version, unsynced, 0x80));
+    EXPECT_EQ(t.title, "Hi\xC3\xBF");
+    EXPECT_EQ(t.artist, "Band");
+  }
 }
 
 TEST(Id3v2, PaddingEndsTheFrames) {

@@ -157,8 +157,9 @@ TEST(LameTag, RealFiles) {
   }
 }
 
-// Fresh files from lame: delay and padding as ffmpeg reads them, and for VBR files the
-// Xing frame count less delay and padding gives exactly the samples put in.
+// Fresh files from lame: delay and padding as ffmpeg reads them, and the frame count of
+// the Xing header (VBR) or the Info header (CBR) less delay and padding gives exactly the
+// samples put in.
 TEST(LameTag, AgreesWithFfmpegOnFreshFiles) {
   struct Case {
     std::vector<std::string> options;
@@ -197,20 +198,14 @@ TEST(LameTag, AgreesWithFfmpegOnFreshFiles) {
     MpegAudioFile mpeg;
     ASSERT_TRUE(mpeg.load(mp3));
     EXPECT_TRUE(mpeg.isValid());
-    EXPECT_EQ(mpeg.vbrHeader.found, c.vbr);
+    EXPECT_TRUE(mpeg.vbrHeader.found);
+    EXPECT_EQ(mpeg.vbrHeader.kind, c.vbr ? "Xing" : "Info");
     // The samples put in, at the rate lame encoded at: ffmpeg takes delay and padding off.
     ASSERT_EQ(test::run({"ffmpeg", "-v", "error", "-i", mp3, "-f", "s16le", "-ac", "1", "-"}, &out), 0);
     const auto decoded = static_cast<std::int64_t>(out.size() / 2);
-    const std::int64_t frameSamples = MpegAudioFile::coefficient(mpeg.firstFrame) * 8;
-    const std::int64_t encoded = decoded + r.encoderDelay() + r.encoderPadding();
-    if (c.vbr) {
-      EXPECT_EQ(mpeg.sampleCount() - r.encoderDelay() - r.encoderPadding(), decoded);
-    } else {
-      // The file size counts the info frame too; padded and unpadded frames average out to
-      // within a byte or two.
-      const double samples = mpeg.lengthSeconds() * MpegAudioFile::sampleRateHz(mpeg.firstFrame);
-      EXPECT_NEAR(samples, static_cast<double>(encoded + frameSamples), 2.0);
-    }
+    EXPECT_EQ(mpeg.sampleCount() - r.encoderDelay() - r.encoderPadding(), decoded);
+    EXPECT_NEAR(mpeg.lengthSeconds() * MpegAudioFile::sampleRateHz(mpeg.firstFrame),
+                static_cast<double>(decoded + r.encoderDelay() + r.encoderPadding()), 1e-6);
   }
 }
 

@@ -100,10 +100,11 @@ TEST(MpegAudio, RealFiles) {
     std::int32_t id3v2Size;
   };
   const Case cases[] = {
-      {"cbr128_joint.mp3", 3, 1, 44100, "Joint Stereo", 0, 417, "", 0, 17135.0 / 16000.0, 41 * 1152, 128, "LAME3.10",
-       false, 0},
-      {"cbr64_stereo_tagged.mp3", 3, 1, 44100, "Stereo", 0, 208, "", 0, (8852.0 - 157 - 128) / 8000.0,
-       (8567 / 208) * 1152, 64, "LAME3.10", true, 157},
+      // Constant bit rate with an Info header: its frame count, like a Xing header's.
+      {"cbr128_joint.mp3", 3, 1, 44100, "Joint Stereo", 0, 417, "Info", 40, 46080.0 / 44100.0, 46080, 131, "", false,
+       0},
+      {"cbr64_stereo_tagged.mp3", 3, 1, 44100, "Stereo", 0, 208, "Info", 40, 46080.0 / 44100.0, 46080, 66, "", true,
+       157},
       {"vbr_v4_joint.mp3", 3, 1, 44100, "Joint Stereo", 0, 417, "Xing", 40, 46080.0 / 44100.0, 46080, 44, "", false, 0},
       {"vbr_v6_mono.mp3", 3, 1, 44100, "Mono", 0, 417, "Xing", 40, 46080.0 / 44100.0, 46080, 40, "", false, 0},
       {"mpeg2_24k_joint_vbr.mp3", 2, 1, 24000, "Joint Stereo", 0, 192, "Xing", 44, 25344.0 / 24000.0, 25344, 21, "",
@@ -137,9 +138,9 @@ TEST(MpegAudio, RealFiles) {
 }
 
 // The lengths against the true sample counts of the encoded tones: exact for files with
-// a Xing frame count once the LAME delay and padding are taken off; for constant bit rate
-// the length counts every byte of audio, so it is longer by the delay, the padding and an
-// info frame, together less than three frames.
+// a Xing or Info frame count once the LAME delay and padding are taken off; for constant
+// bit rate without an Info header the length counts every byte of audio, so it is longer
+// by the delay and the padding, together less than three frames.
 TEST(MpegAudio, LengthsMatchTheEncodedSamples) {
   struct Case {
     const char* file;
@@ -149,7 +150,7 @@ TEST(MpegAudio, LengthsMatchTheEncodedSamples) {
   const Case cases[] = {
       {"vbr_v4_joint.mp3", 1.0, true},          {"vbr_v6_mono.mp3", 1.0, true},
       {"mpeg2_24k_joint_vbr.mp3", 1.0, true},   {"mpeg25_8k_mono_vbr.mp3", 1.0, true},
-      {"cbr128_joint.mp3", 1.0, false},         {"cbr64_stereo_tagged.mp3", 1.0, false},
+      {"cbr128_joint.mp3", 1.0, true},          {"cbr64_stereo_tagged.mp3", 1.0, true},
       {"mpeg2_22k_mono_cbr32.mp3", 1.0, false}, {"layer2_48k_192.mp2", 0.5, false},
   };
   for (const auto& c : cases) {
@@ -215,6 +216,43 @@ TEST(MpegAudio, TagsAreLeftOutOfTheLength) {
   ASSERT_TRUE(a.ok);
   EXPECT_TRUE(a.mpeg.apeTag.tagPresent);
   EXPECT_DOUBLE_EQ(a.mpeg.lengthSeconds(), 100000.0 / 16000.0);
+}
+
+TEST(MpegAudio, FramesOfChangingBitRateAreCountedOneByOne) {
+  // No VBR header; 128 kbit/s frames with 160 kbit/s frames among them (522 bytes), a run
+  // of bytes that are no frame in the middle, and an ID3v1 tag at the end.
+  const std::string fast = frameHeader(3, 1, 10, 0, false, 1);
+  std::string file = frames(l3Header(), 417, 10) + frames(fast, 522, 5);
+  for (int i = 0; i < 300; ++i) file += frames(i % 3 ? l3Header() : fast, i % 3 ? 417 : 522, 1);
+  file += std::string(1000, 'U');
+  for (int i = 0; i < 300; ++i) file += frames(i % 2 ? l3Header() : fast, i % 2 ? 417 : 522, 1);
+  file += test::emptyId3v1Tag();
+  const Loaded l = load(file);
+  ASSERT_TRUE(l.ok);
+  // The file is read about once: the windows of the walk overlap by a frame's length.
+  MemorySource source(file);
+  MpegAudioFile counted;
+  ASSERT_TRUE(counted.load(source));
+  EXPECT_LE(source.bytesRead(), file.size() * 11 / 10 + 4 * MpegAudioFile::kBlockSize);
+  EXPECT_FALSE(l.mpeg.vbrHeader.found);
+  ASSERT_TRUE(l.mpeg.walk.done);
+  EXPECT_EQ(l.mpeg.walk.frames, 615);
+  EXPECT_EQ(l.mpeg.frameCount(), 615);
+  EXPECT_EQ(l.mpeg.sampleCount(), 615 * 1152);
+  EXPECT_DOUBLE_EQ(l.mpeg.lengthSeconds(), 615 * 1152 / 44100.0);
+  EXPECT_TRUE(l.mpeg.isValid());
+  // An APE tag before the ID3v1 tag is no audio, whatever its bytes look like.
+  std::string tagged = file.substr(0, file.size() - 128) +
+                       test::apeTagV2({{"Title", std::string("\xFF\xFB\x90\x64") + std::string(413, '\0') +
+                                                     "\xFF\xFB\x90\x64" + std::string(500, '\0')}}) +
+                       test::emptyId3v1Tag();
+  const Loaded withApe = load(tagged);
+  ASSERT_TRUE(withApe.mpeg.apeTag.tagPresent);
+  EXPECT_EQ(withApe.mpeg.walk.frames, 615);
+  // Frames of one bit rate throughout are not walked: the file size tells their count.
+  const Loaded cbr = load(frames(l3Header(), 417, 1000));
+  EXPECT_FALSE(cbr.mpeg.walk.done);
+  EXPECT_EQ(cbr.mpeg.frameCount(), 1000);
 }
 
 TEST(MpegAudio, XingFrameCountGivesTheLength) {

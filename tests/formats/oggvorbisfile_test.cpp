@@ -229,11 +229,11 @@ TEST(OggVorbis, CommentFields) {
   const OggVorbisFile ogg = loaded(file(s, 44100, 20000, 29));
   EXPECT_EQ(ogg.artist, "The Performer");   // ARTIST empty: PERFORMER
   EXPECT_EQ(ogg.album, "Spaced");           // value trimmed
-  EXPECT_EQ(ogg.title, "second");           // a later entry replaces an earlier one
+  EXPECT_EQ(ogg.title, "first");            // the first entry of a name counts
   EXPECT_EQ(ogg.comment, "described");      // COMMENT empty: DESCRIPTION
   EXPECT_EQ(ogg.vendor, "no equals sign");  // the first entry without "="
   EXPECT_EQ(ogg.genre, "Rock");             // control characters trimmed
-  EXPECT_EQ(ogg.date, "Caf");               // lenient decoding stops at the Latin-1 byte
+  EXPECT_EQ(ogg.date, "Café 1999");         // bytes that are not UTF-8 are Windows-1252
   EXPECT_EQ(ogg.trackNumber, 3);
 
   s.comments = {"ARTIST=Artist", "PERFORMER=Performer", "COMMENT=c", "DESCRIPTION=d", "TITLE=\xF0\x9F\x8E\xB5"};
@@ -244,13 +244,18 @@ TEST(OggVorbis, CommentFields) {
   EXPECT_EQ(both.vendor, "");                 // the vendor entry held "="
 }
 
-TEST(OggVorbis, LongEntriesAreCutAt250Bytes) {
+TEST(OggVorbis, LongEntriesAreReadWhole) {
   Stream s;
-  const std::string value(300, 'v');
-  s.comments = {"TITLE=" + value, "ALBUM=after"};
-  const OggVorbisFile ogg = loaded(file(s, 44100, 20000, 29));
-  EXPECT_EQ(ogg.title, value.substr(0, 244));
+  const std::string value(3000, 'v');
+  // A long entry of another name (a picture) is stepped over; the fields are read whole.
+  s.comments = {"METADATA_BLOCK_PICTURE=" + std::string(20000, 'p'), "TITLE=" + value, "ALBUM=after"};
+  const std::string bytes = file(s, 44100, 60000, 29);
+  MemorySource source(bytes);
+  OggVorbisFile ogg;
+  ASSERT_TRUE(ogg.load(source));
+  EXPECT_EQ(ogg.title, value);
   EXPECT_EQ(ogg.album, "after");  // the next entry is found after the whole long one
+  EXPECT_LT(source.bytesRead(), 12000u);
 }
 
 TEST(OggVorbis, TrackNumberKeepsItsLowEightBits) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "readers/lenientutf8.h"
+#include "readers/tagtext.h"
 #include "tests/support/bytebuilders.h"
 #include "tests/support/testsupport.h"
 
@@ -31,8 +31,8 @@ TEST(VorbisComment, ReadsVendorAndEntriesWhole) {
   EXPECT_EQ(vc.commentCount, 3u);
   ASSERT_EQ(vc.entries.size(), 3u);
   EXPECT_EQ(vc.entries[0], "TITLE=  Padded  ");  // kept as stored, not trimmed
-  EXPECT_EQ(vc.valueOf("TITLE"), "  Padded  ");
-  EXPECT_EQ(vc.valueOf("Comment"), longValue);  // no length limit
+  EXPECT_EQ(vc.valueOf("TITLE"), "Padded");      // the value's text is
+  EXPECT_EQ(vc.valueOf("Comment"), longValue);   // no length limit
 }
 
 TEST(VorbisComment, LooksUpNamesWithoutRegardToCase) {
@@ -52,7 +52,9 @@ TEST(VorbisComment, LooksUpNamesWithoutRegardToCase) {
   EXPECT_EQ(vc.valueAt(6), "");
 }
 
-TEST(VorbisComment, ValuesAreDecodedFromUtf8) {
+// UTF-8 when the value is valid UTF-8; otherwise the whole value is Windows-1252, as every
+// other 8-bit text.
+TEST(VorbisComment, ValuesAreDecodedFromUtf8OrWindows1252) {
   struct Case {
     const char* what;
     std::string value;
@@ -61,12 +63,13 @@ TEST(VorbisComment, ValuesAreDecodedFromUtf8) {
   const Case cases[] = {
       {"plain UTF-8", "Caf\xC3\xA9", "Caf\xC3\xA9"},
       {"four-byte sequence", "\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
-      {"stray continuation byte", "a\x80z", "a\xEF\xBF\xBDz"},
-      {"Latin-1 byte", "Caf\xE9", "Caf\xEF\xBF\xBD"},
-      {"cut short at the end", "ab\xE2\x82", "ab\xEF\xBF\xBD"},
-      {"overlong", "\xC0\xAF", "\xEF\xBF\xBD"},
-      {"encoded surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD"},
-      {"past U+10FFFF", "\xF4\x90\x80\x80|\xF7\xBF\xBF\xBF", "\xEF\xBF\xBD|\xEF\xBF\xBD"},
+      {"stray continuation byte", "a\x80z", "a\xE2\x82\xACz"},
+      {"Latin-1 byte", "Caf\xE9", "Caf\xC3\xA9"},
+      {"cut short at the end", "ab\xE2\x82", "ab\xC3\xA2\xE2\x80\x9A"},
+      {"overlong", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+      {"encoded surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"UTF-8 and Latin-1 in one value", "\xC3\xA9 \xE9", "\xC3\x83\xC2\xA9 \xC3\xA9"},
+      {"blanks around it", "  x  ", "x"},
   };
   for (const auto& c : cases) {
     const VorbisComment vc = read(vorbisComments("v", {"TITLE=" + c.value}));
@@ -134,7 +137,9 @@ TEST(VorbisComment, ReadsOnlyUpToItsLimit) {
   EXPECT_TRUE(vc.entries.empty());  // every read starts empty
 }
 
-TEST(LenientUtf8, DecodesTheWayTheReadersExpect) {
+// The one rule for the texts of tags that declare UTF-8 (Vorbis comments, APE version 2,
+// ID3v2 encoding 3, MP4 items): valid UTF-8 as it is, anything else as Windows-1252.
+TEST(DeclaredUtf8Text, Utf8OrWindows1252) {
   struct Case {
     const char* what;
     std::string in;
@@ -145,19 +150,16 @@ TEST(LenientUtf8, DecodesTheWayTheReadersExpect) {
       {"two-byte", "Caf\xC3\xA9", "Caf\xC3\xA9"},
       {"three-byte", "\xE2\x82\xAC 5", "\xE2\x82\xAC 5"},
       {"four-byte gives its code point", "\xF0\x9F\x8E\xB5!", "\xF0\x9F\x8E\xB5!"},
-      {"cut short: the rest is dropped", "ab\xC3", "ab"},
-      {"cut short three-byte", "ab\xE2\x82", "ab"},
-      {"bad follower stops decoding", "ab\xC3(cd", "ab"},
-      {"Latin-1 text stops at its first accent", "Caf\xE9 noir", "Caf"},
-      {"continuation byte as lead, bit 5 clear: two bytes", "\x81\x81", "\x41"},
-      {"lead 0xA0 (bit 5 set): three bytes", "\xA0\x80\x80x", std::string("\0x", 2)},
-      {"lead 0xF8: three bytes kept in 16 bits", "\xF8\x80\x80", "\xE8\x80\x80"},
-      {"encoded surrogate pair joins", "\xED\xA0\xBC\xED\xBE\xB5", "\xF0\x9F\x8E\xB5"},
-      {"lone surrogate", "\xED\xA0\xBDx", "\xEF\xBF\xBDx"},
-      {"four-byte past U+10FFFF", "\xF7\xBF\xBF\xBF", "\xEF\xBF\xBD"},
+      {"cut short: Windows-1252", "ab\xC3", "ab\xC3\x83"},
+      {"bad follower: Windows-1252", "ab\xC3(cd", "ab\xC3\x83(cd"},
+      {"Latin-1 text keeps its accents", "Caf\xE9 noir", "Caf\xC3\xA9 noir"},
+      {"the 0x80-0x9F block", "\x80\x93", "\xE2\x82\xAC\xE2\x80\x9C"},
+      {"encoded surrogate is no UTF-8", "\xED\xA0\xBD", "\xC3\xAD\xC2\xA0\xC2\xBD"},
       {"empty", "", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(decodeLenientUtf8(c.in), c.out) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(declaredUtf8Text(c.in), c.out) << c.what;
+  // Comment values are trimmed as well.
+  EXPECT_EQ(commentText(" \tCaf\xE9\x01 "), "Caf\xC3\xA9");
 }
 
 }  // namespace

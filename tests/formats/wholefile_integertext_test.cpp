@@ -10,7 +10,6 @@
 #include "platform/model/utf8decode.h"
 #include "platform/model/utf8text.h"
 #include "platform/model/wholefile.h"
-#include "readers/lenientutf8.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -83,7 +82,6 @@ TEST(Utf8UntilBroken, BothFormerDecodersAgree) {
                          "\xE3\x81\x82", "\xF0\x9F\x8E\xB5", "ab\xC3(",  "\xF0\x90\x80", "\xED\xA0\xBD\xED\xBE\xB5"};
   for (const char* c : cases) {
     EXPECT_EQ(decodeUtf8UntilBroken(c), decodeUtf8Text(c)) << c;
-    EXPECT_EQ(decodeUtf8UntilBroken(c), decodeLenientUtf8(c)) << c;
   }
   EXPECT_EQ(decodeUtf8UntilBroken("\xF8\x80\x80"), "\xE8\x80\x80");  // U+8000: the lead's high bits are not checked
   EXPECT_EQ(decodeUtf8UntilBroken("ab\xC3(cd"), "ab");
