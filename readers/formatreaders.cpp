@@ -4,7 +4,6 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/model/integertext.h"
 #include "readers/embeddedcuesheet.h"
 #include "readers/oggpages.h"
 #include "readers/waveheader.h"
