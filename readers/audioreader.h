@@ -32,6 +32,7 @@ enum class Unusable {
   DsdAudio,      // 1-bit DSD audio, which does not decode to CD audio
   Rf64,          // a WAV file in the 64-bit RF64/BW64 form
   NoAudioTrack,  // a container (MP4) whose tracks hold no sound
+  OldMusepack,   // Musepack of stream version 4 to 6, which no decoder at hand decodes
 };
 
 struct AudioProperties {
@@ -48,6 +49,9 @@ struct AudioProperties {
   // track's media time scale.
   std::uint32_t sampleRate = 0;
   unsigned bitsPerSample = 0;  // 0 where the format does not say
+  // The file's codec is lossless and `samples` counts exactly what it decodes to, where its
+  // format alone does not say so (ALAC in MP4, the lossless formats FFmpeg reads).
+  bool lossless = false;
 };
 
 // Title, artist and album of one tag, the album's artist, and where the track lies on its

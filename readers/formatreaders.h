@@ -16,7 +16,8 @@ AudioInfo readMpeg(ReaderSet& readers, ByteSource& source);
 AudioInfo readMusepack(ReaderSet& readers, ByteSource& source);
 AudioInfo readOggVorbis(ReaderSet& readers, ByteSource& source);
 AudioInfo readOptimFrog(ReaderSet& readers, ByteSource& source);
-// Shorten files are not examined: only their APE tag is read.
+// The formats FFmpeg's libavformat reads (the Other row).
+AudioInfo readOther(ReaderSet& readers, ByteSource& source);
 AudioInfo readShorten(ReaderSet& readers, ByteSource& source);
 AudioInfo readWav(ReaderSet& readers, ByteSource& source);
 AudioInfo readWavPack(ReaderSet& readers, ByteSource& source);

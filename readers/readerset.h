@@ -5,6 +5,7 @@
 
 #include "readers/aacfile.h"
 #include "readers/apetag.h"
+#include "readers/ffmpegfile.h"
 #include "readers/flaccommentscan.h"
 #include "readers/flacfile.h"
 #include "readers/lametag.h"
@@ -14,6 +15,7 @@
 #include "readers/musepackfile.h"
 #include "readers/oggvorbisfile.h"
 #include "readers/optimfrogfile.h"
+#include "readers/shortenfile.h"
 #include "readers/wavfile.h"
 #include "readers/wavpackfile.h"
 
@@ -21,7 +23,8 @@ namespace scorch {
 
 struct ReaderSet {
   AacFile aac;
-  ApeTag apeTag;  // Shorten files have no reader of their own, only their tag
+  ApeTag apeTag;
+  FfmpegFile ffmpeg;
   FlacFile flac;
   FlacCommentScan flacComments;
   LameTag lame;
@@ -31,6 +34,7 @@ struct ReaderSet {
   MusepackFile musepack;
   OptimFrogFile optimFrog;
   OggVorbisFile oggVorbis;
+  ShortenFile shorten;
   WavFile wav;
   WavPackFile wavPack;
 };

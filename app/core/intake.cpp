@@ -11,6 +11,7 @@
 #include "platform/core/collate.h"
 #include "platform/model/paths.h"
 #include "readers/bytesource.h"
+#include "runner/core/decoderprogram.h"
 #include "texts/model/stringtable.h"
 #include "texts/model/textid.h"
 
@@ -43,6 +44,7 @@ void Intake::drop(std::vector<std::string> paths) {
     files.push_back(std::move(path));
   }
   sortForDrop(files);
+  installed_.clear();  // a program installed since the last drop is found
   playlistsRead_ = 0;
   playlistsRefused_ = 0;
   skipped_.clear();
@@ -74,7 +76,6 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::Unreadable: reason = TextId::SkipUnreadable; break;
       case SkipReason::DamagedHeader: reason = TextId::SkipDamagedHeader; break;
       case SkipReason::ListFull: reason = TextId::SkipListFull; break;
-      case SkipReason::NotCdRate: reason = TextId::SkipNotCdRate; break;
       case SkipReason::TooLarge: reason = TextId::SkipTooLarge; break;
       case SkipReason::NotPlaylist: reason = TextId::SkipNotPlaylist; break;
       case SkipReason::DsdAudio: reason = TextId::SkipDsdAudio; break;
@@ -82,6 +83,8 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::TooShort: reason = TextId::SkipTooShort; break;
       case SkipReason::NoAudioTrack: reason = TextId::SkipNoAudioTrack; break;
       case SkipReason::EmptyPlaylist: reason = TextId::SkipEmptyPlaylist; break;
+      case SkipReason::DecoderMissing: reason = TextId::SkipDecoderMissing; break;
+      case SkipReason::OldMusepack: reason = TextId::SkipOldMusepack; break;
     }
     message += "\n" + skipped[i].path + ": " + strings.text(reason);
     if (!skipped[i].detail.empty()) message += " (" + skipped[i].detail + ")";
@@ -89,6 +92,22 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
   if (skipped.size() > maxLines)
     message += "\n" + strings.text(TextId::SkipMoreFiles) + " " + std::to_string(skipped.size() - maxLines);
   return message;
+}
+
+std::optional<std::string> Intake::missingDecoder(std::optional<Decoder> decoder) {
+  if (!decoder || !templates_) return std::nullopt;
+  const std::string& commandTemplate = (*templates_)[*decoder];
+  const auto [known, inserted] = installed_.try_emplace(commandTemplate, false);
+  if (inserted) known->second = decoderInstalled(commandTemplate);
+  if (known->second) return std::nullopt;
+  // A default template is put right by installing its package; the user's own template by
+  // installing its program or changing the setting.
+  const std::string program = decoderProgram(commandTemplate);
+  if (commandTemplate != defaultSettings({}).decoders[*decoder])
+    return strings_.text(TextId::DecoderOfSetting, {program, strings_.text(decoderNameText(*decoder))});
+  const std::string_view package = defaultDecoderPackage(*decoder);
+  if (package.empty()) return strings_.text(TextId::DecoderNotPackaged, {program});
+  return strings_.text(TextId::DecoderInPackage, {program, package});
 }
 
 void Intake::dispatchFile(const std::string& path, const std::string& ext) {
@@ -135,6 +154,7 @@ void Intake::importCueSheetFile(const std::string& path) {
   // Tracks of a cue sheet point into each other's files and index times, so the list keeps
   // its order until Clear however the sheet came in (dropped, listed or named at start).
   disc_.setFixedOrder(true);
+  measuredDecoders_.clear();
   CueImport result =
       readCueSheetImport(path, disc_.trackCount(), Disc::kMaxTracks, strings_,
                          [this](const std::string& file, const std::string& ext) { return lengthOfFile(file, ext); });
@@ -166,6 +186,20 @@ void Intake::importCueSheetFile(const std::string& path) {
       observer_.messageRaised(result.message);
     return;
   }
+  // Each file the sheet plays (a hidden track's own file too) is decoded by the decoder it
+  // was read to need; a sheet one of whose files no installed program decodes is not taken.
+  const auto measured = [this](const std::string& file) {
+    const auto at = measuredDecoders_.find(file);
+    return at == measuredDecoders_.end() ? std::nullopt : at->second;
+  };
+  for (Track& track : result.tracks) {
+    track.decoder = measured(track.sourceFile);
+    for (TrackPiece& piece : track.pieces) piece.decoder = measured(piece.file);
+  }
+  for (const Track& track : result.tracks)
+    for (const std::string& file : track.sourceFiles())
+      if (const auto missing = missingDecoder(decoderOf(track, file)))
+        return skip(path, SkipReason::DecoderMissing, file + ": " + *missing);
   disc_.append(std::move(result.tracks));
   if (!result.notice.empty()) observer_.messageRaised(result.notice);
 }

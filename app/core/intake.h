@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "disc/model/disc.h"
 #include "readers/formats.h"
 #include "readers/readerset.h"
+#include "settings/model/settings.h"
 
 namespace scorch {
 
@@ -23,7 +26,6 @@ enum class SkipReason {
   Unreadable,
   DamagedHeader,
   ListFull,
-  NotCdRate,
   TooLarge,
   NotPlaylist,
   DsdAudio,
@@ -31,6 +33,8 @@ enum class SkipReason {
   TooShort,
   NoAudioTrack,
   EmptyPlaylist,
+  DecoderMissing,  // the detail names the program, and its Debian package or its setting
+  OldMusepack,
 };
 
 struct SkippedFile {
@@ -83,6 +87,11 @@ class Intake {
   // the observer is told the name a drop on the window would give it, and no file changes.
   void setRenamesWebPages(bool renames) { renamesWebPages_ = renames; }
 
+  // The decoder templates of the settings, which must outlive the intake: a file whose
+  // decoder program is not installed is not taken in. Without them (tests of the readers
+  // alone) every decoder counts as installed.
+  void setDecoderTemplates(const DecoderTemplates* templates) { templates_ = templates; }
+
   // Imports a cue sheet named on the command line; errors are shown.
   void importCueSheet(const std::string& path);
 
@@ -107,6 +116,11 @@ class Intake {
   // checks refuse what the list cannot take, and its tag order names the track.
   void admit(const std::string& path, const std::string& ext, const AudioFormatRow& row);
 
+  // Whether the program of `decoder`'s template is missing; when it is, what the skipped
+  // files message says of it (the program, and the Debian package of a default template or
+  // the setting that names it). nullopt (no decoder needed) is never missing.
+  std::optional<std::string> missingDecoder(std::optional<Decoder> decoder);
+
   void dispatchOrThrow(const std::string& path, const std::string& ext);
   void importCueSheetFile(const std::string& path);
   void importPlaylist(const std::string& path, FileKind kind);
@@ -116,6 +130,11 @@ class Intake {
   const StringTable& strings_;
   IntakeObserver& observer_;
   ReaderSet readers_;
+  const DecoderTemplates* templates_ = nullptr;
+  // Per template, whether its program is installed, found once per drop.
+  std::map<std::string, bool> installed_;
+  // The decoders of the files a cue sheet's import measured, by path.
+  std::map<std::string, std::optional<Decoder>> measuredDecoders_;
   int playlistDepth_ = 0;
   bool renamesWebPages_ = true;
   // Playlists read in this drop, and those refused for going past the limit.

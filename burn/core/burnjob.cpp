@@ -25,6 +25,7 @@
 #include "platform/model/paths.h"
 #include "readers/formats.h"
 #include "readers/wavfile.h"
+#include "runner/core/decoderprogram.h"
 #include "runner/model/cdrdaocommand.h"
 #include "runner/model/toolcommand.h"
 #include "texts/model/stringtable.h"
@@ -220,6 +221,7 @@ void BurnJob::startTrack(int index) {
     return;
   }
   const FileType& type = fileTypeOf(track.fileType);
+  const std::optional<Decoder> sourceDecoder = decoderOf(track);
   // The source may have been replaced since it was added (a named pipe would never end).
   if (!regularFile(track.sourceFile)) {
     trackFailed(index, trackFailure(index) + text(TextId::SourceNotRegular), false);
@@ -240,7 +242,7 @@ void BurnJob::startTrack(int index) {
                 false);
     return;
   }
-  if (!type.decoder) {
+  if (!sourceDecoder) {
     // A WAV source needs no decoder. ReplayGain changes files in place, so then the user's
     // file is copied into the job folder first; a file that is not CD audio is converted
     // there, never changed where it is.
@@ -254,17 +256,16 @@ void BurnJob::startTrack(int index) {
     return;
   }
 
-  const std::string& decoderTemplate = settings_.decoders[*type.decoder];
+  const std::string& decoderTemplate = settings_.decoders[*sourceDecoder];
   const std::string wav = jobWavPath(p, track.sourceFile);
   const ToolCommand command = decoderCommand(decoderTemplate, track.sourceFile, wav);
   commands_[static_cast<std::size_t>(index)] = command.displayText;
   // A decoder that is not there is told by its setting, in the user's language.
   const std::string program = command.program();
-  if (program.empty() || (program.find('/') == std::string::npos && findTool(program).empty()) ||
-      (program.find('/') != std::string::npos && ::access(program.c_str(), X_OK) != 0)) {
+  if (!decoderInstalled(decoderTemplate)) {
     trackFailed(index,
                 trackFailure(index) + text(TextId::DecoderNotFound) + " \"" + program + "\"\n" +
-                    text(TextId::CheckDecoderSetting) + " " + std::string(decoderKey(*type.decoder)) + " = " +
+                    text(TextId::CheckDecoderSetting) + " " + std::string(decoderKey(*sourceDecoder)) + " = " +
                     decoderTemplate,
                 false);
     return;
@@ -457,13 +458,16 @@ void BurnJob::finishIfDone() {
 
 void BurnJob::decodingEnded() {
   extraSources_.clear();
+  extraDecoders_.clear();
   extraFiles_.clear();
   std::set<std::string> own;
   for (const Track& track : disc_.tracks()) own.insert(track.sourceFile);
   for (const Track& track : disc_.tracks())
     for (const std::string& source : track.sourceFiles())
-      if (!own.count(source) && std::find(extraSources_.begin(), extraSources_.end(), source) == extraSources_.end())
+      if (!own.count(source) && std::find(extraSources_.begin(), extraSources_.end(), source) == extraSources_.end()) {
         extraSources_.push_back(source);
+        extraDecoders_.push_back(decoderOf(track, source));
+      }
   decodeExtraFile(0);
 }
 
@@ -476,12 +480,13 @@ void BurnJob::decodeExtraFile(std::size_t index) {
   const std::string wav =
       settings_.jobDirectory + "pregap" + twoDigits(static_cast<int>(index) + 1) + "_" + baseNameOf(source) + ".wav";
   const FileType& type = fileTypeOf(lowerAscii(extensionOf(source)));
+  const std::optional<Decoder> decoder = extraDecoders_[index];
   const std::string failed = text(TextId::DecodingFailedTrack) + "1 (\"" + source + "\"): ";
   if (type.kind != FileKind::Audio) {
     fail(failed + text(TextId::UnknownFileType));
     return;
   }
-  if (!type.decoder) {
+  if (!decoder) {
     if (settings_.gainMode == GainMode::None && inspectWav(source).isCdAudio()) {
       extraFiles_[source] = source;
       decodeExtraFile(index + 1);
@@ -492,7 +497,7 @@ void BurnJob::decodeExtraFile(std::size_t index) {
   }
   std::error_code ec;
   fs::remove(fs::path(wav), ec);
-  const ToolCommand command = decoderCommand(settings_.decoders[*type.decoder], source, wav);
+  const ToolCommand command = decoderCommand(settings_.decoders[*decoder], source, wav);
   if (!runner_.run(command, [this, index, source, wav, failed](const ToolExit& exit) {
         if (!exit.succeeded() || !regularFile(wav)) {
           fail(failed + (exit.succeeded() ? text(TextId::DecoderWroteNoFile) + " \"" + wav + "\"."

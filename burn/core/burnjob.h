@@ -203,6 +203,7 @@ class BurnJob final : public QObject {
   std::unique_ptr<SleepInhibitor> inhibitor_;
   // The files decoded by decodeExtraFile: source -> decoded file.
   std::vector<std::string> extraSources_;
+  std::vector<std::optional<Decoder>> extraDecoders_;  // each extra source's decoder
   std::map<std::string, std::string> extraFiles_;
 };
 

@@ -38,8 +38,8 @@ std::vector<JobFile> filesToDecode(const Disc& disc, const BurnSettings& setting
   const int from = freshDecode ? 0 : std::min(disc.decodePosition(), disc.trackCount());
   for (int k = from; k < disc.trackCount(); ++k) {
     const Track& track = disc.track(k);
-    const FileType& type = fileTypeOf(track.fileType);
-    if (!type.decoder && settings.gainMode == GainMode::None && inspectWav(track.sourceFile).isCdAudio()) continue;
+    const std::optional<Decoder> decoder = decoderOf(track);
+    if (!decoder && settings.gainMode == GainMode::None && inspectWav(track.sourceFile).isCdAudio()) continue;
     // An image's tracks follow one another and make up its length together.
     const bool sharesPrevious = k > from && disc.track(k - 1).sourceFile == track.sourceFile;
     const std::uint64_t bytes = (static_cast<std::uint64_t>(std::max(track.seconds, 0)) + 1) * kCdAudioBytesPerSecond;
@@ -49,8 +49,9 @@ std::vector<JobFile> filesToDecode(const Disc& disc, const BurnSettings& setting
     }
     JobFile file;
     file.cdBytes = 44 + bytes;
-    if (type.decoder) {
-      const std::optional<DecoderOutput> decoded = decoderOutput(track.sourceFile, track.fileType);
+    if (decoder) {
+      const std::optional<DecoderOutput> decoded =
+          decoderOutput(track.sourceFile, track.fileType, settings.decoders[*decoder]);
       if (decoded && !decoded->cdAudio) file.decoderBytes = decoded->bytes;
     }
     files.push_back(file);

@@ -19,6 +19,7 @@
 #include "tests/support/cdimage.h"
 #include "tests/support/disctest.h"
 #include "tests/support/messagetext.h"
+#include "tests/support/shortenstream.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/tocreadback.h"
 
@@ -366,6 +367,8 @@ TEST_F(CueImportTest, SheetThatCannotBeRead) {
 }
 
 TEST_F(CueImportTest, LengthOfFileByExtension) {
+  const std::string shn = dir.file("three.shn");
+  test::writeFile(shn, test::shortenFile(test::noiseSamples(3 * 44100, 2, 3), 2, 44100));
   struct Case {
     std::string path;
     std::string ext;
@@ -378,7 +381,8 @@ TEST_F(CueImportTest, LengthOfFileByExtension) {
       {shared->file("CD.flac"), ".flac", "330"},
       {test::fixture("admission/tagged.ape"), ".ape", "15"},
       {test::fixture("admission/tagged.ofr"), ".ofr", "10"},
-      {dir.file("anything.shn"), ".shn", "59"},
+      {dir.file("anything.shn"), ".shn", ""},  // not there: no longer 59 s unexamined
+      {shn, ".shn", "3"},
       {test::fixture("admission/tagged44.m4a"), ".m4a", ""},
       {test::fixture("admission/faststart44.mp4"), ".mp4", ""},
       {cueFixture("track01.wav"), ".aiff", ""},

@@ -307,6 +307,28 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 251 */ "Not enough room in the folder of the disc image (MB needed / free):",
       /* 252 */ "Cannot read \"%1\" for the disc image.",
       /* 253 */ "\"%1\" is not CD audio.",
+      /* 254 */ "its decoder program is not installed",
+      /* 255 */ "%1, from the Debian package %2",
+      /* 256 */ "%1, which Debian does not package",
+      /* 257 */ "%1, as Settings, Decoders names it for %2",
+      /* 258 */ "Musepack of stream version 4 to 6, which no decoder in Debian decodes",
+      /* 259 */ "AAC and MP4",
+      /* 260 */ "Monkey's Audio",
+      /* 261 */ "FLAC",
+      /* 262 */ "MP3, MP2 and MP1",
+      /* 263 */ "Musepack",
+      /* 264 */ "OptimFROG",
+      /* 265 */ "Ogg Vorbis",
+      /* 266 */ "Shorten",
+      /* 267 */ "WavPack",
+      /* 268 */ "Opus",
+      /* 269 */ "Apple Lossless (ALAC in MP4)",
+      /* 270 */ "Other formats and MP4 that faad cannot read",
+      /* 271 */
+      "The command that decodes each kind of file into a WAV file: %s stands for the file, %d for the WAV file to "
+      "write.",
+      /* 272 */ "Also the MP4 files faad cannot decode: fragmented ones, and those whose first track is a video.",
+      /* 273 */ "Files: %1",
   };
   return texts;
 }

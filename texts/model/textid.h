@@ -259,6 +259,26 @@ enum class TextId : int {
   ImageNoRoom = 251,               // Not enough room in the folder of the disc image (MB needed /...
   ImageCannotRead = 252,           // Cannot read "%1" for the disc image.
   ImageNotCdAudio = 253,           // "%1" is not CD audio.
+  SkipDecoderMissing = 254,        // its decoder program is not installed
+  DecoderInPackage = 255,          // %1, from the Debian package %2
+  DecoderNotPackaged = 256,        // %1, which Debian does not package
+  DecoderOfSetting = 257,          // %1, as Settings, Decoders names it for %2
+  SkipOldMusepack = 258,           // Musepack of stream version 4 to 6, which no decoder in Debia...
+  DecoderNameAac = 259,            // AAC and MP4
+  DecoderNameApe = 260,            // Monkey's Audio
+  DecoderNameFlac = 261,           // FLAC
+  DecoderNameMp3 = 262,            // MP3, MP2 and MP1
+  DecoderNameMpc = 263,            // Musepack
+  DecoderNameOfr = 264,            // OptimFROG
+  DecoderNameOgg = 265,            // Ogg Vorbis
+  DecoderNameShn = 266,            // Shorten
+  DecoderNameWv = 267,             // WavPack
+  DecoderNameOpus = 268,           // Opus
+  DecoderNameAlac = 269,           // Apple Lossless (ALAC in MP4)
+  DecoderNameOther = 270,          // Other formats and MP4 that faad cannot read
+  DecodersPageHint = 271,          // The command that decodes each kind of file into a WAV file: ...
+  DecoderOtherHint = 272,          // Also the MP4 files faad cannot decode: fragmented ones, and ...
+  DecoderFilesHint = 273,          // Files: %1
 };
 
 }  // namespace scorch

@@ -1,0 +1,199 @@
+#include "readers/ffmpegfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+}
+
+#include "platform/model/text.h"
+#include "readers/tagtext.h"
+
+namespace scorch {
+
+namespace {
+
+// The library's buffer between the source and the demuxer.
+constexpr int kIoBufferBytes = 64 * 1024;
+// Most streams a container may declare before it is given up.
+constexpr int kMaxStreams = 64;
+
+// The library reports through a log of its own; a listing has no place for it.
+void silenceLibrary() {
+  static const bool silenced = [] {
+    av_log_set_level(AV_LOG_QUIET);
+    return true;
+  }();
+  (void)silenced;
+}
+
+// The custom I/O: the demuxer reads and seeks in the byte source, nowhere else.
+struct SourceReader {
+  ByteSource& source;
+  std::uint64_t position = 0;
+};
+
+int readPacket(void* opaque, std::uint8_t* buffer, int size) {
+  auto& reader = *static_cast<SourceReader*>(opaque);
+  if (size <= 0) return 0;
+  try {
+    const std::size_t n = reader.source.readAt(reader.position, buffer, static_cast<std::size_t>(size));
+    if (n == 0) return AVERROR_EOF;
+    reader.position += n;
+    return static_cast<int>(n);
+  } catch (...) {
+    return AVERROR(EIO);
+  }
+}
+
+std::int64_t seekTo(void* opaque, std::int64_t offset, int whence) {
+  auto& reader = *static_cast<SourceReader*>(opaque);
+  const auto size = static_cast<std::int64_t>(std::min<std::uint64_t>(reader.source.size(), INT64_MAX));
+  std::int64_t base = 0;
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return size;
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = static_cast<std::int64_t>(reader.position); break;
+    case SEEK_END: base = size; break;
+    default: return AVERROR(EINVAL);
+  }
+  if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return AVERROR(EINVAL);
+  reader.position = static_cast<std::uint64_t>(base + offset);
+  return base + offset;
+}
+
+// A container that names another file or an address (a reference movie, a playlist) is
+// not followed.
+int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+// Everything the library allocated for one load, freed together.
+struct Opened {
+  AVIOContext* io = nullptr;
+  AVFormatContext* format = nullptr;
+  AVDictionary* options = nullptr;
+  ~Opened() {
+    avformat_close_input(&format);
+    if (io) av_freep(&io->buffer);
+    avio_context_free(&io);
+    av_dict_free(&options);
+  }
+};
+
+// The value of a tag, in UTF-8 (a text that is not UTF-8 is taken as Windows-1252).
+std::string tagOf(const AVDictionary* tags, const char* key) {
+  const AVDictionaryEntry* entry = av_dict_get(tags, key, nullptr, 0);
+  return entry && entry->value ? trimControls(legacyToUtf8(entry->value)) : std::string();
+}
+
+int numberOf(const std::string& text) {
+  return static_cast<int>(std::min<std::uint32_t>(trackNumberOf(text), std::numeric_limits<int>::max()));
+}
+
+// The tags of the container, where it holds them, else of the stream (Ogg keeps them there).
+void readTags(const AVFormatContext& format, const AVStream& stream, FfmpegFile& file) {
+  const auto take = [&](std::string& field, const char* key) {
+    field = tagOf(format.metadata, key);
+    if (field.empty()) field = tagOf(stream.metadata, key);
+  };
+  take(file.title, "title");
+  take(file.artist, "artist");
+  take(file.album, "album");
+  take(file.albumArtist, "album_artist");
+  std::string number;
+  take(number, "track");
+  file.trackNumber = numberOf(number);
+  take(number, "disc");
+  file.discNumber = numberOf(number);
+}
+
+bool knownLength(const AVFormatContext& format, const AVStream& stream) {
+  return (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) ||
+         (format.duration != AV_NOPTS_VALUE && format.duration > 0);
+}
+
+}  // namespace
+
+bool FfmpegFile::load(const std::string& path) { return loadFile(*this, path); }
+
+bool FfmpegFile::load(ByteSource& source) noexcept {
+  clear();
+  silenceLibrary();
+  SourceReader reader{source};
+  Opened opened;
+  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
+  if (!buffer) return false;
+  opened.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &reader, readPacket, nullptr, seekTo);
+  if (!opened.io) {
+    av_free(buffer);
+    return false;
+  }
+  opened.format = avformat_alloc_context();
+  if (!opened.format) return false;
+  opened.format->pb = opened.io;
+  opened.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  opened.format->io_open = refuseNestedOpen;
+  av_dict_set(&opened.options, "format_whitelist", std::string(kFormats).c_str(), 0);
+  av_dict_set(&opened.options, "protocol_whitelist", "none", 0);
+  av_dict_set_int(&opened.options, "probesize", kProbeBytes, 0);
+  av_dict_set_int(&opened.options, "formatprobesize", kProbeBytes, 0);
+  av_dict_set_int(&opened.options, "max_streams", kMaxStreams, 0);
+  // A failed open frees the context (the I/O stays ours).
+  if (avformat_open_input(&opened.format, "", nullptr, &opened.options) < 0) return false;
+  formatName = opened.format->iformat && opened.format->iformat->name ? opened.format->iformat->name : "";
+
+  // The first audio stream, as ffmpeg's "-map 0:a:0" takes it.
+  AVStream* stream = nullptr;
+  for (unsigned i = 0; i < opened.format->nb_streams && !stream; ++i)
+    if (opened.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) stream = opened.format->streams[i];
+  // Raw streams tell their layout and length only once packets are read (a bounded read:
+  // the probe size); most containers tell them in their header.
+  const auto complete = [&] {
+    return stream && stream->codecpar->sample_rate > 0 && stream->codecpar->ch_layout.nb_channels > 0 &&
+           knownLength(*opened.format, *stream);
+  };
+  if (!complete()) {
+    opened.format->probesize = kProbeBytes;
+    if (avformat_find_stream_info(opened.format, nullptr) < 0) return true;
+    stream = nullptr;
+    for (unsigned i = 0; i < opened.format->nb_streams && !stream; ++i)
+      if (opened.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) stream = opened.format->streams[i];
+  }
+  if (!stream) return true;
+
+  audioStream = true;
+  const AVCodecParameters& codec = *stream->codecpar;
+  codecName = avcodec_get_name(codec.codec_id);
+  sampleRate = codec.sample_rate > 0 ? static_cast<std::uint32_t>(codec.sample_rate) : 0;
+  channels = codec.ch_layout.nb_channels > 0 ? static_cast<unsigned>(codec.ch_layout.nb_channels) : 0;
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec.codec_id);
+  lossless = descriptor && (descriptor->props & AV_CODEC_PROP_LOSSLESS) && !(descriptor->props & AV_CODEC_PROP_LOSSY);
+  if (lossless) {
+    const int bits = codec.bits_per_raw_sample > 0 ? codec.bits_per_raw_sample : codec.bits_per_coded_sample;
+    bitsPerSample = bits > 0 && bits <= 64 ? static_cast<unsigned>(bits) : 0;
+  }
+
+  // The stream's own duration, where the container keeps one, else the container's.
+  if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0 && stream->time_base.num > 0 &&
+      stream->time_base.den > 0) {
+    seconds = static_cast<double>(stream->duration) * stream->time_base.num / stream->time_base.den;
+    // Counted in samples of the stream's own rate: exact.
+    if (stream->time_base.num == 1 && sampleRate > 0 && static_cast<std::uint32_t>(stream->time_base.den) == sampleRate)
+      samples = static_cast<std::uint64_t>(stream->duration);
+  } else if (opened.format->duration != AV_NOPTS_VALUE && opened.format->duration > 0) {
+    seconds = static_cast<double>(opened.format->duration) / AV_TIME_BASE;
+  }
+  if (!std::isfinite(seconds) || seconds < 0) seconds = 0.0;
+  // Only a count in samples is exact; a length in milliseconds (Matroska) is an estimate.
+  if (!samples) lossless = false;
+  readTags(*opened.format, *stream, *this);
+  return true;
+}
+
+}  // namespace scorch

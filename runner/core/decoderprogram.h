@@ -1,0 +1,19 @@
+// Whether a decoder can run: the program its template starts is installed where the
+// runner looks for it. The intake asks before it takes a file in, the burn before it
+// starts the decoder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace scorch {
+
+// The program a decoder template starts: its first word (empty for an empty template).
+std::string decoderProgram(std::string_view commandTemplate);
+
+// Whether that program can be started: named without a folder, the tool lookup (findTool:
+// the program folder, Scorch's own tool folders, then PATH) finds it; named by a path, it
+// is an executable file there.
+bool decoderInstalled(std::string_view commandTemplate);
+
+}  // namespace scorch
