@@ -113,6 +113,12 @@ void readTags(const AVFormatContext& format, const AVStream& stream, FfmpegFile&
   file.discNumber = numberOf(number);
 }
 
+// The containers whose sample count is that of the decoded audio: True Audio's header,
+// an MP4 file's sample table, a Sun audio file's data size.
+bool countsSamples(std::string_view format) {
+  return format == "tta" || format.rfind("mov,", 0) == 0 || format == "au";
+}
+
 bool knownLength(const AVFormatContext& format, const AVStream& stream) {
   return (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) ||
          (format.duration != AV_NOPTS_VALUE && format.duration > 0);
@@ -190,8 +196,10 @@ bool FfmpegFile::load(ByteSource& source) noexcept {
     seconds = static_cast<double>(opened.format->duration) / AV_TIME_BASE;
   }
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0.0;
-  // Only a count in samples is exact; a length in milliseconds (Matroska) is an estimate.
-  if (!samples) lossless = false;
+  // A lossless stream decodes to exactly its count only where the container counts what
+  // the encoder wrote: a length in milliseconds (Matroska) is an estimate, and so is the
+  // packet table of a Core Audio file, which ffmpeg fills with whole packets.
+  if (!samples || !countsSamples(formatName)) lossless = false;
   readTags(*opened.format, *stream, *this);
   return true;
 }
