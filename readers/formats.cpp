@@ -30,15 +30,9 @@ constexpr TagRule kFileName[] = {{TagSource::FileName}};
 
 constexpr AudioFormatRow kFormats[] = {
     {.format = Aac, .extensions = {".aac"}, .read = readAac, .decoder = Decoder::Aac, .tagOrder = kId3v2Tag},
-    // MP4 files are admitted by their movie header; cue sheets cannot take their length.
-    // An MP4 file that faad does not decode (ALAC, fragments, a video track first) names
-    // its own decoder.
-    {.format = Mp4,
-     .extensions = {".mp4", ".m4a"},
-     .read = readMp4,
-     .decoder = Decoder::Aac,
-     .tagOrder = kComments,
-     .lengthForCueSheets = false},
+    // MP4 files are admitted by their movie header. An MP4 file that faad does not decode
+    // (ALAC, fragments, a video track first) names its own decoder.
+    {.format = Mp4, .extensions = {".mp4", ".m4a"}, .read = readMp4, .decoder = Decoder::Aac, .tagOrder = kComments},
     {.format = Flac, .extensions = {".flac"}, .read = readFlac, .decoder = Decoder::Flac, .tagOrder = kComments},
     {.format = MonkeysAudio,
      .extensions = {".ape", ".mac", ".apl"},

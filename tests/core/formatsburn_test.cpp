@@ -118,5 +118,26 @@ TEST_F(FormatsBurnTest, EveryFormatFfmpegDecodesReachesTheDisc) {
   }
 }
 
+// A cue sheet whose hidden first track lies in an ALAC file of its own: that file is decoded
+// by the decoder it was read to need (ffmpeg; faad, the decoder of its file type, cannot
+// decode ALAC), and the disc plays the sheet's files joined.
+TEST_F(FormatsBurnTest, AHiddenTrackInAnAlacFileIsDecodedByItsOwnDecoder) {
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nTemp=" + home.file("tmp") + "\n");
+  const std::string hiddenWav = test::makeNoiseFile(dir.path(), "hidden", 130001, "wav");
+  const std::string album = test::makeNoiseFile(dir.path(), "album", 500000, "flac");
+  ffmpeg({"-i", hiddenWav, "-c:a", "alac"}, "hidden.m4a");
+  const std::string sheet = dir.file("hidden.cue");
+  test::writeFile(sheet,
+                  "FILE \"hidden.m4a\" WAVE\n  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n"
+                  "FILE \"album.flac\" WAVE\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n");
+  std::string out;
+  ASSERT_EQ(test::run({SCORCH_EXE, "--toc", sheet}, &out), 0) << out;
+  const test::DiscAudio disc = test::rebuildDiscAudio(home.file("scorch.toc"));
+  ASSERT_EQ(disc.error, "");
+  const std::vector<std::int16_t> joined = test::joinedSamples({hiddenWav, album});
+  ASSERT_GE(disc.samples.size(), joined.size());
+  EXPECT_TRUE(std::equal(joined.begin(), joined.end(), disc.samples.begin()));
+}
+
 }  // namespace
 }  // namespace scorch

@@ -259,7 +259,7 @@ TEST_F(CueImportTest, MissingLastFileAbandonsTheImport) {
 
 TEST_F(CueImportTest, FilesWithoutAPlayingTimeAbandonTheImport) {
   test::writeFile(dir.file("noise.flac"), std::string(4000, 'x'));
-  fs::copy_file(test::fixture("admission/tagged44.m4a"), dir.file("song.m4a"));
+  test::writeFile(dir.file("song.m4a"), std::string(5000, 'x'));  // no movie box
   fs::copy_file(cueFixture("track01.wav"), dir.file("sound.aiff"));
   fs::copy_file(cueFixture("track01.wav"), dir.file("ok.wav"));
   intake.drop({wav("before.wav", 2.0)});
@@ -383,8 +383,9 @@ TEST_F(CueImportTest, LengthOfFileByExtension) {
       {test::fixture("admission/tagged.ofr"), ".ofr", "10"},
       {dir.file("anything.shn"), ".shn", ""},  // not there: no longer 59 s unexamined
       {shn, ".shn", "3"},
-      {test::fixture("admission/tagged44.m4a"), ".m4a", ""},
-      {test::fixture("admission/faststart44.mp4"), ".mp4", ""},
+      // MP4 (an ALAC image with its cue sheet): the media header's whole seconds.
+      {test::fixture("admission/tagged44.m4a"), ".m4a", "0"},
+      {test::fixture("admission/faststart44.mp4"), ".mp4", "0"},
       {cueFixture("track01.wav"), ".aiff", ""},
       {dir.file("absent.ogg"), ".ogg", ""},  // the reader cannot open it
       {dir.file("absent.ofr"), ".ofr", ""},
