@@ -83,7 +83,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "cdrdao, qt6-qpa-plugins")
+# FFmpeg's libraries are loaded when the first file of their formats is read, so
+# dpkg-shlibdeps does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "cdrdao, qt6-qpa-plugins, libavformat59, libavcodec59, libavutil57")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "lame, flac, vorbis-tools, wavpack, musepack-tools, faad, ffmpeg, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

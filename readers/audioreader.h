@@ -33,6 +33,7 @@ enum class Unusable {
   Rf64,          // a WAV file in the 64-bit RF64/BW64 form
   NoAudioTrack,  // a container (MP4) whose tracks hold no sound
   OldMusepack,   // Musepack of stream version 4 to 6, which no decoder at hand decodes
+  NoLibrary,     // the library that reads the format (FFmpeg's) is not installed
 };
 
 struct AudioProperties {

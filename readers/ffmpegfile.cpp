@@ -5,11 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include <dlfcn.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
+#include <libavutil/macros.h>
 #include <libavutil/mem.h>
 }
 
@@ -25,13 +28,59 @@ constexpr int kIoBufferBytes = 64 * 1024;
 // Most streams a container may declare before it is given up.
 constexpr int kMaxStreams = 64;
 
-// The library reports through a log of its own; a listing has no place for it.
-void silenceLibrary() {
-  static const bool silenced = [] {
-    av_log_set_level(AV_LOG_QUIET);
-    return true;
+// FFmpeg's libraries, loaded the first time a file of their formats is read: they bring
+// a hundred more libraries with them, which a listing of ordinary files (and the start of
+// the window) should not wait for. The functions this reader calls, from the versions the
+// build's headers describe.
+struct Libraries {
+  bool loaded = false;
+  decltype(&av_log_set_level) logSetLevel = nullptr;
+  decltype(&av_malloc) malloc = nullptr;
+  decltype(&av_free) free = nullptr;
+  decltype(&av_freep) freep = nullptr;
+  decltype(&av_dict_set) dictSet = nullptr;
+  decltype(&av_dict_set_int) dictSetInt = nullptr;
+  decltype(&av_dict_get) dictGet = nullptr;
+  decltype(&av_dict_free) dictFree = nullptr;
+  decltype(&avio_alloc_context) ioAlloc = nullptr;
+  decltype(&avio_context_free) ioFree = nullptr;
+  decltype(&avformat_alloc_context) formatAlloc = nullptr;
+  decltype(&avformat_open_input) openInput = nullptr;
+  decltype(&avformat_find_stream_info) findStreamInfo = nullptr;
+  decltype(&avformat_close_input) closeInput = nullptr;
+  decltype(&avcodec_get_name) codecName = nullptr;
+  decltype(&avcodec_descriptor_get) codecDescriptor = nullptr;
+};
+
+template <class F>
+bool resolve(void* library, const char* name, F& function) {
+  function = library ? reinterpret_cast<F>(::dlsym(library, name)) : nullptr;
+  return function != nullptr;
+}
+
+const Libraries& libraries() {
+  static const Libraries loaded = [] {
+    Libraries l;
+    // The libraries stay loaded for the rest of the run.
+    void* util = ::dlopen("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    void* codec = ::dlopen("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    void* format = ::dlopen("libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+    l.loaded = resolve(util, "av_log_set_level", l.logSetLevel) && resolve(util, "av_malloc", l.malloc) &&
+               resolve(util, "av_free", l.free) && resolve(util, "av_freep", l.freep) &&
+               resolve(util, "av_dict_set", l.dictSet) && resolve(util, "av_dict_set_int", l.dictSetInt) &&
+               resolve(util, "av_dict_get", l.dictGet) && resolve(util, "av_dict_free", l.dictFree) &&
+               resolve(format, "avio_alloc_context", l.ioAlloc) && resolve(format, "avio_context_free", l.ioFree) &&
+               resolve(format, "avformat_alloc_context", l.formatAlloc) &&
+               resolve(format, "avformat_open_input", l.openInput) &&
+               resolve(format, "avformat_find_stream_info", l.findStreamInfo) &&
+               resolve(format, "avformat_close_input", l.closeInput) &&
+               resolve(codec, "avcodec_get_name", l.codecName) &&
+               resolve(codec, "avcodec_descriptor_get", l.codecDescriptor);
+    // The library reports through a log of its own; a listing has no place for it.
+    if (l.loaded) l.logSetLevel(AV_LOG_QUIET);
+    return l;
   }();
-  (void)silenced;
+  return loaded;
 }
 
 // The custom I/O: the demuxer reads and seeks in the byte source, nowhere else.
@@ -75,20 +124,21 @@ int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
 
 // Everything the library allocated for one load, freed together.
 struct Opened {
+  const Libraries& av;
   AVIOContext* io = nullptr;
   AVFormatContext* format = nullptr;
   AVDictionary* options = nullptr;
   ~Opened() {
-    avformat_close_input(&format);
-    if (io) av_freep(&io->buffer);
-    avio_context_free(&io);
-    av_dict_free(&options);
+    av.closeInput(&format);
+    if (io) av.freep(&io->buffer);
+    av.ioFree(&io);
+    av.dictFree(&options);
   }
 };
 
 // The value of a tag, in UTF-8 (a text that is not UTF-8 is taken as Windows-1252).
-std::string tagOf(const AVDictionary* tags, const char* key) {
-  const AVDictionaryEntry* entry = av_dict_get(tags, key, nullptr, 0);
+std::string tagOf(const Libraries& av, const AVDictionary* tags, const char* key) {
+  const AVDictionaryEntry* entry = av.dictGet(tags, key, nullptr, 0);
   return entry && entry->value ? trimControls(legacyToUtf8(entry->value)) : std::string();
 }
 
@@ -97,10 +147,10 @@ int numberOf(const std::string& text) {
 }
 
 // The tags of the container, where it holds them, else of the stream (Ogg keeps them there).
-void readTags(const AVFormatContext& format, const AVStream& stream, FfmpegFile& file) {
+void readTags(const Libraries& av, const AVFormatContext& format, const AVStream& stream, FfmpegFile& file) {
   const auto take = [&](std::string& field, const char* key) {
-    field = tagOf(format.metadata, key);
-    if (field.empty()) field = tagOf(stream.metadata, key);
+    field = tagOf(av, format.metadata, key);
+    if (field.empty()) field = tagOf(av, stream.metadata, key);
   };
   take(file.title, "title");
   take(file.artist, "artist");
@@ -130,28 +180,32 @@ bool FfmpegFile::load(const std::string& path) { return loadFile(*this, path); }
 
 bool FfmpegFile::load(ByteSource& source) noexcept {
   clear();
-  silenceLibrary();
-  SourceReader reader{source};
-  Opened opened;
-  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
-  if (!buffer) return false;
-  opened.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &reader, readPacket, nullptr, seekTo);
-  if (!opened.io) {
-    av_free(buffer);
+  const Libraries& av = libraries();
+  if (!av.loaded) {
+    libraryMissing = true;
     return false;
   }
-  opened.format = avformat_alloc_context();
+  SourceReader reader{source};
+  Opened opened{av};
+  auto* buffer = static_cast<std::uint8_t*>(av.malloc(kIoBufferBytes));
+  if (!buffer) return false;
+  opened.io = av.ioAlloc(buffer, kIoBufferBytes, 0, &reader, readPacket, nullptr, seekTo);
+  if (!opened.io) {
+    av.free(buffer);
+    return false;
+  }
+  opened.format = av.formatAlloc();
   if (!opened.format) return false;
   opened.format->pb = opened.io;
   opened.format->flags |= AVFMT_FLAG_CUSTOM_IO;
   opened.format->io_open = refuseNestedOpen;
-  av_dict_set(&opened.options, "format_whitelist", std::string(kFormats).c_str(), 0);
-  av_dict_set(&opened.options, "protocol_whitelist", "none", 0);
-  av_dict_set_int(&opened.options, "probesize", kProbeBytes, 0);
-  av_dict_set_int(&opened.options, "formatprobesize", kProbeBytes, 0);
-  av_dict_set_int(&opened.options, "max_streams", kMaxStreams, 0);
+  av.dictSet(&opened.options, "format_whitelist", std::string(kFormats).c_str(), 0);
+  av.dictSet(&opened.options, "protocol_whitelist", "none", 0);
+  av.dictSetInt(&opened.options, "probesize", kProbeBytes, 0);
+  av.dictSetInt(&opened.options, "formatprobesize", kProbeBytes, 0);
+  av.dictSetInt(&opened.options, "max_streams", kMaxStreams, 0);
   // A failed open frees the context (the I/O stays ours).
-  if (avformat_open_input(&opened.format, "", nullptr, &opened.options) < 0) return false;
+  if (av.openInput(&opened.format, "", nullptr, &opened.options) < 0) return false;
   formatName = opened.format->iformat && opened.format->iformat->name ? opened.format->iformat->name : "";
 
   // The first audio stream, as ffmpeg's "-map 0:a:0" takes it.
@@ -166,7 +220,7 @@ bool FfmpegFile::load(ByteSource& source) noexcept {
   };
   if (!complete()) {
     opened.format->probesize = kProbeBytes;
-    if (avformat_find_stream_info(opened.format, nullptr) < 0) return true;
+    if (av.findStreamInfo(opened.format, nullptr) < 0) return true;
     stream = nullptr;
     for (unsigned i = 0; i < opened.format->nb_streams && !stream; ++i)
       if (opened.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) stream = opened.format->streams[i];
@@ -175,10 +229,10 @@ bool FfmpegFile::load(ByteSource& source) noexcept {
 
   audioStream = true;
   const AVCodecParameters& codec = *stream->codecpar;
-  codecName = avcodec_get_name(codec.codec_id);
+  codecName = av.codecName(codec.codec_id);
   sampleRate = codec.sample_rate > 0 ? static_cast<std::uint32_t>(codec.sample_rate) : 0;
   channels = codec.ch_layout.nb_channels > 0 ? static_cast<unsigned>(codec.ch_layout.nb_channels) : 0;
-  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec.codec_id);
+  const AVCodecDescriptor* descriptor = av.codecDescriptor(codec.codec_id);
   lossless = descriptor && (descriptor->props & AV_CODEC_PROP_LOSSLESS) && !(descriptor->props & AV_CODEC_PROP_LOSSY);
   if (lossless) {
     const int bits = codec.bits_per_raw_sample > 0 ? codec.bits_per_raw_sample : codec.bits_per_coded_sample;
@@ -200,7 +254,7 @@ bool FfmpegFile::load(ByteSource& source) noexcept {
   // the encoder wrote: a length in milliseconds (Matroska) is an estimate, and so is the
   // packet table of a Core Audio file, which ffmpeg fills with whole packets.
   if (!samples || !countsSamples(formatName)) lossless = false;
-  readTags(*opened.format, *stream, *this);
+  readTags(av, *opened.format, *stream, *this);
   return true;
 }
 

@@ -3,6 +3,9 @@
 // containers, ...): the container is opened over the byte source and its stream information
 // read; the library decodes at most what it needs to learn a stream's layout.
 //
+// The libraries are loaded the first time a file is read, not when the program starts: they
+// bring a hundred more with them, which ordinary files need not wait for.
+//
 // Hostile files are kept in bounds: only the demuxers of kFormats may take a file, the
 // library reads through the byte source alone (no file name, no protocol: every other
 // resource a container names is refused), and it reads at most kProbeBytes to recognise
@@ -40,6 +43,8 @@ class FfmpegFile final {
   bool isValid() const { return audioStream && sampleRate > 0 && channels > 0; }
   double lengthSeconds() const { return isValid() ? seconds : 0.0; }
 
+  // FFmpeg's libraries, which are loaded when the first file is read, are not installed.
+  bool libraryMissing = false;
   std::string formatName;  // the demuxer, e.g. "matroska,webm"
   std::string codecName;   // of the audio stream, e.g. "wmav2"
   // The container holds an audio stream: the first one is read (as ffmpeg's "-map 0:a:0"

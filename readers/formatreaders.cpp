@@ -251,6 +251,7 @@ AudioInfo readOther(ReaderSet& readers, ByteSource& source) {
   if (info.outcome == ReadOutcome::NotUnderstood && !file.formatName.empty() && !file.audioStream)
     info.unusable = Unusable::NoAudioTrack;
   if (file.channels > 2) info.unusable = Unusable::NotStereo;
+  if (file.libraryMissing) info.unusable = Unusable::NoLibrary;
   describe(info.properties, file.audioStream ? std::optional<std::int64_t>(file.channels) : std::nullopt,
            file.sampleRate, file.bitsPerSample,
            file.samples ? std::optional<std::int64_t>(

@@ -45,7 +45,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 ok "scorch $version for $(field Architecture)"
 
 depends=$(field Depends)
-for p in cdrdao qt6-qpa-plugins libqt6widgets6 libqt6core6 libsoxr0 libc6; do
+for p in cdrdao qt6-qpa-plugins libqt6widgets6 libqt6core6 libsoxr0 libc6 libavformat59 libavcodec59 libavutil57; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 # The ReplayGain analysis is Scorch's own; the library is only the tests' reference.

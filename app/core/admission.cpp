@@ -19,6 +19,7 @@ SkipReason reasonOf(Unusable unusable) {
     case Unusable::Rf64: return SkipReason::Rf64;
     case Unusable::NoAudioTrack: return SkipReason::NoAudioTrack;
     case Unusable::OldMusepack: return SkipReason::OldMusepack;
+    case Unusable::NoLibrary: return SkipReason::FfmpegMissing;
   }
   return SkipReason::DamagedHeader;
 }

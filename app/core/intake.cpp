@@ -85,6 +85,7 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::EmptyPlaylist: reason = TextId::SkipEmptyPlaylist; break;
       case SkipReason::DecoderMissing: reason = TextId::SkipDecoderMissing; break;
       case SkipReason::OldMusepack: reason = TextId::SkipOldMusepack; break;
+      case SkipReason::FfmpegMissing: reason = TextId::SkipFfmpegMissing; break;
     }
     message += "\n" + skipped[i].path + ": " + strings.text(reason);
     if (!skipped[i].detail.empty()) message += " (" + skipped[i].detail + ")";

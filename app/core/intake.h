@@ -35,6 +35,7 @@ enum class SkipReason {
   EmptyPlaylist,
   DecoderMissing,  // the detail names the program, and its Debian package or its setting
   OldMusepack,
+  FfmpegMissing,  // FFmpeg's libraries, which read the file's format, are not installed
 };
 
 struct SkippedFile {

@@ -139,6 +139,8 @@ SettingsDialog::SettingsDialog(const StringTable& texts, SettingsModel& settings
 
   showSettings(true);
   wireControls();
+  // The texts are in place before the first layout, so the dialog opens at its size.
+  applyShownTexts();
   updateEnabling();
   settings_.addObserver(this);
 }
@@ -439,6 +441,7 @@ void SettingsDialog::showSetting(const SettingField& field, bool arrowsFollow) {
     const QString text = QString::fromStdString(value);
     if (edit->text() == text) return false;  // the user's own change: the cursor stays
     edit->setText(text);
+    edit->setCursorPosition(0);  // a long command line shows its program
     return true;
   };
   if (field == SettingField(&Settings::cdText)) cdTextBox_->setChecked(s.cdText);

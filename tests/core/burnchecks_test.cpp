@@ -266,8 +266,8 @@ TEST_F(BurnChecksTest, AMissingDecoderIsNamedWithItsSettingInTheUsersLanguage) {
   const std::string a = song("a.flac");
   std::string out;
   EXPECT_EQ(test::run({SCORCH_EXE, "--toc", a}, &out), 1) << out;
-  EXPECT_TRUE(contains(out, a + ": sein Decoderprogramm ist nicht installiert (scorch-kein-dekoder, wie es "
-                                "Einstellungen, Decoder für FLAC nennt)"))
+  EXPECT_TRUE(contains(out, a + ": sein Dekoder-Programm ist nicht installiert (scorch-kein-dekoder, wie es "
+                                "Einstellungen, Dekoder für FLAC nennt)"))
       << out;
   EXPECT_FALSE(contains(out, "execvp")) << out;
   EXPECT_FALSE(fs::exists(home.file("scorch.toc")));

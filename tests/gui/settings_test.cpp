@@ -233,7 +233,7 @@ TEST_F(SettingsDialogTest, DecoderLabelsNameTheirFiles) {
       {"mp3DecoderLabel", "MP3, MP2 and MP1 (.mp3, .mp2, .mp1)"},
       {"shnDecoderLabel", "Shorten (.shn)"},
       {"alacDecoderLabel", "Apple Lossless (ALAC in MP4)"},
-      {"otherDecoderLabel", "Other formats and MP4 that faad cannot read (.wma, .tta, .mka, …)"},
+      {"otherDecoderLabel", "Other formats (.wma, .tta, .mka, …)"},
   };
   for (const auto& [name, label] : labels) EXPECT_EQ(test::child<QLabel>(dialog, name)->text(), label) << name;
   const QString other = test::child<QLabel>(dialog, "otherDecoderLabel")->toolTip();

@@ -323,12 +323,13 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 267 */ "WavPack",
       /* 268 */ "Opus",
       /* 269 */ "Apple Lossless (ALAC in MP4)",
-      /* 270 */ "Other formats and MP4 that faad cannot read",
+      /* 270 */ "Other formats",
       /* 271 */
       "The command that decodes each kind of file into a WAV file: %s stands for the file, %d for the WAV file to "
       "write.",
       /* 272 */ "Also the MP4 files faad cannot decode: fragmented ones, and those whose first track is a video.",
       /* 273 */ "Files: %1",
+      /* 274 */ "FFmpeg's libraries, which read this format, are not installed (Debian package libavformat59)",
   };
   return texts;
 }

@@ -275,10 +275,11 @@ enum class TextId : int {
   DecoderNameWv = 267,             // WavPack
   DecoderNameOpus = 268,           // Opus
   DecoderNameAlac = 269,           // Apple Lossless (ALAC in MP4)
-  DecoderNameOther = 270,          // Other formats and MP4 that faad cannot read
+  DecoderNameOther = 270,          // Other formats
   DecodersPageHint = 271,          // The command that decodes each kind of file into a WAV file: ...
   DecoderOtherHint = 272,          // Also the MP4 files faad cannot decode: fragmented ones, and ...
   DecoderFilesHint = 273,          // Files: %1
+  SkipFfmpegMissing = 274,         // FFmpeg's libraries, which read this format, are not installe...
 };
 
 }  // namespace scorch
