@@ -60,12 +60,13 @@ TEST_F(FormatsBurnTest, EveryFormatFfmpegDecodesReachesTheDisc) {
   ASSERT_EQ(test::run({"sox", "-D", "-R", cd, "-b", "24", "-r", "96000", hi}), 0);
   const std::string shn = dir.file("05 shorten.shn");
   test::writeFile(shn, test::shortenFile(noise, 2, 44100));
-  const std::vector<std::string> video = {"-f", "lavfi", "-i", "testsrc=s=32x32:d=4.1:r=10", "-i", cd,
-                                          "-map", "0:v",  "-map", "1:a",  "-c:v", "mpeg4", "-c:a", "aac"};
+  const std::vector<std::string> video = {
+      "-f",    "lavfi", "-i", "testsrc=s=32x32:d=4.1:r=10", "-i", cd, "-map", "0:v", "-map", "1:a", "-c:v",
+      "mpeg4", "-c:a",  "aac"};
 
   const struct {
     std::string path;
-    bool lossless;  // 44.1 kHz 16-bit and lossless: the disc holds the source's samples
+    bool lossless;              // 44.1 kHz 16-bit and lossless: the disc holds the source's samples
     std::int64_t sourceFrames;  // at 44.1 kHz
   } files[] = {
       {ffmpeg({"-i", cd, "-c:a", "tta"}, "01 true audio.tta"), true, kSamples},
