@@ -362,9 +362,9 @@ TEST(CdAudio, SixteenBitSourcesAtTheCdRateAreCopiedByteForByte) {
 TEST(CdAudio, WideSamplesHoldingSixteenBitsAreKeptExactly) {
   ScratchDir dir;
   const std::string cd = dir.file("cd.wav");
-  ASSERT_EQ(run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", cd, "synth", "1.5", "sine", "440", "sine",
-                 "523"}),
-            0);
+  ASSERT_EQ(
+      run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", cd, "synth", "1.5", "sine", "440", "sine", "523"}),
+      0);
   const std::string deep = dir.file("deep.wav");
   ASSERT_EQ(run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "24", "-e", "signed-integer", deep, "synth", "1.5",
                  "sine", "440", "gain", "-6"}),

@@ -29,8 +29,8 @@ FfmpegFile readBytes(const std::string& bytes) {
 // Sample frames of the first audio stream as ffmpeg decodes it (at the stream's own rate).
 std::uint64_t decodedFrames(const std::string& path, int channels) {
   std::string out, err;
-  EXPECT_EQ(test::runSplit({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-f", "s16le", "-"},
-                           &out, &err),
+  EXPECT_EQ(test::runSplit({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-f", "s16le", "-"}, &out,
+                           &err),
             0)
       << err;
   return out.size() / 2 / static_cast<std::uint64_t>(channels);
@@ -53,8 +53,8 @@ class FfmpegFileTest : public ::testing::Test {
     std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", input};
     argv.insert(argv.end(), codec.begin(), codec.end());
     if (tagged)
-      for (const char* tag : {"title=Fm Title", "artist=Fm Artist", "album=Fm Album", "album_artist=Fm Band",
-                              "track=3/12", "disc=2/2"}) {
+      for (const char* tag :
+           {"title=Fm Title", "artist=Fm Artist", "album=Fm Album", "album_artist=Fm Band", "track=3/12", "disc=2/2"}) {
         argv.push_back("-metadata");
         argv.push_back(tag);
       }

@@ -20,10 +20,10 @@ AudioInfo readMp4File(const std::string& path) {
 // Sample frames of the first audio stream as ffmpeg decodes it (at its own rate).
 std::uint64_t decodedFrames(const std::string& path) {
   std::string out, err;
-  EXPECT_EQ(test::runSplit({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "2", "-f",
-                            "s16le", "-"},
-                           &out, &err),
-            0)
+  EXPECT_EQ(
+      test::runSplit({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "2", "-f", "s16le", "-"},
+                     &out, &err),
+      0)
       << err;
   return out.size() / 4;
 }
@@ -32,8 +32,26 @@ class Mp4FamilyTest : public ::testing::Test {
  protected:
   std::string tone(int rate, int bits, const std::string& name) {
     const std::string path = dir.file(name);
-    EXPECT_EQ(test::run({"sox", "-D", "-n", "-r", std::to_string(rate), "-c", "2", "-b", std::to_string(bits), "-e",
-                         "signed-integer", path, "synth", "4.3", "sine", "440", "sine", "550", "gain", "-4"}),
+    EXPECT_EQ(test::run({"sox",
+                         "-D",
+                         "-n",
+                         "-r",
+                         std::to_string(rate),
+                         "-c",
+                         "2",
+                         "-b",
+                         std::to_string(bits),
+                         "-e",
+                         "signed-integer",
+                         path,
+                         "synth",
+                         "4.3",
+                         "sine",
+                         "440",
+                         "sine",
+                         "550",
+                         "gain",
+                         "-4"}),
               0);
     return path;
   }

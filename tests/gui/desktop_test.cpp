@@ -297,10 +297,12 @@ TEST_F(DesktopTest, FilesWhoseDecoderIsMissingAreNamedWithTheProgram) {
   ASSERT_TRUE(test::dropLocalFiles(list, {ape, ofr, wav("ok.wav")}));
   EXPECT_EQ(program->core().disc().trackCount(), 1);
   EXPECT_EQ(Dialogs::shownMessages(),
-            QStringList{QString::fromStdString(
-                "These files were not added:\n" + ofr + ": its decoder program is not installed (ofr, which Debian "
-                "does not package)\n" + ape + ": its decoder program is not installed (mac, as Settings, Decoders "
-                "names it for Monkey's Audio)")});
+            QStringList{QString::fromStdString("These files were not added:\n" + ofr +
+                                               ": its decoder program is not installed (ofr, which Debian "
+                                               "does not package)\n" +
+                                               ape +
+                                               ": its decoder program is not installed (mac, as Settings, Decoders "
+                                               "names it for Monkey's Audio)")});
   test::writeFile(home.file("mac"), "#!/bin/sh\nexit 1\n");
   std::filesystem::permissions(home.file("mac"), std::filesystem::perms::owner_all);
   Dialogs::resetForTest();
