@@ -218,12 +218,14 @@ bool FfmpegFile::load(ByteSource& source) noexcept {
     return stream && stream->codecpar->sample_rate > 0 && stream->codecpar->ch_layout.nb_channels > 0 &&
            knownLength(*opened.format, *stream);
   };
+  // (A stream may be found only then: a program stream announces none in a header.)
   if (!complete()) {
     opened.format->probesize = kProbeBytes;
-    if (av.findStreamInfo(opened.format, nullptr) < 0) return true;
-    stream = nullptr;
-    for (unsigned i = 0; i < opened.format->nb_streams && !stream; ++i)
-      if (opened.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) stream = opened.format->streams[i];
+    if (av.findStreamInfo(opened.format, nullptr) >= 0) {
+      stream = nullptr;
+      for (unsigned i = 0; i < opened.format->nb_streams && !stream; ++i)
+        if (opened.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) stream = opened.format->streams[i];
+    }
   }
   if (!stream) return true;
 

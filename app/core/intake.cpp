@@ -11,7 +11,6 @@
 #include "platform/core/collate.h"
 #include "platform/model/paths.h"
 #include "readers/bytesource.h"
-#include "runner/core/decoderprogram.h"
 #include "texts/model/stringtable.h"
 #include "texts/model/textid.h"
 
@@ -44,7 +43,9 @@ void Intake::drop(std::vector<std::string> paths) {
     files.push_back(std::move(path));
   }
   sortForDrop(files);
-  installed_.clear();  // a program installed since the last drop is found
+  // A program installed since the last drop is found.
+  installed_.clear();
+  decoderCheck_.reset();
   playlistsRead_ = 0;
   playlistsRefused_ = 0;
   skipped_.clear();
@@ -99,7 +100,10 @@ std::optional<std::string> Intake::missingDecoder(std::optional<Decoder> decoder
   if (!decoder || !templates_) return std::nullopt;
   const std::string& commandTemplate = (*templates_)[*decoder];
   const auto [known, inserted] = installed_.try_emplace(commandTemplate, false);
-  if (inserted) known->second = decoderInstalled(commandTemplate);
+  if (inserted) {
+    if (!decoderCheck_) decoderCheck_.emplace();
+    known->second = decoderCheck_->installed(commandTemplate);
+  }
   if (known->second) return std::nullopt;
   // A default template is put right by installing its package; the user's own template by
   // installing its program or changing the setting.

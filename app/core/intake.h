@@ -13,6 +13,7 @@
 #include "disc/model/disc.h"
 #include "readers/formats.h"
 #include "readers/readerset.h"
+#include "runner/core/decoderprogram.h"
 #include "settings/model/settings.h"
 
 namespace scorch {
@@ -132,8 +133,10 @@ class Intake {
   IntakeObserver& observer_;
   ReaderSet readers_;
   const DecoderTemplates* templates_ = nullptr;
-  // Per template, whether its program is installed, found once per drop.
+  // Per template, whether its program is installed, found once per drop (with the
+  // program's folders found once, at the drop's first decoder).
   std::map<std::string, bool> installed_;
+  std::optional<DecoderCheck> decoderCheck_;
   // The decoders of the files a cue sheet's import measured, by path.
   std::map<std::string, std::optional<Decoder>> measuredDecoders_;
   int playlistDepth_ = 0;

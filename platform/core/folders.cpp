@@ -129,9 +129,11 @@ std::string findToolIn(const std::string& name, const std::vector<std::string>& 
   return {};
 }
 
-std::string findTool(const std::string& name) {
+std::string findTool(const std::string& name) { return findTool(name, currentProgramFolders()); }
+
+std::string findTool(const std::string& name, const ProgramFolders& folders) {
   if (name.empty()) return {};
-  const std::string own = findToolIn(name, currentProgramFolders().tools);
+  const std::string own = findToolIn(name, folders.tools);
   if (!own.empty()) return own;
   return toBytes(QStandardPaths::findExecutable(fromBytes(name)));
 }

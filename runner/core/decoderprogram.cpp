@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include "platform/core/folders.h"
 #include "runner/model/toolcommand.h"
 
 namespace scorch {
@@ -12,11 +11,23 @@ std::string decoderProgram(std::string_view commandTemplate) {
   return words.empty() ? std::string() : words.front();
 }
 
-bool decoderInstalled(std::string_view commandTemplate) {
+namespace {
+
+bool installedIn(std::string_view commandTemplate, const ProgramFolders& folders) {
   const std::string program = decoderProgram(commandTemplate);
   if (program.empty() || program.find('\0') != std::string::npos) return false;
-  if (program.find('/') == std::string::npos) return !findTool(program).empty();
+  if (program.find('/') == std::string::npos) return !findTool(program, folders).empty();
   return ::access(program.c_str(), X_OK) == 0;
 }
+
+}  // namespace
+
+bool decoderInstalled(std::string_view commandTemplate) {
+  return installedIn(commandTemplate, currentProgramFolders());
+}
+
+DecoderCheck::DecoderCheck() : folders_(currentProgramFolders()) {}
+
+bool DecoderCheck::installed(std::string_view commandTemplate) const { return installedIn(commandTemplate, folders_); }
 
 }  // namespace scorch

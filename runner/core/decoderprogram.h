@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/folders.h"
+
 namespace scorch {
 
 // The program a decoder template starts: its first word (empty for an empty template).
@@ -15,5 +17,15 @@ std::string decoderProgram(std::string_view commandTemplate);
 // the program folder, Scorch's own tool folders, then PATH) finds it; named by a path, it
 // is an executable file there.
 bool decoderInstalled(std::string_view commandTemplate);
+
+// The same for several templates at once: the program's folders are found when it is made.
+class DecoderCheck {
+ public:
+  DecoderCheck();
+  bool installed(std::string_view commandTemplate) const;
+
+ private:
+  ProgramFolders folders_;
+};
 
 }  // namespace scorch
