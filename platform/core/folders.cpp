@@ -129,11 +129,9 @@ std::string findToolIn(const std::string& name, const std::vector<std::string>& 
   return {};
 }
 
-std::string findTool(const std::string& name) { return findTool(name, currentProgramFolders()); }
-
-std::string findTool(const std::string& name, const ProgramFolders& folders) {
+std::string findTool(const std::string& name) {
   if (name.empty()) return {};
-  const std::string own = findToolIn(name, folders.tools);
+  const std::string own = findToolIn(name, currentProgramFolders().tools);
   if (!own.empty()) return own;
   return toBytes(QStandardPaths::findExecutable(fromBytes(name)));
 }

@@ -66,8 +66,5 @@ std::string findToolIn(const std::string& name, const std::vector<std::string>& 
 // Full path of an outside program named without a folder: looked up in the running
 // program's tool folders (ProgramFolders::tools), then on PATH. Empty when not found.
 std::string findTool(const std::string& name);
-// The same with the running program's folders found once before (a caller that looks up
-// several programs at once).
-std::string findTool(const std::string& name, const ProgramFolders& folders);
 
 }  // namespace scorch

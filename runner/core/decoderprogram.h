@@ -5,8 +5,7 @@
 
 #include <string>
 #include <string_view>
-
-#include "platform/core/folders.h"
+#include <vector>
 
 namespace scorch {
 
@@ -18,14 +17,16 @@ std::string decoderProgram(std::string_view commandTemplate);
 // is an executable file there.
 bool decoderInstalled(std::string_view commandTemplate);
 
-// The same for several templates at once: the program's folders are found when it is made.
+// The same for several templates at once (the decoders of one drop): the folders a
+// program is looked for in, the tool folders and then those of PATH, are found once, when
+// the check is made.
 class DecoderCheck {
  public:
   DecoderCheck();
   bool installed(std::string_view commandTemplate) const;
 
  private:
-  ProgramFolders folders_;
+  std::vector<std::string> folders_;
 };
 
 }  // namespace scorch
