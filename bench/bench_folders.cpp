@@ -90,14 +90,14 @@ std::vector<std::string> files() {
   return paths;
 }
 
-void BM_List999Files(benchmark::State& st) {
+void BM_List999FlacFiles(benchmark::State& st) {
   const std::vector<std::string> paths = files();
   for (auto _ : st) {
     std::ostringstream out, errors;
     if (scorch::runListing(paths, out, errors) != 0) st.SkipWithError("nothing was listed");
   }
 }
-BENCHMARK(BM_List999Files)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_List999FlacFiles)->Unit(benchmark::kMillisecond);
 
 void BM_Folder999Files(benchmark::State& st) {
   const std::string album = folder().string();

@@ -21,12 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(p.seconds >= 0.0)) std::abort();
     if (info.outcome == scorch::ReadOutcome::NotUnderstood &&
         (static_cast<int>(info.unusable) < 0 ||
-         static_cast<int>(info.unusable) > static_cast<int>(scorch::Unusable::UnknownCompression)))
+         static_cast<int>(info.unusable) > static_cast<int>(scorch::Unusable::NoLibrary)))
       std::abort();
     // A header too short to read is never called damaged: below 32 bytes only the WAV,
-    // FLAC, Ogg and tag-reading readers can refuse, and each says the file is short.
+    // FLAC, Ogg and tag-reading readers can refuse, and each says the file is short. (A
+    // Shorten stream's header is a few bytes long, and FFmpeg's formats are recognised by
+    // their content: bytes of no such stream are damaged however few.)
     if (info.outcome == scorch::ReadOutcome::NotUnderstood && size < 23 &&
-        info.unusable != scorch::Unusable::TooShort && row.format != scorch::AudioFormat::Shorten)
+        info.unusable != scorch::Unusable::TooShort && row.format != scorch::AudioFormat::Shorten &&
+        row.format != scorch::AudioFormat::Other)
       std::abort();
     const scorch::TrackNames names = scorch::chooseTrackNames(row.tagOrder, info.tags, "/music/01 - Artist - Title.x");
     if (!scorch::isValidUtf8(names.title) || !scorch::isValidUtf8(names.performer) ||

@@ -34,6 +34,8 @@ enum class Unusable {
   // Audio compressed in a form no reader or decoder here takes (an AIFF-C compression type,
   // a Wave64 or RF64 format code other than PCM and floating point)
   UnknownCompression,
+  OldMusepack,  // Musepack of stream version 4 to 6, which no decoder at hand decodes
+  NoLibrary,    // the library that reads the format (FFmpeg's) is not installed
 };
 
 struct AudioProperties {
@@ -50,6 +52,9 @@ struct AudioProperties {
   // track's media time scale.
   std::uint32_t sampleRate = 0;
   unsigned bitsPerSample = 0;  // 0 where the format does not say
+  // The file's codec is lossless and `samples` counts exactly what it decodes to, where its
+  // format alone does not say so (ALAC in MP4, the lossless formats FFmpeg reads).
+  bool lossless = false;
 };
 
 // Title, artist and album of one tag, the album's artist, and where the track lies on its

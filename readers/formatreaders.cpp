@@ -1,6 +1,7 @@
 #include "readers/formatreaders.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -29,6 +30,7 @@ constexpr std::uint64_t kOggFlacHeadBytes = 79;
 constexpr std::uint64_t kAiffHeadBytes = 38;
 // The "riff" and "wave" GUIDs with the size, and a 16-byte fmt chunk.
 constexpr std::uint64_t kWave64HeadBytes = 80;
+constexpr std::uint64_t kShortenHeadBytes = 5;  // "ajkg" and the version
 
 // Loads a reader class from the source and tells its verdict in the interface's terms:
 // read when its values are usable, partial when its load came short after that; and the
@@ -313,6 +315,12 @@ AudioInfo readAac(ReaderSet& readers, ByteSource& source) {
 AudioInfo readMusepack(ReaderSet& readers, ByteSource& source) {
   MusepackFile& mpc = readers.musepack;
   AudioInfo info = load(mpc, source);
+  // Stream versions 4 to 6 are Musepack all right, but no decoder at hand decodes them:
+  // refused now rather than when the burn reaches them.
+  if (info.outcome == ReadOutcome::Read && mpc.streamVersion >= 4 && mpc.streamVersion <= 6) {
+    info.outcome = ReadOutcome::NotUnderstood;
+    info.unusable = Unusable::OldMusepack;
+  }
   refuseShort(info, source, kMusepackHeaderBytes);
   // Stream version 8 counts its samples; older versions whole frames only.
   describe(info.properties, mpc.channelCount, mpc.sampleRate, 0,
@@ -378,16 +386,52 @@ AudioInfo readMp4(ReaderSet& readers, ByteSource& source) {
         std::min<std::uint64_t>(mp4.duration / mp4.timeScale, std::numeric_limits<std::int32_t>::max()));
     if (info.properties.sampleRate == mp4.timeScale) info.properties.samples = mp4.duration;
   }
+  const bool alac = mp4.sampleEntry == "alac";
+  if (alac && mp4.channels > 0) info.properties.channels = mp4.channels;
+  if (alac) info.properties.bitsPerSample = mp4.bitsPerSample;
+  // ALAC counts its samples exactly, in a time scale of its own rate.
+  info.properties.lossless = alac && info.properties.samples.has_value();
+  // faad decodes AAC in an MP4 file whose first track is its sound track and that is not
+  // fragmented; the rest ffmpeg decodes.
+  constexpr std::uint8_t kMpegAudioTypes[] = {0x69, 0x6B};
+  const bool mpegAudio =
+      std::find(std::begin(kMpegAudioTypes), std::end(kMpegAudioTypes), mp4.objectType) != std::end(kMpegAudioTypes);
+  if (alac)
+    info.decoder = Decoder::Alac;
+  else if (mp4.isValid() && (mp4.fragmented || mp4.soundTrackNotFirst ||
+                             (!mp4.sampleEntry.empty() && mp4.sampleEntry != "mp4a") || mpegAudio))
+    info.decoder = Decoder::Other;
   info.tags.comments = TagFields{mp4.name, mp4.artist, mp4.album, mp4.albumArtist, mp4.trackNumber, mp4.discNumber};
   return info;
 }
 
 AudioInfo readShorten(ReaderSet& readers, ByteSource& source) {
-  ApeTag& ape = readers.apeTag;
-  ape.load(source);
-  AudioInfo info;
-  info.outcome = ReadOutcome::Read;
-  info.tags.ape = present(ape);
+  ShortenFile& shn = readers.shorten;
+  AudioInfo info = load(shn, source);
+  refuseShort(info, source, kShortenHeadBytes);
+  describe(
+      info.properties, shn.channelCount, shn.sampleRate, shn.bitsPerSample,
+      static_cast<std::int64_t>(std::min<std::uint64_t>(shn.sampleCount, std::numeric_limits<std::int64_t>::max())));
+  info.tags.ape = present(shn.apeTag);
+  return info;
+}
+
+AudioInfo readOther(ReaderSet& readers, ByteSource& source) {
+  FfmpegFile& file = readers.ffmpeg;
+  AudioInfo info = load(file, source);
+  // A container read whose streams hold no sound (a video alone).
+  if (info.outcome == ReadOutcome::NotUnderstood && !file.formatName.empty() && !file.audioStream)
+    info.unusable = Unusable::NoAudioTrack;
+  if (file.channels > 2) info.unusable = Unusable::NotStereo;
+  if (file.libraryMissing) info.unusable = Unusable::NoLibrary;
+  describe(info.properties, file.audioStream ? std::optional<std::int64_t>(file.channels) : std::nullopt,
+           file.sampleRate, file.bitsPerSample,
+           file.samples ? std::optional<std::int64_t>(
+                              std::min<std::uint64_t>(*file.samples, std::numeric_limits<std::int64_t>::max()))
+                        : std::nullopt);
+  info.properties.lossless = file.lossless;
+  info.tags.comments =
+      TagFields{file.title, file.artist, file.album, file.albumArtist, file.trackNumber, file.discNumber};
   return info;
 }
 

@@ -21,7 +21,8 @@ AudioInfo readOggVorbis(ReaderSet& readers, ByteSource& source);
 // Ogg Opus (an .opus file).
 AudioInfo readOpus(ReaderSet& readers, ByteSource& source);
 AudioInfo readOptimFrog(ReaderSet& readers, ByteSource& source);
-// Shorten files are not examined: only their APE tag is read.
+// The formats FFmpeg's libavformat reads (the Other row).
+AudioInfo readOther(ReaderSet& readers, ByteSource& source);
 AudioInfo readShorten(ReaderSet& readers, ByteSource& source);
 // RIFF WAVE, and the 64-bit RF64 and BW64 forms.
 AudioInfo readWav(ReaderSet& readers, ByteSource& source);

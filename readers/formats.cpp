@@ -39,14 +39,9 @@ constexpr TagRule kChunkTags[] = {
 
 constexpr AudioFormatRow kFormats[] = {
     {.format = Aac, .extensions = {".aac"}, .read = readAac, .decoder = Decoder::Aac, .tagOrder = kApeThenId3v2},
-    // MP4 files are admitted by their movie header; cue sheets cannot take their length.
-    {.format = Mp4,
-     .extensions = {".mp4", ".m4a"},
-     .read = readMp4,
-     .decoder = Decoder::Aac,
-     .tagOrder = kComments,
-     .lengthForCueSheets = false,
-     .onlyCdRate = true},
+    // MP4 files are admitted by their movie header. An MP4 file that faad does not decode
+    // (ALAC, fragments, a video track first) names its own decoder.
+    {.format = Mp4, .extensions = {".mp4", ".m4a"}, .read = readMp4, .decoder = Decoder::Aac, .tagOrder = kComments},
     {.format = Flac,
      .extensions = {".flac"},
      .read = readFlac,
@@ -81,13 +76,7 @@ constexpr AudioFormatRow kFormats[] = {
      .decoder = Decoder::Ofr,
      .tagOrder = kApeTag,
      .maxSecondsPerByte = 4.0},
-    {.format = Shorten,
-     .extensions = {".shn"},
-     .read = readShorten,
-     .decoder = Decoder::Shn,
-     .tagOrder = kApeTag,
-     .maxSecondsPerByte = 0.0,
-     .fixedSeconds = kShortenSeconds},
+    {.format = Shorten, .extensions = {".shn"}, .read = readShorten, .decoder = Decoder::Shn, .tagOrder = kApeTag},
     {.format = Wav,
      .extensions = {".wav"},
      .read = readWav,
@@ -109,6 +98,18 @@ constexpr AudioFormatRow kFormats[] = {
      .decoder = std::nullopt,
      .tagOrder = kFileName,
      .maxSecondsPerByte = 0.0},
+    // What FFmpeg's libavformat reads and no reader of our own takes: Windows Media Audio,
+    // True Audio, Matroska and WebM audio, Apple's Core Audio files, AC-3, E-AC-3, DTS,
+    // MP4 audio books, MPEG audio in program streams, AMR, Sun audio, TAK, Speex,
+    // RealAudio, ATRAC in OpenMG, MLP and TrueHD. The demuxer is found from the content,
+    // among the few the reader allows (FfmpegFile::kFormats).
+    {.format = Other,
+     .extensions = {".wma", ".tta", ".mka",   ".webm", ".weba", ".caf", ".ac3", ".eac3",
+                    ".ec3", ".dts", ".dtshd", ".m4b",  ".mpa",  ".m2a", ".amr", ".au",
+                    ".snd", ".tak", ".spx",   ".ra",   ".oma",  ".aa3", ".mlp", ".thd"},
+     .read = readOther,
+     .decoder = Decoder::Other,
+     .tagOrder = kComments},
 };
 
 constexpr FileType other(std::string_view ext, FileKind kind) { return {ext, kind, std::nullopt, std::nullopt, false}; }

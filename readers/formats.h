@@ -35,16 +35,13 @@ enum class AudioFormat {
 
 enum class FileKind { Audio, CueSheet, M3uPlaylist, PlsPlaylist, FplPlaylist, XspfPlaylist, WebPage, Unknown };
 
-// Shorten files are not examined: each counts this many seconds, in the list and in cue sheets.
-inline constexpr int kShortenSeconds = 59;
-
 // The CD's sample rate.
 inline constexpr std::uint32_t kCdRate = 44100;
 
 // One audio format.
 struct AudioFormatRow {
   AudioFormat format = AudioFormat::Wav;
-  std::array<std::string_view, 3> extensions{};  // lower case, with their dots; "" for none
+  std::array<std::string_view, 24> extensions{};  // lower case, with their dots; "" for none
   AudioReader read = nullptr;
   std::optional<Decoder> decoder{};  // WAV needs none
   // The sources that name a track, in order of preference (chooseTrackNames).
@@ -54,10 +51,6 @@ struct AudioFormatRow {
   // Most seconds a byte of the file may hold, for a header's length to be believed
   // (lengthFitsFile); 0 where the reader measures against the file itself.
   double maxSecondsPerByte = 1.0;
-  // Files at any other sample rate are refused.
-  bool onlyCdRate = false;
-  // Files that are not examined count this many seconds, in the list and in cue sheets.
-  std::optional<std::int32_t> fixedSeconds{};
 };
 
 struct FileType {
@@ -78,7 +71,7 @@ const AudioFormatRow& audioFormatRow(AudioFormat format);
 // case, costs a Musepack file about 8 bytes a second); Monkey's Audio and OptimFROG frames
 // may span half a minute, so for them a byte must hold at most four seconds. A header that
 // claims more is damaged. Formats whose readers measure against the file themselves (WAV,
-// MPEG audio) and Shorten always fit.
+// MPEG audio) always fit.
 bool lengthFitsFile(AudioFormat format, double seconds, std::uint64_t fileSize);
 
 // The row of a lower-case extension (with its dot); Unknown for any other.

@@ -238,62 +238,168 @@ bool descriptorLength(const Bytes& bytes, std::size_t& pos, std::size_t& length)
   return true;
 }
 
-// The AudioSpecificConfig inside an "esds" box's payload (version and flags, then the
-// elementary stream descriptor with its decoder configuration); empty when absent.
-Bytes audioSpecificConfig(const Bytes& esds) {
+// The decoder configuration inside an "esds" box's payload (version and flags, then the
+// elementary stream descriptor): its object type, and its AudioSpecificConfig (empty when
+// absent).
+struct EsConfig {
+  std::uint8_t objectType = 0;
+  Bytes audioSpecific;
+};
+EsConfig esConfig(const Bytes& esds) {
+  EsConfig out;
   std::size_t pos = 4;
   std::size_t length = 0;
-  if (pos >= esds.size() || esds.at(pos++) != 0x03 || !descriptorLength(esds, pos, length)) return {};
-  if (pos + 3 > esds.size()) return {};
+  if (pos >= esds.size() || esds.at(pos++) != 0x03 || !descriptorLength(esds, pos, length)) return out;
+  if (pos + 3 > esds.size()) return out;
   const std::uint8_t flags = esds.at(pos + 2);
   pos += 3;                     // ES_ID, flags
   if (flags & 0x80u) pos += 2;  // depends on another stream
   if (flags & 0x40u) {          // a URL
-    if (pos >= esds.size()) return {};
+    if (pos >= esds.size()) return out;
     pos += 1u + esds.at(pos);
   }
   if (flags & 0x20u) pos += 2;  // OCR stream
-  if (pos >= esds.size() || esds.at(pos++) != 0x04 || !descriptorLength(esds, pos, length)) return {};
+  if (pos >= esds.size() || esds.at(pos++) != 0x04 || !descriptorLength(esds, pos, length)) return out;
+  if (pos >= esds.size()) return out;
+  out.objectType = esds.at(pos);
   pos += 13;  // object type, stream type, buffer size, bit rates
-  if (pos >= esds.size() || esds.at(pos++) != 0x05 || !descriptorLength(esds, pos, length)) return {};
-  if (pos >= esds.size()) return {};
-  return esds.mid(pos, std::min(length, esds.size() - pos));
+  if (pos >= esds.size() || esds.at(pos++) != 0x05 || !descriptorLength(esds, pos, length)) return out;
+  if (pos >= esds.size()) return out;
+  out.audioSpecific = esds.mid(pos, std::min(length, esds.size() - pos));
+  return out;
 }
 
-// The rate the first sample description of a media box decodes at: an AAC stream's
-// configuration where the "mp4a" entry has one, else the entry's own rate. 0 when unknown.
-std::uint32_t sampleEntryRate(ByteSource& source, const Box& mdia, std::size_t& budget) {
+// The first sample description of a media box: its type, the rate it decodes at (an AAC
+// stream's configuration where the "mp4a" entry has one, an ALAC configuration's rate, else
+// the entry's own rate; 0 when unknown), and an ALAC configuration's channels and sample size.
+void readSampleEntry(ByteSource& source, const Box& mdia, std::size_t& budget, Mp4File& file) {
   std::optional<Box> box = childBox(source, mdia.payload, mdia.end, "minf", budget);
   if (box) box = childBox(source, box->payload, box->end, "stbl", budget);
   if (box) box = childBox(source, box->payload, box->end, "stsd", budget);
-  if (!box || box->end - box->payload < 8) return 0;
+  if (!box || box->end - box->payload < 8) return;
   // Version and flags and the entry count come before the entries.
   std::optional<Box> entry;
   walkBoxes(source, box->payload + 8, box->end, budget, [&](const Box& b) {
     entry = b;
     return false;
   });
+  if (!entry) return;
+  file.sampleEntry = entry->type;
   // An audio sample entry: reserved bytes and the data reference (8), the sound version
   // (2), 6 more, channels, sample size, 4 more, then the rate as 16.16 fixed point;
-  // version 1 adds 16 bytes before the child boxes, version 2 describes itself otherwise.
+  // version 1 adds 16 bytes before the child boxes, version 2 (a QuickTime description of
+  // its own) 36.
   constexpr std::size_t kEntryBytes = 28;
-  if (!entry || entry->end - entry->payload < kEntryBytes) return 0;
+  if (entry->end - entry->payload < kEntryBytes) return;
   std::uint8_t raw[kEntryBytes];
-  if (!source.readExact(entry->payload, raw, kEntryBytes)) return 0;
+  if (!source.readExact(entry->payload, raw, kEntryBytes)) return;
   const Bytes fields(raw, kEntryBytes);
   const std::uint16_t soundVersion = fields.be16(8);
-  if (soundVersion > 1) return 0;
-  const std::uint32_t entryRate = fields.be32(24) >> 16;
-  if (entry->type != "mp4a") return entryRate;
-  const std::uint64_t children = entry->payload + kEntryBytes + (soundVersion == 1 ? 16 : 0);
-  if (children > entry->end) return entryRate;
+  if (soundVersion > 2) return;
+  const std::uint32_t entryRate = soundVersion == 2 ? 0 : fields.be32(24) >> 16;
+  file.outputRate = entryRate;
+  const std::uint64_t children = entry->payload + kEntryBytes + (soundVersion == 1 ? 16 : soundVersion == 2 ? 36 : 0);
+  if (children > entry->end) return;
+  if (entry->type == "alac") {
+    // A full box, then frame length (4), compatible version, bit depth, three tuning
+    // bytes, channels, the longest run (2), frame bytes, bit rate (4 each), rate (4).
+    const std::optional<Box> cookie = childBox(source, children, entry->end, "alac", budget);
+    constexpr std::size_t kCookieBytes = 28;
+    std::uint8_t config[kCookieBytes];
+    if (!cookie || cookie->end - cookie->payload < kCookieBytes ||
+        !source.readExact(cookie->payload, config, kCookieBytes))
+      return;
+    const Bytes c(config, kCookieBytes);
+    file.bitsPerSample = c.at(9);
+    file.channels = c.at(13);
+    if (c.be32(24) != 0) file.outputRate = c.be32(24);
+    return;
+  }
+  if (entry->type != "mp4a") return;
   const std::optional<Box> esds = childBox(source, children, entry->end, "esds", budget);
-  if (!esds) return entryRate;
+  if (!esds) return;
   const Bytes payload =
       source.read(esds->payload, static_cast<std::size_t>(std::min<std::uint64_t>(esds->end - esds->payload, 256)));
-  const Bytes config = audioSpecificConfig(payload);
-  const std::uint32_t rate = config.size() > 0 ? decodedAacRate(config) : 0;
-  return rate != 0 ? rate : entryRate;
+  const EsConfig config = esConfig(payload);
+  file.objectType = config.objectType;
+  const std::uint32_t rate = config.audioSpecific.size() > 0 ? decodedAacRate(config.audioSpecific) : 0;
+  if (rate != 0) file.outputRate = rate;
+}
+
+// The track ID of a track's header box, 0 without one.
+std::uint32_t trackId(ByteSource& source, const Box& trak, std::size_t& budget) {
+  const std::optional<Box> tkhd = childBox(source, trak.payload, trak.end, "tkhd", budget);
+  std::uint8_t raw[24];
+  if (!tkhd || tkhd->end - tkhd->payload < 24 || !source.readExact(tkhd->payload, raw, sizeof raw)) return 0;
+  const Bytes b(raw, sizeof raw);
+  // Version and flags, then the creation and modification times: 32-bit in version 0,
+  // 64-bit in version 1.
+  return b.be32(b.at(0) == 1 ? 20 : 12);
+}
+
+// The default sample duration the movie extends box gives the track's fragments (its
+// "trex" box); 0 when none.
+std::uint32_t trexDuration(ByteSource& source, const Box& mvex, std::uint32_t track, std::size_t& budget) {
+  std::uint32_t duration = 0;
+  walkBoxes(source, mvex.payload, mvex.end, budget, [&](const Box& b) {
+    std::uint8_t raw[16];
+    if (b.type != "trex" || b.end - b.payload < 16 || !source.readExact(b.payload, raw, sizeof raw)) return true;
+    const Bytes t(raw, sizeof raw);
+    // Version and flags, track ID, sample description index, default duration.
+    if (t.be32(4) != track) return true;
+    duration = t.be32(12);
+    return false;
+  });
+  return duration;
+}
+
+// The duration, in the track's time scale, of the samples one track fragment ("traf")
+// adds: each run's samples ("trun"), with their own durations or the fragment's default
+// ("tfhd") or the movie's (`trexDefault`). Fragments of other tracks add nothing.
+std::uint64_t fragmentDuration(ByteSource& source, const Box& traf, std::uint32_t track, std::uint32_t trexDefault,
+                               std::size_t& budget) {
+  std::uint64_t total = 0;
+  std::uint32_t defaultDuration = trexDefault;
+  bool ours = false;
+  walkBoxes(source, traf.payload, traf.end, budget, [&](const Box& b) {
+    if (b.type == "tfhd") {
+      // Version and flags, track ID, then the fields the flags name: base data offset (8),
+      // sample description index (4), default sample duration (4), ...
+      const Bytes h = source.read(b.payload, static_cast<std::size_t>(std::min<std::uint64_t>(b.end - b.payload, 32)));
+      if (h.size() < 8) return false;
+      const std::uint32_t flags = h.be24(1);
+      ours = h.be32(4) == track;
+      if (!ours) return false;
+      std::size_t at = 8 + ((flags & 0x01u) ? 8 : 0) + ((flags & 0x02u) ? 4 : 0);
+      if ((flags & 0x08u) && at + 4 <= h.size()) defaultDuration = h.be32(at);
+      return true;
+    }
+    if (b.type != "trun" || !ours) return true;
+    std::uint8_t raw[8];
+    if (b.end - b.payload < 8 || !source.readExact(b.payload, raw, sizeof raw)) return false;
+    const Bytes r(raw, sizeof raw);
+    const std::uint32_t flags = r.be24(1);
+    const std::uint64_t count = r.be32(4);
+    if (!(flags & 0x100u)) {
+      total += count * defaultDuration;
+      return true;
+    }
+    // Each sample's entry holds the fields the flags name, the duration first.
+    const std::uint64_t entryBytes =
+        4u * (1u + ((flags & 0x200u) ? 1 : 0) + ((flags & 0x400u) ? 1 : 0) + ((flags & 0x800u) ? 1 : 0));
+    const std::uint64_t first = b.payload + 8 + ((flags & 0x01u) ? 4 : 0) + ((flags & 0x04u) ? 4 : 0);
+    if (first > b.end || count > (b.end - first) / entryBytes) return false;
+    constexpr std::uint64_t kChunk = 4096;  // entries read at once
+    for (std::uint64_t done = 0; done < count;) {
+      const std::uint64_t n = std::min(count - done, kChunk);
+      const Bytes entries = source.read(first + done * entryBytes, static_cast<std::size_t>(n * entryBytes));
+      if (entries.size() < n * entryBytes) return false;
+      for (std::uint64_t i = 0; i < n; ++i) total += entries.be32(static_cast<std::size_t>(i * entryBytes));
+      done += n;
+    }
+    return true;
+  });
+  return total;
 }
 
 }  // namespace
@@ -314,7 +420,11 @@ bool Mp4File::load(ByteSource& source) noexcept {
     // video's time scale, not the audio's.
     std::optional<Box> sound;
     std::optional<Box> unmarked;
+    std::uint32_t soundId = 0;
+    std::uint32_t unmarkedId = 0;
     bool handlers = false;
+    bool tracksBefore = false;
+    bool tracksBeforeUnmarked = false;
     walkBoxes(source, movie->payload, movie->end, budget, [&](const Box& trak) {
       if (trak.type != "trak") return true;
       const std::optional<Box> mdia = childBox(source, trak.payload, trak.end, "mdia", budget);
@@ -323,11 +433,19 @@ bool Mp4File::load(ByteSource& source) noexcept {
       handlers = handlers || handler.has_value();
       if (handler == "soun") {
         sound = mdia;
+        soundId = trackId(source, trak, budget);
+        soundTrackNotFirst = tracksBefore;
         return false;
       }
-      if (!handler && !unmarked) unmarked = mdia;
+      if (!handler && !unmarked) {
+        unmarked = mdia;
+        unmarkedId = trackId(source, trak, budget);
+        tracksBeforeUnmarked = tracksBefore;
+      }
+      tracksBefore = true;
       return true;
     });
+    if (!sound) soundTrackNotFirst = tracksBeforeUnmarked;
     const std::optional<Box> media = sound ? sound : unmarked;
     const std::optional<Box> mdhd = media ? childBox(source, media->payload, media->end, "mdhd", budget) : std::nullopt;
     if (!mdhd || !readMediaHeader(source, mdhd->payload, *this)) {
@@ -337,7 +455,23 @@ bool Mp4File::load(ByteSource& source) noexcept {
       noSoundTrack = noSound;
       return false;
     }
-    outputRate = sampleEntryRate(source, *media, budget);
+    readSampleEntry(source, *media, budget, *this);
+    // A fragmented movie (a movie extends box) keeps its samples, or most of them, in the
+    // fragments after the movie box: their durations add to the media header's.
+    if (const auto mvex = childBox(source, movie->payload, movie->end, "mvex", budget)) {
+      fragmented = true;
+      const std::uint32_t track = sound ? soundId : unmarkedId;
+      const std::uint32_t trexDefault = trexDuration(source, *mvex, track, budget);
+      std::size_t fragmentBudget = kMaxFragmentBoxes;
+      walkBoxes(source, movie->end, size, fragmentBudget, [&](const Box& moof) {
+        if (moof.type != "moof") return true;
+        walkBoxes(source, moof.payload, moof.end, fragmentBudget, [&](const Box& traf) {
+          if (traf.type == "traf") duration += fragmentDuration(source, traf, track, trexDefault, fragmentBudget);
+          return true;
+        });
+        return true;
+      });
+    }
     // The items: moov, udta, meta (a full box: version and flags before its children,
     // unless a child box follows at once), ilst.
     if (const auto udta = childBox(source, movie->payload, movie->end, "udta", budget)) {

@@ -6,6 +6,7 @@
 #include "readers/aacfile.h"
 #include "readers/aifffile.h"
 #include "readers/apetag.h"
+#include "readers/ffmpegfile.h"
 #include "readers/flaccommentscan.h"
 #include "readers/flacfile.h"
 #include "readers/lametag.h"
@@ -17,6 +18,7 @@
 #include "readers/oggvorbisfile.h"
 #include "readers/optimfrogfile.h"
 #include "readers/opusfile.h"
+#include "readers/shortenfile.h"
 #include "readers/wave64file.h"
 #include "readers/wavfile.h"
 #include "readers/wavpackfile.h"
@@ -26,7 +28,8 @@ namespace scorch {
 struct ReaderSet {
   AacFile aac;
   AiffFile aiff;
-  ApeTag apeTag;  // Shorten files have no reader of their own, only their tag
+  ApeTag apeTag;
+  FfmpegFile ffmpeg;
   FlacFile flac;
   FlacCommentScan flacComments;
   LameTag lame;
@@ -38,6 +41,7 @@ struct ReaderSet {
   OggFlacFile oggFlac;
   OggVorbisFile oggVorbis;
   OpusFile opus;
+  ShortenFile shorten;
   WavFile wav;
   Wave64File wave64;
   WavPackFile wavPack;

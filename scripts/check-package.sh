@@ -71,7 +71,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 ok "scorch $version for $(field Architecture)"
 
 depends=$(field Depends)
-for p in cdrdao libqt6widgets6 libqt6gui6 libqt6core6 libsoxr0 libebur128-1 libc6; do
+for p in cdrdao libqt6widgets6 libqt6gui6 libqt6core6 libsoxr0 libebur128-1 libc6 libavformat59 libavcodec59 libavutil57; do
   grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 # The xcb platform plugin comes with libqt6gui6; qt6-qpa-plugins holds only others.

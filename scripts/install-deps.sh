@@ -17,6 +17,8 @@ packages=(
   libebur128-dev libreplaygain-dev loudgain
   # resampling decoded audio to the CD rate
   libsoxr-dev
+  # reading the formats FFmpeg reads (WMA, Matroska, TTA, CAF, AC-3, ...)
+  libavformat-dev libavcodec-dev libavutil-dev
   # transliterating CD-TEXT into Latin letters
   libicu-dev
   # outside programs the tests run for real, and the default decoders

@@ -19,6 +19,8 @@ SkipReason reasonOf(Unusable unusable) {
     case Unusable::DsdAudio: return SkipReason::DsdAudio;
     case Unusable::NoAudioTrack: return SkipReason::NoAudioTrack;
     case Unusable::UnknownCompression: return SkipReason::UnknownCompression;
+    case Unusable::OldMusepack: return SkipReason::OldMusepack;
+    case Unusable::NoLibrary: return SkipReason::FfmpegMissing;
   }
   return SkipReason::DamagedHeader;
 }
@@ -47,19 +49,23 @@ void Intake::admit(const std::string& path, const std::string& ext, const AudioF
   }
   if (file.partial) return skip(path, reasonOf(file.unusable));
   const AudioProperties& p = file.properties;
-  if (row.onlyCdRate && p.sampleRate != kCdRate) return skip(path, SkipReason::NotCdRate);
   if (!lengthFitsFile(row.format, p.seconds, file.fileSize)) return skip(path, SkipReason::DamagedHeader);
   // Mono sources come in too: the burn makes them stereo with the one channel on both
   // sides. More channels than two the conversion cannot fold down.
   if (p.channels && (*p.channels < 1 || *p.channels > 2)) return skip(path, SkipReason::NotStereo);
+  // The burn decodes the file with the decoder it was read to need (ALAC in an MP4 file),
+  // else with its format's; a file no installed program decodes is not taken in.
+  const std::optional<Decoder> decoder = file.decoder ? file.decoder : row.decoder;
+  if (const auto missing = missingDecoder(decoder)) return skip(path, SkipReason::DecoderMissing, *missing);
 
   const TrackNames names = chooseTrackNames(row.tagOrder, file.tags, path);
   Track track;
   track.sourceFile = path;
   track.fileType = ext;
+  track.decoder = decoder;
   track.title = names.title;
   track.performer = names.performer;
-  track.seconds = row.fixedSeconds.value_or(p.listSeconds);
+  track.seconds = p.listSeconds;
   if (const auto& trim = file.tags.trim) track.lame = {trim->delay, trim->padding, trim->streamSamples};
   std::optional<TagFields> imageTags;
   if (file.tags.cueSheet)
@@ -73,9 +79,9 @@ std::optional<std::int32_t> Intake::lengthOfFile(const std::string& path, const 
   const FileType& type = fileTypeOf(ext);
   if (!type.lengthForCueSheets) return std::nullopt;
   const AudioFormatRow& row = audioFormatRow(*type.format);
-  if (row.fixedSeconds) return row.fixedSeconds;
   const AudioInfo file = readAudioFile(row.read, readers_, path);
   if (file.outcome != ReadOutcome::Read) return std::nullopt;
+  measuredDecoders_[path] = file.decoder ? file.decoder : row.decoder;
   // A header whose length the file cannot hold gives no length.
   if (!lengthFitsFile(row.format, file.properties.seconds, file.fileSize)) return std::nullopt;
   return file.properties.listSeconds;

@@ -154,6 +154,7 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
   strings.loadLanguageFile(languageFolder(), settings.values().language);
   StreamMessages messages(errors, &strings);
   Intake intake(disc, strings, messages);
+  intake.setDecoderTemplates(&settings.values().decoders);
   intake.setRenamesWebPages(false);  // only a drop on the window renames web pages
   // The TOC file names the files it plays by absolute paths, wherever it is read from.
   intake.drop(absolutePaths(paths));

@@ -46,6 +46,9 @@ void Intake::drop(std::vector<std::string> paths) {
       files.push_back(std::move(path));
   }
   sortForDrop(files);
+  // A program installed since the last drop is found.
+  installed_.clear();
+  decoderCheck_.reset();
   playlistsRead_ = 0;
   playlistsRefused_ = 0;
   skipped_.clear();
@@ -82,7 +85,6 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::Unreadable: reason = TextId::SkipUnreadable; break;
       case SkipReason::DamagedHeader: reason = TextId::SkipDamagedHeader; break;
       case SkipReason::ListFull: reason = TextId::SkipListFull; break;
-      case SkipReason::NotCdRate: reason = TextId::SkipNotCdRate; break;
       case SkipReason::TooLarge: reason = TextId::SkipTooLarge; break;
       case SkipReason::NotPlaylist: reason = TextId::SkipNotPlaylist; break;
       case SkipReason::DsdAudio: reason = TextId::SkipDsdAudio; break;
@@ -91,6 +93,9 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
       case SkipReason::EmptyPlaylist: reason = TextId::SkipEmptyPlaylist; break;
       case SkipReason::UnknownCompression: reason = TextId::SkipUnknownCompression; break;
       case SkipReason::EmptyFolder: reason = TextId::SkipEmptyFolder; break;
+      case SkipReason::DecoderMissing: reason = TextId::SkipDecoderMissing; break;
+      case SkipReason::OldMusepack: reason = TextId::SkipOldMusepack; break;
+      case SkipReason::FfmpegMissing: reason = TextId::SkipFfmpegMissing; break;
     }
     message += "\n" + skipped[i].path + ": " + strings.text(reason);
     if (!skipped[i].detail.empty()) message += " (" + skipped[i].detail + ")";
@@ -98,6 +103,25 @@ std::string skippedFilesMessage(const std::vector<SkippedFile>& skipped, const S
   if (skipped.size() > maxLines)
     message += "\n" + strings.text(TextId::SkipMoreFiles) + " " + std::to_string(skipped.size() - maxLines);
   return message;
+}
+
+std::optional<std::string> Intake::missingDecoder(std::optional<Decoder> decoder) {
+  if (!decoder || !templates_) return std::nullopt;
+  const std::string& commandTemplate = (*templates_)[*decoder];
+  const auto [known, inserted] = installed_.try_emplace(commandTemplate, false);
+  if (inserted) {
+    if (!decoderCheck_) decoderCheck_.emplace();
+    known->second = decoderCheck_->installed(commandTemplate);
+  }
+  if (known->second) return std::nullopt;
+  // A default template is put right by installing its package; the user's own template by
+  // installing its program or changing the setting.
+  const std::string program = decoderProgram(commandTemplate);
+  if (commandTemplate != defaultSettings({}).decoders[*decoder])
+    return strings_.text(TextId::DecoderOfSetting, {program, strings_.text(decoderNameText(*decoder))});
+  const std::string_view package = defaultDecoderPackage(*decoder);
+  if (package.empty()) return strings_.text(TextId::DecoderNotPackaged, {program});
+  return strings_.text(TextId::DecoderInPackage, {program, package});
 }
 
 void Intake::dispatchFile(const std::string& path, const std::string& ext) {
@@ -144,6 +168,7 @@ void Intake::importCueSheetFile(const std::string& path) {
   // Tracks of a cue sheet point into each other's files and index times, so the list keeps
   // its order until Clear however the sheet came in (dropped, listed or named at start).
   disc_.setFixedOrder(true);
+  measuredDecoders_.clear();
   takeCueImport(
       readCueSheetImport(path, disc_.trackCount(), Disc::kMaxTracks, strings_,
                          [this](const std::string& file, const std::string& ext) { return lengthOfFile(file, ext); }),
@@ -179,6 +204,22 @@ bool Intake::takeCueImport(CueImport result, const std::string& path) {
       observer_.messageRaised(result.message);
     return false;
   }
+  // Each file the sheet plays (a hidden track's own file too) is decoded by the decoder it
+  // was read to need; a sheet one of whose files no installed program decodes is not taken.
+  const auto measured = [this](const std::string& file) {
+    const auto at = measuredDecoders_.find(file);
+    return at == measuredDecoders_.end() ? std::nullopt : at->second;
+  };
+  for (Track& track : result.tracks) {
+    track.decoder = measured(track.sourceFile);
+    for (TrackPiece& piece : track.pieces) piece.decoder = measured(piece.file);
+  }
+  for (const Track& track : result.tracks)
+    for (const std::string& file : track.sourceFiles())
+      if (const auto missing = missingDecoder(decoderOf(track, file))) {
+        skip(path, SkipReason::DecoderMissing, file + ": " + *missing);
+        return false;
+      }
   disc_.append(std::move(result.tracks));
   if (!result.notice.empty()) observer_.messageRaised(result.notice);
   return true;
@@ -221,6 +262,9 @@ bool Intake::takeCarriedSheet(const Admitted& admitted) {
   for (Track& track : result->tracks)
     if (track.performer.empty()) track.performer = image.artist;
   disc_.setFixedOrder(true);
+  // The sheet's tracks play the carrying file, decoded as that file is.
+  measuredDecoders_.clear();
+  measuredDecoders_[path] = admitted.track.decoder;
   if (!takeCueImport(std::move(*result), path)) return true;
   if (!sheetNamesArtist) disc_.offerArtist(image.albumArtist.empty() ? image.artist : image.albumArtist);
   if (!sheetNamesTitle) disc_.offerTitle(image.album);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "import/core/cueimport.h"
 #include "readers/formats.h"
 #include "readers/readerset.h"
+#include "runner/core/decoderprogram.h"
+#include "settings/model/settings.h"
 
 namespace scorch {
 
@@ -25,7 +28,6 @@ enum class SkipReason {
   Unreadable,
   DamagedHeader,
   ListFull,
-  NotCdRate,
   TooLarge,
   NotPlaylist,
   DsdAudio,
@@ -33,7 +35,10 @@ enum class SkipReason {
   NoAudioTrack,
   EmptyPlaylist,
   UnknownCompression,
-  EmptyFolder,  // a dropped folder that holds no audio file and no cue sheet
+  EmptyFolder,     // a dropped folder that holds no audio file and no cue sheet
+  DecoderMissing,  // the detail names the program, and its Debian package or its setting
+  OldMusepack,
+  FfmpegMissing,  // FFmpeg's libraries, which read the file's format, are not installed
 };
 
 struct SkippedFile {
@@ -111,6 +116,11 @@ class Intake {
   // the observer is told the name a drop on the window would give it, and no file changes.
   void setRenamesWebPages(bool renames) { renamesWebPages_ = renames; }
 
+  // The decoder templates of the settings, which must outlive the intake: a file whose
+  // decoder program is not installed is not taken in. Without them (tests of the readers
+  // alone) every decoder counts as installed.
+  void setDecoderTemplates(const DecoderTemplates* templates) { templates_ = templates; }
+
   // Imports a cue sheet named on the command line; errors are shown.
   void importCueSheet(const std::string& path);
 
@@ -157,6 +167,10 @@ class Intake {
   // wrong told. True when the tracks came in.
   bool takeCueImport(CueImport result, const std::string& path);
   void takeFolder(const std::string& path);
+  // Whether the program of `decoder`'s template is missing; when it is, what the skipped
+  // files message says of it (the program, and the Debian package of a default template or
+  // the setting that names it). nullopt (no decoder needed) is never missing.
+  std::optional<std::string> missingDecoder(std::optional<Decoder> decoder);
 
   void dispatchOrThrow(const std::string& path, const std::string& ext);
   void importCueSheetFile(const std::string& path);
@@ -167,6 +181,13 @@ class Intake {
   const StringTable& strings_;
   IntakeObserver& observer_;
   ReaderSet readers_;
+  const DecoderTemplates* templates_ = nullptr;
+  // Per template, whether its program is installed, found once per drop (with the
+  // program's folders found once, at the drop's first decoder).
+  std::map<std::string, bool> installed_;
+  std::optional<DecoderCheck> decoderCheck_;
+  // The decoders of the files a cue sheet's import measured, by path.
+  std::map<std::string, std::optional<Decoder>> measuredDecoders_;
   int playlistDepth_ = 0;
   bool renamesWebPages_ = true;
   // Playlists read in this drop, and those refused for going past the limit.

@@ -1,6 +1,8 @@
 #include "app/core/listing.h"
 
 #include "disc/model/timetext.h"
+#include "platform/core/folders.h"
+#include "settings/model/settings.h"
 #include "texts/model/stringtable.h"
 
 namespace scorch {
@@ -30,6 +32,11 @@ int runListing(const std::vector<std::string>& paths, std::ostream& out, std::os
   StringTable strings;
   StreamMessages messages(errors, &strings);
   Intake intake(disc, strings, messages);
+  // The decoders the settings name decide, as in the window, which files can be taken in;
+  // a settings file that cannot be read leaves the defaults (a listing burns nothing).
+  SettingsModel settings(systemTempFolder());
+  settings.load(settingsFilePath(programFolder()));
+  intake.setDecoderTemplates(&settings.values().decoders);
   intake.setRenamesWebPages(false);  // a listing changes no file
   intake.drop(paths);
   printListing(disc, out);

@@ -26,6 +26,8 @@ ProgramCore::ProgramCore()
       drive_(runner_, strings_),
       session_(strings_, runner_, &disc_),
       imageFolder_(withTrailingSlash(QDir::homePath().toStdString())) {
+  // A file whose decoder program is not installed is not taken in.
+  intake_.setDecoderTemplates(&settings_.values().decoders);
   // Names are sorted the way the user's locale sorts them, without regard to case.
   strings_.setCompare([](std::string_view a, std::string_view b) {
     QCollator collator;

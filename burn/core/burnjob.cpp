@@ -27,6 +27,7 @@
 #include "platform/model/wholefile.h"
 #include "readers/formats.h"
 #include "readers/wavfile.h"
+#include "runner/core/decoderprogram.h"
 #include "runner/model/cdrdaocommand.h"
 #include "runner/model/toolcommand.h"
 #include "texts/model/stringtable.h"
@@ -333,7 +334,7 @@ void BurnJob::startUnit(std::size_t index) {
     return;
   }
   unit.expected = sourceLength(unit.source, fileType);
-  const std::optional<Decoder> decoder = track ? decoderOf(*track) : decoderOfFile(unit.source);
+  const std::optional<Decoder> decoder = track ? decoderOf(*track) : decoderOfFile(disc_, unit.source);
   if (!decoder) {
     // A WAV source needs no decoder. ReplayGain changes files in place, so then the user's
     // file is copied into the job folder first; a file that is not CD audio is converted
@@ -351,7 +352,7 @@ void BurnJob::startUnit(std::size_t index) {
   const ToolCommand command = decoderCommand(decoderTemplate, unit.source, unit.target);
   unit.command = command.displayText;
   // A decoder that is not there is told by its setting, in the user's language.
-  if (!programInstalled(command.program())) {
+  if (!decoderInstalled(decoderTemplate)) {
     unitFailed(index,
                unitFailure(index) + text(TextId::DecoderNotFound) + " \"" + command.program() + "\"\n" +
                    text(TextId::CheckDecoderSetting) + " " + std::string(decoderKey(*decoder)) + " = " +

@@ -19,6 +19,7 @@
 #include "disc/model/timetext.h"
 #include "platform/model/paths.h"
 #include "readers/formats.h"
+#include "runner/core/decoderprogram.h"
 #include "runner/core/toolrunner.h"
 #include "texts/model/stringtable.h"
 #include "tools/model/extragain.h"
@@ -83,7 +84,8 @@ std::vector<JobFile> filesToDecode(const Disc& disc, const BurnSettings& setting
     JobFile file;
     file.cdBytes = 44 + bytes;
     if (decoder) {
-      const std::optional<DecoderOutput> decoded = decoderOutput(track.sourceFile, track.fileType);
+      const std::optional<DecoderOutput> decoded =
+          decoderOutput(track.sourceFile, track.fileType, settings.decoders[*decoder]);
       if (decoded && !decoded->cdAudio) file.decoderBytes = decoded->bytes;
     }
     files.push_back(file);
@@ -91,12 +93,12 @@ std::vector<JobFile> filesToDecode(const Disc& disc, const BurnSettings& setting
   if (!scope.pregapFiles) return files;
   for (const std::string& source : pregapSources(disc)) {
     const std::string type = lowerAscii(extensionOf(source));
-    const std::optional<Decoder> decoder = decoderOfFile(source);
+    const std::optional<Decoder> decoder = decoderOfFile(disc, source);
     if (!decoder && settings.gainMode == GainMode::None && inspectWav(source).isCdAudio()) continue;
     JobFile file;
     file.cdBytes = 44 + sourceLength(source, type).cdSamples.value_or(0) * 4;
     if (decoder) {
-      const std::optional<DecoderOutput> decoded = decoderOutput(source, type);
+      const std::optional<DecoderOutput> decoded = decoderOutput(source, type, settings.decoders[*decoder]);
       if (decoded && !decoded->cdAudio) file.decoderBytes = decoded->bytes;
     }
     files.push_back(file);
@@ -284,7 +286,7 @@ void checkDecoders(const BurnPlan& plan, const StringTable& strings, BurnCheck& 
       users[*decoder].emplace_back(k + 1, disc.track(k).sourceFile);
   // A hidden track's own file plays in the first track that names it.
   for (const std::string& source : pregapSources(disc)) {
-    const std::optional<Decoder> decoder = decoderOfFile(source);
+    const std::optional<Decoder> decoder = decoderOfFile(disc, source);
     if (!decoder) continue;
     for (int k = 0; k < disc.trackCount(); ++k) {
       const std::vector<std::string> files = disc.track(k).sourceFiles();
@@ -295,7 +297,7 @@ void checkDecoders(const BurnPlan& plan, const StringTable& strings, BurnCheck& 
   }
   for (auto& [decoder, tracks] : users) {
     const std::string& commandTemplate = plan.settings.decoders[decoder];
-    if (templateProgramInstalled(commandTemplate)) continue;
+    if (decoderInstalled(commandTemplate)) continue;
     std::sort(tracks.begin(), tracks.end());
     std::string message = strings.text(TextId::DecoderMissing);
     for (const auto& [n, file] : tracks) message += "\n" + twoDigits(n) + " \"" + file + "\"";

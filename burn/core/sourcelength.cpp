@@ -6,6 +6,7 @@
 #include "platform/model/paths.h"
 #include "readers/formats.h"
 #include "readers/readerset.h"
+#include "runner/model/toolcommand.h"
 
 namespace scorch {
 
@@ -19,12 +20,30 @@ bool countsExactly(AudioFormat format, const AudioInfo& info) {
     case AudioFormat::Flac:
     case AudioFormat::MonkeysAudio:
     case AudioFormat::OptimFrog:
+    case AudioFormat::Shorten:
     case AudioFormat::Wav:
     case AudioFormat::WavPack:
     case AudioFormat::Aiff:
     case AudioFormat::Wave64: return true;
     default: return false;
   }
+}
+
+// Bytes per sample of the WAV file ffmpeg writes for a template of that program, by its
+// audio codec ("-c:a pcm_s32le"); nullopt for any other program, which writes the
+// source's own sample size.
+std::optional<std::uint64_t> ffmpegSampleBytes(std::string_view decoderTemplate) {
+  const std::vector<std::string> words = splitCommandTemplate(decoderTemplate);
+  if (words.empty() || baseNameOf(words.front()) != "ffmpeg") return std::nullopt;
+  for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+    if (words[i] != "-c:a" && words[i] != "-acodec" && words[i] != "-codec:a" && words[i] != "-c") continue;
+    const std::string& codec = words[i + 1];
+    if (codec == "pcm_u8") return 1;
+    if (codec == "pcm_s24le") return 3;
+    if (codec == "pcm_s32le" || codec == "pcm_f32le") return 4;
+    if (codec == "pcm_f64le") return 8;
+  }
+  return 2;  // ffmpeg's WAV writer takes 16-bit samples unless told otherwise
 }
 
 }  // namespace
@@ -34,7 +53,6 @@ SourceLength sourceLength(const std::string& path, const std::string& fileType) 
   const FileType& type = fileTypeOf(fileType);
   if (type.kind != FileKind::Audio || !type.format) return length;
   const AudioFormatRow& row = audioFormatRow(*type.format);
-  if (row.fixedSeconds) return length;  // not examined
   // The readers are large; one set is made for each question, which is asked once per track.
   auto readers = std::make_unique<ReaderSet>();
   const AudioInfo info = readAudioFile(row.read, *readers, path);
@@ -42,18 +60,18 @@ SourceLength sourceLength(const std::string& path, const std::string& fileType) 
   const AudioProperties& p = info.properties;
   if (p.samples && p.sampleRate > 0) {
     length.cdSamples = p.sampleRate == kCdSampleRate ? *p.samples : cdFrameCount(*p.samples, p.sampleRate);
-    length.exact = countsExactly(*type.format, info);
+    length.exact = countsExactly(*type.format, info) || p.lossless;
   } else if (p.seconds > 0) {
     length.cdSamples = static_cast<std::uint64_t>(p.seconds * kCdSampleRate + 0.5);
   }
   return length;
 }
 
-std::optional<DecoderOutput> decoderOutput(const std::string& path, const std::string& fileType) {
+std::optional<DecoderOutput> decoderOutput(const std::string& path, const std::string& fileType,
+                                           std::string_view decoderTemplate) {
   const FileType& type = fileTypeOf(fileType);
   if (type.kind != FileKind::Audio || !type.format) return std::nullopt;
   const AudioFormatRow& row = audioFormatRow(*type.format);
-  if (row.fixedSeconds) return std::nullopt;
   auto readers = std::make_unique<ReaderSet>();
   const AudioInfo info = readAudioFile(row.read, *readers, path);
   if (info.outcome != ReadOutcome::Read) return std::nullopt;
@@ -61,7 +79,9 @@ std::optional<DecoderOutput> decoderOutput(const std::string& path, const std::s
   const std::uint32_t rate = p.sampleRate > 0 ? p.sampleRate : kCdSampleRate;
   const std::uint64_t channels = p.channels.value_or(2);
   // The lossless formats decode to their own sample size; the lossy decoders write 16 bits.
-  const std::uint64_t sampleBytes = countsExactly(*type.format, info) ? std::max(2u, (p.bitsPerSample + 7) / 8) : 2;
+  const std::uint64_t sampleBytes =
+      ffmpegSampleBytes(decoderTemplate)
+          .value_or(countsExactly(*type.format, info) || p.lossless ? std::max(2u, (p.bitsPerSample + 7) / 8) : 2);
   const std::uint64_t frames =
       p.samples ? *p.samples : static_cast<std::uint64_t>(std::max(p.seconds, 0.0) * rate + 0.5);
   DecoderOutput out;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "disc/model/disc.h"
 
@@ -16,7 +17,7 @@ inline constexpr std::uint64_t kSamplesPerCdFrame = 588;
 
 struct SourceLength {
   // The length after conversion to 44.1 kHz; nullopt when the header does not tell it
-  // (Shorten is not examined, a file that cannot be read).
+  // (a file that cannot be read).
   std::optional<std::uint64_t> cdSamples;
   // The header counts the samples exactly (lossless formats, WAV); otherwise the length is
   // the encoder's or the reader's estimate and a decoder may give a little more or less.
@@ -33,8 +34,11 @@ struct DecoderOutput {
   // The decoder's file is CD audio already: it is kept as it is, nothing is written beside it.
   bool cdAudio = true;
 };
-// nullopt when the header does not tell (Shorten, a file that cannot be read).
-std::optional<DecoderOutput> decoderOutput(const std::string& path, const std::string& fileType);
+// `decoderTemplate` is the decoder's command line: ffmpeg writes the sample size its
+// template asks for ("-c:a pcm_s32le": 4 bytes; none: 16 bits), whatever the source holds.
+// nullopt when the header does not tell (a file that cannot be read).
+std::optional<DecoderOutput> decoderOutput(const std::string& path, const std::string& fileType,
+                                           std::string_view decoderTemplate = {});
 
 // How far a decoded file may be from the length `expected` says: nothing for an exact
 // count; for an estimate one second and a thousandth of the length.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/model/atomicfile.h"
@@ -50,6 +51,29 @@ void takeFormat(const WaveFormat& w, PcmFormat& f) {
   // A frame whose size does not match its samples leaves the layout unclear.
   if (f.encoding != SampleEncoding::Unknown && std::uint32_t{f.blockAlign} != std::uint32_t{f.channels} * (bits / 8u))
     f.encoding = SampleEncoding::Unknown;
+}
+
+// Whether every sample of an integer WAV file of more than 16 bits has zeros below its top
+// 16 bits: read block by block up to the first sample that does not. nullopt when the
+// progress hook asked to stop; a file that cannot be read to its end counts as not (the
+// conversion then says why).
+std::optional<bool> holdsSixteenBits(ByteSource& in, const PcmFormat& f, const ConversionProgress& progress) {
+  const unsigned width = f.bitsPerSample / 8u;
+  if (width <= 2) return true;
+  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  const std::size_t block = kBlockBytes / f.blockAlign * f.blockAlign;
+  std::vector<std::uint8_t> raw(block);
+  for (std::uint64_t done = 0; done < f.dataSize;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(block, f.dataSize - done));
+    if (in.readAt(f.dataOffset + done, raw.data(), n) != n) return false;
+    // Little-endian: the low bytes of each sample come first.
+    for (std::size_t at = 0; at < n; at += width)
+      for (unsigned b = 0; b + 2 < width; ++b)
+        if (raw[at + b] != 0) return false;
+    done += n;
+    if (progress && !progress(0, f.frameCount)) return std::nullopt;
+  }
+  return true;
 }
 
 std::string describeFormat(const PcmFormat& f) {
@@ -376,6 +400,17 @@ ConversionResult convertToCdAudio(const std::string& source, const std::string& 
 
   r.resampled = f.sampleRate != kCdSampleRate;
   r.dithered = r.resampled || f.encoding == SampleEncoding::Float || f.validBits > 16;
+  // A decoder that writes wider samples than its source holds (ffmpeg's 32-bit WAV of a
+  // 16-bit file) leaves every bit below the 16th empty: such a file is taken as it is, its
+  // lossless samples kept exactly, not dithered.
+  if (r.dithered && !r.resampled && f.encoding == SampleEncoding::Integer) {
+    const std::optional<bool> only16 = holdsSixteenBits(*in, f, progress);
+    if (!only16) {
+      r.outcome = ConversionResult::Outcome::Cancelled;
+      return r;
+    }
+    r.dithered = !*only16;
+  }
 
   Resampler resampler;
   if (r.resampled) {

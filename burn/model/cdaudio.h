@@ -113,7 +113,9 @@ enum class ConversionMode {
 // Writes `target` as a canonical 44-byte-header WAV of 44100 Hz, 16-bit, stereo PCM made
 // from `source`: resampled with high quality when the rate differs, mono doubled to both
 // channels, reduced to 16 bits with TPDF dither when the source has more precision (no
-// dither when the source samples are 16 bits or fewer and the rate is kept), and limited to
+// dither when the rate is kept and the source samples are 16 bits or fewer, or wider
+// integers whose bits below the 16th are all zero, as a decoder writing 32 bits makes of a
+// 16-bit source), and limited to
 // full scale. The output has exactly cdFrameCount(source frames, source rate) frames.
 //
 // The target is written to a temporary file beside it and renamed over it at the end, so

@@ -1,5 +1,6 @@
 // Which decoder program turns a source into CD audio. Everything in the burn that needs a
-// source's decoder asks here, so the choice is made in one place.
+// source's decoder asks here or decoderOf (disc/model/disc.h), so the choice is made in one
+// place: the decoder the file was read to need when it was taken in, else its file type's.
 #pragma once
 
 #include <optional>
@@ -10,13 +11,10 @@
 
 namespace scorch {
 
-// The decoder whose template decodes the track's own source; nothing for a WAV file (read
-// as it is) and for raw CD audio.
-std::optional<Decoder> decoderOf(const Track& track);
-
-// The same for a source that is no track's own (a hidden first track in a file of its own),
-// known by its name alone.
-std::optional<Decoder> decoderOfFile(const std::string& path);
+// The decoder of a file some track of the disc plays (a hidden first track in a file of its
+// own among them), as the first track that plays it carries it; its file type's when no
+// track plays it.
+std::optional<Decoder> decoderOfFile(const Disc& disc, const std::string& path);
 
 // Whether the burn can make CD audio of a source of this file type at all.
 bool isAudioFileType(const std::string& fileType);

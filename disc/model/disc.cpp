@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/model/paths.h"
+#include "readers/formats.h"
+
 namespace scorch {
 
 namespace {
@@ -18,6 +21,13 @@ std::vector<std::string> Track::sourceFiles() const {
   for (const TrackPiece& piece : pieces)
     if (std::find(files.begin(), files.end(), piece.file) == files.end()) files.push_back(piece.file);
   return files;
+}
+
+std::optional<Decoder> decoderOf(const Track& track, const std::string& file) {
+  if (file == track.sourceFile && track.decoder) return track.decoder;
+  for (const TrackPiece& piece : track.pieces)
+    if (piece.file == file && piece.decoder) return piece.decoder;
+  return fileTypeOf(lowerAscii(extensionOf(file))).decoder;
 }
 
 void Disc::addObserver(DiscObserver* observer) {

@@ -12,6 +12,7 @@
 
 #include "disc/model/frames.h"
 #include "platform/model/fileidentity.h"
+#include "readers/audioreader.h"
 
 namespace scorch {
 
@@ -30,6 +31,8 @@ struct TrackPiece {
   std::string file;              // the source file
   Frames start;                  // from the start of the file
   std::optional<Frames> length;  // none: to the end of the file
+  // The decoder the file was measured to need when it is not its file type's (decoderOf).
+  std::optional<Decoder> decoder{};
   bool operator==(const TrackPiece&) const = default;
 };
 
@@ -43,6 +46,10 @@ struct Track {
   std::string performer;
   std::string fileType;      // the source's extension in lower case with its dot
   std::int32_t seconds = 0;  // what the track adds to the disc length; the Length column
+  // The decoder program that turns the source into WAV, as the file was read when it was
+  // taken in (an MP4 file holding ALAC needs another than faad); nullopt: its file type's.
+  // Asked through decoderOf, never directly.
+  std::optional<Decoder> decoder{};
 
   // Filled only for tracks that came from a cue sheet.
   std::string isrc;               // as the sheet gives it; only a valid code reaches the disc
@@ -66,6 +73,12 @@ struct Track {
   std::vector<std::string> sourceFiles() const;
   bool operator==(const Track&) const = default;
 };
+
+// The decoder that turns `file`, the track's source or the file of one of its pieces, into
+// WAV: the one the file was read to need when it came in, else its file type's; nullopt
+// for a file that needs none (WAV). Every decoder the burn runs is looked up here.
+std::optional<Decoder> decoderOf(const Track& track, const std::string& file);
+inline std::optional<Decoder> decoderOf(const Track& track) { return decoderOf(track, track.sourceFile); }
 
 // The ReplayGain choice of a burn: none, the album adjustment or the track adjustment.
 enum class GainMode { None, Album, Track };

@@ -53,3 +53,64 @@ wavpack -q -y "$tmp/s.wav" -w "Cuesheet=@$tmp/sheet.cue" -o embeddedcuesheet/ite
 grep -v 'ひとり' "$tmp/sheet.cue" | iconv -f UTF-8 -t WINDOWS-1251 > cuesheet/cp1251.cue
 printf 'PERFORMER "\345\256\207\345\244\232\347\224\260\343\203\222\343\202\253\343\203\253"\nFILE "a.wav" WAVE\n  TRACK 01 AUDIO\n    TITLE "\343\201\262\343\201\250\343\202\212"\n    INDEX 01 00:00:00\n' |
   iconv -f UTF-8 -t SHIFT-JIS > cuesheet/shift-jis.cue
+# The containers FFmpeg reads, each a fraction of a second long.
+sox -D -n -r 44100 -c 2 -b 16 "$tmp/f.wav" synth 0.15 sine 440 vol 0.3
+while read -r ext args; do
+  # shellcheck disable=SC2086
+  ffmpeg -nostdin -v error -y -fflags +bitexact -i "$tmp/f.wav" $args -flags:a +bitexact \
+    -metadata title=T -metadata artist=A "ffmpegfile/seed.$ext"
+done <<'LIST'
+wma -c:a wmav2
+tta -c:a tta
+mka -c:a flac
+caf -c:a alac
+ac3 -c:a ac3
+m4b -c:a aac -b:a 32k -f ipod
+mpa -c:a mp2 -f mpeg
+au -t 0.02 -c:a pcm_s16be
+spx -ar 16000 -ac 1 -c:a libspeex
+webm -ar 48000 -c:a libopus -b:a 24k
+LIST
+# Shorten streams (no Debian package writes them), as tests/support/shortenstream.cpp
+# writes them: version 2, 16-bit samples, a verbatim WAV (or AIFF) header, blocks of
+# differences from zero, a shorter last block, the quit command.
+python3 - shortenfile <<'PY'
+import random, struct, sys
+class Bits:
+    def __init__(self): self.bits = []
+    def put(self, v, n): self.bits += [(v >> i) & 1 for i in range(n - 1, -1, -1)]
+    def rice(self, v, k): self.bits += [0] * (v >> k) + [1]; self.put(v & ((1 << k) - 1), k)
+    def number(self, v, w): self.rice(w, 2); self.rice(v, w)
+    def bytes(self):
+        b = self.bits + [0] * (-len(self.bits) % 8)
+        return bytes(int("".join(map(str, b[i:i + 8])), 2) for i in range(0, len(b), 8))
+def shorten(frames, channels, aiff, block):
+    rnd = random.Random(frames)
+    samples = [[rnd.randint(-3000, 3000) for _ in range(frames)] for _ in range(channels)]
+    size = frames * channels * 2
+    if aiff:
+        comm = struct.pack(">hIh", channels, frames, 16) + bytes.fromhex("400eac44000000000000")
+        body = b"AIFF" + b"COMM" + struct.pack(">I", len(comm)) + comm + b"SSND" + struct.pack(">III", 8 + size, 0, 0)
+        header = b"FORM" + struct.pack(">I", len(body) + size) + body
+    else:
+        header = (b"RIFF" + struct.pack("<I", 36 + size) + b"WAVEfmt " +
+                  struct.pack("<IHHIIHH", 16, 1, channels, 44100, 44100 * 2 * channels, 2 * channels, 16) +
+                  b"data" + struct.pack("<I", size))
+    out = Bits()
+    out.number(3 if aiff else 5, 4); out.number(channels, 0); out.number(block, 8)
+    out.number(0, 2); out.number(0, 0); out.number(0, 1)
+    out.rice(9, 2); out.rice(len(header), 5)
+    for c in header: out.rice(c, 8)
+    n = block
+    for first in range(0, frames, block):
+        if frames - first < n:
+            n = frames - first; out.rice(5, 2); out.number(n, 8)
+        for ch in samples:
+            out.rice(0, 2); out.rice(11, 3)
+            for s in ch[first:first + n]: out.rice(2 * s if s >= 0 else -2 * s - 1, 12)
+    out.rice(4, 2)
+    return b"ajkg\x02" + out.bytes()
+folder = sys.argv[1]
+open(folder + "/stereo.shn", "wb").write(shorten(700, 2, False, 256))
+open(folder + "/mono-aiff.shn", "wb").write(shorten(300, 1, True, 128))
+PY

@@ -49,17 +49,6 @@ constexpr std::size_t kFinalReadLimit = 16 * 1024 * 1024;
 
 }  // namespace
 
-bool programInstalled(const std::string& program) {
-  if (program.empty()) return false;
-  if (program.find('/') == std::string::npos) return !findTool(program).empty();
-  return ::access(program.c_str(), X_OK) == 0;
-}
-
-bool templateProgramInstalled(std::string_view commandTemplate) {
-  const std::vector<std::string> words = splitCommandTemplate(commandTemplate);
-  return !words.empty() && programInstalled(words.front());
-}
-
 ToolRunner::ToolRunner(QObject* parent) : QObject(parent) {
   readPause_.setSingleShot(true);
   readPause_.setInterval(kReadPauseMs);

@@ -26,13 +26,6 @@ class QSocketNotifier;
 
 namespace scorch {
 
-// Whether `program` (a command's first word) can be started: found by the tool lookup
-// (findTool) when it is named without a folder, an executable file where a path names it.
-bool programInstalled(const std::string& program);
-
-// Whether the program a command template names (its first word) can be started.
-bool templateProgramInstalled(std::string_view commandTemplate);
-
 // How a tool ended.
 struct ToolExit {
   int exitCode = 0;

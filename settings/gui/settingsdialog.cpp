@@ -47,6 +47,15 @@ void retextList(QComboBox* list, const QStringList& entries) {
   }
   list->setCurrentIndex(selected);
 }
+// The extensions of the files a decoder decodes by their format's row, in the table's order.
+std::vector<std::string_view> decoderExtensions(Decoder decoder) {
+  std::vector<std::string_view> out;
+  for (const AudioFormatRow& row : audioFormatRows())
+    if (row.decoder == decoder)
+      for (const std::string_view ext : row.extensions)
+        if (!ext.empty()) out.push_back(ext);
+  return out;
+}
 }  // namespace
 
 // --- GainSpinner ---------------------------------------------------------------------------
@@ -130,6 +139,8 @@ SettingsDialog::SettingsDialog(const StringTable& texts, SettingsModel& settings
 
   showSettings(true);
   wireControls();
+  // The texts are in place before the first layout, so the dialog opens at its size.
+  applyShownTexts();
   updateEnabling();
   settings_.addObserver(this);
 }
@@ -179,30 +190,56 @@ QWidget* SettingsDialog::buildGeneralPage() {
 
 QWidget* SettingsDialog::buildDecodersPage() {
   auto* page = named(new QWidget, "decodersPage");
+  decodersHint_ = named(new QLabel(page), "decodersHint");
+  decodersHint_->setWordWrap(true);
   auto* form = new QFormLayout;
+  form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
   for (std::size_t i = 0; i < kAllDecoders.size(); ++i) {
-    // The settings key names the edit ("Mp3": mp3DecoderEdit) and its fixed label, the
-    // file type (".mp3"), which is not translated.
+    // The settings key names the edit ("Mp3": mp3DecoderEdit) and its label.
     QString key = QString::fromLatin1(decoderKey(kAllDecoders[i]).data(),
                                       static_cast<qsizetype>(decoderKey(kAllDecoders[i]).size()));
     key = key.toLower();
     auto* edit = new QLineEdit(page);
     edit->setObjectName(key + QStringLiteral("DecoderEdit"));
-    auto* label = new QLabel(QStringLiteral(".") + key, page);
+    // Wide enough to read most of a command line; ffmpeg's scrolls.
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48);
+    auto* label = new QLabel(page);
     label->setObjectName(key + QStringLiteral("DecoderLabel"));
     label->setBuddy(edit);
     form->addRow(label, edit);
     decoderEdits_[i] = edit;
+    decoderLabels_[i] = label;
   }
   defaultDecodersButton_ = named(new QPushButton(page), "defaultDecodersButton");
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(defaultDecodersButton_);
   auto* layout = new QVBoxLayout(page);
+  layout->addWidget(decodersHint_);
   layout->addLayout(form);
   layout->addStretch(1);
   layout->addLayout(buttons);
   return page;
+}
+
+QString SettingsDialog::decoderLabel(Decoder decoder) const {
+  const std::vector<std::string_view> extensions = decoderExtensions(decoder);
+  QStringList shown;
+  for (std::size_t i = 0; i < extensions.size() && i < kLabelExtensions; ++i)
+    shown << QString::fromLatin1(extensions[i].data(), static_cast<qsizetype>(extensions[i].size()));
+  if (extensions.size() > kLabelExtensions) shown << QStringLiteral("…");
+  const QString name = text(decoderNameText(decoder));
+  return shown.isEmpty() ? name : name + QStringLiteral(" (") + shown.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString SettingsDialog::decoderHint(Decoder decoder) const {
+  QStringList all;
+  for (const std::string_view ext : decoderExtensions(decoder))
+    all << QString::fromLatin1(ext.data(), static_cast<qsizetype>(ext.size()));
+  QString hint =
+      all.isEmpty() ? QString() : text(TextId::DecoderFilesHint).replace(QStringLiteral("%1"), all.join(' '));
+  if (decoder == Decoder::Other) hint += QStringLiteral("\n") + text(TextId::DecoderOtherHint);
+  return hint;
 }
 
 SettingsDialog::GainGroup SettingsDialog::buildGainGroup(const char* prefix, bool Settings::*gain,
@@ -350,6 +387,12 @@ void SettingsDialog::applyShownTexts() {
   tempFolderGroup_->setTitle(text(TextId::TempFolderGroup));
   languageGroup_->setTitle(text(TextId::LanguageGroup));
   defaultDecodersButton_->setText(text(TextId::DefaultButton));
+  decodersHint_->setText(text(TextId::DecodersPageHint));
+  for (std::size_t i = 0; i < kAllDecoders.size(); ++i) {
+    decoderLabels_[i]->setText(decoderLabel(kAllDecoders[i]));
+    decoderLabels_[i]->setToolTip(decoderHint(kAllDecoders[i]));
+    decoderEdits_[i]->setToolTip(decoderHint(kAllDecoders[i]));
+  }
   defaultGainButton_->setText(text(TextId::DefaultButton));
   gainGroups_[0].group->setTitle(text(TextId::AlbumGain));
   gainGroups_[1].group->setTitle(text(TextId::TrackGain));
@@ -398,6 +441,7 @@ void SettingsDialog::showSetting(const SettingField& field, bool arrowsFollow) {
     const QString text = QString::fromStdString(value);
     if (edit->text() == text) return false;  // the user's own change: the cursor stays
     edit->setText(text);
+    edit->setCursorPosition(0);  // a long command line shows its program
     return true;
   };
   if (field == SettingField(&Settings::cdText)) cdTextBox_->setChecked(s.cdText);

@@ -1,5 +1,6 @@
 // The settings dialog: writer, CD-TEXT, temp folder and language on the General page, the
-// nine decoder command templates on the Decoders page and the ReplayGain options. It shows
+// decoder command templates on the Decoders page (one per kind of file, each labelled with
+// the name and extensions of the files it decodes) and the ReplayGain options. It shows
 // the settings model and writes every change the user makes into it at once; there is no
 // Cancel. Also the temp folder chooser it opens, and the small up-down arrow control that
 // sits beside each gain edit.
@@ -21,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -116,6 +118,10 @@ class SettingsDialog final : public QDialog, private SettingsObserver {
 
   QWidget* buildGeneralPage();
   QWidget* buildDecodersPage();
+  // A decoder's label: the name of its files and their first extensions; and its tool tip,
+  // every extension (and for the other formats which MP4 files they take).
+  QString decoderLabel(Decoder decoder) const;
+  QString decoderHint(Decoder decoder) const;
   QWidget* buildReplayGainPage();
   GainGroup buildGainGroup(const char* prefix, bool Settings::*gain, std::string Settings::*value,
                            bool Settings::*limiter, bool Settings::*dither, std::int32_t Settings::*ditherType);
@@ -174,7 +180,11 @@ class SettingsDialog final : public QDialog, private SettingsObserver {
   QGroupBox* languageGroup_ = nullptr;
   QComboBox* languageBox_ = nullptr;
   // Decoders, in the order of kAllDecoders
+  QLabel* decodersHint_ = nullptr;
   std::array<QLineEdit*, kAllDecoders.size()> decoderEdits_{};
+  std::array<QLabel*, kAllDecoders.size()> decoderLabels_{};
+  // Extensions a label names before it stops with an ellipsis.
+  static constexpr std::size_t kLabelExtensions = 3;
   QPushButton* defaultDecodersButton_ = nullptr;
   // ReplayGain: album, track
   std::array<GainGroup, 2> gainGroups_{};

@@ -39,9 +39,58 @@ struct Entry {
   Rule rule = Rule::Plain;
 };
 
+// The decoders Debian has no program of their own for, and those faad does not read,
+// decode through ffmpeg: it never asks (no standard input), writes over the job folder's
+// file, reads the first audio stream whatever stream comes first (a video, a cover), and
+// writes 32-bit samples, so a 24-bit source keeps its depth (a 16-bit one is found to be
+// 16-bit by the CD audio conversion and not dithered). "file:" keeps a name from being taken
+// for another protocol; RF64 once a file outgrows the 4 GB of a WAV file.
+constexpr std::string_view kFfmpegTemplate =
+    "ffmpeg -nostdin -v error -i file:%s -map 0:a:0 -c:a pcm_s32le -rf64 auto -f wav -y file:%d";
+
 Entry decoder(Decoder d, std::string_view defaultTemplate) {
   return {kSectionScorch, decoderKey(d), d, defaultTemplate};
 }
+
+}  // namespace
+
+std::string_view defaultDecoderPackage(Decoder decoder) {
+  switch (decoder) {
+    case Decoder::Aac: return "faad";
+    case Decoder::Flac: return "flac";
+    case Decoder::Mp3: return "lame";
+    case Decoder::Mpc: return "musepack-tools";
+    case Decoder::Ofr: return {};
+    case Decoder::Ogg: return "vorbis-tools";
+    case Decoder::Wv: return "wavpack";
+    case Decoder::Opus: return "opus-tools";
+    case Decoder::Ape:
+    case Decoder::Shn:
+    case Decoder::Alac:
+    case Decoder::Other: return "ffmpeg";
+  }
+  return {};
+}
+
+TextId decoderNameText(Decoder decoder) {
+  switch (decoder) {
+    case Decoder::Aac: return TextId::DecoderNameAac;
+    case Decoder::Ape: return TextId::DecoderNameApe;
+    case Decoder::Flac: return TextId::DecoderNameFlac;
+    case Decoder::Mp3: return TextId::DecoderNameMp3;
+    case Decoder::Mpc: return TextId::DecoderNameMpc;
+    case Decoder::Ofr: return TextId::DecoderNameOfr;
+    case Decoder::Ogg: return TextId::DecoderNameOgg;
+    case Decoder::Shn: return TextId::DecoderNameShn;
+    case Decoder::Wv: return TextId::DecoderNameWv;
+    case Decoder::Opus: return TextId::DecoderNameOpus;
+    case Decoder::Alac: return TextId::DecoderNameAlac;
+    case Decoder::Other: return TextId::DecoderNameOther;
+  }
+  return TextId::DecoderNameOther;
+}
+
+namespace {
 
 // Every key in reading order, with its default.
 const std::vector<Entry>& readingEntries() {
@@ -50,17 +99,17 @@ const std::vector<Entry>& readingEntries() {
       {kSectionScorch, "Writer", &Settings::writer, ""},
       {kSectionScorch, "Speed", &Settings::speed, "16", Rule::Speed},
       decoder(Decoder::Aac, "faad -o %d %s"),
-      decoder(Decoder::Ape, "mac %s %d -d"),
+      decoder(Decoder::Ape, kFfmpegTemplate),
       decoder(Decoder::Flac, "flac -d -f -o %d %s"),
       decoder(Decoder::Mp3, "lame --decode %s %d"),
       decoder(Decoder::Mpc, "mpcdec %s %d"),
       decoder(Decoder::Ofr, "ofr --decode %s --output %d"),
       decoder(Decoder::Ogg, "oggdec -o %d %s"),
-      decoder(Decoder::Shn, "shorten -x %s %d"),
+      decoder(Decoder::Shn, kFfmpegTemplate),
       decoder(Decoder::Wv, "wvunpack -y %s -o %d"),
       decoder(Decoder::Opus, "opusdec --quiet --rate 48000 %s %d"),
-      decoder(Decoder::Alac, "ffmpeg -nostdin -v error -y -i %s -vn -f wav %d"),
-      decoder(Decoder::Other, "ffmpeg -nostdin -v error -y -i %s -vn -f wav %d"),
+      decoder(Decoder::Alac, kFfmpegTemplate),
+      decoder(Decoder::Other, kFfmpegTemplate),
       {kSectionScorch, "Left", &Settings::mainLeft, I{192}},
       {kSectionScorch, "Top", &Settings::mainTop, I{107}},
       {kSectionScorch, "Temp", &Settings::tempFolder, "", Rule::SystemTemp},

@@ -113,6 +113,13 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
+// The Debian package that brings the program of a decoder's default template ("flac",
+// "musepack-tools", ...); empty where Debian has none (OptimFROG's ofr).
+std::string_view defaultDecoderPackage(Decoder decoder);
+
+// The name of the files a decoder decodes, as the Decoders page and the messages show it.
+TextId decoderNameText(Decoder decoder);
+
 // Names one setting: its field, or the decoder whose template it is.
 using SettingField = std::variant<std::string Settings::*, bool Settings::*, std::int32_t Settings::*, Decoder>;
 
@@ -278,7 +285,7 @@ class SettingsModel {
   // Every setting at once (a file read); the observers hear settingsReplaced().
   void replace(const Settings& values);
 
-  // The Decoders page's Default button: the nine templates and nothing else.
+  // The Decoders page's Default button: every decoder template and nothing else.
   void restoreDefaultDecoders();
   // The ReplayGain page's Default button: both gain groups.
   void restoreDefaultGains();

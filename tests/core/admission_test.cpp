@@ -17,6 +17,7 @@
 #include "readers/oggvorbisfile.h"
 #include "tests/support/bytebuilders.h"
 #include "tests/support/disctest.h"
+#include "tests/support/shortenstream.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -266,7 +267,6 @@ TEST(Admission, FilesThatFailTheirChecksAreSkippedSilently) {
     std::string bytes;
   } cases[] = {
       {"surround.flac", test::readFile(test::fixture("admission/surround51.flac"))},
-      {"at48k.m4a", test::readFile(test::fixture("admission/tagged48.m4a"))},
       // Bytes of no format at all.
       {"junk.ogg", std::string(300, 'x')},
       {"junk.flac", std::string(300, 'x')},
@@ -277,6 +277,8 @@ TEST(Admission, FilesThatFailTheirChecksAreSkippedSilently) {
       {"junk.mp4", std::string(5000, 'x')},
       {"junk.mpc", std::string(300, 'x')},
       {"junk.mp3", std::string(5000, 'x')},
+      {"junk.shn", std::string(300, 'x')},
+      {"junk.wma", std::string(5000, 'x')},
       {"empty.mp3", ""},
       {"empty.m4a", ""},
       {"empty.flac", ""},
@@ -297,7 +299,7 @@ TEST_F(AdmissionTest, SkippedFilesTakeNoTrackNumber) {
   const std::string junk = dir.file("3.mp3");
   test::writeFile(junk, std::string(5000, 'x'));
   intake.drop({copy("admission/tagged.ogg", "1.ogg"), copy("admission/surround51.flac", "2.flac"), junk,
-               copy("admission/tagged48.m4a", "4.m4a"), copy("admission/tagged.wv", "5.wv")});
+               write("4.shn", "not Shorten"), copy("admission/tagged.wv", "5.wv")});
   ASSERT_EQ(disc.trackCount(), 2);
   EXPECT_EQ(track(1).title, "Ogg Title");
   EXPECT_EQ(track(2).title, "Wv Title");
@@ -430,25 +432,29 @@ TEST_F(AdmissionTest, MissingFilesOfQuietReadersAreSkipped) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Shorten: never examined, always 59 seconds.
+// Shorten: the length of the file Shorten compressed, from its header.
 
-TEST_F(AdmissionTest, ShortenIsAdmittedUnexaminedWithFiftyNineSeconds) {
-  const std::string plain = write("01 - X - Y.shn", "this is not a Shorten file");
+TEST_F(AdmissionTest, ShortenTakesItsLengthFromTheHeaderItKeeps) {
+  const std::string plain =
+      write("01 - X - Y.shn", test::shortenFile(test::noiseSamples(44100 * 3 + 50, 2, 1), 2, 44100));
   const std::string tagged =
-      write("tagged.shn", std::string(200, '\x05') +
+      write("tagged.shn", test::shortenFile(test::noiseSamples(44100 / 2, 1, 2), 1, 44100) +
                               apeTagV2({{"Title", "Shn Title"}, {"Artist", "Shn Artist"}, {"Album", "Shn Album"}}));
-  intake.drop({plain, tagged});
+  const std::string random = write("random.shn", std::string("\x13\x9a\x00\xff\x42\x17\x88\x01\x5c\xe0", 10));
+  intake.drop({plain, tagged, random});
   ASSERT_EQ(disc.trackCount(), 2);
   EXPECT_EQ(track(1).title, "01 - X - Y");
   EXPECT_EQ(track(1).performer, "");
   EXPECT_EQ(track(1).fileType, ".shn");
-  EXPECT_EQ(lengthText(1), "00:59");
+  EXPECT_EQ(lengthText(1), "00:03");
   EXPECT_EQ(track(2).title, "Shn Title");
   EXPECT_EQ(track(2).performer, "Shn Artist");
+  EXPECT_EQ(lengthText(2), "00:01");  // half a second, rounded up
   EXPECT_EQ(disc.artist(), "Shn Artist");
   EXPECT_EQ(disc.title(), "Shn Album");
-  EXPECT_EQ(disc.seconds(), 118);
-  EXPECT_EQ(discLengthText(), "01:58");
+  // Ten random bytes are no Shorten file.
+  EXPECT_EQ(skipped, (std::vector<SkippedFile>{{random, SkipReason::DamagedHeader}}));
+  EXPECT_EQ(intake.lengthOfFile(plain, ".shn"), 3);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -702,8 +708,9 @@ TEST(Admission, Mp4TimeScaleAndSeconds) {
       {mp4File(moov(mdhd(44100, 0xFFFFFFFF), ""), 100000), true, "1623:11"},
       {mp4File(moov(mdhd(44100, 0xFFFFFFFF), ""), 5000), false, ""},  // 27 hours in 5000 bytes
       {mp4File(moov(mdhdVersion1(44100, 441000), ""), 5000), true, "00:10"},
-      {mp4File(moov(mdhd(48000, 480000), ""), 5000), false, ""},
-      {mp4File(moov(mdhd(44099, 441000), ""), 5000), false, ""},
+      // Other rates are taken in too: the burn resamples them.
+      {mp4File(moov(mdhd(48000, 480000), ""), 5000), true, "00:10"},
+      {mp4File(moov(mdhd(44099, 441000), ""), 5000), true, "00:10"},
       {mp4File(moov(mdhd(0, 441000), ""), 5000), false, ""},
       {mp4File(moov(mdhd(44100, 441000), ""), 3000), false, ""},  // shorter than 4096 bytes
   };

@@ -259,17 +259,18 @@ TEST_F(BurnChecksTest, AReadOnlyTempFolderIsToldWithTheSystemsReason) {
   ::chmod(readOnly.c_str(), 0755);
 }
 
+// A file whose decoder program is not installed is not taken in: the skipped files name
+// the program and the setting that names it, in the user's language, and nothing is decoded.
 TEST_F(BurnChecksTest, AMissingDecoderIsNamedWithItsSettingInTheUsersLanguage) {
   settings("Language=German\nFlac=scorch-kein-dekoder -d %s %d\n");
   const std::string a = song("a.flac");
   std::string out;
   EXPECT_EQ(test::run({SCORCH_EXE, "--toc", a}, &out), 1) << out;
-  EXPECT_TRUE(contains(out, "das Dekoder-Programm wurde nicht gefunden: \"scorch-kein-dekoder\"")) << out;
-  EXPECT_TRUE(
-      contains(out, "Prüfen Sie diesen Dekoder unter Einstellungen, Dekoder: Flac = scorch-kein-dekoder -d %s %d"))
+  EXPECT_TRUE(contains(out, a + ": sein Dekoder-Programm ist nicht installiert (scorch-kein-dekoder, wie es "
+                                "Einstellungen, Dekoder für FLAC nennt)"))
       << out;
-  EXPECT_TRUE(contains(out, a)) << out;
   EXPECT_FALSE(contains(out, "execvp")) << out;
+  EXPECT_FALSE(fs::exists(home.file("scorch.toc")));
 }
 
 TEST_F(BurnChecksTest, InvalidCodesAreReportedWhenTheCueSheetIsReadAndNeverWritten) {

@@ -23,6 +23,7 @@
 #include "tests/support/disctest.h"
 #include "tests/support/fakecdrdao.h"
 #include "tests/support/messagetext.h"
+#include "tests/support/shortenstream.h"
 #include "tests/support/tocreadback.h"
 
 namespace scorch {
@@ -410,8 +411,12 @@ TEST_F(BurnJobTest, FormatsWithoutADebianDecoderRunTheirTemplates) {
   writeScript(home.file("ofr"),
               "[ \"$1\" = --decode ] && [ \"$3\" = --output ] || exit 9\ncp \"" + ofrTone + "\" \"$4\"\n");
   writeScript(home.file("shorten"), "[ \"$1\" = -x ] || exit 9\ncp \"" + tone + "\" \"$3\"\n");
+  // The templates of a settings file written before Monkey's Audio and Shorten went
+  // through ffmpeg: kept, and run.
+  settings.decoders[Decoder::Ape] = "mac %s %d -d";
+  settings.decoders[Decoder::Shn] = "shorten -x %s %d";
   const std::string shn = home.file("song.shn");
-  test::writeFile(shn, "ajkg");
+  test::writeFile(shn, test::shortenFile(test::noiseSamples(5 * 44100, 2, 4), 2, 44100));
   intake.drop({ape, ofr, shn});
   ASSERT_EQ(disc.trackCount(), 3);
   const Record r = burn();
@@ -420,6 +425,20 @@ TEST_F(BurnJobTest, FormatsWithoutADebianDecoderRunTheirTemplates) {
     const std::string& type = track(i).fileType;
     EXPECT_EQ(audioOf(track(i).wavFile), audioOf(type == ".ape" ? apeTone : type == ".ofr" ? ofrTone : tone)) << type;
   }
+}
+
+// A decoder whose program went away after the file came in (the setting changed, the
+// package removed) stops the burn at that track, naming the program and the setting.
+TEST_F(BurnJobTest, ADecoderMissingAtTheBurnIsNamedWithItsSetting) {
+  intake.drop({source("tone.flac")});
+  ASSERT_EQ(disc.trackCount(), 1);
+  settings.decoders[Decoder::Flac] = "scorch-no-decoder -d %s %d";
+  const Record r = burn();
+  ASSERT_EQ(r.failures.size(), 1u);
+  EXPECT_NE(r.failures[0].find("the decoder program was not found: \"scorch-no-decoder\""), std::string::npos)
+      << r.failures[0];
+  EXPECT_NE(r.failures[0].find("Flac = scorch-no-decoder -d %s %d"), std::string::npos) << r.failures[0];
+  EXPECT_FALSE(r.done);
 }
 
 // --- Decoders side by side ---

@@ -19,6 +19,7 @@
 #include "tests/support/cdimage.h"
 #include "tests/support/disctest.h"
 #include "tests/support/messagetext.h"
+#include "tests/support/shortenstream.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/tocreadback.h"
 
@@ -300,7 +301,7 @@ TEST_F(CueImportTest, MissingLastFileAbandonsTheImport) {
 
 TEST_F(CueImportTest, FilesWithoutAPlayingTimeAbandonTheImport) {
   test::writeFile(dir.file("noise.flac"), std::string(4000, 'x'));
-  fs::copy_file(test::fixture("admission/tagged44.m4a"), dir.file("song.m4a"));
+  test::writeFile(dir.file("song.m4a"), std::string(5000, 'x'));  // no movie box
   fs::copy_file(cueFixture("track01.wav"), dir.file("sound.aiff"));
   fs::copy_file(cueFixture("track01.wav"), dir.file("ok.wav"));
   intake.drop({wav("before.wav", 2.0)});
@@ -408,6 +409,8 @@ TEST_F(CueImportTest, SheetThatCannotBeRead) {
 }
 
 TEST_F(CueImportTest, LengthOfFileByExtension) {
+  const std::string shn = dir.file("three.shn");
+  test::writeFile(shn, test::shortenFile(test::noiseSamples(3 * 44100, 2, 3), 2, 44100));
   struct Case {
     std::string path;
     std::string ext;
@@ -420,9 +423,11 @@ TEST_F(CueImportTest, LengthOfFileByExtension) {
       {shared->file("CD.flac"), ".flac", "330"},
       {test::fixture("admission/tagged.ape"), ".ape", "15"},
       {test::fixture("admission/tagged.ofr"), ".ofr", "10"},
-      {dir.file("anything.shn"), ".shn", "59"},
-      {test::fixture("admission/tagged44.m4a"), ".m4a", ""},
-      {test::fixture("admission/faststart44.mp4"), ".mp4", ""},
+      {dir.file("anything.shn"), ".shn", ""},  // not there: no longer 59 s unexamined
+      {shn, ".shn", "3"},
+      // MP4 (an ALAC image with its cue sheet): the media header's whole seconds.
+      {test::fixture("admission/tagged44.m4a"), ".m4a", "0"},
+      {test::fixture("admission/faststart44.mp4"), ".mp4", "0"},
       {cueFixture("track01.wav"), ".aiff", ""},
       {dir.file("absent.ogg"), ".ogg", ""},  // the reader cannot open it
       {dir.file("absent.ofr"), ".ofr", ""},

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tests/support/shortenstream.h"
 #include "tests/support/testsupport.h"
 
 namespace scorch {
@@ -27,7 +28,7 @@ std::string listing(const std::vector<std::string>& paths, int status = 0, std::
 }
 
 struct Case {
-  const char* fixture;  // under tests/fixtures; "" for a byte-built Shorten file
+  const char* fixture;  // under tests/fixtures; "" for a Shorten file written by the test
   const char* name;
   const char* disc;   // disc<TAB>ARTIST<TAB>TITLE<TAB>LENGTH
   const char* track;  // NN<TAB>LENGTH<TAB>PERFORMER<TAB>TITLE<TAB>TYPE, then the path
@@ -40,8 +41,7 @@ TEST(ListingFormats, EachFormatAlone) {
       {"admission/tagged.flac", "tagged.flac", "Various\tThe Album\t00:01", "01\t00:01\tThe Artist\tCafé Song\t.flac"},
       {"admission/notitle.flac", "notitle.flac", "\t\t00:00", "01\t00:00\tOnly Artist\tnotitle\t.flac"},
       {"admission/tagged.ape", "tagged.ape", "Ape Artist\tApe Album\t00:15", "01\t00:15\tApe Artist\tApe Title\t.ape"},
-      {"admission/tagged.ofr", "tagged.ofr", "Ape Artist\tApe Album\t00:10", "01\t00:10\tApe Artist\tApe Title\t.ofr"},
-      {"", "Band - Song.shn", "\t\t00:59", "01\t00:59\t\tBand - Song\t.shn"},
+      {"", "Band - Song.shn", "\t\t00:02", "01\t00:02\t\tBand - Song\t.shn"},
       {"admission/tagged.wv", "tagged.wv", "Wv Artist\tWv Album\t00:01", "01\t00:01\tWv Artist\tWv Title\t.wv"},
       {"admission/tagged.aac", "tagged.aac", "Aac Artist\tAac Album\t00:01", "01\t00:01\tAac Artist\tAac Title\t.aac"},
       {"admission/tagged44.m4a", "tagged44.m4a", "Mp4 Artist\tMp4 Album\t00:00",
@@ -79,7 +79,7 @@ TEST(ListingFormats, EachFormatAlone) {
     std::string path;
     if (*c.fixture == '\0') {
       path = dir.file(c.name);
-      test::writeFile(path, "not examined");
+      test::writeFile(path, test::shortenFile(test::noiseSamples(44100 * 2 - 100, 2, 1), 2, 44100));
     } else {
       path = copyFixture(dir, c.fixture, c.name);
     }
@@ -87,19 +87,19 @@ TEST(ListingFormats, EachFormatAlone) {
   }
 }
 
+// OptimFROG has no decoder in Debian: its file is read, but not taken in, and the message
+// names the program; ten random bytes are no Shorten file.
 TEST(ListingFormats, RefusedFilesGiveAnEmptyList) {
-  const char* refused[] = {"admission/surround51.flac", "admission/tagged48.m4a"};
   test::ScratchDir dir;
-  std::vector<std::string> paths;
-  for (const char* f : refused)
-    paths.push_back(copyFixture(dir, f, std::to_string(paths.size()) + std::filesystem::path(f).extension().string()));
+  const std::vector<std::string> paths = {copyFixture(dir, "admission/surround51.flac", "0.flac"),
+                                          copyFixture(dir, "admission/tagged.ofr", "1.ofr"), dir.file("2.shn")};
+  test::writeFile(paths[2], std::string("\x13\x9a\x00\xff\x42\x17\x88\x01\x5c\xe0", 10));
   // Nothing was taken in: exit status 2, and each file named with its reason.
   std::string errors;
   EXPECT_EQ(listing(paths, 2, &errors), "disc\t\t\t00:00\n");
-  std::string expected = "These files were not added:\n";
-  for (std::size_t i = 0; i < paths.size(); ++i)
-    expected += paths[i] + (i == 1 ? ": not 44.1 kHz audio\n" : ": more than two channels\n");
-  EXPECT_EQ(errors, expected);
+  EXPECT_EQ(errors, "These files were not added:\n" + paths[0] + ": more than two channels\n" + paths[1] +
+                        ": its decoder program is not installed (ofr, which Debian does not package)\n" + paths[2] +
+                        ": damaged header\n");
 }
 
 // RF64 and BW64 are read like WAV; what no reader or decoder here takes says so.
@@ -133,34 +133,34 @@ TEST(ListingFormats, OneDropOfEveryFormat) {
       {"admission/tagged.ogg", "02 vorbis.ogg"},    // fills Artist and Title
       {"admission/mono.mp3", "03 mono.mp3"},        // mono: taken in like stereo
       {"admission/tagged.flac", "04 flac.flac"},   {"admission/tagged.ape", "05 monkey.ape"},
-      {"admission/tagged.ofr", "06 frog.ofr"},     {"admission/tagged.wv", "07 pack.wv"},
-      {"admission/tagged48.m4a", "08 at48k.m4a"},  {"admission/tagged.aac", "09 raw.aac"},
+      {"admission/tagged.ofr", "06 frog.ofr"},     {"admission/tagged.wv", "07 pack.wv"},   // ofr: no decoder
+      {"admission/tagged48.m4a", "08 at48k.m4a"},  {"admission/tagged.aac", "09 raw.aac"},  // 48 kHz: taken in
       {"admission/tagged44.m4a", "10 mp4.m4a"},    {"admission/tagged.mpc", "11 muse.mpc"},
       {"admission/id3v2.mp3", "12 layer3.mp3"},
   };
   std::vector<std::string> paths;
   for (auto it = files.rbegin(); it != files.rend(); ++it) paths.push_back(copyFixture(dir, it->first, it->second));
   const std::string shn = dir.file("13 short.shn");
-  test::writeFile(shn, "");
+  test::writeFile(shn, test::shortenFile(test::noiseSamples(44100 * 3, 2, 9), 2, 44100));
   paths.push_back(shn);
 
   std::istringstream out(listing(paths));
   std::vector<std::string> lines;
   for (std::string line; std::getline(out, line);) lines.push_back(line);
   const std::vector<std::string> expected = {
-      "disc\tOgg Artist\tOgg Album\t01:31",
+      "disc\tOgg Artist\tOgg Album\t00:25",
       "01\t00:00\tOnly Artist\t01 first\t.flac\t" + dir.file("01 first.flac"),
       "02\t00:01\tOgg Artist\tOgg Title\t.ogg\t" + dir.file("02 vorbis.ogg"),
       "03\t00:01\t\t03 mono\t.mp3\t" + dir.file("03 mono.mp3"),
       "04\t00:01\tThe Artist\tCafé Song\t.flac\t" + dir.file("04 flac.flac"),
       "05\t00:15\tApe Artist\tApe Title\t.ape\t" + dir.file("05 monkey.ape"),
-      "06\t00:10\tApe Artist\tApe Title\t.ofr\t" + dir.file("06 frog.ofr"),
-      "07\t00:01\tWv Artist\tWv Title\t.wv\t" + dir.file("07 pack.wv"),
+      "06\t00:01\tWv Artist\tWv Title\t.wv\t" + dir.file("07 pack.wv"),
+      "07\t00:00\t\tMp4 Title\t.m4a\t" + dir.file("08 at48k.m4a"),
       "08\t00:01\tAac Artist\tAac Title\t.aac\t" + dir.file("09 raw.aac"),
       "09\t00:00\tMp4 Artist\tMp4 Title\t.m4a\t" + dir.file("10 mp4.m4a"),
       "10\t00:01\tMpc Artist\tMpc Title\t.mpc\t" + dir.file("11 muse.mpc"),
       "11\t00:01\tV2 Artist\tV2 Title\t.mp3\t" + dir.file("12 layer3.mp3"),
-      "12\t00:59\t\t13 short\t.shn\t" + shn,
+      "12\t00:03\t\t13 short\t.shn\t" + shn,
   };
   EXPECT_EQ(lines, expected);
 }

@@ -10,7 +10,9 @@
 
 #include "burn/core/burnjob.h"
 #include "burn/core/burnplan.h"
+#include "burn/core/sourcelength.h"
 #include "burn/model/discimage.h"
+#include "settings/model/settings.h"
 #include "tests/support/disctest.h"
 #include "tests/support/testsupport.h"
 #include "texts/model/stringtable.h"
@@ -173,6 +175,34 @@ TEST_F(PreflightTest, TheDecodersOwnFilesCountForTheTracksDecodingAtOnce) {
   EXPECT_EQ(bytesNeeded(disc, settings, 2),
             bytesToDecode(disc, settings) +
                 std::max(bytesBesideDecoding(disc, settings), bytesForReplayGain(disc, settings, 2)));
+}
+
+// ffmpeg writes the sample size its template asks for: the default template's 32 bits for a
+// 16-bit ALAC or True Audio file at the CD rate too, which then is no CD audio and counts
+// beside it; a template without a codec writes 16 bits.
+TEST_F(PreflightTest, FilesFfmpegDecodesCountWhatItsTemplateWrites) {
+  const std::string wav = home.file("two.wav");
+  ASSERT_EQ(test::run({"sox", "-D", "-n", "-r", "44100", "-b", "16", "-c", "2", wav, "synth", "2", "sine", "440"}), 0);
+  const std::string alac = home.file("two.m4a"), tta = home.file("two.tta");
+  ASSERT_EQ(test::run({"ffmpeg", "-v", "error", "-y", "-i", wav, "-c:a", "alac", alac}), 0);
+  ASSERT_EQ(test::run({"ffmpeg", "-v", "error", "-y", "-i", wav, "-c:a", "tta", tta}), 0);
+  settings.decoders = defaultSettings(home.path() + "/").decoders;
+  settings.decodeJobs = 1;
+  for (const std::string& path : {alac, tta}) {
+    SCOPED_TRACE(path);
+    clear();
+    intake.drop({path});
+    ASSERT_EQ(disc.trackCount(), 1);
+    EXPECT_EQ(bytesBesideDecoding(disc, settings), 44u + 88200u * 2u * 4u);
+    const std::optional<DecoderOutput> out = decoderOutput(path, track(1).fileType, settings.decoders[Decoder::Other]);
+    ASSERT_TRUE(out);
+    EXPECT_FALSE(out->cdAudio);
+    const std::optional<DecoderOutput> plain =
+        decoderOutput(path, track(1).fileType, "ffmpeg -nostdin -i %s -f wav -y %d");
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->cdAudio);
+    EXPECT_EQ(plain->bytes, 44u + 88200u * 2u * 2u);
+  }
 }
 
 // The length checks, by the list's length and what is known of the blank disc.

@@ -77,10 +77,6 @@ TEST_F(WildFilesTest, LengthsAndTitles) {
       {soxWav("twentyfour.wav", 2, 24, 10.0), "24-bit.wav", "24-bit", "", "00:10"},
       {soxWav("twentyfour-short.wav", 2, 24, 2.0), "24-bit short.wav", "24-bit short", "", "00:02"},
       {soxWav("sixteen.wav", 2, 16, 3.0), "16-bit.wav", "16-bit", "", "00:03"},
-      // Musepack before version 7 is always 44.1 kHz: 1010 frames of 1152 samples are
-      // 26.4 s (not 36.4 s at the 32 kHz that byte 10 would say).
-      {write("sv4.raw", oldMusepack(4, 1010)), "sv4.mpc", "sv4", "", "00:26"},
-      {write("sv5.raw", oldMusepack(5, 1010)), "sv5.mpc", "sv5", "", "00:26"},
       // An APE tag without a title: the file name names the track, the tag's artist performs.
       {test::fixture("wild/07 - Name Artist - Name Title.wv"), "07 - Name Artist - Name Title.wv",
        "07 - Name Artist - Name Title", "Year Artist", "00:01"},
@@ -92,6 +88,8 @@ TEST_F(WildFilesTest, LengthsAndTitles) {
       {test::fixture("wild/video-first.mp4"), "video-first.mp4", "Video First", "", "00:02"},
       // HE-AAC whose media header says 22050 Hz decodes at 44100 Hz.
       {test::fixture("wild/he-aac.m4a"), "he-aac.m4a", "He Aac", "", "00:02"},
+      // AAC-LC at 22050 Hz: taken in, the burn resamples it like any other format.
+      {test::fixture("wild/lc22050.m4a"), "lc22050.m4a", "Lc 22", "", "00:02"},
   };
   for (const Admitted& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,8 +145,12 @@ TEST_F(WildFilesTest, RefusalReasons) {
       {copy("wild/dsd.wv", "dsd.wv"), SkipReason::DsdAudio},
       {copy("wild/streaminfo36.flac", "streaminfo36.flac"), SkipReason::DamagedHeader},
       // AAC-LC at 22050 Hz decodes at 22050 Hz.
-      {copy("wild/lc22050.m4a", "lc22050.m4a"), SkipReason::NotCdRate},
       {write("junk.wv", std::string(300, 'x')), SkipReason::DamagedHeader},
+      // Musepack before stream version 7, which Debian's mpcdec does not decode: refused
+      // at once, not when the burn reaches it.
+      {write("sv4.mpc", oldMusepack(4, 1010)), SkipReason::OldMusepack},
+      {write("sv5.mpc", oldMusepack(5, 1010)), SkipReason::OldMusepack},
+      {write("sv6.mpc", oldMusepack(6, 1010)), SkipReason::OldMusepack},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

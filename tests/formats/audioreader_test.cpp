@@ -69,12 +69,16 @@ TEST(AudioFormats, EveryExtensionLeadsToItsFormatsRow) {
       EXPECT_EQ(type.lengthForCueSheets, row.lengthForCueSheets) << ext;
     }
   }
-  EXPECT_EQ(formats.size(), 14u);
-  // The order the file dialog lists them in.
+  EXPECT_EQ(formats.size(), 15u);
+  // The order the file dialog lists them in: the own readers' first, then what FFmpeg reads.
   EXPECT_EQ(extensionsOf(FileKind::Audio),
-            (std::vector<std::string_view>{".aac", ".mp4", ".m4a", ".flac", ".ape", ".mac",  ".apl",  ".mp3",
-                                           ".mp2", ".mp1", ".mpc", ".mp+",  ".mpp", ".ogg",  ".oga",  ".ofr",
-                                           ".shn", ".wav", ".wv",  ".opus", ".aif", ".aiff", ".aifc", ".w64"}));
+            (std::vector<std::string_view>{
+                ".aac", ".mp4", ".m4a", ".flac", ".ape",  ".mac", ".apl", ".mp3",  ".mp2", ".mp1",  ".mpc",   ".mp+",
+                ".mpp", ".ogg", ".oga", ".ofr",  ".shn",  ".wav", ".wv",  ".opus", ".aif", ".aiff", ".aifc",  ".w64",
+                ".wma", ".tta", ".mka", ".webm", ".weba", ".caf", ".ac3", ".eac3", ".ec3", ".dts",  ".dtshd", ".m4b",
+                ".mpa", ".m2a", ".amr", ".au",   ".snd",  ".tak", ".spx", ".ra",   ".oma", ".aa3",  ".mlp",   ".thd"}));
+  EXPECT_EQ(fileTypeOf(".wma").decoder, Decoder::Other);
+  EXPECT_EQ(fileTypeOf(".shn").decoder, Decoder::Shn);
   EXPECT_EQ(extensionsOf(FileKind::M3uPlaylist), (std::vector<std::string_view>{".m3u", ".m3u8"}));
   EXPECT_EQ(fileTypeOf(".MP3").kind, FileKind::Unknown);  // the caller lower-cases
   EXPECT_EQ(fileTypeOf("").kind, FileKind::Unknown);
@@ -97,8 +101,11 @@ TEST(AudioFormats, LengthsTheFileCannotHold) {
   EXPECT_FALSE(lengthFitsFile(AudioFormat::Flac, 1000.5, 1000));
   EXPECT_TRUE(lengthFitsFile(AudioFormat::MonkeysAudio, 4000.0, 1000));
   EXPECT_FALSE(lengthFitsFile(AudioFormat::OptimFrog, 4000.5, 1000));
-  // Readers that measure against the file themselves, and Shorten, are not judged.
-  for (const AudioFormat format : {AudioFormat::Wav, AudioFormat::Mpeg, AudioFormat::Shorten})
+  // Shorten's header is judged like the others; readers that measure against the file
+  // themselves are not.
+  EXPECT_FALSE(lengthFitsFile(AudioFormat::Shorten, 1000.5, 1000));
+  EXPECT_FALSE(lengthFitsFile(AudioFormat::Other, 1000.5, 1000));
+  for (const AudioFormat format : {AudioFormat::Wav, AudioFormat::Mpeg})
     EXPECT_TRUE(lengthFitsFile(format, 1e12, 1)) << nameOf(format);
 }
 
@@ -124,8 +131,7 @@ TEST(AudioReader, BytesOfNoFormatAreNotUnderstood) {
     SCOPED_TRACE(nameOf(row.format));
     for (const std::string& bytes : {std::string(), std::string(5000, 'x'), std::string(300, '\0')}) {
       const AudioInfo info = readBytes(row.format, bytes);
-      // A Shorten file is not examined: whatever it holds, it is read.
-      EXPECT_EQ(info.outcome, row.format == AudioFormat::Shorten ? ReadOutcome::Read : ReadOutcome::NotUnderstood);
+      EXPECT_EQ(info.outcome, ReadOutcome::NotUnderstood);
       EXPECT_FALSE(info.partial);
     }
   }
@@ -397,11 +403,10 @@ TEST(AudioReader, TagsAndTrim) {
   const AudioInfo flac = readPath(AudioFormat::Flac, test::fixture("admission/tagged.flac"));
   ASSERT_TRUE(flac.tags.comments);
   EXPECT_EQ(flac.tags.comments->title, "Café Song");
-  // Shorten: only the tag is read.
+  // A file that is not a Shorten stream is not read as one.
   const AudioInfo shn = readBytes(AudioFormat::Shorten, std::string(200, '\x05'));
-  EXPECT_FALSE(shn.tags.ape);
+  EXPECT_EQ(shn.outcome, ReadOutcome::NotUnderstood);
   EXPECT_EQ(shn.properties.listSeconds, 0);
-  EXPECT_EQ(audioFormatRow(AudioFormat::Shorten).fixedSeconds, kShortenSeconds);
 }
 
 // --- which tag names a track -----------------------------------------------------------------

@@ -544,6 +544,42 @@ TEST(CdAudio, SixteenBitSourcesAtTheCdRateAreCopiedByteForByte) {
   EXPECT_EQ(w.right, (std::vector<std::int16_t>{0, 256, -16384}));
 }
 
+// ffmpeg decodes into 32-bit samples whatever the source holds (the decoders' template): a
+// 16-bit source comes out exactly as it went in, only a source of more bits is dithered.
+TEST(CdAudio, WideSamplesHoldingSixteenBitsAreKeptExactly) {
+  ScratchDir dir;
+  const std::string cd = dir.file("cd.wav");
+  ASSERT_EQ(
+      run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", cd, "synth", "1.5", "sine", "440", "sine", "523"}),
+      0);
+  const std::string deep = dir.file("deep.wav");
+  ASSERT_EQ(run({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "24", "-e", "signed-integer", deep, "synth", "1.5",
+                 "sine", "440", "gain", "-6"}),
+            0);
+  for (const auto& [source, exact] : {std::pair{cd, true}, std::pair{deep, false}}) {
+    SCOPED_TRACE(source);
+    const std::string wide = source + ".s32.wav";
+    ASSERT_EQ(run({"ffmpeg", "-nostdin", "-v", "error", "-i", source, "-map", "0:a:0", "-c:a", "pcm_s32le", "-rf64",
+                   "auto", "-f", "wav", "-y", wide}),
+              0);
+    const PcmFormat f = inspectWav(wide);
+    ASSERT_TRUE(f.valid) << f.problem;
+    EXPECT_EQ(f.bitsPerSample, 32);
+    EXPECT_EQ(f.validBits, 32);  // ffmpeg does not say that 16 of them are used
+    const ConversionResult r = convertToCdAudio(wide, dir.file("out.wav"));
+    ASSERT_EQ(r.outcome, ConversionResult::Outcome::Converted) << r.error;
+    EXPECT_EQ(r.dithered, !exact);
+    const CdWav out = readCdWav(dir.file("out.wav"));
+    if (exact) {
+      const CdWav in = readCdWav(cd);
+      EXPECT_EQ(out.left, in.left);
+      EXPECT_EQ(out.right, in.right);
+    } else {
+      EXPECT_EQ(out.left.size(), 66150u);
+    }
+  }
+}
+
 TEST(CdAudio, ToneBelowOneSixteenBitStepSurvivesThroughDither) {
   // A 1 kHz tone of 0.4 steps of 16 bits: rounding alone would give silence; with TPDF
   // dither it stays in the output at its level, under noise of about 1/sqrt(6) step RMS.

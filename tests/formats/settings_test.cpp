@@ -31,17 +31,17 @@ const char* const kDefaultFile =
     "Writer=\n"
     "Speed=16\n"
     "Aac=faad -o %d %s\n"
-    "Ape=mac %s %d -d\n"
+    "Ape=ffmpeg -nostdin -v error -i file:%s -map 0:a:0 -c:a pcm_s32le -rf64 auto -f wav -y file:%d\n"
     "Flac=flac -d -f -o %d %s\n"
     "Mp3=lame --decode %s %d\n"
     "Mpc=mpcdec %s %d\n"
     "Ofr=ofr --decode %s --output %d\n"
     "Ogg=oggdec -o %d %s\n"
-    "Shn=shorten -x %s %d\n"
+    "Shn=ffmpeg -nostdin -v error -i file:%s -map 0:a:0 -c:a pcm_s32le -rf64 auto -f wav -y file:%d\n"
     "Wv=wvunpack -y %s -o %d\n"
     "Opus=opusdec --quiet --rate 48000 %s %d\n"
-    "Alac=ffmpeg -nostdin -v error -y -i %s -vn -f wav %d\n"
-    "Other=ffmpeg -nostdin -v error -y -i %s -vn -f wav %d\n"
+    "Alac=ffmpeg -nostdin -v error -i file:%s -map 0:a:0 -c:a pcm_s32le -rf64 auto -f wav -y file:%d\n"
+    "Other=ffmpeg -nostdin -v error -i file:%s -map 0:a:0 -c:a pcm_s32le -rf64 auto -f wav -y file:%d\n"
     "Left=192\n"
     "Top=107\n"
     "Temp=/tmp/\n"
@@ -204,6 +204,22 @@ TEST(Settings, RoundTrip) {
   Settings fromFile = startSettings(kTemp);
   EXPECT_EQ(loadSettingsFile(path, fromFile, kTemp).message, std::nullopt);
   EXPECT_EQ(fromFile, original);
+}
+
+// A file written before the decoders of Monkey's Audio and Shorten went through ffmpeg keeps
+// the templates it names, through a load and a save; a file without them gets ffmpeg.
+TEST(Settings, OldFilesKeepTheirDecoderTemplates) {
+  SettingsLoadResult r;
+  const Settings old = loaded("[Scorch]\nApe=mac %s %d -d\nShn=shorten -x %s %d\n", &r);
+  EXPECT_EQ(old.decoders[Decoder::Ape], "mac %s %d -d");
+  EXPECT_EQ(old.decoders[Decoder::Shn], "shorten -x %s %d");
+  EXPECT_EQ(old.decoders[Decoder::Alac], defaultSettings(kTemp).decoders[Decoder::Alac]);
+  IniFile ini;
+  saveSettings(old, ini);
+  EXPECT_NE(ini.text().find("Ape=mac %s %d -d\n"), std::string::npos);
+  EXPECT_EQ(loaded("[Scorch]\n", &r).decoders[Decoder::Ape].rfind("ffmpeg ", 0), 0u);
+  // Each default decoder names the Debian package its program comes in; OptimFROG has none.
+  for (const Decoder d : kAllDecoders) EXPECT_EQ(defaultDecoderPackage(d).empty(), d == Decoder::Ofr);
 }
 
 TEST(Settings, EmptyEjectIsReportedAndTheLoadGoesOn) {

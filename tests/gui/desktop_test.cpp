@@ -318,6 +318,35 @@ TEST_F(DesktopTest, OneMessageListsTheSkippedFilesWithTheirReasons) {
   EXPECT_EQ(Dialogs::shownMessages(), QStringList{expected});
 }
 
+// A file whose decoder program is not installed is not taken in. The message names the
+// program: with its Debian package for a default template (OptimFROG has none), with the
+// setting for a template of the user's own (an old settings file's Monkey's Audio). Once
+// the program is there, the next drop takes the file in.
+TEST_F(DesktopTest, FilesWhoseDecoderIsMissingAreNamedWithTheProgram) {
+  writeIni("[Scorch]\nWriter=/dev/sr0\nApe=mac %s %d -d\n");
+  auto program = start();
+  const std::string ape = files.file("monkey.ape"), ofr = files.file("frog.ofr");
+  std::filesystem::copy_file(test::fixture("admission/tagged.ape"), ape);
+  std::filesystem::copy_file(test::fixture("admission/tagged.ofr"), ofr);
+  QWidget* list = test::child<TrackListView>(program->main(), "trackList")->viewport();
+  ASSERT_TRUE(test::dropLocalFiles(list, {ape, ofr, wav("ok.wav")}));
+  EXPECT_EQ(program->core().disc().trackCount(), 1);
+  EXPECT_EQ(Dialogs::shownMessages(),
+            QStringList{QString::fromStdString("These files were not added:\n" + ofr +
+                                               ": its decoder program is not installed (ofr, which Debian "
+                                               "does not package)\n" +
+                                               ape +
+                                               ": its decoder program is not installed (mac, as Settings, Decoders "
+                                               "names it for Monkey's Audio)")});
+  test::writeFile(home.file("mac"), "#!/bin/sh\nexit 1\n");
+  std::filesystem::permissions(home.file("mac"), std::filesystem::perms::owner_all);
+  Dialogs::resetForTest();
+  ASSERT_TRUE(test::dropLocalFiles(list, {ape}));
+  EXPECT_EQ(program->core().disc().trackCount(), 2);
+  EXPECT_TRUE(Dialogs::shownMessages().isEmpty()) << Dialogs::shownMessages().join("|").toStdString();
+  EXPECT_EQ(program->core().disc().track(1).decoder, Decoder::Ape);
+}
+
 TEST_F(DesktopTest, TheWindowGrowsWithTheListAndKeepsItsSize) {
   writeIni("[Scorch]\nWriter=/dev/sr0\n");
   {

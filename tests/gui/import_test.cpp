@@ -163,7 +163,7 @@ TEST_F(ImportGuiTest, FailedSheetsSayWhyAndAddNothing) {
   start();
   ASSERT_TRUE(dropFiles({listFixture("01 - Band - Alpha.wav")}));
   ASSERT_TRUE(dropFiles({cueFixture("missing.cue")}));
-  fs::copy_file(test::fixture("admission/tagged44.m4a"), dir.file("song.m4a"));
+  test::writeFile(dir.file("song.m4a"), std::string(5000, 'x'));  // no movie box: no playing time
   const std::string m4a = dir.file("m4a.cue");
   test::writeFile(m4a, "FILE \"song.m4a\" MP4\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
   ASSERT_TRUE(dropFiles({m4a}));

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -53,11 +54,12 @@ class SettingsDialogTest : public ::testing::Test {
     QTest::keyClicks(edit, keys);
   }
 
-  // The nine decoder template edits in page order.
+  // The decoder template edits in page order, one per decoder.
   std::vector<QLineEdit*> decoderEdits() {
     std::vector<QLineEdit*> edits;
     for (const char* name : {"aacDecoderEdit", "apeDecoderEdit", "flacDecoderEdit", "mp3DecoderEdit", "mpcDecoderEdit",
-                             "ofrDecoderEdit", "oggDecoderEdit", "shnDecoderEdit", "wvDecoderEdit"})
+                             "ofrDecoderEdit", "oggDecoderEdit", "shnDecoderEdit", "wvDecoderEdit", "opusDecoderEdit",
+                             "alacDecoderEdit", "otherDecoderEdit"})
       edits.push_back(test::child<QLineEdit>(dialog, name));
     return edits;
   }
@@ -205,7 +207,7 @@ TEST_F(SettingsDialogTest, GainDefaults) {
   EXPECT_EQ(flacDecoderEdit->text().toStdString(), flac);  // another page's setting
 }
 
-TEST_F(SettingsDialogTest, DecoderDefaultsResetTheNineTemplatesOnly) {
+TEST_F(SettingsDialogTest, DecoderDefaultsResetEveryTemplateOnly) {
   pages->setCurrentIndex(1);
   for (QLineEdit* edit : decoderEdits()) edit->setText("custom %s %d");
   tempFolderEdit->setText("/srv/cd/");
@@ -214,10 +216,29 @@ TEST_F(SettingsDialogTest, DecoderDefaultsResetTheNineTemplatesOnly) {
   const Settings defaults = defaultSettings("/tmp/");
   std::vector<std::string> expected;
   for (Decoder d : kAllDecoders) expected.push_back(defaults.decoders[d]);
-  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(decoderEdits()[i]->text().toStdString(), expected[i]);
+  ASSERT_EQ(decoderEdits().size(), kAllDecoders.size());
+  for (std::size_t i = 0; i < kAllDecoders.size(); ++i) EXPECT_EQ(decoderEdits()[i]->text().toStdString(), expected[i]);
   EXPECT_EQ(flacDecoderEdit->text(), "flac -d -f -o %d %s");
   EXPECT_EQ(tempFolderEdit->text(), "/srv/cd/");
   EXPECT_EQ(albumGainEdit->text(), "4.0");
+}
+
+// Every decoder has its row, labelled with the name of the files it decodes and their
+// first extensions; the tool tips list all of them.
+TEST_F(SettingsDialogTest, DecoderLabelsNameTheirFiles) {
+  dialog.applyTexts();
+  const std::pair<const char*, const char*> labels[] = {
+      {"aacDecoderLabel", "AAC and MP4 (.aac, .mp4, .m4a)"},
+      {"apeDecoderLabel", "Monkey's Audio (.ape, .mac, .apl)"},
+      {"mp3DecoderLabel", "MP3, MP2 and MP1 (.mp3, .mp2, .mp1)"},
+      {"shnDecoderLabel", "Shorten (.shn)"},
+      {"alacDecoderLabel", "Apple Lossless (ALAC in MP4)"},
+      {"otherDecoderLabel", "Other formats (.wma, .tta, .mka, …)"},
+  };
+  for (const auto& [name, label] : labels) EXPECT_EQ(test::child<QLabel>(dialog, name)->text(), label) << name;
+  const QString other = test::child<QLabel>(dialog, "otherDecoderLabel")->toolTip();
+  EXPECT_TRUE(other.contains(".m4b") && other.contains(".thd") && other.contains("fragmented")) << other.toStdString();
+  EXPECT_EQ(test::child<QLineEdit>(dialog, "otherDecoderEdit")->toolTip(), other);
 }
 
 TEST_F(SettingsDialogTest, TempFolderEditLeft) {

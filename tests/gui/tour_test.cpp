@@ -1,7 +1,7 @@
 // Not part of the suite: pictures of what a new user meets, in English and in German, for a
 // person to look at: the main window with its fill gauge and Performer column, the Add
-// dialog, the erase dialog before, while and after blanking, the settings dialog right
-// after a language switch, and the progress window of a simulation. Run on a display with
+// dialog, the erase dialog before, while and after blanking, the settings dialog's pages and
+// the dialog right after a language switch, and the progress window of a simulation. Run on a display with
 // a window manager, for instance:
 //   SCORCH_SCREENSHOT_DIR=/tmp/shots xvfb-run -a -s '-screen 0 1280x800x24' sh -c
 //     'openbox & sleep 1; QT_QPA_PLATFORM=xcb tests/scorch_gui_tests
@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -122,6 +123,13 @@ TEST(Tour, DISABLED_TourScreenshots) {
     QTest::mouseClick(test::child<QPushButton>(m, "settingsButton"), Qt::LeftButton);
     SettingsDialog& settings = program->settingsDialog();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&settings));
+    // Its pages, the decoders of every format among them.
+    auto* pages = test::child<QTabWidget>(settings, "pages");
+    for (const auto& [page, name] : {std::pair{0, "general"}, std::pair{1, "decoders"}, std::pair{2, "replaygain"}}) {
+      pages->setCurrentIndex(page);
+      shot(settings, QStringLiteral("settings-%1-%2.png").arg(suffix, QLatin1String(name)));
+    }
+    pages->setCurrentIndex(0);
     QComboBox* languages = test::child<QComboBox>(settings, "languageBox");
     const int index = languages->findText(QString::fromUtf8(other));
     ASSERT_GE(index, 0);

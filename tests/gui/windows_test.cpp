@@ -94,16 +94,27 @@ TEST_F(WindowsTest, SettingsDialogHoldsItsSettingsAtTheirStartValues) {
   EXPECT_EQ(child<QComboBox>(dialog, "languageBox")->maxVisibleItems(), 14);
   EXPECT_FALSE(child<QComboBox>(dialog, "writerBox")->isEditable());
 
-  const std::array<const char*, 9> names = {"aacDecoderEdit", "apeDecoderEdit", "flacDecoderEdit",
-                                            "mp3DecoderEdit", "mpcDecoderEdit", "ofrDecoderEdit",
-                                            "oggDecoderEdit", "shnDecoderEdit", "wvDecoderEdit"};
-  const std::array<const char*, 9> defaults = {"faad -o %d %s",       "mac %s %d -d",     "flac -d -f -o %d %s",
-                                               "lame --decode %s %d", "mpcdec %s %d",     "ofr --decode %s --output %d",
-                                               "oggdec -o %d %s",     "shorten -x %s %d", "wvunpack -y %s -o %d"};
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    SCOPED_TRACE(names[i]);
-    QLineEdit* edit = child<QLineEdit>(dialog, names[i]);
-    EXPECT_EQ(edit->text(), defaults[i]);
+  // Every decoder Debian ships for its files by default; ffmpeg where Debian has no program
+  // of the format's own (Monkey's Audio, Shorten) or faad cannot decode (ALAC).
+  const char* const ffmpeg =
+      "ffmpeg -nostdin -v error -i file:%s -map 0:a:0 -c:a pcm_s32le -rf64 auto -f wav -y file:%d";
+  const std::array<std::pair<const char*, const char*>, 12> defaults = {{
+      {"aacDecoderEdit", "faad -o %d %s"},
+      {"apeDecoderEdit", ffmpeg},
+      {"flacDecoderEdit", "flac -d -f -o %d %s"},
+      {"mp3DecoderEdit", "lame --decode %s %d"},
+      {"mpcDecoderEdit", "mpcdec %s %d"},
+      {"ofrDecoderEdit", "ofr --decode %s --output %d"},
+      {"oggDecoderEdit", "oggdec -o %d %s"},
+      {"shnDecoderEdit", ffmpeg},
+      {"wvDecoderEdit", "wvunpack -y %s -o %d"},
+      {"opusDecoderEdit", "opusdec --quiet --rate 48000 %s %d"},
+      {"alacDecoderEdit", ffmpeg},
+      {"otherDecoderEdit", ffmpeg},
+  }};
+  for (const auto& [name, value] : defaults) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(child<QLineEdit>(dialog, name)->text(), value);
   }
 
   struct Group {
@@ -167,8 +178,11 @@ TEST_F(WindowsTest, SettingsDialogTakesItsTextsWhenShownAndKeepsTheDitherChoice)
   }
   EXPECT_EQ(child<QComboBox>(dialog, "albumDitherTypeBox")->currentIndex(), 3);
   EXPECT_EQ(child<QComboBox>(dialog, "trackDitherTypeBox")->currentIndex(), 0);
-  // The fixed decoder labels are not translated.
-  EXPECT_EQ(child<QLabel>(dialog, "wvDecoderLabel")->text(), ".wv");
+  // Each decoder is labelled with the name of its files, in the language, and their extensions.
+  EXPECT_EQ(child<QLabel>(dialog, "wvDecoderLabel")->text(),
+            tracedText(static_cast<int>(TextId::DecoderNameWv)) + " (.wv)");
+  EXPECT_EQ(child<QLabel>(dialog, "alacDecoderLabel")->text(), tracedText(static_cast<int>(TextId::DecoderNameAlac)));
+  EXPECT_EQ(child<QLabel>(dialog, "decodersHint")->text(), tracedText(static_cast<int>(TextId::DecodersPageHint)));
   // OK only closes.
   QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
   EXPECT_FALSE(dialog.isVisible());

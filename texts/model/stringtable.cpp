@@ -322,6 +322,29 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 266 */ "the file changed after the burn was checked; burn again to use it as it is now.",
       /* 267 */ "The cancel came too late: the disc image was already being put in place, and it is written.",
       /* 268 */ "The additional gain \"%1\" is not a number of decibels from %2 to %3 (Settings, ReplayGain).",
+      /* 269 */ "its decoder program is not installed",
+      /* 270 */ "%1, from the Debian package %2",
+      /* 271 */ "%1, which Debian does not package",
+      /* 272 */ "%1, as Settings, Decoders names it for %2",
+      /* 273 */ "Musepack of stream version 4 to 6, which no decoder in Debian decodes",
+      /* 274 */ "AAC and MP4",
+      /* 275 */ "Monkey's Audio",
+      /* 276 */ "FLAC",
+      /* 277 */ "MP3, MP2 and MP1",
+      /* 278 */ "Musepack",
+      /* 279 */ "OptimFROG",
+      /* 280 */ "Ogg Vorbis",
+      /* 281 */ "Shorten",
+      /* 282 */ "WavPack",
+      /* 283 */ "Opus",
+      /* 284 */ "Apple Lossless (ALAC in MP4)",
+      /* 285 */ "Other formats",
+      /* 286 */
+      "The command that decodes each kind of file into a WAV file: %s stands for the file, %d for the WAV file to "
+      "write.",
+      /* 287 */ "Also the MP4 files faad cannot decode: fragmented ones, and those whose first track is a video.",
+      /* 288 */ "Files: %1",
+      /* 289 */ "FFmpeg's libraries, which read this format, are not installed (Debian package libavformat59)",
   };
   return texts;
 }

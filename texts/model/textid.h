@@ -274,6 +274,27 @@ enum class TextId : int {
   SourceChanged = 266,             // the file changed after the burn was checked; burn again to use it ...
   CancelTooLate = 267,             // The cancel came too late: the disc image was already being put in p...
   GainValueInvalid = 268,          // The additional gain "%1" is not a number of decibels from %2 to %3...
+  SkipDecoderMissing = 269,        // its decoder program is not installed
+  DecoderInPackage = 270,          // %1, from the Debian package %2
+  DecoderNotPackaged = 271,        // %1, which Debian does not package
+  DecoderOfSetting = 272,          // %1, as Settings, Decoders names it for %2
+  SkipOldMusepack = 273,           // Musepack of stream version 4 to 6, which no decoder in Debia...
+  DecoderNameAac = 274,            // AAC and MP4
+  DecoderNameApe = 275,            // Monkey's Audio
+  DecoderNameFlac = 276,           // FLAC
+  DecoderNameMp3 = 277,            // MP3, MP2 and MP1
+  DecoderNameMpc = 278,            // Musepack
+  DecoderNameOfr = 279,            // OptimFROG
+  DecoderNameOgg = 280,            // Ogg Vorbis
+  DecoderNameShn = 281,            // Shorten
+  DecoderNameWv = 282,             // WavPack
+  DecoderNameOpus = 283,           // Opus
+  DecoderNameAlac = 284,           // Apple Lossless (ALAC in MP4)
+  DecoderNameOther = 285,          // Other formats
+  DecodersPageHint = 286,          // The command that decodes each kind of file into a WAV file: ...
+  DecoderOtherHint = 287,          // Also the MP4 files faad cannot decode: fragmented ones, and ...
+  DecoderFilesHint = 288,          // Files: %1
+  SkipFfmpegMissing = 289,         // FFmpeg's libraries, which read this format, are not installe...
 };
 
 }  // namespace scorch
