@@ -205,6 +205,7 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
         case BurnStage::Checking:
         case BurnStage::Decoding:
         case BurnStage::ReplayGain:
+        case BurnStage::NextBlank:
         case BurnStage::Imaging:
           if (!observer.cancelSignal) observer.cancelSignal = signal;
           session.cancel();

@@ -59,7 +59,7 @@ ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(st
   // which is no reason to leave the files out.
   // They are taken by their full paths, which the TOC file names wherever it is read from.
   const std::vector<std::string> paths = pathsFromCommandLine(arguments_);
-  if (!paths.empty()) core_.intake().drop(absolutePaths(paths));
+  if (!paths.empty()) core_.drop(absolutePaths(paths));
 }
 
 ScorchProgram::~ScorchProgram() {
@@ -349,6 +349,7 @@ void ScorchProgram::cancelBurn() {
     case BurnStage::Checking:
     case BurnStage::Decoding:
     case BurnStage::ReplayGain:
+    case BurnStage::NextBlank:
     case BurnStage::Imaging: core_.cancelBurn(); return;
     case BurnStage::Writing: {
       const auto answer =
@@ -381,7 +382,7 @@ void ScorchProgram::quit() {
   }
   // As the Quit button: unsaved editor changes are asked about, and a Cancel keeps the
   // program running.
-  if (!cueEditor_->settleChanges()) {
+  if (!cueEditor_->settleChanges() || !mainWindow_->settleListChanges()) {
     quitRequested_ = false;
     return;
   }
@@ -401,7 +402,7 @@ void ScorchProgram::quit() {
 
 bool ScorchProgram::mayClose(const QWidget& window) {
   // Unsaved changes in the editor are never dropped without asking.
-  if (&window == mainWindow_.get()) return cueEditor_->settleChanges();
+  if (&window == mainWindow_.get()) return cueEditor_->settleChanges() && mainWindow_->settleListChanges();
   if (&window == progressWindow_.get()) return !core_.burnBusy();
   return !core_.toolRunning();
 }

@@ -123,7 +123,8 @@ TEST_F(ImportGuiTest, DroppedCdSheetGivesTracksWithIndexTimesAndFixesTheOrder) {
   EXPECT_EQ(s.track(1).pieces[0].length, std::nullopt);  // to the end of the file
   EXPECT_EQ(s.seconds(), 330);
 
-  // Fixed order: rows cannot be dragged and the Delete key deletes nothing, until Clear.
+  // A list that is one cue sheet: its rows cannot be dragged and the Delete key deletes
+  // nothing, until Clear.
   EXPECT_FALSE(list->dragEnabled());
   list->setFocus();
   test::selectRow(list, 0);
@@ -219,7 +220,10 @@ TEST_F(ImportGuiTest, PlaylistsAddTheirFilesUnderTheWaitWindow) {
   EXPECT_FALSE(program->waitWindow().isVisible());
   EXPECT_TRUE(window().isEnabled());
   EXPECT_EQ(column(1), QStringList({"Alpha", "beta", "gamma", "Gamma From Sheet"}));
-  EXPECT_FALSE(list->dragEnabled());  // the listed cue sheet fixed the order
+  // The listed cue sheet's track moves as one with its sheet; the others freely.
+  EXPECT_TRUE(list->dragEnabled());
+  EXPECT_NE(program->core().disc().track(3).group, 0);
+  EXPECT_EQ(program->core().disc().track(0).group, 0);
   // The entries that named no usable file are listed in one message.
   EXPECT_EQ(Dialogs::shownMessages().join(QLatin1Char('|')).toStdString(),
             "These files were not added:\n" + listFixture("missing.wav") + ": cannot be read\n" +
