@@ -144,7 +144,9 @@ void MainWindow::buildControls() {
           [this](const std::vector<std::string>& paths) { core_.drop(paths); });
   connect(trackList_, &TrackListView::rowsDropped, this, &MainWindow::moveRows);
   connect(trackList_, &TrackListView::deleteKeyReleased, this, &MainWindow::deleteByKey);
-  connect(trackList_, &TrackListView::reorderRefused, this, &MainWindow::explainFixedOrder);
+  connect(trackList_, &TrackListView::reorderRefused, this, [this] {
+    if (disc_.fixedOrder()) explainFixedOrder();
+  });
   connect(trackList_, &TrackListView::menuRequested, this, &MainWindow::showListMenu);
   // A double click on a title or performer edits it; on the number or the length it plays.
   connect(trackList_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -590,7 +592,7 @@ void MainWindow::updateListActions() {
   saveListAction_->setEnabled(disc_.trackCount() > 0);
   // Rows are dragged while some can change places; a list that is one cue sheet says why
   // its rows stay where they are.
-  trackList_->setRowsDraggable(disc_.canReorder() || !disc_.fixedOrder());
+  trackList_->setRowsDraggable(disc_.canReorder());
   trackList_->setEditTriggers(idle ? QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked
                                    : QAbstractItemView::NoEditTriggers);
 }

@@ -322,6 +322,17 @@ void ScorchProgram::confirmationNeeded(const std::string& question) {
 
 void ScorchProgram::declined() { progressWindow_->hide(); }
 
+void ScorchProgram::nextBlankNeeded(int written, int copies) {
+  // Asked once the write's end has returned to the event loop.
+  const QString text =
+      qs(core_.strings().text(TextId::NextBlankQuestion, {std::to_string(written), std::to_string(copies)}));
+  QTimer::singleShot(0, progressWindow_.get(), [this, text] {
+    const bool goOn = Dialogs::question(progressWindow_.get(), kTitle, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                        QMessageBox::Ok) == QMessageBox::Ok;
+    core_.answerNextBlank(goOn && !quitRequested_);
+  });
+}
+
 void ScorchProgram::burnBegins() {
   if (cueEditor_->isVisible()) {
     cueEditor_->hide();

@@ -105,7 +105,8 @@ TEST_F(ImportGuiTest, DroppedCdSheetGivesTracksWithIndexTimesAndFixesTheOrder) {
                   "PERFORMER \"Disc Artist\"\r\nTITLE \"Disc Title\"\r\nFILE \"CD.flac\" WAVE\r\n"
                   "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n    INDEX 01 00:00:00\r\n"
                   "  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n    INDEX 00 03:58:10\r\n    INDEX 01 04:00:10\r\n");
-  EXPECT_TRUE(list->dragEnabled());
+  // An empty list has nothing to drag.
+  EXPECT_FALSE(list->dragEnabled());
   ASSERT_TRUE(dropFiles({sheet}));
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
   EXPECT_EQ(column(0), QStringList({"01", "02"}));
@@ -131,8 +132,10 @@ TEST_F(ImportGuiTest, DroppedCdSheetGivesTracksWithIndexTimesAndFixesTheOrder) {
   QTest::keyClick(list, Qt::Key_Delete);
   EXPECT_EQ(list->model()->rowCount(), 2);
   QTest::mouseClick(test::child<QPushButton>(window(), "clearButton"), Qt::LeftButton);
-  EXPECT_TRUE(list->dragEnabled());
   EXPECT_EQ(list->model()->rowCount(), 0);
+  // Two files of their own can change places again.
+  ASSERT_TRUE(dropFiles({listFixture("01 - Band - Alpha.wav"), listFixture("sub/beta.wav")}));
+  EXPECT_TRUE(list->dragEnabled());
 }
 
 TEST_F(ImportGuiTest, RipperSheetsAfterFilesAlreadyInTheList) {
