@@ -204,7 +204,9 @@ bool Intake::takeCueImport(CueImport result, const std::string& path) {
 void Intake::importList(const ListSheet& list, const std::string& path) {
   const bool wholeDisc = disc_.trackCount() == 0;
   bool complete = true;
-  const LengthOfFile length = [this](const std::string& file, const std::string& ext) { return lengthOfFile(file, ext); };
+  const LengthOfFile length = [this](const std::string& file, const std::string& ext) {
+    return lengthOfFile(file, ext);
+  };
   // The tracks of one cue sheet, gathered over its parts and appended together.
   std::vector<Track> sheet;
   std::string sheetOrigin;
@@ -215,8 +217,8 @@ void Intake::importList(const ListSheet& list, const std::string& path) {
   for (const ListSheetPart& part : list.parts) {
     if (part.ownFile || part.origin != sheetOrigin) appendSheet();
     sheetOrigin = part.ownFile ? std::string() : part.origin;
-    CueImport result =
-        importListPart(part, path, disc_.trackCount() + static_cast<int>(sheet.size()), Disc::kMaxTracks, strings_, length);
+    CueImport result = importListPart(part, path, disc_.trackCount() + static_cast<int>(sheet.size()), Disc::kMaxTracks,
+                                      strings_, length);
     if (!checkCodes(result, path) || result.tracks.empty()) {
       complete = false;
       continue;

@@ -119,9 +119,8 @@ void MainWindow::buildControls() {
   trackList_ = new TrackListView(this);
   trackList_->setObjectName(QStringLiteral("trackList"));
   model_ = new TrackListModel(disc_, this);
-  model_->setEditor([this](int row, TrackListModel::Column column, const std::string& text) {
-    return editCell(row, column, text);
-  });
+  model_->setEditor(
+      [this](int row, TrackListModel::Column column, const std::string& text) { return editCell(row, column, text); });
   trackList_->setModel(model_);
   trackList_->setRootIsDecorated(false);
   trackList_->setUniformRowHeights(true);
@@ -153,12 +152,10 @@ void MainWindow::buildControls() {
     if (index.isValid() && TrackListModel::isEditable(index.column())) return;
     if (!trackList_->selectedRows().empty()) play();
   });
-  connect(trackList_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &MainWindow::updateListActions);
+  connect(trackList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::updateListActions);
   trackDialog_ = new TrackDialog(core_.strings(), this);
-  connect(trackDialog_, &QDialog::accepted, this, [this] {
-    core_.editTrackAndDisc(trackDialog_->row(), trackDialog_->trackEdit(), trackDialog_->discEdit());
-  });
+  connect(trackDialog_, &QDialog::accepted, this,
+          [this] { core_.editTrackAndDisc(trackDialog_->row(), trackDialog_->trackEdit(), trackDialog_->discEdit()); });
 
   gauge_ = new DiscGauge(core_.strings(), this);
   gauge_->setObjectName(QStringLiteral("discGauge"));
@@ -502,10 +499,9 @@ void MainWindow::applyTexts() {
 }
 
 std::vector<QWidget*> MainWindow::rightColumn() const {
-  return {burnButton_,   writeToLabel_,  writeToBox_,  speedLabel_,    speedBox_,     ejectBox_,
-          closeDiscBox_, simulateBox_,   copiesLabel_, copiesBox_,     lengthGroup_,  clearButton_,
-          discInfoButton_, eraseButton_, unlockButton_, settingsButton_, onTopButton_, aboutButton_,
-          quitButton_};
+  return {burnButton_,   writeToLabel_,   writeToBox_,  speedLabel_,  speedBox_,    ejectBox_,       closeDiscBox_,
+          simulateBox_,  copiesLabel_,    copiesBox_,   lengthGroup_, clearButton_, discInfoButton_, eraseButton_,
+          unlockButton_, settingsButton_, onTopButton_, aboutButton_, quitButton_};
 }
 
 void MainWindow::fitRightColumn() {
@@ -882,9 +878,9 @@ bool MainWindow::saveList() {
 
 bool MainWindow::settleListChanges() {
   if (!core_.hasUnsavedEdits()) return true;
-  const auto answer = Dialogs::question(this, QStringLiteral("Scorch"),
-                                        qs(core_.strings().text(TextId::UnsavedListQuestion)),
-                                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+  const auto answer =
+      Dialogs::question(this, QStringLiteral("Scorch"), qs(core_.strings().text(TextId::UnsavedListQuestion)),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
   if (answer == QMessageBox::Save) return saveList();
   if (answer != QMessageBox::Discard) return false;
   // Discarded: nothing asks about these edits again.
@@ -921,8 +917,7 @@ void MainWindow::moveRows(const std::vector<int>& rows, int targetRow) {
   const Disc::Contents before = disc_.contents();
   core_.moveTracks(rows, targetRow);
   // A drag within a cue sheet's tracks moves nothing: say why.
-  if (before == disc_.contents() &&
-      std::any_of(rows.begin(), rows.end(), [this](int r) {
+  if (before == disc_.contents() && std::any_of(rows.begin(), rows.end(), [this](int r) {
         return r >= 1 && r <= disc_.trackCount() && disc_.groupRows(r - 1).second > 1;
       }))
     explainFixedOrder();

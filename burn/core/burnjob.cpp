@@ -706,8 +706,9 @@ bool BurnJob::startWrite() {
   stage_ = BurnStage::Writing;
   const int total = copies();
   if (total > 1)
-    observer_.statusChanged(text(TextId::WritingStage),
-                            strings_.text(TextId::WritingCopy, {std::to_string(discsWritten_ + 1), std::to_string(total)}));
+    observer_.statusChanged(
+        text(TextId::WritingStage),
+        strings_.text(TextId::WritingCopy, {std::to_string(discsWritten_ + 1), std::to_string(total)}));
   else
     observer_.statusChanged(text(TextId::WritingStage), text(TextId::PleaseWait));
   // Every copy but the last opens the tray for the next blank disc.
@@ -748,7 +749,8 @@ void BurnJob::writeEnded(const ToolExit& exit) {
   if (!cancelRequested_ && exit.succeeded() && discsWritten_ + 1 < copies()) {
     ++discsWritten_;
     stage_ = BurnStage::NextBlank;
-    const std::string done = strings_.text(TextId::CopyWritten, {std::to_string(discsWritten_), std::to_string(copies())});
+    const std::string done =
+        strings_.text(TextId::CopyWritten, {std::to_string(discsWritten_), std::to_string(copies())});
     observer_.lineAdded(done);
     observer_.statusChanged(text(TextId::WritingStage), done);
     observer_.nextBlankNeeded(discsWritten_, copies());
@@ -777,8 +779,8 @@ void BurnJob::nextBlank(bool goOn) {
 
 void BurnJob::copiesStopped() {
   ended();
-  observer_.statusChanged(text(TextId::EndStage),
-                          strings_.text(TextId::CopiesStopped, {std::to_string(discsWritten_), std::to_string(copies())}));
+  observer_.statusChanged(text(TextId::EndStage), strings_.text(TextId::CopiesStopped, {std::to_string(discsWritten_),
+                                                                                        std::to_string(copies())}));
   observer_.finished(true, 0);
 }
 

@@ -241,8 +241,7 @@ std::optional<int> Disc::stepTarget(std::vector<int> selectedRows, bool up) cons
 
 bool Disc::move(std::vector<int> selectedRows, int targetRow) {
   const int count = trackCount();
-  if (std::none_of(selectedRows.begin(), selectedRows.end(), [&](int r) { return r >= 1 && r <= count; }))
-    return false;
+  if (std::none_of(selectedRows.begin(), selectedRows.end(), [&](int r) { return r >= 1 && r <= count; })) return false;
   const std::vector<int> order = moveOrder(std::move(selectedRows), targetRow);
   int firstChanged = count;
   for (int k = 0; k < count; ++k)

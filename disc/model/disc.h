@@ -1,7 +1,7 @@
 // The disc being prepared: the ordered list of tracks with their typed times and CD-TEXT, the
 // disc's artist, title, catalog number and message, the derived length, which tracks keep
-// their order together (those of one cue sheet) and the burn flags. Every way of bringing audio in, the list commands and the burn read and change
-// only this model; the windows show it and are told of every change through DiscObserver.
+// their order together (those of one cue sheet) and the burn flags. Every way of bringing audio in, the list commands
+// and the burn read and change only this model; the windows show it and are told of every change through DiscObserver.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +47,7 @@ struct Track {
   std::string composer;
   std::string arranger;
   std::string message;
-  std::string fileType;      // the source's extension in lower case with its dot
+  std::string fileType;  // the source's extension in lower case with its dot
   // The track's audio in whole seconds, as admission or the cue import counted it; with its
   // pause (shownSeconds) what it adds to the disc length and the Length column.
   std::int32_t seconds = 0;

@@ -308,7 +308,8 @@ CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, con
   std::optional<Frames> begin, ending;
   const CueTrack& front = *audio.front();
   const CueTrack& back = *audio.back();
-  if (!front.begin.empty() && !(begin = cueTime(front.begin))) return fail(CueFailure::BadTime, front.beginLine, {}, front.begin);
+  if (!front.begin.empty() && !(begin = cueTime(front.begin)))
+    return fail(CueFailure::BadTime, front.beginLine, {}, front.begin);
   if (!back.end.empty() && !(ending = cueTime(back.end))) return fail(CueFailure::BadTime, back.endLine, {}, back.end);
   planned.front().begin = CuePosition{audioFiles.front(), begin.value_or(Frames(0))};
   if (planned.front().index1 < planned.front().begin) planned.front().index1 = planned.front().begin;

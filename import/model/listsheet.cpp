@@ -5,8 +5,8 @@
 namespace scorch {
 
 bool isListSheet(const CueSheet& sheet) {
-  return !sheet.tracks.empty() && std::all_of(sheet.tracks.begin(), sheet.tracks.end(),
-                                              [](const CueTrack& t) { return !t.listOrigin.empty(); });
+  return !sheet.tracks.empty() &&
+         std::all_of(sheet.tracks.begin(), sheet.tracks.end(), [](const CueTrack& t) { return !t.listOrigin.empty(); });
 }
 
 std::vector<ListSheetPart> listSheetParts(const CueSheet& sheet) {
@@ -18,7 +18,7 @@ std::vector<ListSheetPart> listSheetParts(const CueSheet& sheet) {
   for (std::size_t k = 0; k < sheet.tracks.size(); ++k) {
     const CueTrack& t = sheet.tracks[k];
     const bool begins = k == 0 || t.listOrigin != sheet.tracks[k - 1].listOrigin || t.listOrigin == "FILE" ||
-                         !t.begin.empty() || !sheet.tracks[k - 1].end.empty();
+                        !t.begin.empty() || !sheet.tracks[k - 1].end.empty();
     if (begins) starts.push_back(k);
   }
   // The first FILE line a part's tracks need: the one in force at its first track, or at
@@ -41,7 +41,9 @@ std::vector<ListSheetPart> listSheetParts(const CueSheet& sheet) {
     part.ownFile = part.origin == "FILE";
     part.sheet.files.assign(sheet.files.begin() + firstFile, sheet.files.begin() + endFile);
     part.sheet.fileTypes.assign(sheet.fileTypes.begin() + firstFile, sheet.fileTypes.begin() + endFile);
-    const auto shifted = [&](int file) { return file < 0 ? file : std::min(file - firstFile, endFile - firstFile - 1); };
+    const auto shifted = [&](int file) {
+      return file < 0 ? file : std::min(file - firstFile, endFile - firstFile - 1);
+    };
     for (std::size_t k = from; k < to; ++k) {
       CueTrack t = sheet.tracks[k];
       t.file = shifted(t.file);

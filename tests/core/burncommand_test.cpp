@@ -240,8 +240,7 @@ TEST_F(BurnCommandTest, NothingToBurnAndNoWriterAreErrors) {
 // --copies N writes N discs from the same TOC file: after each but the last the tray opens
 // and a line on standard input goes on; the end of the input stops with the discs written.
 TEST_F(BurnCommandTest, CopiesAskForEachNextBlankOnTheTerminal) {
-  test::writeFile(home.file("scorch.ini"),
-                  "[Scorch]\nWriter=/dev/sr0\nEject=False\nTemp=" + home.file("tmp") + "\n");
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nEject=False\nTemp=" + home.file("tmp") + "\n");
   const std::string a = song("a.wav");
   const auto writes = [this] {
     std::vector<std::vector<std::string>> out;
@@ -270,9 +269,11 @@ TEST_F(BurnCommandTest, CopiesAskForEachNextBlankOnTheTerminal) {
   EXPECT_NE(out.find("1 of 2 discs written."), std::string::npos) << out;
 
   // Copies go with a burn alone, and from 1 to 99.
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--toc", "--copies", "2"}, {"--burn", "--simulate", "--copies", "2"},
-        {"--burn", "--copies", "0"}, {"--burn", "--copies", "100"}, {"--burn", "--copies", "two"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--toc", "--copies", "2"},
+                                               {"--burn", "--simulate", "--copies", "2"},
+                                               {"--burn", "--copies", "0"},
+                                               {"--burn", "--copies", "100"},
+                                               {"--burn", "--copies", "two"}}) {
     std::vector<std::string> argv{SCORCH_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(a);

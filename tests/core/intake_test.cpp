@@ -234,8 +234,9 @@ TEST_F(IntakeTest, BackslashAndColonBelongToTheDroppedName) {
 TEST_F(IntakeTest, CueSheetTracksKeepTheirOrderTogetherUntilClear) {
   wav("x.wav", 8);
   const std::string cue = dir.file("z.cue");
-  test::writeFile(cue, "FILE \"x.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-                       "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n");
+  test::writeFile(cue,
+                  "FILE \"x.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                  "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n");
   intake.drop({wav("loose.wav"), cue});
   ASSERT_EQ(disc.trackCount(), 3);
   EXPECT_TRUE(disc.fixedOrder());

@@ -56,13 +56,13 @@ TEST_F(ListEditTest, CueSheetTracksMoveTogether) {
     const char* result;
   };
   const Case cases[] = {
-      {{1}, 3, "2AB13"},   // down onto the sheet: after it
-      {{5}, 4, "123AB"},   // up onto the sheet: before it
-      {{3}, 1, "AB123"},   // the sheet up, by one of its tracks
-      {{4}, 5, "123AB"},   // the sheet down
-      {{3}, 4, "12AB3"},   // within the sheet: nothing
+      {{1}, 3, "2AB13"},     // down onto the sheet: after it
+      {{5}, 4, "123AB"},     // up onto the sheet: before it
+      {{3}, 1, "AB123"},     // the sheet up, by one of its tracks
+      {{4}, 5, "123AB"},     // the sheet down
+      {{3}, 4, "12AB3"},     // within the sheet: nothing
       {{2, 4}, 1, "2AB13"},  // a track and the sheet together
-      {{1}, 0, "2AB31"},   // below the last row
+      {{1}, 0, "2AB31"},     // below the last row
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
@@ -233,22 +233,22 @@ TEST_F(ListEditTest, ASavedListGivesTheSameListAgain) {
   wav("s1.wav", 10);
   wav("s2.wav", 10);
   wav("s3.wav", 10);
-  const std::string first = test::writtenFile(
-      dir.file("first.cue"),
-      "PERFORMER \"Sheet Band\"\nTITLE \"Album\"\n"
-      "FILE \"hidden.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"Hidden\"\n    INDEX 00 00:00:00\n"
-      "FILE \"image.wav\" WAVE\n    INDEX 01 00:00:00\n"
-      "  TRACK 02 AUDIO\n    TITLE \"Second\"\n    PERFORMER \"Guest\"\n    ISRC GBAYE9900002\n"
-      "    INDEX 00 00:14:00\n    INDEX 01 00:15:00\n"
-      "  TRACK 03 AUDIO\n    TITLE \"Third\"\n    PREGAP 00:01:00\n    INDEX 01 00:30:00\n"
-      "  TRACK 04 AUDIO\n    TITLE \"Fourth\"\n    INDEX 01 00:45:00\n"
-      "  TRACK 05 AUDIO\n    TITLE \"Fifth\"\n    INDEX 01 00:50:00\n");
-  const std::string second = test::writtenFile(
-      dir.file("second.cue"),
-      "FILE \"s1.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"S One\"\n    INDEX 01 00:00:00\n"
-      "  TRACK 02 AUDIO\n    TITLE \"S Two\"\n    INDEX 00 00:08:00\n"
-      "FILE \"s2.wav\" WAVE\n    INDEX 01 00:00:00\n"
-      "FILE \"s3.wav\" WAVE\n  TRACK 03 AUDIO\n    TITLE \"S Three\"\n    INDEX 01 00:00:00\n");
+  const std::string first =
+      test::writtenFile(dir.file("first.cue"),
+                        "PERFORMER \"Sheet Band\"\nTITLE \"Album\"\n"
+                        "FILE \"hidden.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"Hidden\"\n    INDEX 00 00:00:00\n"
+                        "FILE \"image.wav\" WAVE\n    INDEX 01 00:00:00\n"
+                        "  TRACK 02 AUDIO\n    TITLE \"Second\"\n    PERFORMER \"Guest\"\n    ISRC GBAYE9900002\n"
+                        "    INDEX 00 00:14:00\n    INDEX 01 00:15:00\n"
+                        "  TRACK 03 AUDIO\n    TITLE \"Third\"\n    PREGAP 00:01:00\n    INDEX 01 00:30:00\n"
+                        "  TRACK 04 AUDIO\n    TITLE \"Fourth\"\n    INDEX 01 00:45:00\n"
+                        "  TRACK 05 AUDIO\n    TITLE \"Fifth\"\n    INDEX 01 00:50:00\n");
+  const std::string second =
+      test::writtenFile(dir.file("second.cue"),
+                        "FILE \"s1.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"S One\"\n    INDEX 01 00:00:00\n"
+                        "  TRACK 02 AUDIO\n    TITLE \"S Two\"\n    INDEX 00 00:08:00\n"
+                        "FILE \"s2.wav\" WAVE\n    INDEX 01 00:00:00\n"
+                        "FILE \"s3.wav\" WAVE\n  TRACK 03 AUDIO\n    TITLE \"S Three\"\n    INDEX 01 00:00:00\n");
   intake.drop({dir.file("Flac Song.flac"), dir.file("03 - Band - Lame Song.mp3"), wav("Plain.wav", 4)});
   intake.drop({first});
   intake.drop({second});

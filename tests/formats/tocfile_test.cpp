@@ -356,17 +356,16 @@ TEST_F(TocFileTest, FurtherCdTextItemsGoToEveryBlockOnceOneHasThem) {
   d.tracks = {first, second};
 
   const std::string text = tocText(d);
-  EXPECT_EQ(text,
-            "CD_ROM_XA" + kCrLf +
-                "CD_TEXT {LANGUAGE_MAP {0: 9} LANGUAGE 0 {TITLE \"Live\" PERFORMER \"The Band\" SONGWRITER \"\" "
-                "COMPOSER \"\" MESSAGE \"Recorded 'live'\"}}" +
-                kCrLf + kCrLf + "TRACK AUDIO" + kCrLf +
-                "CD_TEXT {LANGUAGE 0 {TITLE \"One\" PERFORMER \"The Band\" SONGWRITER \"Writer A\" COMPOSER "
-                "\"Composer A\" MESSAGE \"A message\" ISRC \"\"}}" +
-                kCrLf + "FILE \"" + one + "\" 00:00:00" + kCrLf + kCrLf + "TRACK AUDIO" + kCrLf +
-                "CD_TEXT {LANGUAGE 0 {TITLE \"Two\" PERFORMER \"The Band\" SONGWRITER \"Writer B\" COMPOSER \"\" "
-                "MESSAGE \"\" ISRC \"\"}}" +
-                kCrLf + "FILE \"" + two + "\" 00:00:00" + kCrLf + kCrLf);
+  EXPECT_EQ(text, "CD_ROM_XA" + kCrLf +
+                      "CD_TEXT {LANGUAGE_MAP {0: 9} LANGUAGE 0 {TITLE \"Live\" PERFORMER \"The Band\" SONGWRITER \"\" "
+                      "COMPOSER \"\" MESSAGE \"Recorded 'live'\"}}" +
+                      kCrLf + kCrLf + "TRACK AUDIO" + kCrLf +
+                      "CD_TEXT {LANGUAGE 0 {TITLE \"One\" PERFORMER \"The Band\" SONGWRITER \"Writer A\" COMPOSER "
+                      "\"Composer A\" MESSAGE \"A message\" ISRC \"\"}}" +
+                      kCrLf + "FILE \"" + one + "\" 00:00:00" + kCrLf + kCrLf + "TRACK AUDIO" + kCrLf +
+                      "CD_TEXT {LANGUAGE 0 {TITLE \"Two\" PERFORMER \"The Band\" SONGWRITER \"Writer B\" COMPOSER \"\" "
+                      "MESSAGE \"\" ISRC \"\"}}" +
+                      kCrLf + "FILE \"" + two + "\" 00:00:00" + kCrLf + kCrLf);
   const test::TocReading reading = written(text);
   EXPECT_EQ(reading.trackTitles, (std::vector<std::string>{"One", "Two"}));
 
@@ -388,8 +387,7 @@ TEST_F(TocFileTest, APauseBeforeAFileOfItsOwnIsItsPregap) {
   second.index1 = samples(Frames(150));
   d.tracks = {plainTrack("One", one), second};
   const std::string text = tocText(d);
-  EXPECT_NE(text.find(cdText("Two") + "PREGAP 00:02:00" + kCrLf + "FILE \"" + two + "\" 00:00:00"),
-            std::string::npos)
+  EXPECT_NE(text.find(cdText("Two") + "PREGAP 00:02:00" + kCrLf + "FILE \"" + two + "\" 00:00:00"), std::string::npos)
       << text;
   const test::TocReading reading = written(text);
   ASSERT_EQ(reading.tracks.size(), 2u);

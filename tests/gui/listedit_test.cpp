@@ -5,8 +5,8 @@
 // the disc's typed fields against a dropped cue sheet.
 #include <gtest/gtest.h>
 #include <QAbstractItemDelegate>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -82,8 +82,7 @@ class ListEditGuiTest : public ::testing::Test {
   }
 
   void start(const std::string& more = {}) {
-    test::writeFile(home.file("scorch.ini"),
-                    "[Scorch]\nWriter=/dev/sr0\nTemp=" + home.file("temp") + "/\n" + more);
+    test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nTemp=" + home.file("temp") + "/\n" + more);
     program = std::make_unique<ScorchProgram>(std::vector<std::string>{"scorch"});
     program->main().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&program->main()));
@@ -255,10 +254,10 @@ TEST_F(ListEditGuiTest, EditsInTheListAndTheTrackDialogReachTheTocAndTheImage) {
     EXPECT_NE(shown.find("ISRC US S1Z 99 00001"), std::string::npos) << shown;
   }
   const std::string cue = test::readFile(out.file("Edited.cue"));
-  for (const char* line : {"CATALOG 4006381333931", "REM MESSAGE \"Disc Message\"", "    SONGWRITER \"Song Writer\"",
-                           "    REM COMPOSER \"Com Poser\"", "    REM ARRANGER \"Arr Anger\"",
-                           "    REM MESSAGE \"Hello\"", "    ISRC USS1Z9900001", "    INDEX 00 00:04:37",
-                           "    INDEX 01 00:06:37"})
+  for (const char* line :
+       {"CATALOG 4006381333931", "REM MESSAGE \"Disc Message\"", "    SONGWRITER \"Song Writer\"",
+        "    REM COMPOSER \"Com Poser\"", "    REM ARRANGER \"Arr Anger\"", "    REM MESSAGE \"Hello\"",
+        "    ISRC USS1Z9900001", "    INDEX 00 00:04:37", "    INDEX 01 00:06:37"})
     EXPECT_NE(cue.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << cue;
   // Other readers see the texts the cue format has commands for.
   std::string printed;
@@ -309,7 +308,9 @@ TEST_F(ListEditGuiTest, ASavedListOpensAsTheSameListAndQuittingAsksOnlyAboutUnsa
   EXPECT_EQ(Dialogs::shownMessages()[0], text(TextId::UnsavedListQuestion));
 
   // Save List… (Ctrl+S): the name proposed from the disc, in UTF-8.
-  const std::string path = out.file("Mixed \xC3\x9C" "ber.cue");
+  const std::string path = out.file(
+      "Mixed \xC3\x9C"
+      "ber.cue");
   Dialogs::setNextFileNames({q(path)});
   focusList();
   QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
@@ -418,10 +419,11 @@ TEST_F(ListEditGuiTest, TwoCopiesAskForTheSecondBlank) {
   ASSERT_TRUE(waitForOk()) << test::child<QPlainTextEdit>(progress(), "log")->toPlainText().toStdString();
   // The second blank was asked for (and OK given), then written from the same TOC file.
   ASSERT_EQ(Dialogs::shownMessages().size(), 1);
-  EXPECT_TRUE(Dialogs::shownMessages()[0].startsWith("Disc 1 of 2 is written.")) << Dialogs::shownMessages()[0].toStdString();
+  EXPECT_TRUE(Dialogs::shownMessages()[0].startsWith("Disc 1 of 2 is written."))
+      << Dialogs::shownMessages()[0].toStdString();
   const auto calls = writes();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_TRUE(has(calls[0], "--eject"));  // the tray opens for the next blank
+  EXPECT_TRUE(has(calls[0], "--eject"));   // the tray opens for the next blank
   EXPECT_FALSE(has(calls[1], "--eject"));  // the last disc follows the Eject box
   EXPECT_EQ(calls[0].back(), home.file("scorch.toc"));
   EXPECT_EQ(calls[1].back(), home.file("scorch.toc"));

@@ -322,7 +322,8 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 266 */ "the file changed after the burn was checked; burn again to use it as it is now.",
       /* 267 */ "The cancel came too late: the disc image was already being put in place, and it is written.",
       /* 268 */ "The additional gain \"%1\" is not a number of decibels from %2 to %3 (Settings, ReplayGain).",
-      /* 269 */ "A cue sheet cannot name this file: its name holds a double quote, a backslash or a line break, or is not UTF-8.",
+      /* 269 */
+      "A cue sheet cannot name this file: its name holds a double quote, a backslash or a line break, or is not UTF-8.",
       /* 270 */ "Save List",
       /* 271 */ "Save the track list as a cue sheet",
       /* 272 */ "Undo",
@@ -341,19 +342,24 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 285 */ "Catalog number",
       /* 286 */ "Silence before the track, as mm:ss:ff (minutes, seconds and frames of 1/75 second).",
       /* 287 */ "Besides, %1 of the cue sheet's audio lies before the track's index 1.",
-      /* 288 */ "The ISRC must be 12 characters: 5 letters or digits (country and owner), then 7 digits (year and recording).",
+      /* 288 */
+      "The ISRC must be 12 characters: 5 letters or digits (country and owner), then 7 digits (year and recording).",
       /* 289 */ "The catalog number must be 13 digits.",
       /* 290 */ "The pause must be a time mm:ss:ff (minutes, seconds below 60, frames below 75).",
-      /* 291 */ "The disc's catalog number (UPC/EAN, 13 digits), written to the disc; clear it for a disc that has none.",
+      /* 291 */
+      "The disc's catalog number (UPC/EAN, 13 digits), written to the disc; clear it for a disc that has none.",
       /* 292 */ "The catalog number \"%1\" is not 13 digits: correct it or clear it.",
       /* 293 */ "Copies",
       /* 294 */ "How many discs to write. After each disc the tray opens and Scorch asks for the next blank one.",
-      /* 295 */ "Disc %1 of %2 is written. Put a blank disc into the writer for the next one and choose OK, or Cancel to stop.",
+      /* 295 */
+      "Disc %1 of %2 is written. Put a blank disc into the writer for the next one and choose OK, or Cancel to stop.",
       /* 296 */ "Writing disc %1 of %2.",
       /* 297 */ "Disc %1 of %2 is written.",
       /* 298 */ "%1 of %2 discs written.",
       /* 299 */ "Press Enter once the blank disc is in the writer, or Ctrl-D to stop.",
-      /* 300 */ "F2 or a double click on a title or performer edits it; Track Properties (Alt+Enter) shows every CD-TEXT item and the pause.",
+      /* 300 */
+      "F2 or a double click on a title or performer edits it; Track Properties (Alt+Enter) shows every CD-TEXT item "
+      "and the pause.",
   };
   return texts;
 }
