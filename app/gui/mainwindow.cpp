@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -515,7 +516,9 @@ void MainWindow::fitRightColumn() {
   QString writeTo = writeToLabel_->text();
   writeTo.remove(QLatin1Char('&'));
   width = std::max(width, writeToLabel_->fontMetrics().horizontalAdvance(writeTo) + 4);
-  width = std::max(width, copiesLabel_->fontMetrics().horizontalAdvance(copiesLabel_->text()) + 4);
+  QString copies = copiesLabel_->text();
+  copies.remove(QLatin1Char('&'));
+  width = std::max(width, copiesLabel_->fontMetrics().horizontalAdvance(copies) + 4);
   for (QWidget* w : rightColumn())
     if (w != speedLabel_ && w != lengthGroup_ && w != writeToLabel_ && w != writeToBox_ && w != copiesLabel_ &&
         w != copiesBox_)
@@ -867,7 +870,15 @@ bool MainWindow::saveList() {
   const QString filter = qs(t.text(TextId::CueSheetsFilter)) + QStringLiteral(" (*.cue)");
   QString chosen = Dialogs::saveFileName(this, qs(t.text(TextId::SaveListTitle)), proposed, filter);
   if (chosen.isEmpty()) return false;
-  if (!chosen.endsWith(QStringLiteral(".cue"), Qt::CaseInsensitive)) chosen += QStringLiteral(".cue");
+  // A name without the extension gets it; the dialog did not ask about that file.
+  if (!chosen.endsWith(QStringLiteral(".cue"), Qt::CaseInsensitive)) {
+    chosen += QStringLiteral(".cue");
+    if (QFileInfo::exists(chosen) &&
+        Dialogs::question(this, QStringLiteral("Scorch"),
+                          qs(t.text(TextId::ImageFilesExist)) + QStringLiteral("\n\n") + chosen,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      return false;
+  }
   std::string error;
   if (!core_.saveList(QFile::encodeName(chosen).toStdString(), &error)) {
     showError(qs(error));
@@ -910,6 +921,8 @@ void MainWindow::giveAccelerators() {
            aboutButton_, quitButton_, ejectBox_, closeDiscBox_, simulateBox_, replayGainBox_})
     b->setText(mark(b->text()));
   writeToLabel_->setText(mark(writeToLabel_->text()));
+  catalogLabel_->setText(mark(catalogLabel_->text()));
+  copiesLabel_->setText(mark(copiesLabel_->text()));
 }
 
 void MainWindow::moveRows(const std::vector<int>& rows, int targetRow) {

@@ -33,6 +33,7 @@ TrackDialog::TrackDialog(const StringTable& texts, QWidget* parent) : QDialog(pa
   trackGroup_ = new QGroupBox(this);
   trackGroup_->setObjectName(QStringLiteral("trackGroup"));
   auto* trackForm = new QFormLayout(trackGroup_);
+  trackForm->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
   titleEdit_ = addField(trackForm, titleLabel_, "trackTitleEdit");
   performerEdit_ = addField(trackForm, performerLabel_, "trackPerformerEdit");
   songwriterEdit_ = addField(trackForm, songwriterLabel_, "songwriterEdit");
@@ -51,6 +52,7 @@ TrackDialog::TrackDialog(const StringTable& texts, QWidget* parent) : QDialog(pa
   discGroup_ = new QGroupBox(this);
   discGroup_->setObjectName(QStringLiteral("discGroup"));
   auto* discForm = new QFormLayout(discGroup_);
+  discForm->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
   discTitleEdit_ = addField(discForm, discTitleLabel_, "discTitleEdit");
   discPerformerEdit_ = addField(discForm, discPerformerLabel_, "discPerformerEdit");
   catalogEdit_ = addField(discForm, catalogLabel_, "catalogEdit");
@@ -73,6 +75,7 @@ TrackDialog::TrackDialog(const StringTable& texts, QWidget* parent) : QDialog(pa
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(groups);
   layout->addWidget(buttons);
+  setMinimumWidth(2 * kFieldWidth + 240);
 }
 
 TrackDialog::~TrackDialog() = default;

@@ -344,6 +344,17 @@ TEST_F(ListEditGuiTest, ASavedListOpensAsTheSameListAndQuittingAsksOnlyAboutUnsa
   EXPECT_EQ(disc().track(2).group, disc().track(1).group);
   EXPECT_TRUE(Dialogs::shownMessages().size() == 1) << Dialogs::shownMessages().join('|').toStdString();
 
+  // A name typed without ".cue" gets it; a file of that name is replaced only when the user
+  // says so.
+  test::writeFile(out.file("Other.cue"), "mine");
+  Dialogs::setNextFileNames({q(out.file("Other"))});
+  Dialogs::setNextAnswer(QMessageBox::No);
+  EXPECT_FALSE(window().saveList());
+  EXPECT_EQ(test::readFile(out.file("Other.cue")), "mine");
+  ASSERT_EQ(Dialogs::shownMessages().size(), 2);
+  EXPECT_TRUE(Dialogs::shownMessages()[1].endsWith(q(out.file("Other.cue"))));
+  EXPECT_EQ(program->core().listFile(), path);
+
   // An edit, then Discard: the program quits without saving.
   list->setCurrentIndex(list->model()->index(0, TrackListModel::NameColumn));
   QTest::keyClick(list, Qt::Key_F2);
@@ -352,7 +363,7 @@ TEST_F(ListEditGuiTest, ASavedListOpensAsTheSameListAndQuittingAsksOnlyAboutUnsa
   Dialogs::setNextAnswer(QMessageBox::Discard);
   program->quit();
   EXPECT_TRUE(program->quitRequested());
-  EXPECT_EQ(Dialogs::shownMessages().size(), 2);
+  EXPECT_EQ(Dialogs::shownMessages().size(), 3);
   EXPECT_EQ(test::readFile(path), before);
 }
 
