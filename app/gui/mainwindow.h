@@ -116,7 +116,8 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   // folder does.
   void addFolder();
   // The one command that reorders rows, for drags and for Move Up / Move Down: the rows
-  // (1-based) go onto the target row, or the user is told why the order is fixed.
+  // (1-based) go onto the target row, a cue sheet's tracks as one; a drag within a cue
+  // sheet moves nothing, and the user is told why.
   void moveRows(const std::vector<int>& selectedRows, int targetRow);
   // The selected rows one place up or down, and still selected there.
   void moveSelection(bool up);

@@ -414,7 +414,8 @@ void ScorchProgram::quit() {
 bool ScorchProgram::mayClose(const QWidget& window) {
   // Unsaved changes in the editor are never dropped without asking.
   if (&window == mainWindow_.get()) return cueEditor_->settleChanges() && mainWindow_->settleListChanges();
-  if (&window == progressWindow_.get()) return !core_.burnBusy();
+  // Between two copies the burn waits for the next blank disc: it ends by the question.
+  if (&window == progressWindow_.get()) return !core_.burnBusy() && core_.burnStage() != BurnStage::NextBlank;
   return !core_.toolRunning();
 }
 
