@@ -15,7 +15,7 @@ namespace scorch {
 class ListHistory {
  public:
   // At most this many steps are kept; the oldest go first.
-  static constexpr std::size_t kMostSteps = 200;
+  static constexpr std::size_t kMostSteps = 100;
 
   // Notes a step: the list was `before` and is now as `disc` holds it. Nothing is noted when
   // the list did not change. A step with the same non-empty `mergeKey` as the last one, with
