@@ -217,6 +217,16 @@ void Intake::importList(const ListSheet& list, const std::string& path) {
   for (const ListSheetPart& part : list.parts) {
     if (part.ownFile || part.origin != sheetOrigin) appendSheet();
     sheetOrigin = part.ownFile ? std::string() : part.origin;
+    // A file of its own that is not there is one of the files the drop could not add,
+    // named with the others in one message.
+    if (part.ownFile && !part.sheet.files.empty()) {
+      std::error_code ec;
+      if (!fs::is_regular_file(fs::path(part.sheet.files.front()), ec)) {
+        admitAlone(part.sheet.files.front());
+        complete = false;
+        continue;
+      }
+    }
     CueImport result = importListPart(part, path, disc_.trackCount() + static_cast<int>(sheet.size()), Disc::kMaxTracks,
                                       strings_, length);
     if (!checkCodes(result, path) || result.tracks.empty()) {

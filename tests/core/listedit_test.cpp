@@ -329,6 +329,27 @@ TEST_F(ListEditTest, ASavedListGivesTheSameListAgain) {
   EXPECT_EQ(added.intake.takeOpenedList(), std::nullopt);
 }
 
+// A saved list whose files of their own are gone names them among the files not added,
+// in one message, and brings the rest; it is not the list's file then.
+TEST_F(ListEditTest, MissingFilesOfASavedListAreNamedTogether) {
+  intake.drop({wav("a.wav", 4), wav("b.wav", 4), wav("c.wav", 4)});
+  const std::string path = dir.file("list.cue");
+  test::writeFile(path, listSheetText(disc, path).text);
+  EXPECT_NE(test::readFile(path).find("FILE \"a.wav\" WAVE"), std::string::npos);  // beside the sheet
+  fs::remove(dir.file("a.wav"));
+  fs::remove(dir.file("c.wav"));
+  test::IntakeHarness opened;
+  opened.intake.drop({path});
+  EXPECT_EQ(opened.errors.str(), "");
+  ASSERT_EQ(opened.skipped.size(), 2u);
+  EXPECT_EQ(opened.skipped[0].path, dir.file("a.wav"));
+  EXPECT_EQ(opened.skipped[0].reason, SkipReason::Unreadable);
+  EXPECT_EQ(opened.skipped[1].path, dir.file("c.wav"));
+  ASSERT_EQ(opened.disc.trackCount(), 1);
+  EXPECT_EQ(opened.disc.track(0).title, "b");
+  EXPECT_EQ(opened.intake.takeOpenedList(), std::nullopt);
+}
+
 // A file whose name a cue sheet cannot hold is named, and nothing is written.
 TEST_F(ListEditTest, AFileNoCueSheetCanNameIsTold) {
   disc.append(plain("1", 10));
