@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "       scorch --list PATH...\n"
     "       scorch --toc PATH...\n"
     "       scorch --burn [--simulate] PATH...\n"
+    "       scorch --burn --copies N PATH...\n"
     "       scorch --image DIR PATH...\n"
     "       scorch --help | --version\n"
     "\n"
@@ -33,6 +34,9 @@ constexpr const char* kUsage =
     "  --toc       decode the tracks and write the TOC file; prints its path\n"
     "  --burn      decode, write the TOC file and write the disc with cdrdao\n"
     "  --simulate  with --burn: let cdrdao simulate the write\n"
+    "  --copies N  with --burn: write N discs (1 to 99) from the same files; after each but\n"
+    "              the last the tray opens, and Enter goes on with the next blank disc\n"
+    "              (the end of the input stops)\n"
     "  --image DIR decode, write the TOC file and, instead of a disc, a disc image in DIR:\n"
     "              NAME.bin (raw CD audio), NAME.cue and NAME.toc (for `cdrdao write NAME.toc`\n"
     "              in DIR), NAME from the disc's artist and title; prints the three paths\n"
@@ -84,7 +88,8 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption burn(QStringLiteral("burn"));
   const QCommandLineOption simulate(QStringLiteral("simulate"));
   const QCommandLineOption image(QStringLiteral("image"), QString(), QStringLiteral("DIR"));
-  parser.addOptions({help, version, list, toc, burn, simulate, image});
+  const QCommandLineOption copies(QStringLiteral("copies"), QString(), QStringLiteral("N"));
+  parser.addOptions({help, version, list, toc, burn, simulate, image, copies});
   for (const char* name : kToolkitValueOptions) {
     QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
     option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -110,9 +115,21 @@ int main(int argc, char* argv[]) {
   }
   const int commands =
       int(parser.isSet(list)) + int(parser.isSet(toc)) + int(parser.isSet(burn)) + int(parser.isSet(image));
-  if (commands > 1 || (parser.isSet(simulate) && !parser.isSet(burn))) {
-    std::cerr << "scorch: --list, --toc, --burn and --image go alone; --simulate only with --burn\n\n" << kUsage;
+  if (commands > 1 || (parser.isSet(simulate) && !parser.isSet(burn)) ||
+      (parser.isSet(copies) && (!parser.isSet(burn) || parser.isSet(simulate)))) {
+    std::cerr << "scorch: --list, --toc, --burn and --image go alone; --simulate and --copies only with --burn, "
+                 "not together\n\n"
+              << kUsage;
     return 2;
+  }
+  int copyCount = 1;
+  if (parser.isSet(copies)) {
+    bool number = false;
+    copyCount = parser.value(copies).toInt(&number);
+    if (!number || copyCount < 1 || copyCount > 99) {
+      std::cerr << "scorch: --copies takes a number from 1 to 99\n\n" << kUsage;
+      return 2;
+    }
   }
   const std::vector<std::string> paths = localPaths(parser.positionalArguments(), argc, argv);
   if (parser.isSet(image)) {
@@ -134,7 +151,7 @@ int main(int argc, char* argv[]) {
     const scorch::BurnCommand command = parser.isSet(toc)        ? scorch::BurnCommand::Toc
                                         : parser.isSet(simulate) ? scorch::BurnCommand::Simulate
                                                                  : scorch::BurnCommand::Burn;
-    return scorch::runBurnCommand(command, paths, std::cout, std::cerr);
+    return scorch::runBurnCommand(command, paths, std::cout, std::cerr, {}, copyCount);
   }
   if (parser.isSet(list)) {
     QCoreApplication app(argc, argv);

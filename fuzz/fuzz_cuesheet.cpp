@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the cue sheet reader as a sheet's text (its code page detected
 // where it is not UTF-8), then works out the entries of an import after a few existing
-// tracks, with every named file present and the files' lengths taken from the input.
+// tracks, with every named file present and the files' lengths taken from the input; and
+// the parts of a saved list, each worked out as an import of its own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "disc/model/disc.h"
 #include "import/model/cuesheet.h"
+#include "import/model/listsheet.h"
 #include "import/model/textlines.h"
 #include "platform/model/text.h"
 
@@ -36,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& t : plan.tracks)
     n = n + t.sourceFile.size() + t.fileType.size() + t.pieces.size() + static_cast<std::size_t>(t.seconds) +
         static_cast<std::size_t>(t.pregapLength.count());
+  for (const scorch::ListSheetPart& part : scorch::listSheetParts(sheet)) {
+    const scorch::CueImportPlan partPlan = scorch::planCueImport(part.sheet, first, scorch::Disc::kMaxTracks, files);
+    n = n + part.sheet.files.size() + partPlan.tracks.size() + static_cast<std::size_t>(partPlan.failure);
+    for (const auto& t : partPlan.tracks) n = n + t.pieces.size() + static_cast<std::size_t>(t.seconds);
+  }
   (void)n;
   return 0;
 }

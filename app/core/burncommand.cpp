@@ -1,8 +1,12 @@
 #include "app/core/burncommand.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
+#include <memory>
+
+#include <unistd.h>
 
 #include "app/core/burnsession.h"
 #include "app/core/burnsettings.h"
@@ -86,6 +90,30 @@ class ConsoleBurnObserver final : public BurnObserver, public CheckObserver {
     exitCode = 1;
     QCoreApplication::exit(1);
   }
+  // A copy is written: the next blank disc is asked for, and a line on standard input
+  // (Enter) goes on; the end of the input stops.
+  void nextBlankNeeded(int written, int copies) override {
+    if (timer_.isActive()) {
+      timer_.stop();
+      count_.ended = true;
+      count_.succeeded = true;
+      showCount();
+    }
+    message(strings_.text(TextId::NextBlankQuestion, {std::to_string(written), std::to_string(copies)}) + "\n" +
+            strings_.text(TextId::NextBlankPrompt));
+    if (takeLine()) return;
+    input_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(input_.get(), &QSocketNotifier::activated, [this] {
+      char bytes[256];
+      const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+      if (n > 0) pendingInput_.append(bytes, static_cast<std::size_t>(n));
+      if (n <= 0) inputEnded_ = true;
+      if (inputEnded_ || pendingInput_.find('\n') != std::string::npos) {
+        input_->setEnabled(false);
+        takeLine();
+      }
+    });
+  }
   void confirmationNeeded(const std::string& question) override {
     // Nobody can answer here: the question is told, and the burn goes on.
     message(question);
@@ -100,6 +128,19 @@ class ConsoleBurnObserver final : public BurnObserver, public CheckObserver {
   void tick() {
     showCount();
     ++elapsed_;
+  }
+  // The answer to the next blank from the input read so far: a line goes on, the end of the
+  // input stops. False while neither has come.
+  bool takeLine() {
+    const std::size_t end = pendingInput_.find('\n');
+    if (end == std::string::npos && !inputEnded_) return false;
+    const bool goOn = end != std::string::npos;
+    if (goOn) pendingInput_.erase(0, end + 1);
+    QTimer::singleShot(0, &timer_, [this, goOn] {
+      input_.reset();
+      session_.nextBlank(goOn);
+    });
+    return true;
   }
   void showCount() {
     count_.elapsedSeconds = elapsed_;
@@ -118,6 +159,9 @@ class ConsoleBurnObserver final : public BurnObserver, public CheckObserver {
   const StringTable& strings_;
   BurnSession& session_;
   QTimer timer_;
+  std::unique_ptr<QSocketNotifier> input_;
+  std::string pendingInput_;
+  bool inputEnded_ = false;
   WriteCount count_;
   int elapsed_ = 0;
   bool progressShown_ = false;
@@ -126,7 +170,7 @@ class ConsoleBurnObserver final : public BurnObserver, public CheckObserver {
 }  // namespace
 
 int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, std::ostream& out, std::ostream& errors,
-                   const std::string& imageFolder) {
+                   const std::string& imageFolder, int copies) {
   // SIGINT, SIGTERM and SIGHUP are answered from the start: before the burn begins (the
   // settings, the intake) they cancel it as soon as the event loop runs, and nothing of
   // the run is left.
@@ -166,6 +210,7 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
   BurnSettings b = burnSettingsFor(settings);
   b.writeDisc = command == BurnCommand::Burn || command == BurnCommand::Simulate;
   b.simulate = command == BurnCommand::Simulate;
+  b.copies = command == BurnCommand::Burn ? copies : 1;
   ImageFiles image;
   if (command == BurnCommand::Image) {
     // The checks tell a folder that is not there or cannot be written; nobody can be
@@ -206,6 +251,7 @@ int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, s
         case BurnStage::Checking:
         case BurnStage::Decoding:
         case BurnStage::ReplayGain:
+        case BurnStage::NextBlank:
         case BurnStage::Imaging:
           if (!observer.cancelSignal) observer.cancelSignal = signal;
           session.cancel();

@@ -18,8 +18,10 @@ enum class BurnCommand { Toc, Burn, Simulate, Image };
 // files of those names are never replaced); messages, cdrdao's lines and the progress go to
 // `errors`. Returns the exit code: 0, 1 for a failure before the write (a settings file
 // that cannot be read or holds a value that cannot be converted included), or cdrdao's
-// status.
+// status. --burn writes `copies` discs: after each but the last it asks on `errors` for the
+// next blank disc and waits for a line on standard input (its end stops, the discs written
+// so far being good).
 int runBurnCommand(BurnCommand command, const std::vector<std::string>& paths, std::ostream& out, std::ostream& errors,
-                   const std::string& imageFolder = {});
+                   const std::string& imageFolder = {}, int copies = 1);
 
 }  // namespace scorch

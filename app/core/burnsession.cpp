@@ -16,6 +16,10 @@ class BurnSession::Relay final : public BurnObserver {
   void lineAdded(const std::string& line) override { session_.burn_->lineAdded(line); }
   void writeStarted(int estimateSeconds) override { session_.burn_->writeStarted(estimateSeconds); }
   void writeProgress(const WrittenMegabytes& written) override { session_.burn_->writeProgress(written); }
+  void nextBlankNeeded(int written, int copies) override {
+    session_.burn_->nextBlankNeeded(written, copies);
+    session_.checks_->nextBlankNeeded(written, copies);
+  }
   void failed(const std::string& message) override {
     session_.burn_->failed(message);
     session_.noteEnd();
@@ -148,6 +152,10 @@ void BurnSession::answer(bool goOn) {
     return;
   }
   beginBurn();
+}
+
+void BurnSession::nextBlank(bool goOn) {
+  if (state_ == State::Burning && job_) job_->nextBlank(goOn);
 }
 
 void BurnSession::beginBurn() {

@@ -37,6 +37,9 @@ class CheckObserver {
   virtual void declined() {}
   // The checks are passed: the burn begins, and the burn observer hears the rest.
   virtual void burnBegins() {}
+  // Disc `written` of `copies` is written, its tray open: the user is asked for the next
+  // blank disc, and the answer comes through BurnSession::nextBlank().
+  virtual void nextBlankNeeded(int /*written*/, int /*copies*/) {}
 };
 
 class BurnSession final : public QObject {
@@ -53,6 +56,8 @@ class BurnSession final : public QObject {
   bool start(BurnPlan plan, CheckObserver& checks, BurnObserver& burn);
   // The user's answer to confirmationNeeded().
   void answer(bool goOn);
+  // The user's answer to nextBlankNeeded(): the blank disc is in (true), or no more copies.
+  void nextBlank(bool goOn);
   // Stops the burn: while the disc is checked, disk-info is stopped and the burn observer
   // hears cancelled(); while the user is asked, the same; during the burn, BurnJob::cancel.
   void cancel();

@@ -165,17 +165,20 @@ void Intake::importCueSheet(const std::string& path) {
 }
 
 void Intake::importCueSheetFile(const std::string& path) {
-  // Tracks of a cue sheet point into each other's files and index times, so the list keeps
-  // its order until Clear however the sheet came in (dropped, listed or named at start).
-  disc_.setFixedOrder(true);
+  // The decoders each file was read to need, noted as the import measures the files.
   measuredDecoders_.clear();
+  // A list Scorch saved gives its files and cue sheets back as they were.
+  if (std::optional<ListSheet> list = readListSheet(path)) return importList(*list, path);
+  // The tracks of a cue sheet point into each other's files and index times, so they keep
+  // their order together until Clear however the sheet came in (dropped, listed or named
+  // at start); the other tracks move freely around them.
   takeCueImport(
       readCueSheetImport(path, disc_.trackCount(), Disc::kMaxTracks, strings_,
                          [this](const std::string& file, const std::string& ext) { return lengthOfFile(file, ext); }),
       path);
 }
 
-bool Intake::takeCueImport(CueImport result, const std::string& path) {
+bool Intake::checkCodes(CueImport& result, const std::string& path) {
   // cdrdao refuses a TOC file for one malformed code, after everything is decoded: such a
   // code is left out now and the user is told which.
   std::string invalidCodes;
@@ -193,37 +196,140 @@ bool Intake::takeCueImport(CueImport result, const std::string& path) {
   if (!invalidIsrcs.empty())
     invalidCodes += (invalidCodes.empty() ? "" : "\n") + strings_.text(TextId::InvalidIsrc) + invalidIsrcs;
   if (!invalidCodes.empty()) observer_.messageRaised(path + ":\n" + invalidCodes);
-  // The disc values stay even when the import is abandoned.
-  if (result.artist) disc_.setArtist(*result.artist);
-  if (result.title) disc_.setTitle(*result.title);
-  if (result.catalog) disc_.setCatalog(*result.catalog);
-  if (!result.message.empty()) {
-    if (result.messageIsError)
-      observer_.errorRaised(result.message);
-    else
-      observer_.messageRaised(result.message);
-    return false;
-  }
-  // Each file the sheet plays (a hidden track's own file too) is decoded by the decoder it
+  if (result.message.empty()) return true;
+  if (result.messageIsError)
+    observer_.errorRaised(result.message);
+  else
+    observer_.messageRaised(result.message);
+  return false;
+}
+
+void Intake::takeDiscValues(const std::optional<std::string>& artist, const std::optional<std::string>& title,
+                            const std::optional<std::string>& catalog, const std::optional<std::string>& message,
+                            bool wholeDisc) {
+  // What the user typed stays. The catalog number is shown beside them, where one that
+  // does not fit a compilation can be cleared.
+  if (artist) disc_.takeArtist(*artist);
+  if (title) disc_.takeTitle(*title);
+  if (catalog) disc_.takeCatalog(*catalog);
+  // A message names a whole disc: taken from a sheet that begins the list.
+  if (wholeDisc && message && disc_.message().empty()) disc_.setMessage(*message);
+}
+
+bool Intake::takeDecoders(std::vector<Track>& tracks, const std::string& path) {
+  // Each file a sheet plays (a hidden track's own file too) is decoded by the decoder it
   // was read to need; a sheet one of whose files no installed program decodes is not taken.
   const auto measured = [this](const std::string& file) {
     const auto at = measuredDecoders_.find(file);
     return at == measuredDecoders_.end() ? std::nullopt : at->second;
   };
-  for (Track& track : result.tracks) {
+  for (Track& track : tracks) {
     track.decoder = measured(track.sourceFile);
     for (TrackPiece& piece : track.pieces) piece.decoder = measured(piece.file);
   }
-  for (const Track& track : result.tracks)
+  for (const Track& track : tracks)
     for (const std::string& file : track.sourceFiles())
       if (const auto missing = missingDecoder(decoderOf(track, file))) {
         skip(path, SkipReason::DecoderMissing, file + ": " + *missing);
         return false;
       }
-  disc_.append(std::move(result.tracks));
+  return true;
+}
+
+bool Intake::takeCueImport(CueImport result, const std::string& path) {
+  const bool wholeDisc = disc_.trackCount() == 0;
+  const bool ok = checkCodes(result, path);
+  // The disc values stay even when the import is abandoned.
+  takeDiscValues(result.artist, result.title, result.catalog, result.discMessage, wholeDisc);
+  if (!ok || !takeDecoders(result.tracks, path)) return false;
+  disc_.append(std::move(result.tracks), true);
   if (!result.notice.empty()) observer_.messageRaised(result.notice);
   return true;
 }
+
+void Intake::importList(const ListSheet& list, const std::string& path) {
+  const bool wholeDisc = disc_.trackCount() == 0;
+  bool complete = true;
+  const LengthOfFile length = [this](const std::string& file, const std::string& ext) {
+    return lengthOfFile(file, ext);
+  };
+  // The tracks of one cue sheet, gathered over its parts and appended together.
+  std::vector<Track> sheet;
+  std::string sheetOrigin;
+  const auto appendSheet = [&] {
+    if (!sheet.empty() && !disc_.append(std::move(sheet), true)) complete = false;
+    sheet.clear();
+  };
+  for (const ListSheetPart& part : list.parts) {
+    if (part.ownFile || part.origin != sheetOrigin) appendSheet();
+    sheetOrigin = part.ownFile ? std::string() : part.origin;
+    // A file of its own that is not there is one of the files the drop could not add,
+    // named with the others in one message.
+    if (part.ownFile && !part.sheet.files.empty()) {
+      std::error_code ec;
+      if (!fs::is_regular_file(fs::path(part.sheet.files.front()), ec)) {
+        admitAlone(part.sheet.files.front());
+        complete = false;
+        continue;
+      }
+    }
+    CueImport result = importListPart(part, path, disc_.trackCount() + static_cast<int>(sheet.size()), Disc::kMaxTracks,
+                                      strings_, length);
+    if (!checkCodes(result, path) || result.tracks.empty()) {
+      complete = false;
+      continue;
+    }
+    if (!part.ownFile) {
+      if (!takeDecoders(result.tracks, path)) {
+        complete = false;
+        continue;
+      }
+      for (Track& track : result.tracks) sheet.push_back(std::move(track));
+      continue;
+    }
+    // A file of its own comes in as a dropped file does, with the list's texts and pause.
+    const Track& saved = result.tracks.front();
+    std::optional<Track> track = admitAlone(saved.sourceFile);
+    if (!track) {
+      complete = false;
+      continue;
+    }
+    track->title = saved.title;
+    track->performer = saved.performer;
+    track->songwriter = saved.songwriter;
+    track->composer = saved.composer;
+    track->arranger = saved.arranger;
+    track->message = saved.message;
+    track->isrc = saved.isrc;
+    track->pregap = saved.pregap;
+    if (!disc_.append(std::move(*track))) {
+      skip(saved.sourceFile, SkipReason::ListFull);
+      complete = false;
+    }
+  }
+  appendSheet();
+  takeDiscValues(list.artist, list.title, list.catalog, list.message, wholeDisc);
+  if (wholeDisc && complete) openedList_ = path;
+}
+
+std::optional<Track> Intake::admitAlone(const std::string& path) {
+  const std::string ext = lowerAscii(extensionOf(path));
+  const FileType& type = fileTypeOf(ext);
+  if (type.kind != FileKind::Audio) {
+    skip(path, SkipReason::UnknownType);
+    return std::nullopt;
+  }
+  // What admission reads waits here instead of going into the list: the file alone, not
+  // a sheet it may carry, and no disc values offered.
+  std::vector<Admitted> admitted;
+  std::vector<Admitted>* const outer = std::exchange(gathered_, &admitted);
+  dispatchFile(path, ext);
+  gathered_ = outer;
+  if (admitted.empty()) return std::nullopt;
+  return std::move(admitted.front().track);
+}
+
+std::optional<std::string> Intake::takeOpenedList() { return std::exchange(openedList_, std::nullopt); }
 
 void Intake::take(Admitted admitted) {
   if (gathered_) {
@@ -261,7 +367,6 @@ bool Intake::takeCarriedSheet(const Admitted& admitted) {
   const TagFields image = admitted.imageTags.value_or(TagFields{});
   for (Track& track : result->tracks)
     if (track.performer.empty()) track.performer = image.artist;
-  disc_.setFixedOrder(true);
   // The sheet's tracks play the carrying file, decoded as that file is.
   measuredDecoders_.clear();
   measuredDecoders_[path] = admitted.track.decoder;

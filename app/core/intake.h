@@ -129,6 +129,10 @@ class Intake {
   // sheets cannot measure and files the reader rejects or cannot open.
   std::optional<std::int32_t> lengthOfFile(const std::string& path, const std::string& ext);
 
+  // The list Scorch saved that the last drop opened into an empty list, when all of it
+  // came in; read once.
+  std::optional<std::string> takeOpenedList();
+
   // How deep playlists are nested right now (0 outside any playlist).
   int playlistDepth() const { return playlistDepth_; }
 
@@ -166,6 +170,21 @@ class Intake {
   // The result of a cue sheet's import, with its codes checked: appended, or what went
   // wrong told. True when the tracks came in.
   bool takeCueImport(CueImport result, const std::string& path);
+  // Gives the tracks of a sheet the decoders their files were read to need; false (and the
+  // sheet noted as skipped) when one of them is not installed.
+  bool takeDecoders(std::vector<Track>& tracks, const std::string& path);
+  // Leaves out the codes of a cue import that cdrdao would refuse and tells the user what
+  // the import has to say; false when it failed.
+  bool checkCodes(CueImport& result, const std::string& path);
+  // The disc values of a cue sheet or a saved list; `wholeDisc`: it begins the list.
+  void takeDiscValues(const std::optional<std::string>& artist, const std::optional<std::string>& title,
+                      const std::optional<std::string>& catalog, const std::optional<std::string>& message,
+                      bool wholeDisc);
+  // A saved list: its files of their own admitted, its cue sheets' tracks imported.
+  void importList(const ListSheet& list, const std::string& path);
+  // One audio file admitted as a track, not put into the list (what it may carry is left
+  // aside); nothing, with the file noted as skipped, when it cannot be.
+  std::optional<Track> admitAlone(const std::string& path);
   void takeFolder(const std::string& path);
   // Whether the program of `decoder`'s template is missing; when it is, what the skipped
   // files message says of it (the program, and the Debian package of a default template or
@@ -196,6 +215,7 @@ class Intake {
   std::vector<SkippedFile> skipped_;
   // While a folder is read, what admission read waits here to be ordered.
   std::vector<Admitted>* gathered_ = nullptr;
+  std::optional<std::string> openedList_;
 };
 
 }  // namespace scorch

@@ -21,8 +21,8 @@ void printListing(const Disc& disc, std::ostream& out) {
   out << "disc\t" << field(disc.artist()) << '\t' << field(disc.title()) << '\t' << secsToTime(disc.seconds()) << '\n';
   for (int i = 0; i < disc.trackCount(); ++i) {
     const Track& t = disc.track(i);
-    out << twoDigits(i + 1) << '\t' << secsToTime(t.seconds) << '\t' << field(t.performer) << '\t' << field(t.title)
-        << '\t' << field(t.fileType) << '\t' << field(t.sourceFile) << '\n';
+    out << twoDigits(i + 1) << '\t' << secsToTime(shownSeconds(t)) << '\t' << field(t.performer) << '\t'
+        << field(t.title) << '\t' << field(t.fileType) << '\t' << field(t.sourceFile) << '\n';
   }
   out.flush();
 }

@@ -2,11 +2,13 @@
 
 #include <QCollator>
 #include <QDir>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "app/core/burnsettings.h"
 #include "app/core/listcommands.h"
+#include "app/core/listsheet.h"
 #include "burn/model/jobfolder.h"
 #include "platform/core/folders.h"
 #include "platform/model/atomicfile.h"
@@ -69,17 +71,122 @@ bool ProgramCore::saveSettings(Message* error) {
 
 void ProgramCore::loadLanguage() { strings_.loadLanguageFile(languageFolder(), settings_.values().language); }
 
-bool ProgramCore::clearList() {
+template <class Change>
+bool ProgramCore::step(const std::string& mergeKey, bool edit, Change&& change) {
   if (burnActive()) return false;
-  clearDisc(disc_, jobDirectory());
+  Disc::Contents before = disc_.contents();
+  change();
+  if (!(before == disc_.contents())) {
+    history_.record(std::move(before), disc_, mergeKey);
+    if (edit) editedSinceSave_ = true;
+  } else if (mergeKey.empty()) {
+    history_.closeStep();
+  }
+  emit historyChanged();
   return true;
 }
 
+bool ProgramCore::drop(std::vector<std::string> paths) {
+  return step({}, false, [&] {
+    intake_.drop(std::move(paths));
+    // A saved list opened into an empty list is the list's file now, as saved.
+    if (const std::optional<std::string> opened = intake_.takeOpenedList()) {
+      listFile_ = *opened;
+      savedContents_ = disc_.contents();
+      editedSinceSave_ = false;
+    }
+  });
+}
+
+bool ProgramCore::clearList() {
+  return step({}, true, [&] { clearDisc(disc_, jobDirectory()); });
+}
+
 bool ProgramCore::deleteTracks(const std::vector<int>& rows) {
-  if (burnActive()) return false;
-  scorch::deleteTracks(disc_, rows, jobDirectory());
+  return step({}, true, [&] { scorch::deleteTracks(disc_, rows, jobDirectory()); });
+}
+
+bool ProgramCore::moveTracks(const std::vector<int>& selectedRows, int targetRow) {
+  return step({}, true, [&] { disc_.move(selectedRows, targetRow); });
+}
+
+bool ProgramCore::editTrack(int row, const TrackEdit& edit) {
+  if (row < 0 || row >= disc_.trackCount()) return false;
+  return step({}, true, [&] { disc_.editTrack(row, edit); });
+}
+
+bool ProgramCore::editTrackAndDisc(int row, const TrackEdit& track, const DiscEdit& disc) {
+  if (row < 0 || row >= disc_.trackCount()) return false;
+  return step({}, true, [&] {
+    disc_.editTrack(row, track);
+    disc_.editDisc(disc);
+  });
+}
+
+bool ProgramCore::editTrackTitle(int row, const std::string& title) {
+  if (row < 0 || row >= disc_.trackCount()) return false;
+  return step({}, true, [&] { disc_.setTrackTitle(row, title); });
+}
+
+bool ProgramCore::editTrackPerformer(int row, const std::string& performer) {
+  if (row < 0 || row >= disc_.trackCount()) return false;
+  return step({}, true, [&] { disc_.setTrackPerformer(row, performer); });
+}
+
+bool ProgramCore::editDisc(const DiscEdit& edit) {
+  return step({}, true, [&] { disc_.editDisc(edit); });
+}
+
+bool ProgramCore::enterArtist(const std::string& artist) {
+  return step("artist", true, [&] { disc_.enterArtist(artist); });
+}
+
+bool ProgramCore::enterTitle(const std::string& title) {
+  return step("title", true, [&] { disc_.enterTitle(title); });
+}
+
+bool ProgramCore::enterCatalog(const std::string& catalog) {
+  return step("catalog", true, [&] { disc_.enterCatalog(catalog); });
+}
+
+bool ProgramCore::undo() {
+  if (burnActive() || !history_.undo(disc_)) return false;
+  editedSinceSave_ = true;
+  emit historyChanged();
   return true;
 }
+
+bool ProgramCore::redo() {
+  if (burnActive() || !history_.redo(disc_)) return false;
+  editedSinceSave_ = true;
+  emit historyChanged();
+  return true;
+}
+
+bool ProgramCore::hasUnsavedEdits() const {
+  return editedSinceSave_ && disc_.trackCount() > 0 && !(disc_.contents() == savedContents_);
+}
+
+bool ProgramCore::saveList(const std::string& path, std::string* error) {
+  const ListSheetText sheet = listSheetText(disc_, path);
+  if (!sheet.unnameable.empty()) {
+    if (error) *error = strings_.text(TextId::ListFileUnnameable) + "\n" + sheet.unnameable;
+    return false;
+  }
+  std::string why;
+  if (!writeFileAtomically(path, sheet.text, &why)) {
+    if (error) *error = strings_.text(TextId::CannotCreateNamedFile, {path}) + " " + why;
+    return false;
+  }
+  listFile_ = path;
+  savedContents_ = disc_.contents();
+  editedSinceSave_ = false;
+  history_.closeStep();
+  emit historyChanged();
+  return true;
+}
+
+void ProgramCore::setCopies(int copies) { copies_ = std::clamp(copies, 1, kMostCopies); }
 
 std::optional<std::string> ProgramCore::writePlayList(const std::vector<int>& rows, std::string* error) {
   const std::string path = programFolder() + "scorch.m3u";
@@ -112,6 +219,7 @@ bool ProgramCore::prepareJobFolder(std::string* error) {
 BurnSettings ProgramCore::burnSettings() {
   BurnSettings b = burnSettingsFor(settings_);
   b.jobDirectory = jobFolder_.path();
+  b.copies = copies_;
   return b;
 }
 

@@ -18,6 +18,7 @@
 #include "burn/core/burnjob.h"
 #include "burn/model/jobfolder.h"
 #include "disc/model/disc.h"
+#include "disc/model/listhistory.h"
 #include "drive/core/drivecommands.h"
 #include "drive/core/writerscanner.h"
 #include "runner/core/toolrunner.h"
@@ -64,10 +65,42 @@ class ProgramCore final : public QObject, private IntakeObserver {
   // Loads the language file the settings name; without one the built-in texts rule.
   void loadLanguage();
 
-  // The list commands that touch the job folder. Refused (false) while a plan is checked or
-  // burned, whose files they would take away.
+  // The list commands, each a step that can be undone. Refused (false) while a plan is
+  // checked or burned: the list waits for the burn.
+  //
+  // Paths dropped or added, taken in as one drop. A list Scorch saved, opened into an
+  // empty list, becomes the list's file: Save List… proposes it, and it counts as saved.
+  bool drop(std::vector<std::string> paths);
   bool clearList();
   bool deleteTracks(const std::vector<int>& rows);
+  // Rows 1-based, as Disc::move takes them.
+  bool moveTracks(const std::vector<int>& selectedRows, int targetRow);
+  // The user's edits of texts and pauses (0-based rows). Typing into one field makes one step.
+  bool editTrack(int row, const TrackEdit& edit);
+  // The track dialog's OK: the track's and the disc's edits as one step.
+  bool editTrackAndDisc(int row, const TrackEdit& track, const DiscEdit& disc);
+  bool editTrackTitle(int row, const std::string& title);
+  bool editTrackPerformer(int row, const std::string& performer);
+  bool editDisc(const DiscEdit& edit);
+  bool enterArtist(const std::string& artist);
+  bool enterTitle(const std::string& title);
+  bool enterCatalog(const std::string& catalog);
+  // Undo and redo of the steps above.
+  bool canUndo() const { return !burnActive() && history_.canUndo(); }
+  bool canRedo() const { return !burnActive() && history_.canRedo(); }
+  bool undo();
+  bool redo();
+
+  // Save List…: the list as a cue sheet at `path` (listsheet.h). False, with the reason in
+  // words for the user, when it cannot be written.
+  bool saveList(const std::string& path, std::string* error);
+  // The file the list was last saved as or opened from; empty before.
+  const std::string& listFile() const { return listFile_; }
+  // The user edited the list since it was last saved or opened, and it holds tracks that
+  // differ from what was saved: quitting asks first.
+  bool hasUnsavedEdits() const;
+  // The user chose to drop those edits: they are not asked about again.
+  void forgetUnsavedEdits() { editedSinceSave_ = false; }
   // Writes scorch.m3u in the program folder with the rows' files (0-based rows); its path,
   // or nothing with `error` when it cannot be written.
   std::optional<std::string> writePlayList(const std::vector<int>& rows, std::string* error);
@@ -82,6 +115,8 @@ class ProgramCore final : public QObject, private IntakeObserver {
   bool startBurn(BurnPlan plan, CheckObserver& checks, BurnObserver& observer);
   // The user's answer to the checks' question.
   void answerBurnQuestion(bool goOn) { session_.answer(goOn); }
+  // The user's answer when the next blank disc of the copies is asked for.
+  void answerNextBlank(bool goOn) { session_.nextBlank(goOn); }
   // A plan is being checked or burned: the list, the settings that make a burn and the
   // drive commands wait.
   bool burnActive() const { return session_.active(); }
@@ -89,6 +124,11 @@ class ProgramCore final : public QObject, private IntakeObserver {
   // no writer on this computer, the image is offered at every start).
   WriteTarget writeTarget() const { return writeTarget_; }
   void setWriteTarget(WriteTarget target);
+  // How many discs a burn writes (1 to kMostCopies), each from the same decoded files and
+  // TOC file; kept for the session.
+  static constexpr int kMostCopies = 99;
+  int copies() const { return copies_; }
+  void setCopies(int copies);
   // The folder the last image of this session went to; the user's home folder before.
   const std::string& imageFolder() const { return imageFolder_; }
   void setImageFolder(std::string folder) { imageFolder_ = std::move(folder); }
@@ -131,9 +171,15 @@ class ProgramCore final : public QObject, private IntakeObserver {
   void longOperationEnded();
   // burnActive() changed.
   void burnActivityChanged();
+  // What can be undone or redone changed, or the list was saved.
+  void historyChanged();
 
  private:
   DriveTarget driveTarget() const;
+  // Runs one list command as a step of the history; `edit`: the user changed the list
+  // (rather than adding to it).
+  template <class Change>
+  bool step(const std::string& mergeKey, bool edit, Change&& change);
   // IntakeObserver
   void errorRaised(const std::string& message) override;
   void messageRaised(const std::string& message) override;
@@ -153,6 +199,12 @@ class ProgramCore final : public QObject, private IntakeObserver {
   WriteTarget writeTarget_ = WriteTarget::Writer;
   std::string imageFolder_;
   std::string cdromInfoPath_ = "/proc/sys/dev/cdrom/info";
+  ListHistory history_;
+  // The list as it was last saved or opened, and whether the user edited it since.
+  Disc::Contents savedContents_;
+  bool editedSinceSave_ = false;
+  std::string listFile_;
+  int copies_ = 1;
   // False when scorch.ini exists but could not be read at start.
   bool saveSettingsAtExit_ = true;
 };

@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,8 +23,11 @@
 #include <QMimeData>
 #include <QMoveEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -33,12 +37,15 @@
 #include "app/core/listcommands.h"
 #include "app/core/programcore.h"
 #include "app/gui/discgauge.h"
+#include "app/gui/trackdialog.h"
 #include "app/gui/tracklistmodel.h"
 #include "app/gui/tracklistview.h"
+#include "burn/model/discimage.h"
 #include "disc/model/timetext.h"
 #include "platform/gui/closeguard.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/screenplacement.h"
+#include "platform/model/paths.h"
 #include "readers/formats.h"
 #include "texts/model/textid.h"
 
@@ -100,17 +107,29 @@ void MainWindow::buildControls() {
   titleEdit_ = new QLineEdit(this);
   titleEdit_->setObjectName(QStringLiteral("titleEdit"));
   titleLabel_->setBuddy(titleEdit_);
+  // The disc's catalog number, shown so that one a cue sheet gave can be seen and cleared.
+  catalogLabel_ = new QLabel(this);
+  catalogLabel_->setObjectName(QStringLiteral("catalogLabel"));
+  catalogEdit_ = new QLineEdit(this);
+  catalogEdit_->setObjectName(QStringLiteral("catalogEdit"));
+  catalogEdit_->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,13}")), catalogEdit_));
+  catalogEdit_->setClearButtonEnabled(true);
+  catalogLabel_->setBuddy(catalogEdit_);
 
   trackList_ = new TrackListView(this);
   trackList_->setObjectName(QStringLiteral("trackList"));
   model_ = new TrackListModel(disc_, this);
+  model_->setEditor(
+      [this](int row, TrackListModel::Column column, const std::string& text) { return editCell(row, column, text); });
   trackList_->setModel(model_);
   trackList_->setRootIsDecorated(false);
   trackList_->setUniformRowHeights(true);
   trackList_->setAllColumnsShowFocus(true);
   trackList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   trackList_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  trackList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A title or performer is edited in place with F2 or a double click.
+  trackList_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
   // Reached with Tab like every other control.
   trackList_->setFocusPolicy(Qt::StrongFocus);
   trackList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -121,16 +140,23 @@ void MainWindow::buildControls() {
   trackList_->setColumnWidth(TrackListModel::PerformerColumn, kPerformerColumnWidth);
   trackList_->setColumnWidth(TrackListModel::LengthColumn, kLengthColumnWidth);
   trackList_->setIconSize(QSize(13, 13));
-  connect(trackList_, &TrackListView::filesDropped, this, [this](const std::vector<std::string>& paths) {
-    if (!core_.burnActive()) core_.intake().drop(paths);
-  });
+  connect(trackList_, &TrackListView::filesDropped, this,
+          [this](const std::vector<std::string>& paths) { core_.drop(paths); });
   connect(trackList_, &TrackListView::rowsDropped, this, &MainWindow::moveRows);
   connect(trackList_, &TrackListView::deleteKeyReleased, this, &MainWindow::deleteByKey);
-  connect(trackList_, &TrackListView::reorderRefused, this, &MainWindow::explainFixedOrder);
+  connect(trackList_, &TrackListView::reorderRefused, this, [this] {
+    if (disc_.fixedOrder()) explainFixedOrder();
+  });
   connect(trackList_, &TrackListView::menuRequested, this, &MainWindow::showListMenu);
-  connect(trackList_, &QTreeView::doubleClicked, this, [this] {
+  // A double click on a title or performer edits it; on the number or the length it plays.
+  connect(trackList_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (index.isValid() && TrackListModel::isEditable(index.column())) return;
     if (!trackList_->selectedRows().empty()) play();
   });
+  connect(trackList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::updateListActions);
+  trackDialog_ = new TrackDialog(core_.strings(), this);
+  connect(trackDialog_, &QDialog::accepted, this,
+          [this] { core_.editTrackAndDisc(trackDialog_->row(), trackDialog_->trackEdit(), trackDialog_->discEdit()); });
 
   gauge_ = new DiscGauge(core_.strings(), this);
   gauge_->setObjectName(QStringLiteral("discGauge"));
@@ -171,6 +197,15 @@ void MainWindow::buildControls() {
   closeDiscBox_->setObjectName(QStringLiteral("closeDiscBox"));
   simulateBox_ = new QCheckBox(this);
   simulateBox_->setObjectName(QStringLiteral("simulateBox"));
+  copiesLabel_ = new QLabel(this);
+  copiesLabel_->setObjectName(QStringLiteral("copiesLabel"));
+  copiesLabel_->setAlignment(Qt::AlignCenter);
+  copiesBox_ = new QSpinBox(this);
+  copiesBox_->setObjectName(QStringLiteral("copiesBox"));
+  copiesBox_->setRange(1, ProgramCore::kMostCopies);
+  copiesBox_->setValue(core_.copies());
+  copiesLabel_->setBuddy(copiesBox_);
+  connect(copiesBox_, &QSpinBox::valueChanged, this, [this](int copies) { core_.setCopies(copies); });
 
   lengthGroup_ = new QGroupBox(this);
   lengthGroup_->setObjectName(QStringLiteral("lengthGroup"));
@@ -206,8 +241,17 @@ void MainWindow::buildControls() {
   connect(settingsButton_, &QPushButton::clicked, this, &MainWindow::settingsRequested);
   connect(aboutButton_, &QPushButton::clicked, this, &MainWindow::aboutRequested);
   connect(quitButton_, &QPushButton::clicked, this, &QWidget::close);
-  connect(artistEdit_, &QLineEdit::textChanged, this, [this](const QString& text) { disc_.setArtist(ss(text)); });
-  connect(titleEdit_, &QLineEdit::textChanged, this, [this](const QString& text) { disc_.setTitle(ss(text)); });
+  // What the user types into the disc's fields stays when a cue sheet comes in later.
+  connect(artistEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!showingDisc_) core_.enterArtist(ss(text));
+  });
+  connect(titleEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!showingDisc_) core_.enterTitle(ss(text));
+  });
+  connect(catalogEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!showingDisc_) core_.enterCatalog(ss(text));
+  });
+  connect(&core_, &ProgramCore::historyChanged, this, &MainWindow::updateListActions);
 
   preProcessingGroup_ = new QGroupBox(this);
   preProcessingGroup_->setObjectName(QStringLiteral("preProcessingGroup"));
@@ -240,6 +284,8 @@ void MainWindow::buildControls() {
   edits->addWidget(artistEdit_, 0, 1);
   edits->addWidget(titleLabel_, 1, 0);
   edits->addWidget(titleEdit_, 1, 1);
+  edits->addWidget(catalogLabel_, 2, 0);
+  edits->addWidget(catalogEdit_, 2, 1);
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(preProcessingGroup_, 1);
@@ -261,6 +307,8 @@ void MainWindow::buildControls() {
   right->addWidget(ejectBox_);
   right->addWidget(closeDiscBox_);
   right->addWidget(simulateBox_);
+  right->addWidget(copiesLabel_);
+  right->addWidget(copiesBox_);
   right->addWidget(lengthGroup_);
   right->addStretch(1);
   for (QPushButton* b : {clearButton_, discInfoButton_, eraseButton_, unlockButton_, settingsButton_, onTopButton_,
@@ -280,7 +328,8 @@ void MainWindow::buildControls() {
   trackList_->setMinimumWidth(defaultListWidth());
   trackList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   // Tab goes from the edits to the list, then to the right column.
-  setTabOrder(titleEdit_, trackList_);
+  setTabOrder(titleEdit_, catalogEdit_);
+  setTabOrder(catalogEdit_, trackList_);
   setTabOrder(trackList_, burnButton_);
 }
 
@@ -313,6 +362,25 @@ void MainWindow::buildMenus() {
   moveDownAction_ = listMenu_->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QString());
   moveDownAction_->setObjectName(QStringLiteral("moveDownAction"));
   moveDownAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Down));
+  propertiesAction_ = listMenu_->addAction(QString());
+  propertiesAction_->setObjectName(QStringLiteral("propertiesAction"));
+  propertiesAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
+  listMenu_->addSeparator();
+  undoAction_ = listMenu_->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QString());
+  undoAction_->setObjectName(QStringLiteral("undoAction"));
+  undoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  redoAction_ = listMenu_->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QString());
+  redoAction_->setObjectName(QStringLiteral("redoAction"));
+  redoAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  saveListAction_ = listMenu_->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QString());
+  saveListAction_->setObjectName(QStringLiteral("saveListAction"));
+  saveListAction_->setShortcut(QKeySequence::Save);
+  // Undo, Redo and Save List work anywhere in the window; an edit with the focus keeps its
+  // own Ctrl+Z for what is typed into it.
+  for (QAction* a : {undoAction_, redoAction_, saveListAction_}) {
+    a->setShortcutContext(Qt::WindowShortcut);
+    QWidget::addAction(a);
+  }
   listMenu_->addSeparator();
   selectAllAction_ = listMenu_->addAction(QString());
   selectAllAction_->setObjectName(QStringLiteral("selectAllAction"));
@@ -320,10 +388,11 @@ void MainWindow::buildMenus() {
   copyListAction_ = listMenu_->addAction(QString());
   copyListAction_->setObjectName(QStringLiteral("copyListAction"));
   copyListAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  for (QAction* a : {playAction_, deleteAction_, selectAllAction_, copyListAction_, moveUpAction_, moveDownAction_})
+  for (QAction* a : {playAction_, deleteAction_, selectAllAction_, copyListAction_, moveUpAction_, moveDownAction_,
+                     propertiesAction_, undoAction_, redoAction_, saveListAction_})
     a->setEnabled(false);
   // The shortcuts work while the list has the focus, so the edits keep their own Ctrl+A/C.
-  for (QAction* a : {selectAllAction_, copyListAction_, moveUpAction_, moveDownAction_}) {
+  for (QAction* a : {selectAllAction_, copyListAction_, moveUpAction_, moveDownAction_, propertiesAction_}) {
     a->setShortcutContext(Qt::WidgetShortcut);
     trackList_->addAction(a);
   }
@@ -333,6 +402,10 @@ void MainWindow::buildMenus() {
   connect(copyListAction_, &QAction::triggered, this, &MainWindow::copyList);
   connect(moveUpAction_, &QAction::triggered, this, [this] { moveSelection(true); });
   connect(moveDownAction_, &QAction::triggered, this, [this] { moveSelection(false); });
+  connect(propertiesAction_, &QAction::triggered, this, &MainWindow::openTrackDialog);
+  connect(undoAction_, &QAction::triggered, this, [this] { core_.undo(); });
+  connect(redoAction_, &QAction::triggered, this, [this] { core_.redo(); });
+  connect(saveListAction_, &QAction::triggered, this, &MainWindow::saveList);
 
   extrasMenu_ = new QMenu(this);
   extrasMenu_->setObjectName(QStringLiteral("extrasMenu"));
@@ -355,6 +428,12 @@ void MainWindow::applyTexts() {
   const auto multiLine = [&](TextId id) { return text(id).replace(QLatin1Char('|'), QLatin1Char('\n')); };
   artistLabel_->setText(text(TextId::ArtistLabel));
   titleLabel_->setText(text(TextId::TitleLabel));
+  catalogLabel_->setText(text(TextId::CatalogLabel));
+  catalogEdit_->setToolTip(text(TextId::CatalogHint));
+  catalogLabel_->setToolTip(text(TextId::CatalogHint));
+  copiesLabel_->setText(text(TextId::CopiesLabel));
+  copiesLabel_->setToolTip(text(TextId::CopiesHint));
+  copiesBox_->setToolTip(text(TextId::CopiesHint));
   burnButton_->setText(text(TextId::BurnButton));
   burnButton_->setToolTip(text(TextId::BurnButtonHint));
   writeToLabel_->setText(text(TextId::WriteToLabel));
@@ -390,7 +469,7 @@ void MainWindow::applyTexts() {
   quitButton_->setToolTip(text(TextId::QuitHint));
   model_->setHeaderTexts(
       {text(TextId::TrackColumn), text(TextId::NameColumn), text(TextId::PerformerColumn), text(TextId::LengthColumn)});
-  trackList_->setToolTip(text(TextId::TrackListHint));
+  trackList_->setToolTip(text(TextId::TrackListHint) + QStringLiteral("\n") + text(TextId::EditHint));
   preProcessingGroup_->setTitle(text(TextId::PreProcessingGroup));
   preProcessingGroup_->setToolTip(text(TextId::PreProcessingHint));
   replayGainBox_->setText(text(TextId::ReplayGain));
@@ -413,12 +492,16 @@ void MainWindow::applyTexts() {
   copyListAction_->setText(text(TextId::CopyListAction));
   moveUpAction_->setText(text(TextId::MoveUpAction));
   moveDownAction_->setText(text(TextId::MoveDownAction));
+  propertiesAction_->setText(text(TextId::TrackPropertiesAction) + QStringLiteral("…"));
+  undoAction_->setText(text(TextId::UndoAction));
+  redoAction_->setText(text(TextId::RedoAction));
+  saveListAction_->setText(text(TextId::SaveListAction) + QStringLiteral("…"));
   crlfAction_->setText(text(TextId::CrLfAction));
 }
 
 std::vector<QWidget*> MainWindow::rightColumn() const {
-  return {burnButton_,   writeToLabel_,   writeToBox_,  speedLabel_,  speedBox_,       ejectBox_,
-          closeDiscBox_, simulateBox_,    lengthGroup_, clearButton_, discInfoButton_, eraseButton_,
+  return {burnButton_,   writeToLabel_,   writeToBox_,  speedLabel_,  speedBox_,    ejectBox_,       closeDiscBox_,
+          simulateBox_,  copiesLabel_,    copiesBox_,   lengthGroup_, clearButton_, discInfoButton_, eraseButton_,
           unlockButton_, settingsButton_, onTopButton_, aboutButton_, quitButton_};
 }
 
@@ -433,8 +516,12 @@ void MainWindow::fitRightColumn() {
   QString writeTo = writeToLabel_->text();
   writeTo.remove(QLatin1Char('&'));
   width = std::max(width, writeToLabel_->fontMetrics().horizontalAdvance(writeTo) + 4);
+  QString copies = copiesLabel_->text();
+  copies.remove(QLatin1Char('&'));
+  width = std::max(width, copiesLabel_->fontMetrics().horizontalAdvance(copies) + 4);
   for (QWidget* w : rightColumn())
-    if (w != speedLabel_ && w != lengthGroup_ && w != writeToLabel_ && w != writeToBox_)
+    if (w != speedLabel_ && w != lengthGroup_ && w != writeToLabel_ && w != writeToBox_ && w != copiesLabel_ &&
+        w != copiesBox_)
       width = std::max(width, w->sizeHint().width());
   width = std::max(width, lengthGroup_->fontMetrics().horizontalAdvance(lengthGroup_->title()) + 12);
   for (QWidget* w : rightColumn()) w->setFixedWidth(width);
@@ -478,16 +565,35 @@ void MainWindow::updateBurnControls() {
   burnButton_->setEnabled(idle && disc_.trackCount() > 0);
   for (QWidget* w : std::initializer_list<QWidget*>{speedLabel_, speedBox_, ejectBox_, closeDiscBox_, simulateBox_})
     w->setEnabled(idle && writer);
+  // A simulation writes nothing, so it makes no copies.
+  copiesLabel_->setEnabled(idle && writer && !simulateBox_->isChecked());
+  copiesBox_->setEnabled(idle && writer && !simulateBox_->isChecked());
   for (QWidget* w :
        std::initializer_list<QWidget*>{writeToBox_, clearButton_, settingsButton_, discInfoButton_, eraseButton_,
-                                       unlockButton_, replayGainBox_, artistEdit_, titleEdit_})
+                                       unlockButton_, replayGainBox_, artistEdit_, titleEdit_, catalogEdit_})
     w->setEnabled(idle);
   replayGainTypeBox_->setEnabled(idle && replayGainBox_->isChecked());
   addFilesAction_->setEnabled(idle);
-  const bool rows = disc_.trackCount() > 0;
-  moveUpAction_->setEnabled(idle && rows);
-  moveDownAction_->setEnabled(idle && rows);
   if (!idle) deleteAction_->setEnabled(false);
+  updateListActions();
+}
+
+void MainWindow::updateListActions() {
+  const bool idle = !core_.burnActive();
+  std::vector<int> rows = trackList_->selectedRows();
+  for (int& r : rows) ++r;
+  moveUpAction_->setEnabled(idle && disc_.stepTarget(rows, true).has_value());
+  moveDownAction_->setEnabled(idle && disc_.stepTarget(rows, false).has_value());
+  const QModelIndex current = trackList_->currentIndex();
+  propertiesAction_->setEnabled(idle && disc_.trackCount() > 0 && (current.isValid() || !rows.empty()));
+  undoAction_->setEnabled(core_.canUndo());
+  redoAction_->setEnabled(core_.canRedo());
+  saveListAction_->setEnabled(disc_.trackCount() > 0);
+  // Rows are dragged while some can change places; a list that is one cue sheet says why
+  // its rows stay where they are.
+  trackList_->setRowsDraggable(disc_.canReorder());
+  trackList_->setEditTriggers(idle ? QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked
+                                   : QAbstractItemView::NoEditTriggers);
 }
 
 void MainWindow::applyOnTop() {
@@ -520,6 +626,7 @@ void MainWindow::wireSettings() {
   connect(ejectBox_, &QCheckBox::toggled, this, writeFlag(&Settings::eject));
   connect(closeDiscBox_, &QCheckBox::toggled, this, writeFlag(&Settings::closeDisc));
   connect(simulateBox_, &QCheckBox::toggled, this, writeFlag(&Settings::simulate));
+  connect(simulateBox_, &QCheckBox::toggled, this, &MainWindow::updateBurnControls);
   connect(onTopButton_, &QPushButton::toggled, this, writeFlag(&Settings::onTop));
   connect(replayGainBox_, &QCheckBox::toggled, this, writeFlag(&Settings::replayGain));
   connect(replayGainBox_, &QCheckBox::toggled, this, &MainWindow::updateReplayGainControls);
@@ -581,7 +688,7 @@ void MainWindow::moveEvent(QMoveEvent* event) {
 // The window follows the disc.
 
 void MainWindow::tracksInserted(int, int) {
-  for (QAction* a : {copyListAction_, selectAllAction_, moveUpAction_, moveDownAction_}) a->setEnabled(true);
+  for (QAction* a : {copyListAction_, selectAllAction_}) a->setEnabled(true);
   updateBurnControls();
   // Room for the vertical scroll bar once the list outgrows the view; only Clear widens
   // the column again.
@@ -592,7 +699,10 @@ void MainWindow::tracksInserted(int, int) {
 void MainWindow::tracksRemoved(int, int) {
   if (disc_.trackCount() > 26) nameColumnNarrow_ = true;
   fitNameColumn();
+  updateListActions();
 }
+
+void MainWindow::tracksReordered() { updateListActions(); }
 
 int MainWindow::defaultListWidth() const {
   return kNumberColumnWidth + kNameColumnWidth + kPerformerColumnWidth + kLengthColumnWidth +
@@ -619,16 +729,19 @@ void MainWindow::discLengthChanged() {
 void MainWindow::setDiscCapacity(std::optional<int> seconds) { gauge_->setCapacity(seconds); }
 
 void MainWindow::discFieldsChanged() {
-  // Only a change from the model is put into the edits, so typing keeps the cursor.
+  // Only a change from the model is put into the edits, so typing keeps the cursor; what
+  // is put there is no typing of the user's.
+  const bool wasShowing = std::exchange(showingDisc_, true);
   if (ss(artistEdit_->text()) != disc_.artist()) artistEdit_->setText(qs(disc_.artist()));
   if (ss(titleEdit_->text()) != disc_.title()) titleEdit_->setText(qs(disc_.title()));
+  if (ss(catalogEdit_->text()) != disc_.catalog()) catalogEdit_->setText(qs(disc_.catalog()));
+  showingDisc_ = wasShowing;
 }
 
-void MainWindow::fixedOrderChanged() { trackList_->setRowsDraggable(!disc_.fixedOrder()); }
+void MainWindow::fixedOrderChanged() { updateListActions(); }
 
 void MainWindow::discCleared() {
-  for (QAction* a : {playAction_, deleteAction_, selectAllAction_, copyListAction_, moveUpAction_, moveDownAction_})
-    a->setEnabled(false);
+  for (QAction* a : {playAction_, deleteAction_, selectAllAction_, copyListAction_}) a->setEnabled(false);
   updateBurnControls();
   nameColumnNarrow_ = false;
   fitNameColumn();
@@ -665,10 +778,11 @@ void MainWindow::play() {
 void MainWindow::deleteSelected() { core_.deleteTracks(trackList_->selectedRows()); }
 
 void MainWindow::deleteByKey() {
-  // In fixed order the keys delete nothing, and say why; the menu's Delete still works.
+  // The keys delete no track of a cue sheet, and say why; the menu's Delete still works.
   // Nothing is deleted while a plan is checked or burned.
-  if (trackList_->selectedRows().empty() || core_.burnActive()) return;
-  if (disc_.fixedOrder())
+  const std::vector<int> rows = trackList_->selectedRows();
+  if (rows.empty() || core_.burnActive()) return;
+  if (std::any_of(rows.begin(), rows.end(), [this](int r) { return disc_.track(r).group != 0; }))
     explainFixedOrder();
   else
     deleteSelected();
@@ -718,12 +832,71 @@ void MainWindow::addFiles() {
       Dialogs::openFileNames(this, qs(t.text(TextId::AddFilesTitle)), QString(), filters.join(QStringLiteral(";;")));
   std::vector<std::string> paths;
   for (const QString& name : names) paths.push_back(QFile::encodeName(name).toStdString());
-  if (!paths.empty()) core_.intake().drop(std::move(paths));
+  if (!paths.empty()) core_.drop(std::move(paths));
 }
 
 void MainWindow::addFolder() {
+  if (core_.burnActive()) return;
   const QString folder = Dialogs::existingDirectory(this, qs(core_.strings().text(TextId::AddFolderTitle)), QString());
-  if (!folder.isEmpty()) core_.intake().drop({QFile::encodeName(folder).toStdString()});
+  if (!folder.isEmpty()) core_.drop({QFile::encodeName(folder).toStdString()});
+}
+
+bool MainWindow::editCell(int row, int column, const std::string& text) {
+  if (column == TrackListModel::NameColumn) return core_.editTrackTitle(row, text);
+  if (column == TrackListModel::PerformerColumn) return core_.editTrackPerformer(row, text);
+  return false;
+}
+
+void MainWindow::openTrackDialog() {
+  if (core_.burnActive() || disc_.trackCount() == 0) return;
+  int row = trackList_->currentIndex().isValid() ? trackList_->currentIndex().row() : -1;
+  const std::vector<int> rows = trackList_->selectedRows();
+  if (row < 0 && !rows.empty()) row = rows.front();
+  if (row < 0 || row >= disc_.trackCount()) return;
+  trackDialog_->load(disc_, row);
+  trackDialog_->open();
+}
+
+bool MainWindow::saveList() {
+  if (disc_.trackCount() == 0) return false;
+  const StringTable& t = core_.strings();
+  QString proposed;
+  if (!core_.listFile().empty()) {
+    proposed = QFile::decodeName(QByteArray::fromStdString(core_.listFile()));
+  } else {
+    const std::string name = imageBaseName(disc_.artist(), disc_.title(), t.text(TextId::ImageUnnamed));
+    proposed = QFile::decodeName(QByteArray::fromStdString(withTrailingSlash(core_.imageFolder()) + name + ".cue"));
+  }
+  const QString filter = qs(t.text(TextId::CueSheetsFilter)) + QStringLiteral(" (*.cue)");
+  QString chosen = Dialogs::saveFileName(this, qs(t.text(TextId::SaveListTitle)), proposed, filter);
+  if (chosen.isEmpty()) return false;
+  // A name without the extension gets it; the dialog did not ask about that file.
+  if (!chosen.endsWith(QStringLiteral(".cue"), Qt::CaseInsensitive)) {
+    chosen += QStringLiteral(".cue");
+    if (QFileInfo::exists(chosen) &&
+        Dialogs::question(this, QStringLiteral("Scorch"),
+                          qs(t.text(TextId::ImageFilesExist)) + QStringLiteral("\n\n") + chosen,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      return false;
+  }
+  std::string error;
+  if (!core_.saveList(QFile::encodeName(chosen).toStdString(), &error)) {
+    showError(qs(error));
+    return false;
+  }
+  return true;
+}
+
+bool MainWindow::settleListChanges() {
+  if (!core_.hasUnsavedEdits()) return true;
+  const auto answer =
+      Dialogs::question(this, QStringLiteral("Scorch"), qs(core_.strings().text(TextId::UnsavedListQuestion)),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+  if (answer == QMessageBox::Save) return saveList();
+  if (answer != QMessageBox::Discard) return false;
+  // Discarded: nothing asks about these edits again.
+  core_.forgetUnsavedEdits();
+  return true;
 }
 
 void MainWindow::giveAccelerators() {
@@ -748,32 +921,32 @@ void MainWindow::giveAccelerators() {
            aboutButton_, quitButton_, ejectBox_, closeDiscBox_, simulateBox_, replayGainBox_})
     b->setText(mark(b->text()));
   writeToLabel_->setText(mark(writeToLabel_->text()));
+  catalogLabel_->setText(mark(catalogLabel_->text()));
+  copiesLabel_->setText(mark(copiesLabel_->text()));
 }
 
 void MainWindow::moveRows(const std::vector<int>& rows, int targetRow) {
   if (core_.burnActive()) return;
-  if (disc_.fixedOrder()) {
+  const Disc::Contents before = disc_.contents();
+  core_.moveTracks(rows, targetRow);
+  // A drag within a cue sheet's tracks moves nothing: say why.
+  if (before == disc_.contents() && std::any_of(rows.begin(), rows.end(), [this](int r) {
+        return r >= 1 && r <= disc_.trackCount() && disc_.groupRows(r - 1).second > 1;
+      }))
     explainFixedOrder();
-    return;
-  }
-  disc_.move(rows, targetRow);
 }
 
 void MainWindow::moveSelection(bool up) {
   std::vector<int> rows = trackList_->selectedRows();
   if (rows.empty() || core_.burnActive()) return;
   for (int& r : rows) ++r;
-  const int count = disc_.trackCount();
-  // One place up: the block starts a row above the first selected row; one place down:
-  // it ends a row below the last, as a drop on that row puts it.
-  const int target = up ? rows.front() - 1 : rows.back() + 1;
-  if (target < 1 || target > count) return;
-  if (disc_.fixedOrder()) {
-    explainFixedOrder();
-    return;
-  }
-  const std::vector<int> order = movedOrder(count, rows, target);
-  moveRows(rows, target);
+  // One place up or down, past the neighbouring track or cue sheet; a cue sheet's tracks
+  // move together.
+  const std::optional<int> target = disc_.stepTarget(rows, up);
+  if (!target) return;
+  rows = disc_.withGroups(rows);
+  const std::vector<int> order = disc_.moveOrder(rows, *target);
+  core_.moveTracks(rows, *target);
   // The moved rows stay selected where they went, so the keys can move them on.
   trackList_->clearSelection();
   QItemSelection selection;
@@ -793,7 +966,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
   std::vector<std::string> paths = localPathsOf(event->mimeData());
   if (paths.empty() || core_.burnActive()) return;
   event->acceptProposedAction();
-  core_.intake().drop(std::move(paths));
+  core_.drop(std::move(paths));
 }
 
 }  // namespace scorch

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSpinBox;
 class QToolButton;
 
 namespace scorch {
@@ -26,6 +27,7 @@ namespace scorch {
 class CloseGuard;
 class DiscGauge;
 class ProgramCore;
+class TrackDialog;
 class TrackListModel;
 class TrackListView;
 
@@ -45,6 +47,14 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   void setDiscCapacity(std::optional<int> seconds);
   // Asked before the window closes (and the program ends); a no keeps it open.
   void setCloseGuard(CloseGuard* guard) { closeGuard_ = guard; }
+  // Edits of the list that are not saved are asked about (Save / Discard / Cancel); true
+  // when the program may go on and quit.
+  bool settleListChanges();
+  // Save List… (Ctrl+S): the list as a cue sheet, at a name the user chooses; true once
+  // it is written.
+  bool saveList();
+  // Track Properties… (Alt+Enter): the track dialog for the current row.
+  void openTrackDialog();
 
   static constexpr int kNumberColumnWidth = 44;
   static constexpr int kNameColumnWidth = 243;
@@ -106,10 +116,16 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   // folder does.
   void addFolder();
   // The one command that reorders rows, for drags and for Move Up / Move Down: the rows
-  // (1-based) go onto the target row, or the user is told why the order is fixed.
+  // (1-based) go onto the target row, a cue sheet's tracks as one; a drag within a cue
+  // sheet moves nothing, and the user is told why.
   void moveRows(const std::vector<int>& selectedRows, int targetRow);
   // The selected rows one place up or down, and still selected there.
   void moveSelection(bool up);
+  // The list commands that depend on the selection and the history: enabled exactly when
+  // they can do something.
+  void updateListActions();
+  // A title or performer edited in place.
+  bool editCell(int row, int column, const std::string& text);
   // Says why the rows cannot be moved or deleted with a key.
   void explainFixedOrder();
   // The Name column takes the width the list has beyond the other two columns (and the
@@ -133,6 +149,7 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   // DiscObserver
   void tracksInserted(int first, int count) override;
   void tracksRemoved(int first, int count) override;
+  void tracksReordered() override;
   void discLengthChanged() override;
   void discFieldsChanged() override;
   void fixedOrderChanged() override;
@@ -153,12 +170,17 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   bool showing_ = false;
   // Past 26 tracks the Name column makes room for the scroll bar until Clear.
   bool nameColumnNarrow_ = false;
+  // True while the disc's fields are put into the edits (which then write nothing back).
+  bool showingDisc_ = false;
 
   QLabel* artistLabel_ = nullptr;
   QLineEdit* artistEdit_ = nullptr;
   QLabel* titleLabel_ = nullptr;
   QLineEdit* titleEdit_ = nullptr;
+  QLabel* catalogLabel_ = nullptr;
+  QLineEdit* catalogEdit_ = nullptr;
   TrackListView* trackList_ = nullptr;
+  TrackDialog* trackDialog_ = nullptr;
   DiscGauge* gauge_ = nullptr;
   QPushButton* burnButton_ = nullptr;
   QLabel* writeToLabel_ = nullptr;
@@ -168,6 +190,8 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   QCheckBox* ejectBox_ = nullptr;      // setting Eject
   QCheckBox* closeDiscBox_ = nullptr;  // setting CloseCD
   QCheckBox* simulateBox_ = nullptr;   // setting Simulate
+  QLabel* copiesLabel_ = nullptr;
+  QSpinBox* copiesBox_ = nullptr;  // the core's copies
   QGroupBox* lengthGroup_ = nullptr;
   QLabel* lengthLabel_ = nullptr;
   QPushButton* clearButton_ = nullptr;
@@ -192,6 +216,10 @@ class MainWindow final : public QWidget, private DiscObserver, private SettingsO
   QAction* copyListAction_ = nullptr;
   QAction* moveUpAction_ = nullptr;
   QAction* moveDownAction_ = nullptr;
+  QAction* propertiesAction_ = nullptr;
+  QAction* saveListAction_ = nullptr;
+  QAction* undoAction_ = nullptr;
+  QAction* redoAction_ = nullptr;
   QMenu* extrasMenu_ = nullptr;
   QAction* editorAction_ = nullptr;
   QAction* crlfAction_ = nullptr;

@@ -59,7 +59,7 @@ ScorchProgram::ScorchProgram(std::vector<std::string> arguments) : arguments_(st
   // which is no reason to leave the files out.
   // They are taken by their full paths, which the TOC file names wherever it is read from.
   const std::vector<std::string> paths = pathsFromCommandLine(arguments_);
-  if (!paths.empty()) core_.intake().drop(absolutePaths(paths));
+  if (!paths.empty()) core_.drop(absolutePaths(paths));
 }
 
 ScorchProgram::~ScorchProgram() {
@@ -322,6 +322,17 @@ void ScorchProgram::confirmationNeeded(const std::string& question) {
 
 void ScorchProgram::declined() { progressWindow_->hide(); }
 
+void ScorchProgram::nextBlankNeeded(int written, int copies) {
+  // Asked once the write's end has returned to the event loop.
+  const QString text =
+      qs(core_.strings().text(TextId::NextBlankQuestion, {std::to_string(written), std::to_string(copies)}));
+  QTimer::singleShot(0, progressWindow_.get(), [this, text] {
+    const bool goOn = Dialogs::question(progressWindow_.get(), kTitle, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                        QMessageBox::Ok) == QMessageBox::Ok;
+    core_.answerNextBlank(goOn && !quitRequested_);
+  });
+}
+
 void ScorchProgram::burnBegins() {
   if (cueEditor_->isVisible()) {
     cueEditor_->hide();
@@ -349,6 +360,7 @@ void ScorchProgram::cancelBurn() {
     case BurnStage::Checking:
     case BurnStage::Decoding:
     case BurnStage::ReplayGain:
+    case BurnStage::NextBlank:
     case BurnStage::Imaging: core_.cancelBurn(); return;
     case BurnStage::Writing: {
       const auto answer =
@@ -381,7 +393,7 @@ void ScorchProgram::quit() {
   }
   // As the Quit button: unsaved editor changes are asked about, and a Cancel keeps the
   // program running.
-  if (!cueEditor_->settleChanges()) {
+  if (!cueEditor_->settleChanges() || !mainWindow_->settleListChanges()) {
     quitRequested_ = false;
     return;
   }
@@ -401,8 +413,9 @@ void ScorchProgram::quit() {
 
 bool ScorchProgram::mayClose(const QWidget& window) {
   // Unsaved changes in the editor are never dropped without asking.
-  if (&window == mainWindow_.get()) return cueEditor_->settleChanges();
-  if (&window == progressWindow_.get()) return !core_.burnBusy();
+  if (&window == mainWindow_.get()) return cueEditor_->settleChanges() && mainWindow_->settleListChanges();
+  // Between two copies the burn waits for the next blank disc: it ends by the question.
+  if (&window == progressWindow_.get()) return !core_.burnBusy() && core_.burnStage() != BurnStage::NextBlank;
   return !core_.toolRunning();
 }
 

@@ -97,6 +97,8 @@ class ScorchProgram final : private CloseGuard, private CheckObserver {
   void confirmationNeeded(const std::string& question) override;
   void declined() override;
   void burnBegins() override;
+  // A copy is written: the next blank disc is asked for (OK goes on, Cancel stops).
+  void nextBlankNeeded(int written, int copies) override;
   // Cancel (or Esc) in the progress window: a burn before its write stops at once; a write
   // only once the user has confirmed that the disc will be unusable.
   void cancelBurn();

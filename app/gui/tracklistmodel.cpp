@@ -24,11 +24,12 @@ QVariant TrackListModel::data(const QModelIndex& index, int role) const {
   const Track& track = disc_.track(index.row());
   switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
       switch (index.column()) {
         case NumberColumn: return QString::fromStdString(twoDigits(index.row() + 1));
         case NameColumn: return QString::fromStdString(track.title);
         case PerformerColumn: return QString::fromStdString(track.performer);
-        case LengthColumn: return QString::fromStdString(secsToTime(track.seconds));
+        case LengthColumn: return QString::fromStdString(secsToTime(shownSeconds(track)));
       }
       return {};
     case Qt::TextAlignmentRole:
@@ -51,7 +52,17 @@ QVariant TrackListModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags TrackListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::ItemIsDropEnabled;
-  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  if (editor_ && isEditable(index.column())) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+bool TrackListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || !editor_ || !isEditable(index.column()) ||
+      index.row() >= disc_.trackCount())
+    return false;
+  // The text as typed, without the blanks at its ends; the disc tells the views.
+  return editor_(index.row(), static_cast<Column>(index.column()), value.toString().trimmed().toStdString());
 }
 
 void TrackListModel::setHeaderTexts(const QStringList& texts) {
@@ -68,6 +79,9 @@ void TrackListModel::tracksRemoved(int first, int) {
   // The rows below were renumbered.
   if (first < disc_.trackCount())
     emit dataChanged(index(first, NumberColumn), index(disc_.trackCount() - 1, NumberColumn), {Qt::DisplayRole});
+}
+void TrackListModel::tracksChanged(int first, int count) {
+  emit dataChanged(index(first, 0), index(first + count - 1, ColumnCount - 1), {Qt::DisplayRole, Qt::EditRole});
 }
 void TrackListModel::tracksAboutToBeReordered() { emit layoutAboutToBeChanged(); }
 void TrackListModel::tracksReordered() {

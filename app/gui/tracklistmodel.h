@@ -1,8 +1,12 @@
 // The disc's tracks as a Qt item model for the track list: one row per track with its
-// number, title and length. It only shows the disc; every change comes from the model.
+// number, title, performer and length. It only shows the disc; every change comes from the
+// model. A title or performer edited in place is handed to the editor set with
+// setEditor(), which changes the disc (or refuses).
 #pragma once
 
 #include <QAbstractTableModel>
+#include <functional>
+#include <string>
 
 #include "disc/model/disc.h"
 
@@ -23,8 +27,13 @@ class TrackListModel final : public QAbstractTableModel, private DiscObserver {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
   void setHeaderTexts(const QStringList& texts);
+  // Receives a row's new title or performer (the column tells which); false: refused.
+  using Editor = std::function<bool(int row, Column column, const std::string& text)>;
+  void setEditor(Editor editor) { editor_ = std::move(editor); }
+  static bool isEditable(int column) { return column == NameColumn || column == PerformerColumn; }
 
  private:
   void tracksAboutToBeInserted(int first, int count) override;
@@ -33,8 +42,10 @@ class TrackListModel final : public QAbstractTableModel, private DiscObserver {
   void tracksRemoved(int first, int count) override;
   void tracksAboutToBeReordered() override;
   void tracksReordered() override;
+  void tracksChanged(int first, int count) override;
 
   Disc& disc_;
+  Editor editor_;
   QStringList headers_;
 };
 

@@ -698,10 +698,23 @@ void BurnJob::writeStage() {
   record();
 }
 
+int BurnJob::copies() const {
+  if (settings_.simulate || !settings_.writeDisc || !settings_.imageBase.empty()) return 1;
+  return std::clamp(settings_.copies, 1, 99);
+}
+
 bool BurnJob::startWrite() {
   stage_ = BurnStage::Writing;
-  observer_.statusChanged(text(TextId::WritingStage), text(TextId::PleaseWait));
-  CdrdaoWriteOptions options{settings_.writerId,  settings_.speed,  settings_.eject,
+  const int total = copies();
+  if (total > 1)
+    observer_.statusChanged(
+        text(TextId::WritingStage),
+        strings_.text(TextId::WritingCopy, {std::to_string(discsWritten_ + 1), std::to_string(total)}));
+  else
+    observer_.statusChanged(text(TextId::WritingStage), text(TextId::PleaseWait));
+  // Every copy but the last opens the tray for the next blank disc.
+  const bool eject = settings_.eject || discsWritten_ + 1 < total;
+  CdrdaoWriteOptions options{settings_.writerId,  settings_.speed,  eject,
                              settings_.closeDisc, settings_.cdText, settings_.tocPath};
   ToolCommand command = cdrdaoWriteCommand(options);
   if (settings_.simulate) command.words.at(1) = "simulate";
@@ -734,6 +747,17 @@ void BurnJob::writeLine(const std::string& line) {
 }
 
 void BurnJob::writeEnded(const ToolExit& exit) {
+  if (!cancelRequested_ && exit.succeeded() && discsWritten_ + 1 < copies()) {
+    ++discsWritten_;
+    stage_ = BurnStage::NextBlank;
+    const std::string done =
+        strings_.text(TextId::CopyWritten, {std::to_string(discsWritten_), std::to_string(copies())});
+    observer_.lineAdded(done);
+    observer_.statusChanged(text(TextId::WritingStage), done);
+    observer_.nextBlankNeeded(discsWritten_, copies());
+    return;
+  }
+  if (exit.succeeded() && !cancelRequested_) ++discsWritten_;
   ended();
   if (cancelRequested_) {
     observer_.statusChanged(text(TextId::EndStage), text(TextId::WriteCancelled));
@@ -743,6 +767,22 @@ void BurnJob::writeEnded(const ToolExit& exit) {
     observer_.statusChanged(text(TextId::EndStage), text(TextId::WritingFailed));
   }
   observer_.finished(exit.succeeded(), exit.crashed ? 1 : exit.exitCode);
+}
+
+void BurnJob::nextBlank(bool goOn) {
+  if (stage_ != BurnStage::NextBlank) return;
+  if (!goOn || cancelRequested_) {
+    copiesStopped();
+    return;
+  }
+  startWrite();
+}
+
+void BurnJob::copiesStopped() {
+  ended();
+  observer_.statusChanged(text(TextId::EndStage), strings_.text(TextId::CopiesStopped, {std::to_string(discsWritten_),
+                                                                                        std::to_string(copies())}));
+  observer_.finished(true, 0);
 }
 
 // --- The image stage ---
@@ -848,6 +888,11 @@ void BurnJob::cancel() {
     case BurnStage::Writing:
       gate_->cancel();
       runner_.terminate();
+      return;
+    case BurnStage::NextBlank:
+      // The discs written so far are good; no more are made.
+      gate_->cancel();
+      copiesStopped();
       return;
     case BurnStage::Imaging:
       // The image's temporary files go with the stopped write; older files stay. Once they

@@ -54,6 +54,7 @@ enum class BurnStage {
   Decoding,    // decoders and conversions
   ReplayGain,  // wavegain over the decoded files
   Writing,     // cdrdao runs
+  NextBlank,   // a copy is written and the next blank disc is asked for; nothing runs
   Imaging,     // the disc image is written
   Ended,       // finished, failed or cancelled: nothing of the burn runs any more
 };
@@ -69,13 +70,17 @@ class BurnObserver {
   virtual void writeStarted(int /*estimateSeconds*/) {}
   // cdrdao reported how much it has written, as it happens.
   virtual void writeProgress(const WrittenMegabytes& /*written*/) {}
+  // Disc `written` of `copies` is written and the tray open: the next blank disc is wanted.
+  // The answer comes through BurnJob::nextBlank(); nothing runs meanwhile.
+  virtual void nextBlankNeeded(int /*written*/, int /*copies*/) {}
   // The chain stopped before the write ended: what went wrong, in words for the user.
   virtual void failed(const std::string& /*message*/) {}
   // A cancel came while the disc image was being put in place: too late, the image is
   // written (finished() follows).
   virtual void cancelCameTooLate() {}
   // The TOC file is written (and, when the job writes the disc, cdrdao has ended:
-  // `succeeded` and cdrdao's `exitCode` tell whether it wrote the disc).
+  // `succeeded` and cdrdao's `exitCode` tell whether it wrote the disc; with copies, the
+  // last one, or the one the user stopped after).
   virtual void finished(bool /*succeeded*/, int /*exitCode*/) {}
   // The burn was cancelled before the write: every tool of it has ended and the files it
   // had begun are removed.
@@ -113,6 +118,13 @@ class BurnJob final : public QObject {
   void cancel();
   // Whether cancel() was called for this burn.
   bool cancelRequested() const { return cancelRequested_; }
+  // The answer to nextBlankNeeded(): a blank disc is in the writer (true), and the next
+  // copy is written from the same files; or no more copies (false), and the burn ends as
+  // finished with the discs written so far. A cancel ends it the same way.
+  void nextBlank(bool goOn);
+  // How many discs this burn writes, and how many it has written.
+  int copies() const;
+  int discsWritten() const { return discsWritten_; }
 
   // The TOC file's content for the disc as it is decoded now (texts UTF-8); `extraFiles`
   // holds the decoded files of sources that are no track's own (a hidden track's file).
@@ -159,6 +171,8 @@ class BurnJob final : public QObject {
   bool startWrite();
   void writeLine(const std::string& line);
   void writeEnded(const ToolExit& exit);
+  // The copies end after `discsWritten_` discs: the user wants no more.
+  void copiesStopped();
   void fail(const std::string& message);
   // A cancel that took hold between two stages: the files are whole and stay.
   void cancelledBetweenStages();
@@ -208,6 +222,7 @@ class BurnJob final : public QObject {
   // Stops the loudness measurements the workers make after a conversion.
   std::shared_ptr<std::atomic<bool>> stopWorkers_ = std::make_shared<std::atomic<bool>>(false);
   BurnStage stage_ = BurnStage::Idle;
+  int discsWritten_ = 0;
   bool cancelRequested_ = false;
   bool cancelTooLate_ = false;
   // Sleep and shutdown are held off from the start of the burn to its end.

@@ -46,6 +46,10 @@ struct BurnSettings {
   std::string imageBase;
   // How many decoders (and conversions) run at once; 1 decodes strictly track after track.
   int decodeJobs = 1;
+  // How many discs the write makes from the same decoded files and TOC file: after each
+  // but the last the tray opens and the next blank disc is asked for. A simulation and a
+  // disc image make one.
+  int copies = 1;
 };
 
 // Whether the next burn decodes every track afresh rather than only those not yet decoded:

@@ -16,6 +16,7 @@
 #include "burn/model/discimage.h"
 #include "burn/model/trackdecoder.h"
 #include "disc/model/disc.h"
+#include "disc/model/disccodes.h"
 #include "disc/model/timetext.h"
 #include "platform/model/paths.h"
 #include "readers/formats.h"
@@ -256,6 +257,9 @@ BurnCheck checkList(const Disc& disc, const BurnSettings& settings, const Decode
                      " \"" + track.sourceFile + "\"";
   }
   if (!shortTracks.empty()) check.refusals.push_back(strings.text(TextId::TracksTooShort) + shortTracks);
+  // A catalog number typed only in part would be left off the disc without a word.
+  if (!disc.catalog().empty() && !isValidCatalog(disc.catalog()))
+    check.refusals.push_back(strings.text(TextId::CatalogNotValid, {disc.catalog()}));
 
   if (total > kMostCdFrames) {
     check.refusals.push_back(strings.text(TextId::LongerThanAnyCd) + " " + framesText(total));

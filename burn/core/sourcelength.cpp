@@ -129,7 +129,7 @@ TrackFrames trackFrames(const Track& track) {
       source.cdSamples ? *source.cdSamples : static_cast<std::uint64_t>(std::max(track.seconds, 0)) * kCdSampleRate;
   // cdrdao fills a track's last frame up with silence.
   frames.afterIndex1 = (samples + kSamplesPerCdFrame - 1) / kSamplesPerCdFrame;
-  frames.total = frames.afterIndex1;
+  frames.total = frames.afterIndex1 + static_cast<std::uint64_t>(track.pause().count());
   return frames;
 }
 

@@ -156,14 +156,23 @@ std::string tocWavPath(const std::string& wavPath, const std::string& jobFolder,
   return link;
 }
 
+namespace {
+TocTexts latin1Texts(const TocTexts& texts) {
+  return TocTexts{cdTextLatin1(texts.songwriter), cdTextLatin1(texts.composer), cdTextLatin1(texts.arranger),
+                  cdTextLatin1(texts.message)};
+}
+}  // namespace
+
 TocDisc latin1TocDisc(const TocDisc& disc) {
   TocDisc latin1 = disc;
   latin1.title = cdTextLatin1(disc.title);
   latin1.performer = cdTextLatin1(disc.performer);
+  latin1.texts = latin1Texts(disc.texts);
   latin1.catalog = cdTextLatin1(disc.catalog);
   for (TocTrack& track : latin1.tracks) {
     track.title = cdTextLatin1(track.title);
     track.performer = cdTextLatin1(track.performer);
+    track.texts = latin1Texts(track.texts);
     track.isrc = cdTextLatin1(track.isrc);
   }
   return latin1;

@@ -186,6 +186,16 @@ void ProgressWindow::writeProgress(const WrittenMegabytes& written) {
   if (secondsTimer_->isActive()) showCount();
 }
 
+void ProgressWindow::nextBlankNeeded(int, int) {
+  // That disc is written: its count ends, and the next write starts its own.
+  if (!secondsTimer_->isActive()) return;
+  secondsTimer_->stop();
+  count_.ended = true;
+  count_.succeeded = true;
+  elapsed_ = std::max(elapsed_ - 1, 0);
+  showCount();
+}
+
 void ProgressWindow::showCount() {
   count_.elapsedSeconds = elapsed_;
   const ProgressTick t = writeTick(count_);

@@ -52,6 +52,7 @@ class ProgressWindow final : public QWidget, public BurnObserver {
   void lineAdded(const std::string& line) override;
   void writeStarted(int estimateSeconds) override;
   void writeProgress(const WrittenMegabytes& written) override;
+  void nextBlankNeeded(int written, int copies) override;
   void failed(const std::string& message) override;
   void finished(bool succeeded, int exitCode) override;
   void cancelCameTooLate() override;

@@ -23,6 +23,8 @@ constexpr std::string_view kCueLineEnd = "\r\n";
 
 std::string frameText(std::int64_t frames) { return Frames(static_cast<std::int32_t>(frames)).text(); }
 
+}  // namespace
+
 // A cue sheet string in double quotes: it has no escape, so a quote becomes an apostrophe,
 // and a line break would end the line.
 std::string cueString(const std::string& text) {
@@ -37,6 +39,8 @@ std::string cueString(const std::string& text) {
   }
   return out + "\"";
 }
+
+namespace {
 
 void cueLine(std::string& out, const std::string& text) {
   out += text;
@@ -161,6 +165,7 @@ std::string imageCueText(const TocDisc& disc, const ImageLayout& layout, const s
   if (isValidCatalog(disc.catalog)) cueLine(out, "CATALOG " + disc.catalog);
   if (!disc.performer.empty()) cueLine(out, "PERFORMER " + cueString(disc.performer));
   if (!disc.title.empty()) cueLine(out, "TITLE " + cueString(disc.title));
+  if (!disc.texts.message.empty()) cueLine(out, "REM MESSAGE " + cueString(disc.texts.message));
   cueLine(out, "FILE " + cueString(binName) + " BINARY");
   for (std::size_t i = 0; i < disc.tracks.size() && i < layout.tracks.size(); ++i) {
     const TocTrack& track = disc.tracks[i];
@@ -169,6 +174,11 @@ std::string imageCueText(const TocDisc& disc, const ImageLayout& layout, const s
     // cdrdao refuses an empty string in a cue sheet.
     if (!track.title.empty()) cueLine(out, "    TITLE " + cueString(track.title));
     if (!track.performer.empty()) cueLine(out, "    PERFORMER " + cueString(track.performer));
+    if (!track.texts.songwriter.empty()) cueLine(out, "    SONGWRITER " + cueString(track.texts.songwriter));
+    // The cue format has no place for these; players read the comments some rippers write.
+    if (!track.texts.composer.empty()) cueLine(out, "    REM COMPOSER " + cueString(track.texts.composer));
+    if (!track.texts.arranger.empty()) cueLine(out, "    REM ARRANGER " + cueString(track.texts.arranger));
+    if (!track.texts.message.empty()) cueLine(out, "    REM MESSAGE " + cueString(track.texts.message));
     if (isValidIsrc(track.isrc)) cueLine(out, "    ISRC " + track.isrc);
     if (placed.index1 > placed.begin) cueLine(out, "    INDEX 00 " + frameText(placed.begin));
     cueLine(out, "    INDEX 01 " + frameText(placed.index1));
@@ -180,12 +190,14 @@ TocDisc imageTocDisc(const TocDisc& disc, const ImageLayout& layout, const std::
   TocDisc out;
   out.title = disc.title;
   out.performer = disc.performer;
+  out.texts = disc.texts;
   out.catalog = disc.catalog;
   for (std::size_t i = 0; i < disc.tracks.size() && i < layout.tracks.size(); ++i) {
     const ImageTrack& placed = layout.tracks[i];
     TocTrack track;
     track.title = disc.tracks[i].title;
     track.performer = disc.tracks[i].performer;
+    track.texts = disc.tracks[i].texts;
     track.isrc = disc.tracks[i].isrc;
     TocPiece piece;
     piece.wavFile = binName;

@@ -62,9 +62,13 @@ enum class ImageWriteOutcome { Written, Cancelled, Failed };
 ImageWriteOutcome writeImageAudio(const ImageLayout& layout, NewFileSet& out, std::size_t file,
                                   const ImageProgress& progress, Message* error = nullptr);
 
-// The cue sheet of the image: CATALOG, the disc's PERFORMER and TITLE, one FILE "binName"
-// BINARY, then each track with its TITLE, PERFORMER, ISRC and INDEX 00 (when it has a
-// pregap) and INDEX 01 in the image. Texts UTF-8, a double quote in them an apostrophe
+// A text of a cue sheet in double quotes, as every cue sheet Scorch writes holds it.
+std::string cueString(const std::string& text);
+
+// The cue sheet of the image: CATALOG, the disc's PERFORMER, TITLE and message (REM
+// MESSAGE), one FILE "binName" BINARY, then each track with its TITLE, PERFORMER,
+// SONGWRITER, composer, arranger and message (REM COMPOSER, REM ARRANGER, REM MESSAGE),
+// ISRC and INDEX 00 (when it has a pregap) and INDEX 01 in the image. Texts UTF-8, a double quote in them an apostrophe
 // (a cue sheet has no escape); lines end with CR LF.
 std::string imageCueText(const TocDisc& disc, const ImageLayout& layout, const std::string& binName);
 

@@ -44,17 +44,24 @@ std::optional<TocDisc> discLayout(const Disc& disc, bool gapless, const DecodedF
   TocDisc toc;
   toc.title = disc.title();
   toc.performer = disc.artist();
+  toc.texts.message = disc.message();
   // cdrdao refuses the whole file for one malformed code: only valid ones are written.
   toc.catalog = isValidCatalog(disc.catalog()) ? disc.catalog() : std::string();
   for (const Track& t : disc.tracks()) {
     TocTrack track;
     track.title = t.title;
     track.performer = t.performer;
+    track.texts = TocTexts{t.songwriter, t.composer, t.arranger, t.message};
     if (isValidIsrc(t.isrc)) track.isrc = t.isrc;
     if (!t.fromCueSheet()) {
       std::string wav;
       std::int64_t samples = 0;
       if (!decoded(t.sourceFile, wav, samples)) return fail({TextId::DecodedFileUnreadable, {t.sourceFile, wav}});
+      // The pause before the track: silence up to its index 1.
+      if (t.pause().count() > 0) {
+        track.index1 = std::int64_t{t.pause().count()} * kFrameSamples;
+        track.pieces.push_back(TocPiece{std::string(), 0, track.index1});
+      }
       track.pieces.push_back(TocPiece{wav, 0, gapless ? std::optional<std::int64_t>(samples) : std::nullopt});
       toc.tracks.push_back(std::move(track));
       continue;

@@ -64,11 +64,36 @@ std::string pieceLine(const TocPiece& piece) {
   return text;
 }
 
-void trackGroup(std::string& out, const TocTrack& track) {
+// Which of the further CD-TEXT items the disc carries: those that the disc or a track has.
+TocTexts itemsUsed(const TocDisc& disc) {
+  TocTexts used;
+  const auto note = [&used](const TocTexts& texts) {
+    if (!texts.songwriter.empty()) used.songwriter = "x";
+    if (!texts.composer.empty()) used.composer = "x";
+    if (!texts.arranger.empty()) used.arranger = "x";
+    if (!texts.message.empty()) used.message = "x";
+  };
+  note(disc.texts);
+  for (const TocTrack& track : disc.tracks) note(track.texts);
+  return used;
+}
+
+// The further CD-TEXT items of one block, each after a blank.
+std::string furtherItems(const TocTexts& texts, const TocTexts& used) {
+  std::string out;
+  if (!used.songwriter.empty()) out += " SONGWRITER " + tocCdTextString(texts.songwriter);
+  if (!used.composer.empty()) out += " COMPOSER " + tocCdTextString(texts.composer);
+  if (!used.arranger.empty()) out += " ARRANGER " + tocCdTextString(texts.arranger);
+  if (!used.message.empty()) out += " MESSAGE " + tocCdTextString(texts.message);
+  return out;
+}
+
+void trackGroup(std::string& out, const TocTrack& track, const TocTexts& used) {
   line(out, "TRACK AUDIO");
   if (isValidIsrc(track.isrc)) line(out, "ISRC " + tocExactString(track.isrc));
   line(out, "CD_TEXT {LANGUAGE 0 {TITLE " + tocCdTextString(track.title) + " PERFORMER " +
-                tocCdTextString(track.performer) + " ISRC " + tocExactString(track.isrc) + "}}");
+                tocCdTextString(track.performer) + furtherItems(track.texts, used) + " ISRC " +
+                tocExactString(track.isrc) + "}}");
   // Index 1 on the frame at or before its place.
   const std::int64_t startFrames = std::max<std::int64_t>(0, track.index1) / kFrameSamples;
   std::size_t first = 0;
@@ -157,11 +182,12 @@ std::string tocText(const TocDisc& disc) {
   std::string out;
   line(out, "CD_ROM_XA");
   if (!disc.catalog.empty()) line(out, "CATALOG " + tocExactString(disc.catalog));
+  const TocTexts used = itemsUsed(disc);
   line(out, "CD_TEXT {LANGUAGE_MAP {0: 9} LANGUAGE 0 {TITLE " + tocCdTextString(disc.title) + " PERFORMER " +
-                tocCdTextString(disc.performer) + "}}");
+                tocCdTextString(disc.performer) + furtherItems(disc.texts, used) + "}}");
   line(out, "");
   for (const TocTrack& track : disc.tracks) {
-    trackGroup(out, track);
+    trackGroup(out, track, used);
     line(out, "");
   }
   return out;

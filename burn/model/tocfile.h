@@ -27,9 +27,20 @@ struct TocPiece {
   bool operator==(const TocPiece&) const = default;
 };
 
+// The CD-TEXT items beside title and performer; empty: none. An item that the disc or any
+// track has is written for the disc and every track.
+struct TocTexts {
+  std::string songwriter;
+  std::string composer;
+  std::string arranger;
+  std::string message;
+  bool operator==(const TocTexts&) const = default;
+};
+
 struct TocTrack {
   std::string title;      // CD-TEXT
   std::string performer;  // CD-TEXT
+  TocTexts texts;         // CD-TEXT
   // A valid ISRC: the track's ISRC line (the Q sub-channel) and its CD-TEXT; empty: none.
   std::string isrc;
   // The track's audio from its beginning, its pregap included.
@@ -42,6 +53,7 @@ struct TocTrack {
 struct TocDisc {
   std::string title;      // CD-TEXT
   std::string performer;  // CD-TEXT
+  TocTexts texts;         // CD-TEXT
   std::string catalog;    // empty: no CATALOG line
   std::vector<TocTrack> tracks;
 };

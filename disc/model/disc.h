@@ -1,13 +1,14 @@
-// The disc being prepared: the ordered list of tracks with their typed times, the disc's
-// artist, title and catalog number, the derived length, the fixed-order flag and the burn
-// flags. Every way of bringing audio in, the list commands and the burn read and change
-// only this model; the windows show it and are told of every change through DiscObserver.
+// The disc being prepared: the ordered list of tracks with their typed times and CD-TEXT, the
+// disc's artist, title, catalog number and message, the derived length, which tracks keep
+// their order together (those of one cue sheet) and the burn flags. Every way of bringing audio in, the list commands
+// and the burn read and change only this model; the windows show it and are told of every change through DiscObserver.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disc/model/frames.h"
@@ -44,8 +45,15 @@ struct Track {
   std::optional<FileIdentity> decodedFrom;
   std::string title;  // also the Name column's text
   std::string performer;
-  std::string fileType;      // the source's extension in lower case with its dot
-  std::int32_t seconds = 0;  // what the track adds to the disc length; the Length column
+  // The other CD-TEXT items of the track; empty: none.
+  std::string songwriter;
+  std::string composer;
+  std::string arranger;
+  std::string message;
+  std::string fileType;  // the source's extension in lower case with its dot
+  // The track's audio in whole seconds, as admission or the cue import counted it; with its
+  // pause (shownSeconds) what it adds to the disc length and the Length column.
+  std::int32_t seconds = 0;
   // The decoder program that turns the source into WAV, as the file was read when it was
   // taken in (an MP4 file holding ALAC needs another than faad); nullopt: its file type's.
   // Asked through decoderOf, never directly.
@@ -55,7 +63,9 @@ struct Track {
   std::string isrc;               // as the sheet gives it; only a valid code reaches the disc
   std::optional<Frames> index00;  // where the track begins in the file of its first piece
   std::optional<Frames> index01;  // INDEX 01 in sourceFile
-  std::optional<Frames> pregap;   // a PREGAP line's length: silence before the track's audio
+  // The pause before the track: silence before its audio (a cue sheet's PREGAP, or set by
+  // the user); none or 0: no pause.
+  std::optional<Frames> pregap;
   // The track's audio from its beginning (its pregap included) to the next track's
   // beginning, in order; a pregap in an earlier file makes a piece of its own.
   std::vector<TrackPiece> pieces;
@@ -67,8 +77,13 @@ struct Track {
   // The source is raw CD audio (a disc image's BINARY file named by its cue sheet): 16-bit
   // little-endian stereo samples at 44.1 kHz without a header.
   bool rawCdAudio = false;
+  // The tracks of one cue sheet share a group number and keep their order together; 0: a
+  // track of its own, which moves freely.
+  int group = 0;
 
   bool fromCueSheet() const { return !pieces.empty(); }
+  // The pause before the track in frames (0 without one).
+  Frames pause() const { return pregap && pregap->count() > 0 ? *pregap : Frames(0); }
   // Every source file the track plays, in order, each once.
   std::vector<std::string> sourceFiles() const;
   bool operator==(const Track&) const = default;
@@ -79,6 +94,32 @@ struct Track {
 // for a file that needs none (WAV). Every decoder the burn runs is looked up here.
 std::optional<Decoder> decoderOf(const Track& track, const std::string& file);
 inline std::optional<Decoder> decoderOf(const Track& track) { return decoderOf(track, track.sourceFile); }
+// The seconds a track adds to the disc and shows in its Length column: its audio and the
+// pause before it, the pause rounded to the nearest second.
+std::int32_t shownSeconds(const Track& track);
+
+// What the user edits on a track: its CD-TEXT, its ISRC and the pause before it.
+struct TrackEdit {
+  std::string title;
+  std::string performer;
+  std::string songwriter;
+  std::string composer;
+  std::string arranger;
+  std::string message;
+  std::string isrc;
+  Frames pause;
+  bool operator==(const TrackEdit&) const = default;
+};
+TrackEdit trackEditOf(const Track& track);
+
+// What the user edits on the disc as a whole.
+struct DiscEdit {
+  std::string title;
+  std::string performer;
+  std::string catalog;
+  std::string message;
+  bool operator==(const DiscEdit&) const = default;
+};
 
 // The ReplayGain choice of a burn: none, the album adjustment or the track adjustment.
 enum class GainMode { None, Album, Track };
@@ -95,7 +136,10 @@ class DiscObserver {
   // The order changed (a move): every row may show another track now.
   virtual void tracksAboutToBeReordered() {}
   virtual void tracksReordered() {}
-  // The disc length, the artist / title fields or the fixed-order flag changed.
+  // The texts or the pause of rows first..first+count-1 changed.
+  virtual void tracksChanged(int /*first*/, int /*count*/) {}
+  // The disc length, the disc's fields (artist, title, catalog number, message) or whether
+  // some tracks keep their order changed.
   virtual void discLengthChanged() {}
   virtual void discFieldsChanged() {}
   virtual void fixedOrderChanged() {}
@@ -107,6 +151,19 @@ class Disc {
  public:
   // Tracks on one disc's list; a file that arrives when the list is full is skipped.
   static constexpr int kMaxTracks = 101;
+
+  // What the list holds, apart from what a burn left on it: the tracks (without their
+  // decoded files) and the disc's fields. Undo and redo go back to such a state; two states
+  // that compare equal make the same disc.
+  struct Contents {
+    std::vector<Track> tracks;
+    std::string artist, title, catalog, message;
+    // The fields the user typed, which a cue sheet does not replace.
+    bool artistTyped = false, titleTyped = false, catalogTyped = false;
+    // The last group number given to a cue sheet's tracks.
+    int lastGroup = 0;
+    bool operator==(const Contents& other) const;
+  };
 
   Disc() = default;
   Disc(const Disc&) = delete;
@@ -128,16 +185,37 @@ class Disc {
   int room() const { return kMaxTracks - trackCount(); }
 
   // Appends tracks at the end; returns false (and adds nothing) when they do not all fit.
-  // A new track makes the last write unfit for writing again.
+  // A new track makes the last write unfit for writing again. `keepTogether`: the tracks
+  // of one cue sheet, which point into each other's files: they get a group number of
+  // their own and keep their order together.
   bool append(Track track);
-  bool append(std::vector<Track> tracks);
+  bool append(std::vector<Track> tracks, bool keepTogether = false);
   // Removes the given rows (0-based, any order, duplicates and rows out of range ignored).
   void remove(std::vector<int> rows);
   // Moves the selected rows (1-based, as when the drag started) onto the drop target row
-  // (1-based; 0 or out of range: below the last row). Returns false when nothing moved.
+  // (1-based; 0 or out of range: below the last row). The tracks of a cue sheet move
+  // together and in their order: a selected row takes its whole group along, and a drop
+  // onto a group's row goes before the group (moving up) or after it (moving down).
+  // Returns false when no selected row is on the list.
   bool move(std::vector<int> selectedRows, int targetRow);
+  // The order move() would give: for each new position, the 1-based row it takes its track
+  // from. The rows in their order when nothing would move.
+  std::vector<int> moveOrder(std::vector<int> selectedRows, int targetRow) const;
+  // The target row (1-based) that moves the selected rows (1-based) one place up or down,
+  // past the neighbouring track or cue sheet; nothing when they cannot move that way.
+  std::optional<int> stepTarget(std::vector<int> selectedRows, bool up) const;
+  // The selected rows (1-based) with every row of the groups they touch, ascending.
+  std::vector<int> withGroups(std::vector<int> selectedRows) const;
   // Back to the start state: no tracks, empty fields, not in fixed order, nothing to write again.
   void clear();
+
+  // The user's edits of a track: its CD-TEXT, ISRC and pause; of its title or performer
+  // alone; of the disc's fields as a whole.
+  void editTrack(int index, const TrackEdit& edit);
+  void setTrackTitle(int index, std::string title);
+  void setTrackPerformer(int index, std::string performer);
+  void editDisc(const DiscEdit& edit);
+  DiscEdit discEdit() const;
 
   // What the burn records on a track: its decoded file, and the identity of the source it
   // was made from.
@@ -145,22 +223,46 @@ class Disc {
   void setDecoded(int index, std::string wavFile, std::optional<FileIdentity> from);
   void setLameTrim(int index, LameTrim trim);
 
-  // The disc's length in whole seconds: the sum of its tracks' seconds.
+  // The disc's length in whole seconds: the sum of its tracks' shown seconds.
   std::int32_t seconds() const { return seconds_; }
 
   const std::string& artist() const { return artist_; }
   const std::string& title() const { return title_; }
   const std::string& catalog() const { return catalog_; }
+  // The disc's CD-TEXT message; empty: none.
+  const std::string& message() const { return message_; }
   void setArtist(std::string artist);
   void setTitle(std::string title);
   void setCatalog(std::string catalog);
+  void setMessage(std::string message);
+  // What the user types into a field: it stays when a cue sheet comes in later (an empty
+  // field is one a sheet may fill).
+  void enterArtist(std::string artist);
+  void enterTitle(std::string title);
+  void enterCatalog(std::string catalog);
+  bool artistTyped() const { return artistTyped_; }
+  bool titleTyped() const { return titleTyped_; }
+  bool catalogTyped() const { return catalogTyped_; }
+  // What a cue sheet gives: taken unless the user typed the field.
+  void takeArtist(std::string artist);
+  void takeTitle(std::string title);
+  void takeCatalog(std::string catalog);
   // Admission fills a field only while it is empty, so a value the user typed stays.
   void offerArtist(const std::string& artist);
   void offerTitle(const std::string& title);
 
-  // After a cue sheet came in, rows keep their order until the next clear.
-  bool fixedOrder() const { return fixedOrder_; }
-  void setFixedOrder(bool fixed);
+  // Some tracks keep their order together: the list holds a cue sheet's tracks.
+  bool fixedOrder() const;
+  // Some rows can change places: the list holds more than one track or cue sheet.
+  bool canReorder() const { return blocks().size() > 1; }
+  // The rows of the track's group (0-based, first and count): the track alone when it
+  // belongs to none.
+  std::pair<int, int> groupRows(int index) const;
+
+  // The list's contents, and the list set back to such contents (undo, redo). Setting them
+  // back forgets what the last burn decoded: the next burn decodes afresh.
+  Contents contents() const;
+  void restore(Contents contents);
 
   // The burn's memory of the last write: whether its decoded files and TOC file still fit
   // the list (so the next burn writes again without decoding), the ReplayGain choice it was
@@ -174,6 +276,11 @@ class Disc {
 
  private:
   void recountSeconds();
+  // Tells the observers that the fields (and perhaps the order flag) changed.
+  void fieldsChanged();
+  void notifyFixedOrder(bool before);
+  // The rows as blocks that move as one: (first row, count), 0-based, in order.
+  std::vector<std::pair<int, int>> blocks() const;
   template <class F>
   void notify(F&& f) {
     for (DiscObserver* o : observers_) f(*o);
@@ -181,8 +288,9 @@ class Disc {
 
   std::vector<Track> tracks_;
   std::int32_t seconds_ = 0;
-  std::string artist_, title_, catalog_;
-  bool fixedOrder_ = false;
+  std::string artist_, title_, catalog_, message_;
+  bool artistTyped_ = false, titleTyped_ = false, catalogTyped_ = false;
+  int lastGroup_ = 0;
   bool reburnReady_ = false;
   GainMode lastGainMode_ = GainMode::None;
   int decodePosition_ = 0;

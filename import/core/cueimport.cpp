@@ -100,6 +100,7 @@ CueImport importSheet(CueSheet sheet, const std::string& path, int trackCount, i
   result.artist = sheet.performer;
   result.title = sheet.title;
   result.catalog = sheet.catalog;
+  result.discMessage = sheet.message;
 
   CueFileQueries files;
   files.exists = isExistingFile;
@@ -177,6 +178,23 @@ std::optional<CueImport> readCarriedCueSheetImport(const std::string& text, cons
     if (!track.index01.empty()) track.index01File = 0;
   }
   return importSheet(std::move(sheet), carrier, trackCount, maxTracks, strings, lengthOfFile);
+}
+
+std::optional<ListSheet> readListSheet(const std::string& path) {
+  const std::optional<CueSheet> sheet = readSheetAt(path, nullptr, nullptr);
+  if (!sheet || !isListSheet(*sheet)) return std::nullopt;
+  ListSheet list;
+  list.artist = sheet->performer;
+  list.title = sheet->title;
+  list.catalog = sheet->catalog;
+  list.message = sheet->message;
+  list.parts = listSheetParts(*sheet);
+  return list;
+}
+
+CueImport importListPart(const ListSheetPart& part, const std::string& path, int trackCount, int maxTracks,
+                         const StringTable& strings, const LengthOfFile& lengthOfFile) {
+  return importSheet(part.sheet, path, trackCount, maxTracks, strings, lengthOfFile);
 }
 
 std::string fileOrNamesake(const std::string& path) {

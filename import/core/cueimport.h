@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disc/model/disc.h"
+#include "import/model/listsheet.h"
 
 namespace scorch {
 
@@ -16,7 +17,7 @@ class StringTable;
 
 struct CueImport {
   // The disc values the sheet gives; they are taken even when the import fails.
-  std::optional<std::string> artist, title, catalog;
+  std::optional<std::string> artist, title, catalog, discMessage;
   // The tracks to append; empty when the import failed.
   std::vector<Track> tracks;
   // What went wrong, for the user; empty on success. A program message (a string-table
@@ -47,6 +48,20 @@ CueImport readCueSheetImport(const std::string& path, int trackCount, int maxTra
 std::optional<CueImport> readCarriedCueSheetImport(const std::string& text, const std::string& carrier, int trackCount,
                                                    int maxTracks, const StringTable& strings,
                                                    const LengthOfFile& lengthOfFile);
+
+// A list Scorch saved (listsheet.h), read: the disc's values and the parts. nullopt when
+// the file is no such list (or cannot be read, which the cue import reports).
+struct ListSheet {
+  std::optional<std::string> artist, title, catalog, message;
+  std::vector<ListSheetPart> parts;
+};
+std::optional<ListSheet> readListSheet(const std::string& path);
+
+// The tracks of one part of the list at `path` (which names it in messages), for a list
+// that holds `trackCount` tracks, as the cue import works them out. A part that is a file
+// of its own gives its one track too, for its texts and pause.
+CueImport importListPart(const ListSheetPart& part, const std::string& path, int trackCount, int maxTracks,
+                         const StringTable& strings, const LengthOfFile& lengthOfFile);
 
 // A file a cue sheet names: `path` itself when it is there, else the one audio file of the
 // same base name beside it (a sheet naming "Album.wav" next to "Album.flac" plays the FLAC

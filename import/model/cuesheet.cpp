@@ -138,11 +138,34 @@ CueSheet parseCueSheet(std::string_view text, std::string_view folder) {
         sheet.performer = std::string(quotedOrWord(rest));
       else if (command == "TITLE")
         sheet.title = std::string(quotedOrWord(rest));
+      else if (command == "REM" && upperAscii(firstWord(rest, &rest)) == "MESSAGE")
+        sheet.message = std::string(quotedOrWord(rest));
     } else if (command == "TITLE") {
       track->title = std::string(quotedOrWord(rest));
     } else if (command == "PERFORMER") {
       track->performer = std::string(quotedOrWord(rest));
       ownPerformer.back() = true;
+    } else if (command == "SONGWRITER") {
+      track->songwriter = std::string(quotedOrWord(rest));
+    } else if (command == "REM") {
+      const std::string what = upperAscii(firstWord(rest, &rest));
+      if (what == "COMPOSER") track->composer = std::string(quotedOrWord(rest));
+      if (what == "ARRANGER") track->arranger = std::string(quotedOrWord(rest));
+      if (what == "MESSAGE") track->message = std::string(quotedOrWord(rest));
+      if (what == "SCORCH") {
+        std::string_view value;
+        const std::string mark = upperAscii(firstWord(rest, &value));
+        if (mark == "FILE") track->listOrigin = "FILE";
+        if (mark == "SHEET") track->listOrigin = "SHEET " + std::string(firstWord(value));
+        if (mark == "BEGIN") {
+          track->begin = std::string(firstWord(value));
+          track->beginLine = lineNumber;
+        }
+        if (mark == "END") {
+          track->end = std::string(firstWord(value));
+          track->endLine = lineNumber;
+        }
+      }
     } else if (command == "ISRC") {
       track->isrc = isrcWithoutHyphens(quotedOrWord(rest));
       track->isrcLine = lineNumber;
@@ -280,10 +303,19 @@ CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, con
   }
   if (count == 0) return plan;
 
-  // The first track begins at the start of the sheet's audio.
-  planned.front().begin = CuePosition{audioFiles.front(), Frames(0)};
+  // The first track begins at the start of the sheet's audio, or where a part of a saved
+  // list says; the last ends at the end of the last file, or where the part says.
+  std::optional<Frames> begin, ending;
+  const CueTrack& front = *audio.front();
+  const CueTrack& back = *audio.back();
+  if (!front.begin.empty() && !(begin = cueTime(front.begin)))
+    return fail(CueFailure::BadTime, front.beginLine, {}, front.begin);
+  if (!back.end.empty() && !(ending = cueTime(back.end))) return fail(CueFailure::BadTime, back.endLine, {}, back.end);
+  planned.front().begin = CuePosition{audioFiles.front(), begin.value_or(Frames(0))};
   if (planned.front().index1 < planned.front().begin) planned.front().index1 = planned.front().begin;
-  const CuePosition end{audioFiles.back(), Frames(fileFrames[static_cast<std::size_t>(audioFiles.back())])};
+  const Frames lastFileEnd(fileFrames[static_cast<std::size_t>(audioFiles.back())]);
+  const CuePosition end{audioFiles.back(), ending ? std::min(*ending, lastFileEnd) : lastFileEnd};
+  if (!(planned.back().index1 < end) && ending) return fail(CueFailure::IndexOutOfOrder, back.endLine);
 
   // Places on the disc, in frames from the start of the sheet's audio, the files' lengths
   // taken to the second: the lengths the list shows.
@@ -305,6 +337,10 @@ CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, con
     track.rawCdAudio = isRawAudioFile(sheet, static_cast<std::size_t>(p.index1.file));
     track.title = t.title;
     track.performer = t.performer;
+    track.songwriter = t.songwriter;
+    track.composer = t.composer;
+    track.arranger = t.arranger;
+    track.message = t.message;
     track.isrc = t.isrc;  // the intake checks it and names a code that is not valid
     track.index00 = p.begin.frame;
     track.index01 = p.index1.frame;
@@ -318,7 +354,7 @@ CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, con
       piece.file = sheet.files[static_cast<std::size_t>(f)];
       piece.start = f == p.begin.file ? p.begin.frame : Frames(0);
       if (f == until.file) {
-        if (isLast) {
+        if (isLast && !ending) {
           track.pieces.push_back(piece);  // to the end of the last file
           break;
         }

@@ -25,6 +25,12 @@ namespace scorch {
 struct CueTrack {
   std::string title;
   std::string performer;
+  // SONGWRITER, and the comments REM COMPOSER, REM ARRANGER and REM MESSAGE that rippers
+  // and Scorch write for the CD-TEXT items a cue sheet has no command for.
+  std::string songwriter;
+  std::string composer;
+  std::string arranger;
+  std::string message;
   std::string isrc;
   std::string pregap;
   std::string index00;
@@ -37,6 +43,12 @@ struct CueTrack {
   // and the lines of the times, for messages.
   int index00File = -1, index01File = -1;
   int index00Line = 0, index01Line = 0, pregapLine = 0, isrcLine = 0;
+  // A list Scorch saved says where each track came from and where a part of a cue sheet
+  // begins and ends (listsheet.h): "REM SCORCH FILE" or "REM SCORCH SHEET n" as "FILE" or
+  // "SHEET n", and the times of "REM SCORCH BEGIN" and "REM SCORCH END".
+  std::string listOrigin;
+  std::string begin, end;
+  int beginLine = 0, endLine = 0;
   bool isAudio() const { return type.empty() || type == "AUDIO"; }
 };
 
@@ -45,6 +57,7 @@ struct CueSheet {
   std::optional<std::string> catalog;
   std::optional<std::string> performer;
   std::optional<std::string> title;
+  std::optional<std::string> message;  // REM MESSAGE before the first track
   // The FILE lines' names in sheet order, already turned into paths, and their types in
   // upper case (WAVE, MP3, BINARY, ...).
   std::vector<std::string> files;
@@ -114,7 +127,9 @@ struct CueImportPlan {
 // file before its own), or at INDEX 01 when it has none; its index 1 is INDEX 01, or INDEX
 // 00 when it has only that. It lasts until the next track begins, the last one to the end
 // of the last file. The first track begins at the start of the first file, so audio before
-// its INDEX 01 (a hidden track, in the first file or a file of its own) is its pregap.
+// its INDEX 01 (a hidden track, in the first file or a file of its own) is its pregap. A
+// part of a list Scorch saved may say where its first track begins in the first file (its
+// `begin`) and where its last track ends in the last one (its `end`).
 // Every audio file must exist and have a playing time: the seconds each track shows are
 // worked out from them. `maxTracks` is the last track number the list can hold.
 CueImportPlan planCueImport(const CueSheet& sheet, int first, int maxTracks, const CueFileQueries& files);

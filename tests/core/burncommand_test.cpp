@@ -2,6 +2,7 @@
 // --burn with the stand-in writer, succeeding and failing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <cstdlib>
@@ -234,6 +235,50 @@ TEST_F(BurnCommandTest, NothingToBurnAndNoWriterAreErrors) {
   EXPECT_NE(out.find("writer"), std::string::npos) << out;
   EXPECT_EQ(test::run({SCORCH_EXE, "--help"}, &out), 0);
   EXPECT_NE(out.find("--burn [--simulate]"), std::string::npos);
+}
+
+// --copies N writes N discs from the same TOC file: after each but the last the tray opens
+// and a line on standard input goes on; the end of the input stops with the discs written.
+TEST_F(BurnCommandTest, CopiesAskForEachNextBlankOnTheTerminal) {
+  test::writeFile(home.file("scorch.ini"), "[Scorch]\nWriter=/dev/sr0\nEject=False\nTemp=" + home.file("tmp") + "\n");
+  const std::string a = song("a.wav");
+  const auto writes = [this] {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& call : test::fakeCdrdaoCalls(home.file("cdrdao.log")))
+      if (!call.empty() && call[0] == "write") out.push_back(call);
+    return out;
+  };
+  const auto has = [](const std::vector<std::string>& words, const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+  };
+  std::string out;
+  ASSERT_EQ(test::run({"sh", "-c", "printf '\\n\\n' | \"$0\" --burn --copies 3 \"$1\"", SCORCH_EXE, a}, &out), 0)
+      << out;
+  ASSERT_EQ(writes().size(), 3u) << out;
+  EXPECT_TRUE(has(writes()[0], "--eject"));
+  EXPECT_TRUE(has(writes()[1], "--eject"));
+  EXPECT_FALSE(has(writes()[2], "--eject"));  // the last follows the Eject setting
+  EXPECT_NE(out.find("Disc 1 of 3 is written."), std::string::npos) << out;
+  EXPECT_NE(out.find("Disc 2 of 3 is written."), std::string::npos) << out;
+  EXPECT_NE(out.find("Press Enter once the blank disc is in the writer"), std::string::npos) << out;
+
+  // No more input after the first disc: it stops there, and says how many were written.
+  fs::remove(home.file("cdrdao.log"));
+  ASSERT_EQ(test::run({"sh", "-c", "\"$0\" --burn --copies 2 \"$1\" < /dev/null", SCORCH_EXE, a}, &out), 0) << out;
+  EXPECT_EQ(writes().size(), 1u);
+  EXPECT_NE(out.find("1 of 2 discs written."), std::string::npos) << out;
+
+  // Copies go with a burn alone, and from 1 to 99.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--toc", "--copies", "2"},
+                                               {"--burn", "--simulate", "--copies", "2"},
+                                               {"--burn", "--copies", "0"},
+                                               {"--burn", "--copies", "100"},
+                                               {"--burn", "--copies", "two"}}) {
+    std::vector<std::string> argv{SCORCH_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(a);
+    EXPECT_EQ(test::run(argv, &out), 2) << args.back();
+  }
 }
 
 // Without a window nobody could agree to the defaults: a settings file that cannot be

@@ -242,7 +242,8 @@ TEST_F(ImageTest, OurOwnCueSheetGivesTheSameListAndTheSameDisc) {
   ASSERT_EQ(files.size(), 3u);
   // The same tracks with the same names. What differs is what a cue sheet says otherwise:
   // a track without a performer takes the disc's, a PREGAP of silence is audio of the image
-  // now (and counts in the track's length), and lengths are those of the frames on the disc.
+  // now (it counted in the track's length before as well), and lengths are those of the
+  // frames on the disc.
   const std::vector<std::string> before = listed(list);
   const std::vector<std::string> after = listed({files[1]});
   ASSERT_EQ(after.size(), before.size());
@@ -263,8 +264,7 @@ TEST_F(ImageTest, OurOwnCueSheetGivesTheSameListAndTheSameDisc) {
     EXPECT_EQ(field(after[k], 3), field(before[k], 3));
     const std::string performer = field(before[k], 2);
     EXPECT_EQ(field(after[k], 2), performer.empty() ? field(before[0], 1) : performer);
-    const int pregap = field(before[k], 3) == "Vier" ? 2 : 0;
-    EXPECT_LE(std::abs(seconds(field(after[k], 1)) - seconds(field(before[k], 1)) - pregap), 1);
+    EXPECT_LE(std::abs(seconds(field(after[k], 1)) - seconds(field(before[k], 1))), 1);
   }
 
   // Burned again from the image, the disc is the same to the sample and to the frame.

@@ -687,14 +687,15 @@ TEST(CueListing, CommandLineListsCueSheetsAsADropDoes) {
   ASSERT_EQ(test::run({SCORCH_EXE, "--list", cueFixture("image.cue"), cueFixture("pregap.cue")}, &out), 0) << out;
   const auto got = lines(out);
   ASSERT_EQ(got.size(), 6u) << out;
-  // Both sheets set the disc fields; the later one in sorted order wins.
-  EXPECT_EQ(got[0], "disc\tTrio\tCaf\xC3\xA9 Sessions\t00:02");
+  // Both sheets set the disc fields; the later one in sorted order wins. The pauses (PREGAP)
+  // count in the disc's length and each track's.
+  EXPECT_EQ(got[0], "disc\tTrio\tCaf\xC3\xA9 Sessions\t00:05");
   EXPECT_EQ(got[1], "01\t00:00\tThe Band\tOpening\t.flac\t" + cueFixture("image.flac"));
   EXPECT_EQ(got[2], "02\t00:00\tGuest Singer\tSecond Song\t.flac\t" + cueFixture("image.flac"));
   EXPECT_EQ(got[3], "03\t00:01\tThe Band\tClosing\t.flac\t" + cueFixture("image.flac"));
   // Tracks without a PERFORMER of their own are the disc performer's.
-  EXPECT_EQ(got[4], "04\t00:00\tTrio\tIntro\t.wav\t" + cueFixture("audio/take.wav"));
-  EXPECT_EQ(got[5], "05\t00:01\tTrio\tR\xC3\xA9sum\xC3\xA9\t.wav\t" + cueFixture("audio/take.wav"));
+  EXPECT_EQ(got[4], "04\t00:02\tTrio\tIntro\t.wav\t" + cueFixture("audio/take.wav"));
+  EXPECT_EQ(got[5], "05\t00:02\tTrio\tR\xC3\xA9sum\xC3\xA9\t.wav\t" + cueFixture("audio/take.wav"));
 }
 
 TEST(CueListing, FailuresGoToTheErrorStream) {

@@ -231,12 +231,25 @@ TEST_F(IntakeTest, BackslashAndColonBelongToTheDroppedName) {
   EXPECT_EQ(track(3).title, "colon:part");
 }
 
-TEST_F(IntakeTest, CueSheetSwitchesToFixedOrderUntilClear) {
-  const std::string cue = dir.file("a.cue");
-  test::writeFile(cue, "FILE \"x.wav\" WAVE\n");
-  intake.drop({cue});
+TEST_F(IntakeTest, CueSheetTracksKeepTheirOrderTogetherUntilClear) {
+  wav("x.wav", 8);
+  const std::string cue = dir.file("z.cue");
+  test::writeFile(cue,
+                  "FILE \"x.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                  "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n");
+  intake.drop({wav("loose.wav"), cue});
+  ASSERT_EQ(disc.trackCount(), 3);
   EXPECT_TRUE(disc.fixedOrder());
+  // The sheet's two tracks are one group; the loose file is a track of its own.
+  EXPECT_EQ(track(1).group, 0);
+  EXPECT_NE(track(2).group, 0);
+  EXPECT_EQ(track(3).group, track(2).group);
+  // A sheet that brings no track fixes nothing.
+  const std::string empty = dir.file("z-empty.cue");
+  test::writeFile(empty, "FILE \"x.wav\" WAVE\n");
   clear();
+  EXPECT_FALSE(disc.fixedOrder());
+  intake.drop({wav("loose.wav"), empty});
   EXPECT_FALSE(disc.fixedOrder());
 }
 

@@ -601,3 +601,108 @@ TEST(CueSheetText, CharactersAreCountedNotBytes) {
 
 }  // namespace
 }  // namespace scorch
+
+#include "import/model/listsheet.h"
+
+namespace scorch {
+namespace {
+
+// SONGWRITER, and the REM lines rippers write for CD-TEXT a cue sheet has no command for,
+// reach the tracks; a REM MESSAGE before the first track is the disc's.
+TEST(CueSheet, SongwriterAndTheRemItemsReachTheTracks) {
+  const CueSheet sheet = parseCueSheet(
+      "REM MESSAGE \"For the disc\"\n"
+      "FILE \"CD.flac\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"One\"\n    SONGWRITER \"Writer\"\n"
+      "    REM COMPOSER \"Composer\"\n    rem arranger Arranger\n    REM MESSAGE \"Hello \"there\"\"\n"
+      "    REM DATE 1999\n    INDEX 01 00:00:00\n",
+      "/cues/");
+  EXPECT_EQ(sheet.message, "For the disc");
+  ASSERT_EQ(sheet.tracks.size(), 1u);
+  const CueTrack& t = sheet.tracks[0];
+  EXPECT_EQ(t.songwriter, "Writer");
+  EXPECT_EQ(t.composer, "Composer");
+  EXPECT_EQ(t.arranger, "Arranger");
+  EXPECT_EQ(t.message, "Hello \"there\"");
+  FakeFiles files{{{"/cues/CD.flac", "30"}}, {}};
+  const CueImportPlan p = planCueImport(sheet, 1, Disc::kMaxTracks, files.queries());
+  ASSERT_EQ(p.tracks.size(), 1u);
+  EXPECT_EQ(p.tracks[0].songwriter, "Writer");
+  EXPECT_EQ(p.tracks[0].composer, "Composer");
+  EXPECT_EQ(p.tracks[0].arranger, "Arranger");
+  EXPECT_EQ(p.tracks[0].message, "Hello \"there\"");
+}
+
+// A part of a saved list may begin after the start of its first file and end before the
+// end of its last one; its lengths count from there, as the list that was saved had them.
+TEST(CueSheet, APartBeginsAndEndsWhereItSays) {
+  FakeFiles files{{{"/cues/CD.flac", "330"}}, {}};
+  const CueImportPlan p = plan(
+      "FILE \"CD.flac\" WAVE\n  TRACK 02 AUDIO\n    REM SCORCH SHEET 1\n    REM SCORCH BEGIN 01:00:00\n"
+      "    INDEX 00 01:00:00\n    INDEX 01 01:02:00\n  TRACK 03 AUDIO\n    REM SCORCH SHEET 1\n"
+      "    INDEX 01 03:00:00\n    REM SCORCH END 04:30:00\n",
+      files);
+  ASSERT_EQ(p.failure, CueFailure::None);
+  ASSERT_EQ(p.tracks.size(), 2u);
+  EXPECT_EQ(piecesOf(p.tracks[0]), "/cues/CD.flac 01:00:00+02:00:00");
+  EXPECT_EQ(p.tracks[0].pregapLength, Frames(150));
+  EXPECT_EQ(p.tracks[0].index00, Frames::fromText("01:00:00"));
+  EXPECT_EQ(piecesOf(p.tracks[1]), "/cues/CD.flac 03:00:00+01:30:00");
+  EXPECT_EQ(secondsOf(p), (std::vector<std::int32_t>{120, 90}));
+  // Times that are no times are named with their lines.
+  const CueImportPlan bad =
+      plan("FILE \"CD.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n    REM SCORCH END 4:30\n", files);
+  EXPECT_EQ(bad.failure, CueFailure::BadTime);
+  EXPECT_EQ(bad.line, 4);
+  // An end before the last track's index 1 is out of order.
+  const CueImportPlan early =
+      plan("FILE \"CD.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 01:00:00\n    REM SCORCH END 00:30:00\n", files);
+  EXPECT_EQ(early.failure, CueFailure::IndexOutOfOrder);
+}
+
+// A saved list falls into parts: every file of its own, and each run of a cue sheet's
+// tracks that follow on from each other, each a sheet of its own with the FILE lines it
+// needs.
+TEST(ListSheet, PartsOfASavedList) {
+  const CueSheet sheet = parseCueSheet(
+      "PERFORMER \"Disc\"\n"
+      "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    REM SCORCH FILE\n    INDEX 01 00:00:00\n"
+      "FILE \"hidden.wav\" WAVE\n  TRACK 02 AUDIO\n    REM SCORCH SHEET 1\n    INDEX 00 00:00:00\n"
+      "FILE \"img.flac\" WAVE\n    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    REM SCORCH SHEET 1\n"
+      "    INDEX 01 02:00:00\n    REM SCORCH END 03:00:00\n"
+      "FILE \"img.flac\" WAVE\n  TRACK 04 AUDIO\n    REM SCORCH SHEET 1\n    REM SCORCH BEGIN 04:00:00\n"
+      "    INDEX 01 04:00:00\n"
+      "FILE \"b.wav\" WAVE\n  TRACK 05 AUDIO\n    REM SCORCH FILE\n    INDEX 01 00:00:00\n"
+      "FILE \"c.wav\" WAVE\n  TRACK 06 AUDIO\n    REM SCORCH FILE\n    INDEX 01 00:00:00\n",
+      "/l/");
+  ASSERT_TRUE(isListSheet(sheet));
+  const std::vector<ListSheetPart> parts = listSheetParts(sheet);
+  ASSERT_EQ(parts.size(), 5u);
+  const auto filesOf = [](const ListSheetPart& p) {
+    std::string out;
+    for (const std::string& f : p.sheet.files) out += (out.empty() ? "" : " ") + f;
+    return out;
+  };
+  EXPECT_TRUE(parts[0].ownFile);
+  EXPECT_EQ(filesOf(parts[0]), "/l/a.wav");
+  EXPECT_FALSE(parts[1].ownFile);
+  EXPECT_EQ(parts[1].origin, "SHEET 1");
+  EXPECT_EQ(filesOf(parts[1]), "/l/hidden.wav /l/img.flac");
+  ASSERT_EQ(parts[1].sheet.tracks.size(), 2u);
+  EXPECT_EQ(parts[1].sheet.tracks[0].index00File, 0);
+  EXPECT_EQ(parts[1].sheet.tracks[0].index01File, 1);
+  EXPECT_EQ(parts[1].sheet.tracks[1].file, 1);
+  EXPECT_EQ(parts[2].origin, "SHEET 1");
+  EXPECT_EQ(filesOf(parts[2]), "/l/img.flac");
+  EXPECT_EQ(parts[2].sheet.tracks[0].file, 0);
+  EXPECT_EQ(filesOf(parts[3]), "/l/b.wav");
+  EXPECT_EQ(filesOf(parts[4]), "/l/c.wav");
+  // Each part reads like the sheet it is: the tracks keep the disc performer.
+  EXPECT_EQ(parts[3].sheet.tracks[0].performer, "Disc");
+
+  // A sheet with a track that says nothing of its origin is an ordinary cue sheet.
+  EXPECT_FALSE(isListSheet(parseCueSheet("FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", "/")));
+  EXPECT_TRUE(listSheetParts(parseCueSheet("FILE \"a.wav\" WAVE\n", "/")).empty());
+}
+
+}  // namespace
+}  // namespace scorch

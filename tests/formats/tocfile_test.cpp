@@ -336,3 +336,65 @@ TEST(TocStrings, CdrdaoOpensOnlyShortWavNamesDirectly) {
 
 }  // namespace
 }  // namespace scorch
+
+namespace scorch {
+namespace {
+
+// The further CD-TEXT items (songwriter, composer, arranger, message): one that the disc or
+// any track has is written for the disc and for every track, empty where it has none, so
+// each pack type covers the whole disc; cdrdao reads the file as it stands.
+TEST_F(TocFileTest, FurtherCdTextItemsGoToEveryBlockOnceOneHasThem) {
+  fs::create_directories(dir.file("job"));
+  const std::string one = wav("job/01_One.wav", 300);
+  const std::string two = wav("job/02_Two.wav", 300);
+  TocDisc d = disc();
+  d.texts.message = "Recorded \"live\"";
+  TocTrack first = plainTrack("One", one);
+  first.texts = TocTexts{"Writer A", "Composer A", "", "A message"};
+  TocTrack second = plainTrack("Two", two);
+  second.texts.songwriter = "Writer B";
+  d.tracks = {first, second};
+
+  const std::string text = tocText(d);
+  EXPECT_EQ(text, "CD_ROM_XA" + kCrLf +
+                      "CD_TEXT {LANGUAGE_MAP {0: 9} LANGUAGE 0 {TITLE \"Live\" PERFORMER \"The Band\" SONGWRITER \"\" "
+                      "COMPOSER \"\" MESSAGE \"Recorded 'live'\"}}" +
+                      kCrLf + kCrLf + "TRACK AUDIO" + kCrLf +
+                      "CD_TEXT {LANGUAGE 0 {TITLE \"One\" PERFORMER \"The Band\" SONGWRITER \"Writer A\" COMPOSER "
+                      "\"Composer A\" MESSAGE \"A message\" ISRC \"\"}}" +
+                      kCrLf + "FILE \"" + one + "\" 00:00:00" + kCrLf + kCrLf + "TRACK AUDIO" + kCrLf +
+                      "CD_TEXT {LANGUAGE 0 {TITLE \"Two\" PERFORMER \"The Band\" SONGWRITER \"Writer B\" COMPOSER \"\" "
+                      "MESSAGE \"\" ISRC \"\"}}" +
+                      kCrLf + "FILE \"" + two + "\" 00:00:00" + kCrLf + kCrLf);
+  const test::TocReading reading = written(text);
+  EXPECT_EQ(reading.trackTitles, (std::vector<std::string>{"One", "Two"}));
+
+  // Without any of them the blocks hold title, performer and ISRC as before.
+  d.texts = {};
+  d.tracks[0].texts = {};
+  d.tracks[1].texts = {};
+  EXPECT_EQ(tocText(d).find("SONGWRITER"), std::string::npos);
+  EXPECT_EQ(tocText(d).find("MESSAGE"), std::string::npos);
+}
+
+// A pause before a track is silence up to its index 1: the track's PREGAP.
+TEST_F(TocFileTest, APauseBeforeAFileOfItsOwnIsItsPregap) {
+  const std::string one = wav("one.wav", 300);
+  const std::string two = wav("two.wav", 337);
+  TocDisc d = disc();
+  TocTrack second = plainTrack("Two", two);
+  second.pieces.insert(second.pieces.begin(), TocPiece{std::string(), 0, samples(Frames(150))});
+  second.index1 = samples(Frames(150));
+  d.tracks = {plainTrack("One", one), second};
+  const std::string text = tocText(d);
+  EXPECT_NE(text.find(cdText("Two") + "PREGAP 00:02:00" + kCrLf + "FILE \"" + two + "\" 00:00:00"), std::string::npos)
+      << text;
+  const test::TocReading reading = written(text);
+  ASSERT_EQ(reading.tracks.size(), 2u);
+  EXPECT_EQ(reading.tracks[1].pregap, 150);
+  EXPECT_EQ(reading.tracks[1].start, 300 + 150);
+  EXPECT_EQ(reading.tracks[1].length(), 337);
+}
+
+}  // namespace
+}  // namespace scorch

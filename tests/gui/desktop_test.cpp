@@ -382,6 +382,9 @@ TEST_F(DesktopTest, TabReachesTheListAndTheButtonsHaveAccelerators) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
   test::child<QLineEdit>(m, "titleEdit")->setFocus();
   QTest::keyClick(test::child<QLineEdit>(m, "titleEdit"), Qt::Key_Tab);
+  // The disc's catalog number comes after its title, then the list.
+  EXPECT_TRUE(test::child<QLineEdit>(m, "catalogEdit")->hasFocus());
+  QTest::keyClick(test::child<QLineEdit>(m, "catalogEdit"), Qt::Key_Tab);
   EXPECT_TRUE(test::child<TrackListView>(m, "trackList")->hasFocus());
   // Every main button shows a letter of its own (Alt with it presses the button).
   QStringList letters;

@@ -128,8 +128,12 @@ TEST_F(FolderGuiTest, DroppedCollectionComesInInAlbumOrderUnderTheWaitWindow) {
   EXPECT_TRUE(waitShown);
   EXPECT_FALSE(program->waitWindow().isVisible());
   EXPECT_TRUE(window().isEnabled());
-  // The sheet fixed the order of the list.
-  EXPECT_FALSE(list->dragEnabled());
+  // The sheet's two tracks keep their order together; the other tracks move around them.
+  EXPECT_TRUE(list->dragEnabled());
+  const Disc& d = program->core().disc();
+  EXPECT_NE(d.track(6).group, 0);
+  EXPECT_EQ(d.track(7).group, d.track(6).group);
+  EXPECT_EQ(d.track(0).group, 0);
 }
 
 TEST_F(FolderGuiTest, AFolderWithNothingToTakeIsNamedInTheSkippedFiles) {

@@ -105,7 +105,8 @@ TEST_F(ImportGuiTest, DroppedCdSheetGivesTracksWithIndexTimesAndFixesTheOrder) {
                   "PERFORMER \"Disc Artist\"\r\nTITLE \"Disc Title\"\r\nFILE \"CD.flac\" WAVE\r\n"
                   "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n    INDEX 01 00:00:00\r\n"
                   "  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n    INDEX 00 03:58:10\r\n    INDEX 01 04:00:10\r\n");
-  EXPECT_TRUE(list->dragEnabled());
+  // An empty list has nothing to drag.
+  EXPECT_FALSE(list->dragEnabled());
   ASSERT_TRUE(dropFiles({sheet}));
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
   EXPECT_EQ(column(0), QStringList({"01", "02"}));
@@ -123,15 +124,18 @@ TEST_F(ImportGuiTest, DroppedCdSheetGivesTracksWithIndexTimesAndFixesTheOrder) {
   EXPECT_EQ(s.track(1).pieces[0].length, std::nullopt);  // to the end of the file
   EXPECT_EQ(s.seconds(), 330);
 
-  // Fixed order: rows cannot be dragged and the Delete key deletes nothing, until Clear.
+  // A list that is one cue sheet: its rows cannot be dragged and the Delete key deletes
+  // nothing, until Clear.
   EXPECT_FALSE(list->dragEnabled());
   list->setFocus();
   test::selectRow(list, 0);
   QTest::keyClick(list, Qt::Key_Delete);
   EXPECT_EQ(list->model()->rowCount(), 2);
   QTest::mouseClick(test::child<QPushButton>(window(), "clearButton"), Qt::LeftButton);
-  EXPECT_TRUE(list->dragEnabled());
   EXPECT_EQ(list->model()->rowCount(), 0);
+  // Two files of their own can change places again.
+  ASSERT_TRUE(dropFiles({listFixture("01 - Band - Alpha.wav"), listFixture("sub/beta.wav")}));
+  EXPECT_TRUE(list->dragEnabled());
 }
 
 TEST_F(ImportGuiTest, RipperSheetsAfterFilesAlreadyInTheList) {
@@ -219,7 +223,10 @@ TEST_F(ImportGuiTest, PlaylistsAddTheirFilesUnderTheWaitWindow) {
   EXPECT_FALSE(program->waitWindow().isVisible());
   EXPECT_TRUE(window().isEnabled());
   EXPECT_EQ(column(1), QStringList({"Alpha", "beta", "gamma", "Gamma From Sheet"}));
-  EXPECT_FALSE(list->dragEnabled());  // the listed cue sheet fixed the order
+  // The listed cue sheet's track moves as one with its sheet; the others freely.
+  EXPECT_TRUE(list->dragEnabled());
+  EXPECT_NE(program->core().disc().track(3).group, 0);
+  EXPECT_EQ(program->core().disc().track(0).group, 0);
   // The entries that named no usable file are listed in one message.
   EXPECT_EQ(Dialogs::shownMessages().join(QLatin1Char('|')).toStdString(),
             "These files were not added:\n" + listFixture("missing.wav") + ": cannot be read\n" +

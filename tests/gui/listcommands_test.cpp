@@ -47,6 +47,16 @@ class ListGuiTest : public ::testing::Test {
 
   void dropFiles(const std::vector<std::string>& paths) { test::dropLocalFiles(list->viewport(), paths); }
 
+  // A cue sheet of two tracks "A" and "B", 5 seconds each, in one 10-second file.
+  void dropSheet() {
+    wav("sheet.wav", 10);
+    const std::string cue = dir.file("sheet.cue");
+    test::writeFile(cue,
+                    "FILE \"sheet.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"A\"\n    INDEX 01 00:00:00\n"
+                    "  TRACK 02 AUDIO\n    TITLE \"B\"\n    INDEX 01 00:05:00\n");
+    dropFiles({cue});
+  }
+
   // Five tracks "1" to "5" of 1 to 5 seconds.
   void dropFive() {
     std::vector<std::string> paths;
@@ -140,7 +150,7 @@ TEST_F(ListGuiTest, MenuEntriesFollowSelectionAndRows) {
   EXPECT_EQ(test::child<QLabel>(window, "lengthLabel")->text(), "00:00");
 }
 
-TEST_F(ListGuiTest, DeleteKeysAndFixedOrder) {
+TEST_F(ListGuiTest, DeleteKeysAndCueSheetTracks) {
   dropFive();
   selectRows({0});
   QTest::keyClick(list, Qt::Key_Delete);
@@ -155,21 +165,21 @@ TEST_F(ListGuiTest, DeleteKeysAndFixedOrder) {
   QTest::keyClick(list, Qt::Key_X);
   EXPECT_EQ(names(), "45");
 
-  // A cue sheet puts the list in fixed order: keys and drags do nothing, the menu still
-  // deletes.
-  const std::string cue = dir.file("x.cue");
-  test::writeFile(cue, "REM nothing\n");
-  dropFiles({cue});
-  ASSERT_TRUE(core.disc().fixedOrder());
+  // The keys delete no track of a cue sheet (and say why); they still delete the others,
+  // and the menu's Delete removes a sheet's tracks too.
+  dropSheet();
+  ASSERT_EQ(names(), "45AB");
+  const QString why = QString::fromStdString(core.strings().text(TextId::OrderFixed));
+  selectRows({2});
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(names(), "45AB");
+  EXPECT_EQ(Dialogs::shownMessages(), QStringList{why});
   selectRows({0});
   QTest::keyClick(list, Qt::Key_Delete);
-  EXPECT_EQ(names(), "45");
+  EXPECT_EQ(names(), "5AB");
   selectRows({1});
-  EXPECT_FALSE(dragSelectionTo(rowPoint(0)));
-  EXPECT_EQ(names(), "45");
-  selectRows({0});
   ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "deleteAction")));
-  EXPECT_EQ(names(), "5");
+  EXPECT_EQ(names(), "5B");
 }
 
 TEST_F(ListGuiTest, DraggingRows) {
@@ -217,42 +227,70 @@ TEST_F(ListGuiTest, PlayThatCannotWriteItsListShowsTheErrorAndOpensNothing) {
   EXPECT_TRUE(Dialogs::openedFiles().isEmpty());
 }
 
-// Once a cue sheet fixed the order, the delete keys, a drag of rows and Move Up/Down say
-// why nothing happens; the menu's Delete still removes rows.
-TEST_F(ListGuiTest, FixedOrderSaysWhyKeysAndDragsDoNothing) {
+// A cue sheet's tracks keep their order together and move as one; every other track moves
+// freely around them. Move Up and Move Down are offered exactly when they move something.
+TEST_F(ListGuiTest, CueSheetTracksMoveTogetherAroundTheOthers) {
   dropFive();
-  const std::string cue = dir.file("x.cue");
-  test::writeFile(cue, "REM nothing\n");
-  dropFiles({cue});
-  ASSERT_TRUE(core.disc().fixedOrder());
-  Dialogs::resetForTest();  // what the empty cue sheet said
+  dropSheet();
+  ASSERT_EQ(names(), "12345AB");
+  Dialogs::resetForTest();
   const QString why = QString::fromStdString(core.strings().text(TextId::OrderFixed));
+  QAction* up = test::child<QAction>(window, "moveUpAction");
+  QAction* down = test::child<QAction>(window, "moveDownAction");
   list->setFocus();
+  EXPECT_TRUE(list->dragEnabled());
 
-  selectRows({1});
-  QTest::keyClick(list, Qt::Key_Delete);
-  EXPECT_EQ(names(), "12345");
+  // A loose track dropped onto a sheet's track goes after the sheet (moving down) ...
+  selectRows({0});
+  EXPECT_FALSE(up->isEnabled());
+  EXPECT_TRUE(down->isEnabled());
+  ASSERT_TRUE(dragSelectionTo(rowPoint(5)));
+  EXPECT_EQ(names(), "2345AB1");
+  // ... and before it (moving up).
+  selectRows({6});
+  ASSERT_TRUE(dragSelectionTo(rowPoint(5)));
+  EXPECT_EQ(names(), "23451AB");
+
+  // One of the sheet's tracks takes the whole sheet along, one place at a time, past the
+  // neighbouring track.
+  selectRows({6});
+  EXPECT_TRUE(up->isEnabled());
+  EXPECT_FALSE(down->isEnabled());  // the sheet ends the list
+  QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(names(), "2345AB1");
+  EXPECT_EQ(list->selectedRows(), (std::vector<int>{4, 5}));
+  ASSERT_TRUE(chooseFromMenu(down));
+  EXPECT_EQ(names(), "23451AB");
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(test::cellText(list, i, 0).toInt(), i + 1);
+
+  // A drag within the sheet moves nothing, and says why.
+  selectRows({6});
+  ASSERT_TRUE(dragSelectionTo(rowPoint(5)));
+  EXPECT_EQ(names(), "23451AB");
   EXPECT_EQ(Dialogs::shownMessages(), QStringList{why});
 
-  // A drag of the selected row, by the mouse.
-  const QPoint from = rowPoint(1);
-  const QPoint to = rowPoint(4);
+  // The sheet's tracks still point into their file as before.
+  const Disc& d = core.disc();
+  EXPECT_EQ(d.track(5).pieces.front().start, Frames(0));
+  EXPECT_EQ(d.track(6).pieces.front().start, Frames(5 * 75));
+  EXPECT_EQ(test::child<QLabel>(window, "lengthLabel")->text(), "00:25");
+
+  // A list that is one cue sheet alone: nothing can move, and a drag says why.
+  QTest::mouseClick(test::child<QPushButton>(window, "clearButton"), Qt::LeftButton);
+  dropSheet();
+  EXPECT_FALSE(list->dragEnabled());
+  selectRows({0});
+  EXPECT_FALSE(up->isEnabled());
+  EXPECT_FALSE(down->isEnabled());
+  const QPoint from = rowPoint(0);
+  const QPoint to = rowPoint(1);
   QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, from);
   QMouseEvent move(QEvent::MouseMove, QPointF(to), list->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(list->viewport(), &move);
   QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, to);
-  EXPECT_EQ(names(), "12345");
+  EXPECT_EQ(names(), "AB");
   EXPECT_EQ(Dialogs::shownMessages(), (QStringList{why, why}));
-  EXPECT_EQ(list->selectedRows(), std::vector<int>{1});
-
-  QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
-  EXPECT_EQ(names(), "12345");
-  EXPECT_EQ(Dialogs::shownMessages().size(), 3);
-
-  ASSERT_TRUE(chooseFromMenu(test::child<QAction>(window, "deleteAction")));
-  EXPECT_EQ(names(), "1345");
-  EXPECT_EQ(Dialogs::shownMessages().size(), 3);
 }
 
 // Move Up and Move Down (Ctrl+Up, Ctrl+Down, or the list menu) move the selection one row

@@ -234,8 +234,8 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 187 */ "Erasing the disc, please wait. Elapsed time:",
       /* 188 */ "No program is set to play play lists, so nothing was played. The play list is:",
       /* 189 */
-      "A cue sheet fixed the order of the tracks, so they cannot be moved, nor deleted with a key. Delete in the list "
-      "menu removes tracks; Clear starts a new list.",
+      "The tracks of a cue sheet keep their order together: they move as one, and a key does not delete them. "
+      "Delete in the list menu removes them; Undo (Ctrl+Z) brings back what was removed.",
       /* 190 */ "Move Up",
       /* 191 */ "Move Down",
       /* 192 */ "All supported files",
@@ -345,6 +345,44 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 287 */ "Also the MP4 files faad cannot decode: fragmented ones, and those whose first track is a video.",
       /* 288 */ "Files: %1",
       /* 289 */ "FFmpeg's libraries, which read this format, are not installed (Debian package libavformat59)",
+      /* 290 */
+      "A cue sheet cannot name this file: its name holds a double quote, a backslash or a line break, or is not UTF-8.",
+      /* 291 */ "Save List",
+      /* 292 */ "Save the track list as a cue sheet",
+      /* 293 */ "Undo",
+      /* 294 */ "Redo",
+      /* 295 */ "Track Properties",
+      /* 296 */ "The track list has changes that are not saved. Save them before Scorch quits?",
+      /* 297 */ "Track Properties",
+      /* 298 */ "Track %1",
+      /* 299 */ "Disc",
+      /* 300 */ "Songwriter",
+      /* 301 */ "Composer",
+      /* 302 */ "Arranger",
+      /* 303 */ "Message",
+      /* 304 */ "ISRC",
+      /* 305 */ "Pause before the track",
+      /* 306 */ "Catalog number",
+      /* 307 */ "Silence before the track, as mm:ss:ff (minutes, seconds and frames of 1/75 second).",
+      /* 308 */ "Besides, %1 of the cue sheet's audio lies before the track's index 1.",
+      /* 309 */
+      "The ISRC must be 12 characters: 5 letters or digits (country and owner), then 7 digits (year and recording).",
+      /* 310 */ "The catalog number must be 13 digits.",
+      /* 311 */ "The pause must be a time mm:ss:ff (minutes, seconds below 60, frames below 75).",
+      /* 312 */
+      "The disc's catalog number (UPC/EAN, 13 digits), written to the disc; clear it for a disc that has none.",
+      /* 313 */ "The catalog number \"%1\" is not 13 digits: correct it or clear it.",
+      /* 314 */ "Copies",
+      /* 315 */ "How many discs to write. After each disc the tray opens and Scorch asks for the next blank one.",
+      /* 316 */
+      "Disc %1 of %2 is written. Put a blank disc into the writer for the next one and choose OK, or Cancel to stop.",
+      /* 317 */ "Writing disc %1 of %2.",
+      /* 318 */ "Disc %1 of %2 is written.",
+      /* 319 */ "%1 of %2 discs written.",
+      /* 320 */ "Press Enter once the blank disc is in the writer, or Ctrl-D to stop.",
+      /* 321 */
+      "F2 or a double click on a title or performer edits it; Track Properties (Alt+Enter) shows every CD-TEXT item "
+      "and the pause.",
   };
   return texts;
 }
