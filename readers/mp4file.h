@@ -8,6 +8,7 @@
 #include <string>
 
 #include "readers/bytesource.h"
+#include "readers/replaygaintags.h"
 
 namespace scorch {
 
@@ -52,6 +53,8 @@ class Mp4File final {
   std::string albumArtist;  // "aART"
   int trackNumber = 0;      // "trkn" and "disk": the number, not the total
   int discNumber = 0;
+  // The freeform "----:com.apple.iTunes:replaygain_*" items.
+  ReplayGainTags replayGain;
 };
 
 }  // namespace scorch

@@ -12,6 +12,7 @@
 
 #include "disc/model/frames.h"
 #include "platform/model/fileidentity.h"
+#include "readers/replaygaintags.h"
 
 namespace scorch {
 
@@ -60,6 +61,12 @@ struct Track {
   // The source is raw CD audio (a disc image's BINARY file named by its cue sheet): 16-bit
   // little-endian stereo samples at 44.1 kHz without a header.
   bool rawCdAudio = false;
+
+  // The ReplayGain values the source's tags give (the tracks of an image carry the image's),
+  // and the album its tags name: a burn that takes the tags' gains uses an album gain only
+  // when every track has one of the same album.
+  ReplayGainTags replayGain;
+  std::string album;
 
   bool fromCueSheet() const { return !pieces.empty(); }
   // Every source file the track plays, in order, each once.
