@@ -138,6 +138,7 @@ void Disc::clear() {
   fixedOrder_ = false;
   reburnReady_ = false;
   lastGainMode_ = GainMode::None;
+  lastGainSource_.clear();
   decodePosition_ = 0;
   notify([](DiscObserver& o) {
     o.discLengthChanged();
@@ -167,6 +168,7 @@ std::unique_ptr<Disc> Disc::copy() const {
   disc->fixedOrder_ = fixedOrder_;
   disc->reburnReady_ = reburnReady_;
   disc->lastGainMode_ = lastGainMode_;
+  disc->lastGainSource_ = lastGainSource_;
   disc->decodePosition_ = decodePosition_;
   return disc;
 }

@@ -163,6 +163,10 @@ class Disc {
   void setReburnReady(bool ready) { reburnReady_ = ready; }
   GainMode lastGainMode() const { return lastGainMode_; }
   void setLastGainMode(GainMode mode) { lastGainMode_ = mode; }
+  // What else shaped the gained files (where their gains came from, the true-peak ceiling),
+  // as the burn words it; files made otherwise are not written again.
+  const std::string& lastGainSource() const { return lastGainSource_; }
+  void setLastGainSource(std::string source) { lastGainSource_ = std::move(source); }
   int decodePosition() const { return decodePosition_; }
   void setDecodePosition(int position) { decodePosition_ = position; }
 
@@ -179,6 +183,7 @@ class Disc {
   bool fixedOrder_ = false;
   bool reburnReady_ = false;
   GainMode lastGainMode_ = GainMode::None;
+  std::string lastGainSource_;
   int decodePosition_ = 0;
   std::vector<DiscObserver*> observers_;
 };

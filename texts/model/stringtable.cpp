@@ -322,6 +322,18 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 266 */ "the file changed after the burn was checked; burn again to use it as it is now.",
       /* 267 */ "The cancel came too late: the disc image was already being put in place, and it is written.",
       /* 268 */ "The additional gain \"%1\" is not a number of decibels from %2 to %3 (Settings, ReplayGain).",
+      /* 269 */ "Loudness",
+      /* 270 */ "Gains from:",
+      /* 271 */ "ReplayGain 1 (measured)",
+      /* 272 */ "EBU R128 / ReplayGain 2 (measured)",
+      /* 273 */ "the files' own ReplayGain tags",
+      /* 274 */ "Files without tags:",
+      /* 275 */ "True peak ceiling (dBTP):",
+      /* 276 */ "ReplayGain from the files' tags: tracks %1.",
+      /* 277 */ "ReplayGain measured with %1: tracks %2.",
+      /* 278 */ "Album gain from the files' tags: %1 dB (tracks %2).",
+      /* 279 */ "Not every track carries an album gain of one album: the album is measured with %1.",
+      /* 280 */ "The true-peak ceiling \"%1\" is not a number of decibels from %2 to %3 (Settings, ReplayGain).",
   };
   return texts;
 }

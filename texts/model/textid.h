@@ -274,6 +274,18 @@ enum class TextId : int {
   SourceChanged = 266,             // the file changed after the burn was checked; burn again to use it ...
   CancelTooLate = 267,             // The cancel came too late: the disc image was already being put in p...
   GainValueInvalid = 268,          // The additional gain "%1" is not a number of decibels from %2 to %3...
+  LoudnessGroup = 269,             // Loudness
+  LoudnessLabel = 270,             // Gains from:
+  LoudnessReplayGain1 = 271,       // ReplayGain 1 (measured)
+  LoudnessEbuR128 = 272,           // EBU R128 / ReplayGain 2 (measured)
+  LoudnessTags = 273,              // the files' own ReplayGain tags
+  UntaggedLabel = 274,             // Files without tags:
+  CeilingLabel = 275,              // True peak ceiling (dBTP):
+  GainsFromTags = 276,             // ReplayGain from the files' tags: tracks %1.
+  GainsMeasured = 277,             // ReplayGain measured with %1: tracks %2.
+  AlbumGainFromTags = 278,         // Album gain from the files' tags: %1 dB (tracks %2).
+  AlbumMeasuredMixed = 279,        // Not every track carries an album gain of one album: the albu
+  CeilingInvalid = 280,            // The true-peak ceiling "%1" is not a number of decibels from 
 };
 
 }  // namespace scorch
