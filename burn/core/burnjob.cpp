@@ -23,6 +23,7 @@
 #include "disc/model/timetext.h"
 #include "platform/core/folders.h"
 #include "platform/core/sleepinhibitor.h"
+#include "platform/model/atomicfile.h"
 #include "platform/model/paths.h"
 #include "platform/model/wholefile.h"
 #include "readers/formats.h"
@@ -30,9 +31,8 @@
 #include "runner/model/cdrdaocommand.h"
 #include "runner/model/toolcommand.h"
 #include "texts/model/stringtable.h"
-#include "tools/model/loudness.h"
-#include "platform/model/atomicfile.h"
 #include "tools/model/gainlist.h"
+#include "tools/model/loudness.h"
 #include "tools/model/loudnessrecord.h"
 
 namespace scorch {
@@ -443,8 +443,9 @@ void BurnJob::makeCdAudio(std::size_t index, std::string source, bool rawSource)
   const Unit& unit = units_[index];
   const GainPlan& gains = plan_.gains;
   const bool measure =
-      unit.tracks.empty() ? settings_.gainMode != GainMode::None && !(gains.mode == GainMode::Album && gains.album)
-                          : std::any_of(unit.tracks.begin(), unit.tracks.end(), [&gains](int k) { return gains.measures(k); });
+      unit.tracks.empty()
+          ? settings_.gainMode != GainMode::None && !(gains.mode == GainMode::Album && gains.album)
+          : std::any_of(unit.tracks.begin(), unit.tracks.end(), [&gains](int k) { return gains.measures(k); });
   const LoudnessStandard standard = settings_.loudness;
   QThread* thread = QThread::create([result, source, target, copyAlways, gate, stop, rawSource, measure, standard] {
     const auto goOn = [gate](std::uint64_t, std::uint64_t) { return !gate->cancelled(); };
@@ -618,8 +619,7 @@ void BurnJob::gainStage() {
     }
     choices.gainList = listPath;
   }
-  const ToolCommand command =
-      wavegainCommand(album, album ? settings_.albumGain : settings_.trackGain, files, choices);
+  const ToolCommand command = wavegainCommand(album, album ? settings_.albumGain : settings_.trackGain, files, choices);
   gainLines_.clear();
   if (!runner_.run(
           command, [this](const ToolExit& exit) { replayGainEnded(exit); },

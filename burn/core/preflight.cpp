@@ -321,8 +321,9 @@ void checkGainOptions(const BurnPlan& plan, const StringTable& strings, BurnChec
         TextId::GainValueInvalid, {options.gainText, decibels(kLowestExtraGainDb), decibels(kHighestExtraGainDb)}));
   }
   if (!isTruePeakCeilingText(s.truePeakCeiling))
-    check.refusals.push_back(strings.text(TextId::CeilingInvalid, {s.truePeakCeiling, decibels(kLowestTruePeakCeilingDb),
-                                                                   decibels(kHighestTruePeakCeilingDb)}));
+    check.refusals.push_back(
+        strings.text(TextId::CeilingInvalid,
+                     {s.truePeakCeiling, decibels(kLowestTruePeakCeilingDb), decibels(kHighestTruePeakCeilingDb)}));
 }
 
 // The image's folder is there and can be written, and its three names are free, or hold

@@ -19,8 +19,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QFileSystemModel;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -117,6 +119,7 @@ class SettingsDialog final : public QDialog, private SettingsObserver {
   QWidget* buildGeneralPage();
   QWidget* buildDecodersPage();
   QWidget* buildReplayGainPage();
+  QGroupBox* buildLoudnessGroup();
   GainGroup buildGainGroup(const char* prefix, bool Settings::*gain, std::string Settings::*value,
                            bool Settings::*limiter, bool Settings::*dither, std::int32_t Settings::*ditherType);
   void wireControls();
@@ -176,7 +179,15 @@ class SettingsDialog final : public QDialog, private SettingsObserver {
   // Decoders, in the order of kAllDecoders
   std::array<QLineEdit*, kAllDecoders.size()> decoderEdits_{};
   QPushButton* defaultDecodersButton_ = nullptr;
-  // ReplayGain: album, track
+  // ReplayGain: where the gains come from, how files without tags are measured, the
+  // true-peak ceiling; then album, track
+  QGroupBox* loudnessGroup_ = nullptr;
+  QLabel* loudnessLabel_ = nullptr;
+  QComboBox* loudnessBox_ = nullptr;
+  QLabel* untaggedLabel_ = nullptr;
+  QComboBox* untaggedBox_ = nullptr;
+  QLabel* ceilingLabel_ = nullptr;
+  QDoubleSpinBox* ceilingBox_ = nullptr;
   std::array<GainGroup, 2> gainGroups_{};
   QPushButton* defaultGainButton_ = nullptr;
 };

@@ -358,8 +358,8 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
         value = *textOf(defaults, e.field);
       }
       if (stored && e.rule == Rule::CeilingValue && !isTruePeakCeilingText(value)) {
-        outside({TextId::SettingNotGain,
-                 {value, decibels(kLowestTruePeakCeilingDb), decibels(kHighestTruePeakCeilingDb)}});
+        outside(
+            {TextId::SettingNotGain, {value, decibels(kLowestTruePeakCeilingDb), decibels(kHighestTruePeakCeilingDb)}});
         value = *textOf(defaults, e.field);
       }
       *text = std::move(value);

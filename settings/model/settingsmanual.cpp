@@ -172,9 +172,8 @@ std::string valuesText(const SettingDefinition& d) {
              "\\fR to \\fB" + troffText(decibelText(kHighestExtraGainDb)) +
              "\\fR (a point or a comma); any other text is reported and gets the default.\n";
     case SettingRange::Ceiling:
-      return ".br\nValues: a decimal number of decibels from \\fB" +
-             troffText(decibelText(kLowestTruePeakCeilingDb)) + "\\fR to \\fB" +
-             troffText(decibelText(kHighestTruePeakCeilingDb)) +
+      return ".br\nValues: a decimal number of decibels from \\fB" + troffText(decibelText(kLowestTruePeakCeilingDb)) +
+             "\\fR to \\fB" + troffText(decibelText(kHighestTruePeakCeilingDb)) +
              "\\fR (a point or a comma); any other text is reported and gets the default.\n";
     case SettingRange::AtLeast:
       return ".br\nValues: \\fB" + std::to_string(d.bound) + "\\fR or more; a smaller number reads as \\fB" +

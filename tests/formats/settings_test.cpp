@@ -674,7 +674,11 @@ TEST(SettingsModel, GainDefaultsResetBothGroupsAndNothingElse) {
   EXPECT_EQ(s.trackDitherType, 2);
   EXPECT_FALSE(s.albumAdditionalGain);
   EXPECT_TRUE(s.albumDither);
-  EXPECT_EQ(record.changed.size(), 9u);
+  // The page's loudness choices too.
+  EXPECT_EQ(s.loudness, 0);
+  EXPECT_EQ(s.untaggedLoudness, 0);
+  EXPECT_EQ(s.truePeakCeiling, "-1.0");
+  EXPECT_EQ(record.changed.size(), 12u);
   // The rest is as it was.
   EXPECT_TRUE(s.replayGain);
   EXPECT_EQ(s.replayGainType, 1);
