@@ -608,7 +608,9 @@ void BurnJob::gainStage() {
   choices.ebuR128 = settings_.loudness == LoudnessStandard::EbuR128;
   choices.truePeakCeiling = settings_.truePeakCeiling;
   reportGainSources();
-  const GainList given = gainListOf(plan_.gains, trackFiles);
+  GainList given = gainListOf(plan_.gains, trackFiles);
+  // A file whose name no line can hold (a line break in it) is measured by the tool instead.
+  std::erase_if(given.tracks, [](const GainList::Track& t) { return !listableFileName(t.file); });
   if (given.album || !given.tracks.empty()) {
     const std::optional<std::string> listText = gainListText(given);
     const std::string listPath = settings_.jobDirectory + std::string(kGainListName);
