@@ -284,8 +284,8 @@ enum class TextId : int {
   GainsFromTags = 276,             // ReplayGain from the files' tags: tracks %1.
   GainsMeasured = 277,             // ReplayGain measured with %1: tracks %2.
   AlbumGainFromTags = 278,         // Album gain from the files' tags: %1 dB (tracks %2).
-  AlbumMeasuredMixed = 279,        // Not every track carries an album gain of one album: the albu
-  CeilingInvalid = 280,            // The true-peak ceiling "%1" is not a number of decibels from 
+  AlbumMeasuredMixed = 279,        // Not every track carries an album gain of one album: the al...
+  CeilingInvalid = 280,            // The true-peak ceiling "%1" is not a number of decibels from...
 };
 
 }  // namespace scorch
