@@ -75,7 +75,9 @@ constexpr double kR128ToReplayGainDb = 5.0;
 
 std::optional<double> parseTaggedGain(std::string_view text) {
   std::string_view t = trimmed(text);
-  if (t.size() >= 2 && sameName(t.substr(t.size() - 2), "dB")) t = trimmed(t.substr(0, t.size() - 2));
+  // loudgain's "-s l" writes LU, the same step as dB.
+  if (t.size() >= 2 && (sameName(t.substr(t.size() - 2), "dB") || sameName(t.substr(t.size() - 2), "LU")))
+    t = trimmed(t.substr(0, t.size() - 2));
   const std::optional<double> value = decimal(t);
   if (!value || std::fabs(*value) > kMostTaggedGainDb) return std::nullopt;
   return value;

@@ -30,7 +30,8 @@ struct ReplayGainTags {
 inline constexpr double kMostTaggedGainDb = 100.0;
 inline constexpr double kHighestTaggedPeak = 100.0;
 
-// "-7.89 dB", "+1.5 dB", "3.2" (a comma for the point too): the gain; nothing for any other text.
+// "-7.89 dB", "+1.5 dB", "3.2", "-7.89 LU" (a comma for the point too): the gain; nothing
+// for any other text.
 std::optional<double> parseTaggedGain(std::string_view text);
 // "0.987654": the peak; nothing for a text that is no number from 0 to 100.
 std::optional<double> parseTaggedPeak(std::string_view text);

@@ -29,7 +29,8 @@ TEST(ReplayGainTags, ValueTexts) {
       {"-", std::nullopt, std::nullopt},
       {"nan", std::nullopt, std::nullopt},
       {"1e3", std::nullopt, std::nullopt},
-      {"-7.89 LU", std::nullopt, std::nullopt},
+      {"-7.89 LU", -7.89, std::nullopt},
+      {"-7.89 LUFS", std::nullopt, std::nullopt},
       {"101 dB", std::nullopt, std::nullopt},
       {"103,204", std::nullopt, std::nullopt},  // mp3gain's MINMAX, were it taken for a number
   };
