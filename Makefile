@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 10
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test lint bench bench-decode bench-decode-jobs bench-wavegain bench-loudness bench-replaygain fuzz fuzz-smoke install package check-package screenshot clean
+.PHONY: all deps build run test lint bench bench-decode bench-decode-jobs bench-wavegain bench-loudness bench-replaygain bench-tagged-gain fuzz fuzz-smoke install package check-package screenshot clean
 
 all: build
 
@@ -74,6 +74,12 @@ bench-replaygain: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCORCH_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target scorch wavegain
 	bench/replaygain-burn.sh build-bench/scorch
+
+# The same album burned with the gains of its tags, measured, and without ReplayGain.
+bench-tagged-gain: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSCORCH_BENCH=ON
+	cmake --build build-bench -j $(JOBS) --target scorch wavegain
+	bench/tagged-gain-burn.sh build-bench/scorch
 
 # The program, its ReplayGain tool, language files, menu entry, icon, metainfo and man pages.
 # The man pages name the prefix's folders: built again after the prefix is set.

@@ -59,6 +59,7 @@ bool ApeTag::load(ByteSource& source) {
   const bool utf8 = tagVersion > 1000;
 
   std::string trackText, discText;
+  ReplayGainItems gains;
   for (std::uint32_t n = 0; n < itemCount && n < kMaxItems && pos <= itemsEnd && itemsEnd - pos >= kMinItemSize; ++n) {
     std::uint8_t itemHead[8];
     if (!source.readExact(pos, itemHead, sizeof itemHead)) break;
@@ -88,6 +89,12 @@ bool ApeTag::load(ByteSource& source) {
 
     std::string* field = nullptr;
     const std::string name = upperAscii(trimControls(key));
+    if (ReplayGainItems::takes(name)) {
+      std::string value(want, '\0');
+      if (!source.readExact(valueStart, value.data(), want)) break;
+      gains.take(name, std::string_view(value).substr(0, value.find('\0')));
+      continue;
+    }
     if (name == "TITLE")
       field = &title;
     else if (name == "ARTIST")
@@ -123,6 +130,7 @@ bool ApeTag::load(ByteSource& source) {
     if (field == &trackText) trackNumber = static_cast<std::uint8_t>(trackNumberOf(trackText));
     if (field == &discText) discNumber = static_cast<std::uint16_t>(trackNumberOf(discText));
   }
+  replayGain = gains.tags();
   return true;
 }
 

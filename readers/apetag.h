@@ -6,6 +6,7 @@
 #include <string>
 
 #include "readers/bytesource.h"
+#include "readers/replaygaintags.h"
 
 namespace scorch {
 
@@ -34,6 +35,8 @@ class ApeTag final {
   std::string genre;
   std::string comment;
   std::string rightsNotice;
+  // REPLAYGAIN_* items (mp3gain, wvgain, loudgain and other taggers write them).
+  ReplayGainTags replayGain;
 };
 
 }  // namespace scorch

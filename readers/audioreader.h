@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "readers/bytesource.h"
+#include "readers/replaygaintags.h"
 
 namespace scorch {
 
@@ -92,6 +93,10 @@ struct AudioTags {
   // A cue sheet the file carries inside it (a FLAC CUESHEET block, a CUESHEET tag), as the
   // text of a cue sheet in UTF-8; nullopt when it carries none.
   std::optional<std::string> cueSheet{};
+  // The ReplayGain values of the first of the file's tags that holds a gain (in the order
+  // the format's tags name a track: an MP3's APE tag, which mp3gain keeps, before its ID3v2
+  // tag), as gains for the audio the decoder gives.
+  ReplayGainTags replayGain{};
 
   // The tag of a source; nullopt for FileName, which no file holds.
   const std::optional<TagFields>& of(TagSource source) const;

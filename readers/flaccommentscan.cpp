@@ -28,7 +28,9 @@ bool FlacCommentScan::load(ByteSource& whole) {
       VorbisComment comments;
       SliceSource block(source, pos + 4, length);
       comments.read(block, 0, kCommentBlockBytes);
-      const TagFields fields = comments.fields().tagFields();
+      const CommentFields all = comments.fields();
+      const TagFields fields = all.tagFields();
+      replayGain = all.replayGain.tags();
       title = fields.title;
       artist = fields.artist;
       album = fields.album;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "readers/bytesource.h"
+#include "readers/replaygaintags.h"
 
 namespace scorch {
 
@@ -35,6 +36,7 @@ class FlacCommentScan final {
   // TRACKNUMBER and DISCNUMBER: the number before a "/"; 0 without one.
   int trackNumber = 0;
   int discNumber = 0;
+  ReplayGainTags replayGain;
 };
 
 }  // namespace scorch

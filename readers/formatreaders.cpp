@@ -79,6 +79,11 @@ std::optional<TagFields> present(const Id3v1Tag& tag) {
   return TagFields{tag.title, tag.artist, tag.album, {}, tag.tagVersion == 2 ? tag.trackNumber : 0, 0};
 }
 
+// The first of two tags' ReplayGain values that holds a gain.
+ReplayGainTags firstGains(const ReplayGainTags& first, const ReplayGainTags& second) {
+  return first.any() ? first : second;
+}
+
 // The LAME block's numbers are used from encoder version 3.90 on, compared as text,
 // character code by character code: "3.90." and "3.97" qualify, "" and "3.89" do not.
 // "3.100" does not qualify either (as text it sorts before "3.90"), so the decoded WAV of
@@ -106,7 +111,9 @@ AudioInfo readOpusStream(ReaderSet& readers, ByteSource& source) {
   // The granule positions count samples at 48 kHz, whatever rate the encoder was given.
   describe(info.properties, opus.channelCount, OpusFile::kRate, 0,
            opus.sampleCount > 0 ? std::optional<std::int64_t>(opus.sampleCount) : std::nullopt);
-  info.tags.comments = opus.comments.fields().tagFields();
+  const CommentFields fields = opus.comments.fields();
+  info.tags.comments = fields.tagFields();
+  info.tags.replayGain = fields.replayGain.opusTags();
   return info;
 }
 
@@ -119,7 +126,9 @@ AudioInfo readOggFlacStream(ReaderSet& readers, ByteSource& source) {
   refuseShort(info, source, kOggFlacHeadBytes);
   describe(info.properties, flac.channelCount, flac.sampleRate, flac.bitsPerSample,
            flac.sampleCount > 0 ? std::optional<std::int64_t>(flac.sampleCount) : std::nullopt);
-  info.tags.comments = flac.comments.fields().tagFields();
+  const CommentFields fields = flac.comments.fields();
+  info.tags.comments = fields.tagFields();
+  info.tags.replayGain = fields.replayGain.tags();
   return info;
 }
 
@@ -134,6 +143,7 @@ AudioInfo readVorbisStream(ReaderSet& readers, ByteSource& source) {
   describe(info.properties, ogg.channelCount, ogg.sampleRate, 0,
            ogg.sampleCount > 0 ? std::optional<std::int64_t>(ogg.sampleCount) : std::nullopt);
   info.tags.comments = TagFields{ogg.title, ogg.artist, ogg.album, ogg.albumArtist, ogg.trackNumber, ogg.discNumber};
+  info.tags.replayGain = ogg.replayGain;
   return info;
 }
 
@@ -191,6 +201,7 @@ AudioInfo readWav(ReaderSet& readers, ByteSource& source) {
   const WaveTags tags = readWaveTags(source);
   info.tags.id3v2 = present(tags.id3v2);
   info.tags.comments = tags.info;
+  info.tags.replayGain = tags.id3v2.replayGain;
   return info;
 }
 
@@ -232,7 +243,10 @@ AudioInfo readAiff(ReaderSet& readers, ByteSource& source) {
   // µ-law, A-law, ADPCM and the like are decoded by ffmpeg; the rest the conversion reads.
   if (compressed) info.decoder = Decoder::Other;
   info.tags.comments = TagFields{aiff.name, aiff.author, {}};
-  if (aiff.id3Found) info.tags.id3v2 = present(aiff.id3v2Tag);
+  if (aiff.id3Found) {
+    info.tags.id3v2 = present(aiff.id3v2Tag);
+    info.tags.replayGain = aiff.id3v2Tag.replayGain;
+  }
   return info;
 }
 
@@ -265,6 +279,7 @@ AudioInfo readFlac(ReaderSet& readers, ByteSource& source) {
   info.tags.comments =
       TagFields{scan.title, scan.artist, scan.album, scan.albumArtist, scan.trackNumber, scan.discNumber};
   info.tags.cueSheet = EmbeddedCueSheet::ofFlac(source);
+  info.tags.replayGain = firstGains(scan.replayGain, flac.id3v2Tag.replayGain);
   return info;
 }
 
@@ -274,6 +289,7 @@ AudioInfo readMonkeysAudio(ReaderSet& readers, ByteSource& source) {
   refuseShort(info, source, kMonkeyOldHeaderBytes);
   describe(info.properties, monkey.channelCount, monkey.sampleRate, monkey.bitsPerSample, monkey.sampleCount);
   info.tags.ape = present(monkey.apeTag);
+  info.tags.replayGain = monkey.apeTag.replayGain;
   if (monkey.apeTag.tagPresent) info.tags.cueSheet = EmbeddedCueSheet::ofApeTag(source);
   return info;
 }
@@ -286,6 +302,7 @@ AudioInfo readOptimFrog(ReaderSet& readers, ByteSource& source) {
   describe(info.properties, ofr.channelMode <= 1 ? std::optional<std::int64_t>(ofr.channelMode + 1) : std::nullopt,
            ofr.sampleRate, 0, static_cast<std::int64_t>(ofr.sampleCount()));
   info.tags.ape = present(ofr.apeTag);
+  info.tags.replayGain = ofr.apeTag.replayGain;
   return info;
 }
 
@@ -297,6 +314,7 @@ AudioInfo readWavPack(ReaderSet& readers, ByteSource& source) {
   describe(info.properties, wv.channelCount, wv.sampleRate, wv.bitsPerSample,
            wv.sampleCount > 0 ? std::optional<std::int64_t>(wv.sampleCount) : std::nullopt);
   info.tags.ape = present(wv.apeTag);
+  info.tags.replayGain = wv.apeTag.replayGain;
   if (wv.apeTag.tagPresent) info.tags.cueSheet = EmbeddedCueSheet::ofApeTag(source);
   return info;
 }
@@ -309,6 +327,7 @@ AudioInfo readAac(ReaderSet& readers, ByteSource& source) {
   describe(info.properties, aac.channelCount, aac.sampleRate);
   info.tags.ape = present(aac.apeTag);
   info.tags.id3v2 = present(aac.id3v2Tag);
+  info.tags.replayGain = firstGains(aac.apeTag.replayGain, aac.id3v2Tag.replayGain);
   return info;
 }
 
@@ -326,6 +345,7 @@ AudioInfo readMusepack(ReaderSet& readers, ByteSource& source) {
   describe(info.properties, mpc.channelCount, mpc.sampleRate, 0,
            mpc.streamVersion == 8 ? std::optional<std::int64_t>(mpc.sampleCount - mpc.beginningSilence) : std::nullopt);
   info.tags.ape = present(mpc.apeTag);
+  info.tags.replayGain = mpc.apeTag.replayGain;
   info.tags.id3v1 = present(mpc.id3v1Tag);
   return info;
 }
@@ -362,6 +382,7 @@ AudioInfo readMpeg(ReaderSet& readers, ByteSource& source) {
   info.tags.ape = present(mpeg.apeTag);
   info.tags.id3v2 = present(mpeg.id3v2Tag);
   info.tags.id3v1 = present(mpeg.id3v1Tag);
+  info.tags.replayGain = firstGains(mpeg.apeTag.replayGain, mpeg.id3v2Tag.replayGain);
   // The encoder's delay and padding, and the stream's length in samples, for the decoding
   // stage's trimming.
   LameTag& lame = readers.lame;
@@ -402,6 +423,7 @@ AudioInfo readMp4(ReaderSet& readers, ByteSource& source) {
                              (!mp4.sampleEntry.empty() && mp4.sampleEntry != "mp4a") || mpegAudio))
     info.decoder = Decoder::Other;
   info.tags.comments = TagFields{mp4.name, mp4.artist, mp4.album, mp4.albumArtist, mp4.trackNumber, mp4.discNumber};
+  info.tags.replayGain = mp4.replayGain;
   return info;
 }
 
@@ -413,6 +435,7 @@ AudioInfo readShorten(ReaderSet& readers, ByteSource& source) {
       info.properties, shn.channelCount, shn.sampleRate, shn.bitsPerSample,
       static_cast<std::int64_t>(std::min<std::uint64_t>(shn.sampleCount, std::numeric_limits<std::int64_t>::max())));
   info.tags.ape = present(shn.apeTag);
+  info.tags.replayGain = shn.apeTag.replayGain;
   return info;
 }
 

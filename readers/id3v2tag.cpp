@@ -159,6 +159,17 @@ std::string decodeUserUrl(const std::string& slot) {
   return decodeText(0, std::string_view(slot).substr(url));
 }
 
+// "TXXX": encoding, description, terminator, value; the ReplayGain ones are taken.
+void takeUserText(const std::string& body, ReplayGainItems& gains) {
+  if (body.empty()) return;
+  const auto encoding = static_cast<std::uint8_t>(body[0]);
+  const std::size_t value = afterTerminator(encoding, body, 1);
+  if (value == std::string_view::npos) return;
+  const std::size_t terminator = encoding == 1 || encoding == 2 ? 2 : 1;
+  const std::string name = decodeText(encoding, std::string_view(body).substr(1, value - terminator - 1));
+  if (ReplayGainItems::takes(name)) gains.take(name, decodeText(encoding, std::string_view(body).substr(value)));
+}
+
 // The first n characters (code points) of UTF-8 text.
 std::string firstChars(const std::string& text, std::size_t n) {
   std::size_t pos = 0;
@@ -248,6 +259,7 @@ bool Id3v2Tag::load(ByteSource& source) {
   }
 
   std::array<std::string, SlotCount> slots;
+  ReplayGainItems gains;
   const auto& ids = tagVersion == 2 ? kFrameIdsV22 : kFrameIds;
   const std::size_t headerSize = tagVersion == 2 ? 6 : 10;
   const std::size_t idSize = tagVersion == 2 ? 3 : 4;
@@ -271,7 +283,8 @@ bool Id3v2Tag::load(ByteSource& source) {
     const std::string_view id(reinterpret_cast<const char*>(fh), idSize);
     std::size_t slot = 0;
     while (slot < SlotCount && ids[slot] != id) ++slot;
-    if (slot == SlotCount) continue;
+    const bool userText = id == (tagVersion == 2 ? std::string_view("TXX") : std::string_view("TXXX"));
+    if (slot == SlotCount && !userText) continue;
     const std::size_t want = frameSize < kMaxContent ? frameSize : kMaxContent;
     std::string content(want, '\0');
     if (!in->readExact(contentPos, content.data(), want)) break;
@@ -292,6 +305,10 @@ bool Id3v2Tag::load(ByteSource& source) {
     }
     const auto encoding = content.empty() ? 0 : static_cast<std::uint8_t>(content[0]);
     if (encoding > 3) continue;
+    if (userText) {
+      takeUserText(content, gains);
+      continue;
+    }
     // The first frame of a kind that holds a text counts; a later one fills in only for
     // an empty one.
     if (slots[slot].empty() || decodeSlot(slots[slot]).empty()) slots[slot] = std::move(content);
@@ -320,6 +337,7 @@ bool Id3v2Tag::load(ByteSource& source) {
   rightsNotice = decodeSlot(slots[Rights]);
   language = decodeSlot(slots[Language]);
   userUrl = decodeUserUrl(slots[UserUrl]);
+  replayGain = gains.tags();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "readers/bytesource.h"
+#include "readers/replaygaintags.h"
 
 namespace scorch {
 
@@ -41,6 +42,9 @@ class Id3v2Tag final {
   std::string rightsNotice;
   std::string language;
   std::string userUrl;
+  // The TXXX frames REPLAYGAIN_* (any letter case, as foobar2000, mp3gain and loudgain
+  // write them).
+  ReplayGainTags replayGain;
 };
 
 // Where the audio starts after the ID3v2 tags at the start of a source: the end of the

@@ -122,6 +122,35 @@ int itemNumber(ByteSource& source, const Box& item) {
   return Bytes(raw, sizeof raw).be16(2);
 }
 
+// The text of a "mean", "name" or "data" box inside a freeform item: after its version and
+// flags (and for "data" its locale as well).
+std::string freeformText(ByteSource& source, const Box& box, std::uint64_t skip) {
+  if (box.end <= box.payload + skip) return {};
+  const std::size_t length =
+      static_cast<std::size_t>(std::min<std::uint64_t>(box.end - box.payload - skip, Mp4File::kItemBytes));
+  const Bytes text = source.read(box.payload + skip, length);
+  return declaredUtf8Text(text.text(0, text.size()));
+}
+
+// A freeform "----" item: its "mean" (who defined it), its "name" and its first "data".
+// iTunes-style taggers put ReplayGain there as "com.apple.iTunes" "replaygain_track_gain".
+void readFreeformItem(ByteSource& source, const Box& item, ReplayGainItems& gains, std::size_t& budget) {
+  std::string mean, name, value;
+  bool hasValue = false;
+  walkBoxes(source, item.payload, item.end, budget, [&](const Box& child) {
+    if (child.type == "mean")
+      mean = freeformText(source, child, 4);
+    else if (child.type == "name")
+      name = freeformText(source, child, 4);
+    else if (child.type == "data" && !hasValue) {
+      value = freeformText(source, child, 8);
+      hasValue = true;
+    }
+    return true;
+  });
+  if (hasValue && mean == "com.apple.iTunes" && ReplayGainItems::takes(name)) gains.take(name, value);
+}
+
 // The first item of each type with at least one text byte gives its text (even when that
 // decodes to nothing); the first track and disc item its number.
 void readItems(ByteSource& source, const Box& ilst, Mp4File& file, std::size_t& budget) {
@@ -129,7 +158,12 @@ void readItems(ByteSource& source, const Box& ilst, Mp4File& file, std::size_t& 
   std::string* targets[] = {&file.name, &file.artist, &file.album, &file.albumArtist};
   bool taken[4] = {false, false, false, false};
   bool trackTaken = false, discTaken = false;
+  ReplayGainItems gains;
   walkBoxes(source, ilst.payload, ilst.end, budget, [&](const Box& item) {
+    if (item.type == "----") {
+      readFreeformItem(source, item, gains, budget);
+      return true;
+    }
     if (item.type == "trkn" && !trackTaken) {
       trackTaken = true;
       file.trackNumber = itemNumber(source, item);
@@ -147,6 +181,7 @@ void readItems(ByteSource& source, const Box& ilst, Mp4File& file, std::size_t& 
     *targets[which] = itemText(source, item);
     return true;
   });
+  file.replayGain = gains.tags();
 }
 
 // The handler type of a media box ("soun", "vide", ...), or nullopt without a handler box.

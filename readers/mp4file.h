@@ -10,6 +10,7 @@
 #include <string>
 
 #include "readers/bytesource.h"
+#include "readers/replaygaintags.h"
 
 namespace scorch {
 
@@ -72,6 +73,8 @@ class Mp4File final {
   std::string albumArtist;  // "aART"
   int trackNumber = 0;      // "trkn" and "disk": the number, not the total
   int discNumber = 0;
+  // The freeform "----:com.apple.iTunes:replaygain_*" items.
+  ReplayGainTags replayGain;
 };
 
 }  // namespace scorch

@@ -205,6 +205,7 @@ bool OggVorbisFile::load(ByteSource& source) {
   genre = fields.genre;
   comment = fields.comment.empty() ? fields.description : fields.comment;
   vendor = vendorText;
+  replayGain = fields.replayGain.tags();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "readers/bytesource.h"
+#include "readers/replaygaintags.h"
 
 namespace scorch {
 
@@ -50,6 +51,7 @@ class OggVorbisFile final {
   std::string genre;
   std::string comment;
   std::string vendor;
+  ReplayGainTags replayGain;
 };
 
 }  // namespace scorch

@@ -54,11 +54,17 @@ constexpr std::size_t kNameBytes = 256;
 
 std::string commentText(std::string_view valueBytes) { return trimControls(declaredUtf8Text(valueBytes)); }
 
-bool CommentFields::takes(std::string_view name) { return memberOf(name).has_value(); }
+bool CommentFields::takes(std::string_view name) {
+  return memberOf(name).has_value() || ReplayGainItems::takes(trimControls(name));
+}
 
 void CommentFields::take(std::string_view entry) {
   const std::size_t eq = entry.find('=');
   if (eq == std::string_view::npos) return;
+  if (ReplayGainItems::takes(trimControls(entry.substr(0, eq)))) {
+    replayGain.take(trimControls(entry.substr(0, eq)), commentText(entry.substr(eq + 1)));
+    return;
+  }
   const std::optional<FieldMember> member = memberOf(entry.substr(0, eq));
   if (!member || !(this->**member).empty()) return;
   this->** member = commentText(entry.substr(eq + 1));

@@ -14,6 +14,7 @@
 
 #include "readers/audioreader.h"
 #include "readers/bytesource.h"
+#include "readers/replaygaintags.h"
 
 namespace scorch {
 
@@ -52,6 +53,8 @@ class CommentFields {
   std::string genre;
   std::string comment;
   std::string description;
+  // REPLAYGAIN_* and R128_* (an Opus stream's).
+  ReplayGainItems replayGain;
 };
 
 // A comment block as FLAC stores it, with look-up of a field's value by its name.

@@ -23,8 +23,9 @@ packages=(
   libicu-dev
   # outside programs the tests run for real, and the default decoders
   cdrdao sox flac lame vorbis-tools wavpack musepack-tools faad ffmpeg opus-tools
-  # tags written as taggers write them, for the reader tests
-  python3-mutagen
+  # tags written as taggers write them, for the reader tests; ReplayGain taggers whose tags
+  # the burn takes (metaflac and wvgain come with flac and wavpack, loudgain above)
+  python3-mutagen mp3gain vorbisgain
   # a private message bus and a stand-in logind (Python) for the test of the sleep hold
   dbus-daemon python3-dbus python3-gi
   # cue sheet readers the cue import is held against (cueprint, cuebreakpoints)

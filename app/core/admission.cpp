@@ -66,6 +66,8 @@ void Intake::admit(const std::string& path, const std::string& ext, const AudioF
   track.title = names.title;
   track.performer = names.performer;
   track.seconds = p.listSeconds;
+  track.replayGain = file.tags.replayGain;
+  track.album = names.discTitle;
   if (const auto& trim = file.tags.trim) track.lame = {trim->delay, trim->padding, trim->streamSamples};
   std::optional<TagFields> imageTags;
   if (file.tags.cueSheet)

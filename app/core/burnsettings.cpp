@@ -29,6 +29,12 @@ BurnSettings burnSettingsFor(SettingsModel& settings) {
   b.gainMode = gainModeOf(s);
   b.albumGain = {s.albumDither, s.albumDitherType, s.albumAdditionalGain, s.albumAdditionalGainValue,
                  s.albumHardLimiter};
+  // 0 and 1 measure by ReplayGain 1 or EBU R128; 2 takes the tags, measuring the rest by
+  // the standard chosen for them.
+  b.useTags = s.loudness == 2;
+  const std::int32_t measuredBy = b.useTags ? s.untaggedLoudness : s.loudness;
+  b.loudness = measuredBy == 1 ? LoudnessStandard::EbuR128 : LoudnessStandard::ReplayGain1;
+  b.truePeakCeiling = s.truePeakCeiling;
   b.trackGain = {s.trackDither, s.trackDitherType, s.trackAdditionalGain, s.trackAdditionalGainValue,
                  s.trackHardLimiter};
   // 0 (or less) asks for one decoder per processor core.

@@ -365,8 +365,12 @@ bool Intake::takeCarriedSheet(const Admitted& admitted) {
   const bool sheetNamesArtist = result->artist.has_value();
   const bool sheetNamesTitle = result->title.has_value();
   const TagFields image = admitted.imageTags.value_or(TagFields{});
-  for (Track& track : result->tracks)
+  for (Track& track : result->tracks) {
     if (track.performer.empty()) track.performer = image.artist;
+    // The tracks play the image: its ReplayGain is theirs.
+    track.replayGain = admitted.track.replayGain;
+    track.album = result->title.value_or(image.album);
+  }
   // The sheet's tracks play the carrying file, decoded as that file is.
   measuredDecoders_.clear();
   measuredDecoders_[path] = admitted.track.decoder;

@@ -23,6 +23,7 @@
 #include "disc/model/timetext.h"
 #include "platform/core/folders.h"
 #include "platform/core/sleepinhibitor.h"
+#include "platform/model/atomicfile.h"
 #include "platform/model/paths.h"
 #include "platform/model/wholefile.h"
 #include "readers/formats.h"
@@ -31,6 +32,7 @@
 #include "runner/model/cdrdaocommand.h"
 #include "runner/model/toolcommand.h"
 #include "texts/model/stringtable.h"
+#include "tools/model/gainlist.h"
 #include "tools/model/loudness.h"
 #include "tools/model/loudnessrecord.h"
 
@@ -79,12 +81,18 @@ std::string samplesText(std::uint64_t samples) {
   return time + " (" + std::to_string(samples) + " samples)";
 }
 
-// The ReplayGain measurement of a decoded file, made on the worker thread that made the
-// file, while other tracks still decode. It is kept beside the file, where the gain tool
-// finds it; a file without one (a failed write, a cancel) is measured by the tool itself.
-void measureForReplayGain(const std::string& wav, const std::atomic<bool>& stop) {
-  const FileLoudness loudness = measureWavFile(wav, &stop);
+// The ReplayGain measurement of a decoded file by the burn's standard, made on the worker
+// thread that made the file, while other tracks still decode. It is kept beside the file,
+// where the gain tool finds it; a file without one (a failed write, a cancel) is measured
+// by the tool itself.
+void measureForReplayGain(const std::string& wav, LoudnessStandard standard, const std::atomic<bool>& stop) {
+  const FileLoudness loudness = measureWavFile(wav, standard, &stop);
   if (loudness.ok) writeLoudnessRecord(wav, loudness);
+}
+
+// The name of a standard in the log.
+std::string standardName(LoudnessStandard standard) {
+  return standard == LoudnessStandard::EbuR128 ? "EBU R128" : "ReplayGain 1";
 }
 
 // Whether two lists play the same track at a place: same source, stretches and type.
@@ -145,6 +153,7 @@ void BurnJob::record() {
   }
   record_->setDecodePosition(std::min(disc_.decodePosition(), same));
   record_->setLastGainMode(disc_.lastGainMode());
+  record_->setLastGainSource(disc_.lastGainSource());
   const bool whole = same == disc_.trackCount() && record_->trackCount() == same;
   record_->setReburnReady(disc_.reburnReady() && whole);
 }
@@ -157,11 +166,12 @@ void BurnJob::start() {
   inhibitor_->hold(QStringLiteral("Scorch"), QString::fromStdString(text(TextId::InhibitReason)));
   // Decoded files that carry another ReplayGain choice cannot be used: decode everything
   // again.
-  if (settings_.gainMode != disc_.lastGainMode()) {
+  if (settings_.gainMode != disc_.lastGainMode() || gainSourceOf(settings_) != disc_.lastGainSource()) {
     disc_.setReburnReady(false);
     deleteJobFiles(settings_.jobDirectory);
     disc_.setDecodePosition(0);
     disc_.setLastGainMode(settings_.gainMode);
+    disc_.setLastGainSource(gainSourceOf(settings_));
   }
   if (gate_->cancelled()) {
     record();
@@ -430,13 +440,20 @@ void BurnJob::makeCdAudio(std::size_t index, std::string source, bool rawSource)
   // A cancel stops the conversion between two blocks; its temporary file goes with it.
   const std::shared_ptr<CancelGate> gate = gate_;
   const std::shared_ptr<std::atomic<bool>> stop = stopWorkers_;
-  const bool measure = settings_.gainMode != GainMode::None;
-  QThread* thread = QThread::create([result, source, target, copyAlways, gate, stop, rawSource, measure] {
+  // Only files whose gains the tags do not give are measured.
+  const Unit& unit = units_[index];
+  const GainPlan& gains = plan_.gains;
+  const bool measure =
+      unit.tracks.empty()
+          ? settings_.gainMode != GainMode::None && !(gains.mode == GainMode::Album && gains.album)
+          : std::any_of(unit.tracks.begin(), unit.tracks.end(), [&gains](int k) { return gains.measures(k); });
+  const LoudnessStandard standard = settings_.loudness;
+  QThread* thread = QThread::create([result, source, target, copyAlways, gate, stop, rawSource, measure, standard] {
     const auto goOn = [gate](std::uint64_t, std::uint64_t) { return !gate->cancelled(); };
     *result = rawSource ? wavFromRawCdAudio(source, target, goOn)
                         : convertToCdAudio(source, target, goOn,
                                            copyAlways ? ConversionMode::Always : ConversionMode::SkipCdAudio);
-    if (measure && result->ok() && !gate->cancelled()) measureForReplayGain(target, *stop);
+    if (measure && result->ok() && !gate->cancelled()) measureForReplayGain(target, standard, *stop);
   });
   workers_.insert(thread);
   connect(thread, &QThread::finished, this, [this, thread, index, target, result] {
@@ -582,12 +599,30 @@ void BurnJob::gainStage() {
   }
   stage_ = BurnStage::ReplayGain;
   observer_.statusChanged(text(TextId::ProcessingFiles), text(TextId::ReplayGainStage));
-  std::vector<std::string> files;
-  for (const Track& track : disc_.tracks()) files.push_back(track.wavFile);
+  std::vector<std::string> files, trackFiles;
+  for (const Track& track : disc_.tracks()) trackFiles.push_back(track.wavFile);
+  files = trackFiles;
   for (const auto& [source, wav] : extraFiles_)
     if (wav != source) files.push_back(wav);
   const bool album = settings_.gainMode == GainMode::Album;
-  const ToolCommand command = wavegainCommand(album, album ? settings_.albumGain : settings_.trackGain, files);
+  GainChoices choices;
+  choices.ebuR128 = settings_.loudness == LoudnessStandard::EbuR128;
+  choices.truePeakCeiling = settings_.truePeakCeiling;
+  reportGainSources();
+  GainList given = gainListOf(plan_.gains, trackFiles);
+  // A file whose name no line can hold (a line break in it) is measured by the tool instead.
+  std::erase_if(given.tracks, [](const GainList::Track& t) { return !listableFileName(t.file); });
+  if (given.album || !given.tracks.empty()) {
+    const std::optional<std::string> listText = gainListText(given);
+    const std::string listPath = settings_.jobDirectory + std::string(kGainListName);
+    std::string error;
+    if (!listText || !writeFileAtomically(listPath, *listText, &error)) {
+      fail(text(TextId::ReplayGainFailed) + "\n" + listPath + (error.empty() ? std::string() : ": " + error));
+      return;
+    }
+    choices.gainList = listPath;
+  }
+  const ToolCommand command = wavegainCommand(album, album ? settings_.albumGain : settings_.trackGain, files, choices);
   gainLines_.clear();
   if (!runner_.run(
           command, [this](const ToolExit& exit) { replayGainEnded(exit); },
@@ -598,6 +633,29 @@ void BurnJob::gainStage() {
           })) {
     fail(runner_.lastError().toStdString());
   }
+}
+
+// The log says which tracks take their gains from their tags and which are measured, and by
+// what.
+void BurnJob::reportGainSources() {
+  const GainPlan& gains = plan_.gains;
+  if (!gains.useTags) return;
+  const std::string standard = standardName(gains.standard);
+  std::vector<int> tagged, measured;
+  for (int k = 0; k < disc_.trackCount(); ++k) (gains.tagged(k) ? tagged : measured).push_back(k);
+  if (gains.mode == GainMode::Album) {
+    if (gains.album) {
+      char value[32];
+      std::snprintf(value, sizeof value, "%+.2f", gains.album->gainDb);
+      observer_.lineAdded(strings_.text(Message(TextId::AlbumGainFromTags, {value, trackRanges(tagged)})));
+    } else {
+      observer_.lineAdded(strings_.text(Message(TextId::AlbumMeasuredMixed, {standard})));
+    }
+    return;
+  }
+  if (!tagged.empty()) observer_.lineAdded(strings_.text(Message(TextId::GainsFromTags, {trackRanges(tagged)})));
+  if (!measured.empty())
+    observer_.lineAdded(strings_.text(Message(TextId::GainsMeasured, {standard, trackRanges(measured)})));
 }
 
 void BurnJob::replayGainEnded(const ToolExit& exit) {

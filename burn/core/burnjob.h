@@ -167,6 +167,7 @@ class BurnJob final : public QObject {
   void finishIfDone();
   void decodingCancelled();
 
+  void reportGainSources();
   void replayGainEnded(const ToolExit& exit);
   bool startWrite();
   void writeLine(const std::string& line);

@@ -19,7 +19,8 @@ bool regularFile(const std::string& path) {
 bool decodesAfresh(const Disc& disc, const BurnSettings& settings) {
   // ReplayGain over files it has already changed would change them again (the additional
   // gain twice, the album measured anew).
-  return settings.gainMode != GainMode::None || settings.gainMode != disc.lastGainMode();
+  return settings.gainMode != GainMode::None || settings.gainMode != disc.lastGainMode() ||
+         gainSourceOf(settings) != disc.lastGainSource();
 }
 
 const std::optional<FileIdentity>& BurnPlan::identityOf(const std::string& source) const {
@@ -36,6 +37,13 @@ std::vector<std::string> pregapSources(const Disc& disc) {
     for (const std::string& source : track.sourceFiles())
       if (!own.count(source) && std::find(extra.begin(), extra.end(), source) == extra.end()) extra.push_back(source);
   return extra;
+}
+
+std::string gainSourceOf(const BurnSettings& settings) {
+  if (settings.gainMode == GainMode::None) return {};
+  std::string source = settings.loudness == LoudnessStandard::EbuR128 ? "ebur128" : "replaygain1";
+  if (settings.useTags) source = "tags, else " + source;
+  return source + ", ceiling " + settings.truePeakCeiling;
 }
 
 BurnPlan planBurn(const Disc& disc, BurnSettings settings, std::vector<NewFileSet::Replaceable> replaceable) {
@@ -62,8 +70,9 @@ BurnPlan planBurn(const Disc& disc, BurnSettings settings, std::vector<NewFileSe
   const BurnSettings& s = plan.settings;
   // A hidden track's own file is decoded by every burn that decodes; its decoded file is not
   // kept for a write again.
-  plan.writeAgain = disc.reburnReady() && s.writeDisc && s.gainMode == disc.lastGainMode() && unchanged == count &&
-                    pregapSources(disc).empty();
+  plan.writeAgain = disc.reburnReady() && s.writeDisc && s.gainMode == disc.lastGainMode() &&
+                    gainSourceOf(s) == disc.lastGainSource() && unchanged == count && pregapSources(disc).empty();
+  plan.gains = planGains(disc.tracks(), s.gainMode, s.useTags, s.loudness);
   plan.decodeFrom = plan.writeAgain ? count : decodesAfresh(disc, s) ? 0 : unchanged;
   return plan;
 }

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "burn/model/gainplan.h"
 #include "burn/model/replaygaincommand.h"
 #include "disc/model/disc.h"
 #include "platform/model/fileidentity.h"
 #include "platform/model/newfiles.h"
 #include "settings/model/settings.h"
+#include "tools/model/loudness.h"
 
 namespace scorch {
 
@@ -34,6 +36,12 @@ struct BurnSettings {
   GainMode gainMode = GainMode::None;
   GainOptions albumGain;
   GainOptions trackGain;
+  // Where the gains come from: the tracks' own ReplayGain tags (`useTags`), and the standard
+  // that measures the tracks that take none from them.
+  bool useTags = false;
+  LoudnessStandard loudness = LoudnessStandard::ReplayGain1;
+  // The true peak the gain keeps the audio under, in dBTP, as the settings hold it ("-1.0").
+  std::string truePeakCeiling = "-1.0";
   // Where the decoded files go (with its final "/") and where the TOC file is written.
   std::string jobDirectory;
   std::string tocPath;
@@ -51,6 +59,10 @@ struct BurnSettings {
   // disc image make one.
   int copies = 1;
 };
+
+// Where the gains of a burn with these settings come from, in words the disc keeps
+// (Disc::lastGainSource): empty without ReplayGain.
+std::string gainSourceOf(const BurnSettings& settings);
 
 // Whether the next burn decodes every track afresh rather than only those not yet decoded:
 // with ReplayGain (which changes the files in place, so they cannot be gained again), and
@@ -71,6 +83,8 @@ struct BurnPlan {
   bool writeAgain = false;
   // The image's files the user agreed to replace, as they were when agreed to.
   std::vector<NewFileSet::Replaceable> replaceable;
+  // Where each track's ReplayGain comes from: its tags, or a measurement of its decoded file.
+  GainPlan gains;
 
   const std::optional<FileIdentity>& identityOf(const std::string& source) const;
 };

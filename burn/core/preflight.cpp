@@ -318,14 +318,18 @@ void checkGainOptions(const BurnPlan& plan, const StringTable& strings, BurnChec
   const BurnSettings& s = plan.settings;
   if (s.gainMode == GainMode::None || plan.writeAgain) return;
   const GainOptions& options = s.gainMode == GainMode::Album ? s.albumGain : s.trackGain;
+  const auto decibels = [](double value) {
+    std::string text = std::to_string(value);
+    return text.erase(text.find('.') + 2);
+  };
   if (options.additionalGain && !isExtraGainText(options.gainText)) {
-    const auto decibels = [](double value) {
-      std::string text = std::to_string(value);
-      return text.erase(text.find('.') + 2);
-    };
     check.refusals.push_back(strings.text(
         TextId::GainValueInvalid, {options.gainText, decibels(kLowestExtraGainDb), decibels(kHighestExtraGainDb)}));
   }
+  if (!isTruePeakCeilingText(s.truePeakCeiling))
+    check.refusals.push_back(
+        strings.text(TextId::CeilingInvalid,
+                     {s.truePeakCeiling, decibels(kLowestTruePeakCeilingDb), decibels(kHighestTruePeakCeilingDb)}));
 }
 
 // The image's folder is there and can be written, and its three names are free, or hold

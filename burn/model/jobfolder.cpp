@@ -157,6 +157,7 @@ bool isJobFileName(std::string_view name) {
       underscore >= pregap.size() + 2 && allDigits(name.substr(pregap.size(), underscore - pregap.size())))
     return true;
   if (name.substr(0, 4) == "toc-" && endsWith(name, ".wav")) return true;
+  if (name == kGainListName) return true;
   // The loudness measured of a file, beside it (".NAME.loudness").
   if (name.size() > 10 && name[0] == '.' && endsWith(name, ".wav.loudness")) return true;
   return isTemporaryName(name, "tmp") || isTemporaryName(name, "wavegain");

@@ -58,8 +58,11 @@ class JobFolder final {
 // Whether a name in a job folder is one Scorch gives its files: a decoded track
 // ("07_Song.wav", "100_x.wav"), a link the TOC file names ("toc-….wav"), the temporary file of
 // a conversion or of wavegain (".NAME.tmp-PID-N", ".NAME.wavegain-PID-N"), the loudness
-// measured of a decoded file (".NAME.wav.loudness").
+// measured of a decoded file (".NAME.wav.loudness"), the list of gains taken from the
+// tracks' tags that the gain tool is given (kGainListName).
 bool isJobFileName(std::string_view name);
+
+inline constexpr std::string_view kGainListName = "replaygain.list";
 
 // Deletes the files of `jobDirectory` that Scorch made there (isJobFileName); the folder and
 // anything else in it stay. Symbolic links are removed as links, never followed, and a

@@ -4,6 +4,7 @@
 
 #include "platform/model/paths.h"
 #include "runner/model/outputlines.h"
+#include "tools/model/extragain.h"
 
 namespace scorch {
 
@@ -22,9 +23,29 @@ std::vector<std::string> gainFileList(const std::vector<std::string>& wavFiles) 
 }
 
 ToolCommand wavegainCommand(bool album, const GainOptions& options, const std::vector<std::string>& wavFiles) {
+  return wavegainCommand(album, options, wavFiles, GainChoices{});
+}
+
+ToolCommand wavegainCommand(bool album, const GainOptions& options, const std::vector<std::string>& wavFiles,
+                            const GainChoices& choices) {
   ToolCommand command;
   command.words = {"wavegain", album ? "-a" : "-r", "-y"};
   std::string display = std::string("wavegain ") + (album ? "-a" : "-r") + " -y ";
+  if (choices.ebuR128) {
+    command.words.push_back("-e");
+    display += "-e ";
+  }
+  double ceiling = kDefaultTruePeakCeilingDb;
+  if (!choices.truePeakCeiling.empty() &&
+      (!parseDecibels(choices.truePeakCeiling, ceiling) || ceiling != kDefaultTruePeakCeilingDb)) {
+    // One word whatever it holds, as the additional gain.
+    command.words.insert(command.words.end(), {"-c", choices.truePeakCeiling});
+    display += "-c " + choices.truePeakCeiling + " ";
+  }
+  if (!choices.gainList.empty()) {
+    command.words.insert(command.words.end(), {"-l", choices.gainList});
+    display += "-l \"" + choices.gainList + "\" ";
+  }
   if (options.dither) {
     const std::string type = std::to_string(options.ditherType + 1);
     command.words.insert(command.words.end(), {"-d", type});

@@ -291,6 +291,7 @@ void Disc::clear() {
   artistTyped_ = titleTyped_ = catalogTyped_ = false;
   reburnReady_ = false;
   lastGainMode_ = GainMode::None;
+  lastGainSource_.clear();
   decodePosition_ = 0;
   notify([](DiscObserver& o) {
     o.discLengthChanged();
@@ -364,6 +365,7 @@ std::unique_ptr<Disc> Disc::copy() const {
   disc->lastGroup_ = lastGroup_;
   disc->reburnReady_ = reburnReady_;
   disc->lastGainMode_ = lastGainMode_;
+  disc->lastGainSource_ = lastGainSource_;
   disc->decodePosition_ = decodePosition_;
   return disc;
 }

@@ -14,6 +14,7 @@
 #include "disc/model/frames.h"
 #include "platform/model/fileidentity.h"
 #include "readers/audioreader.h"
+#include "readers/replaygaintags.h"
 
 namespace scorch {
 
@@ -80,6 +81,12 @@ struct Track {
   // The tracks of one cue sheet share a group number and keep their order together; 0: a
   // track of its own, which moves freely.
   int group = 0;
+
+  // The ReplayGain values the source's tags give (the tracks of an image carry the image's),
+  // and the album its tags name: a burn that takes the tags' gains uses an album gain only
+  // when every track has one of the same album.
+  ReplayGainTags replayGain;
+  std::string album;
 
   bool fromCueSheet() const { return !pieces.empty(); }
   // The pause before the track in frames (0 without one).
@@ -271,6 +278,10 @@ class Disc {
   void setReburnReady(bool ready) { reburnReady_ = ready; }
   GainMode lastGainMode() const { return lastGainMode_; }
   void setLastGainMode(GainMode mode) { lastGainMode_ = mode; }
+  // What else shaped the gained files (where their gains came from, the true-peak ceiling),
+  // as the burn words it; files made otherwise are not written again.
+  const std::string& lastGainSource() const { return lastGainSource_; }
+  void setLastGainSource(std::string source) { lastGainSource_ = std::move(source); }
   int decodePosition() const { return decodePosition_; }
   void setDecodePosition(int position) { decodePosition_ = position; }
 
@@ -293,6 +304,7 @@ class Disc {
   int lastGroup_ = 0;
   bool reburnReady_ = false;
   GainMode lastGainMode_ = GainMode::None;
+  std::string lastGainSource_;
   int decodePosition_ = 0;
   std::vector<DiscObserver*> observers_;
 };

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileSystemModel>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -26,6 +27,7 @@
 #include "platform/model/paths.h"
 #include "settings/model/gaintext.h"
 #include "texts/model/stringtable.h"
+#include "tools/model/extragain.h"
 
 namespace scorch {
 
@@ -294,8 +296,36 @@ SettingsDialog::GainGroup SettingsDialog::buildGainGroup(const char* prefix, boo
   return g;
 }
 
+QGroupBox* SettingsDialog::buildLoudnessGroup() {
+  loudnessGroup_ = named(new QGroupBox, "loudnessGroup");
+  loudnessLabel_ = new QLabel(loudnessGroup_);
+  loudnessBox_ = named(new QComboBox(loudnessGroup_), "loudnessBox");
+  untaggedLabel_ = new QLabel(loudnessGroup_);
+  untaggedBox_ = named(new QComboBox(loudnessGroup_), "untaggedLoudnessBox");
+  // The entries exist from the start, so that the stored choices can be selected before
+  // the dialog is first shown; showing re-texts them.
+  for (TextId id : {TextId::LoudnessReplayGain1, TextId::LoudnessEbuR128, TextId::LoudnessTags})
+    loudnessBox_->addItem(text(id));
+  for (TextId id : {TextId::LoudnessReplayGain1, TextId::LoudnessEbuR128}) untaggedBox_->addItem(text(id));
+  ceilingLabel_ = new QLabel(loudnessGroup_);
+  ceilingBox_ = named(new QDoubleSpinBox(loudnessGroup_), "truePeakCeilingBox");
+  ceilingBox_->setRange(kLowestTruePeakCeilingDb, kHighestTruePeakCeilingDb);
+  ceilingBox_->setDecimals(1);
+  ceilingBox_->setSingleStep(0.1);
+  ceilingBox_->setKeyboardTracking(false);
+  loudnessLabel_->setBuddy(loudnessBox_);
+  untaggedLabel_->setBuddy(untaggedBox_);
+  ceilingLabel_->setBuddy(ceilingBox_);
+  auto* layout = new QFormLayout(loudnessGroup_);
+  layout->addRow(loudnessLabel_, loudnessBox_);
+  layout->addRow(untaggedLabel_, untaggedBox_);
+  layout->addRow(ceilingLabel_, ceilingBox_);
+  return loudnessGroup_;
+}
+
 QWidget* SettingsDialog::buildReplayGainPage() {
   auto* page = named(new QWidget, "replayGainPage");
+  QGroupBox* loudness = buildLoudnessGroup();
   gainGroups_[0] = buildGainGroup("album", &Settings::albumAdditionalGain, &Settings::albumAdditionalGainValue,
                                   &Settings::albumHardLimiter, &Settings::albumDither, &Settings::albumDitherType);
   gainGroups_[1] = buildGainGroup("track", &Settings::trackAdditionalGain, &Settings::trackAdditionalGainValue,
@@ -307,6 +337,8 @@ QWidget* SettingsDialog::buildReplayGainPage() {
   buttons->addStretch(1);
   buttons->addWidget(defaultGainButton_);
   auto* layout = new QVBoxLayout(page);
+  loudness->setParent(page);
+  layout->addWidget(loudness);
   for (const GainGroup& g : gainGroups_) {
     g.group->setParent(page);
     layout->addWidget(g.group);
@@ -353,6 +385,13 @@ void SettingsDialog::wireControls() {
   }
   connect(defaultDecodersButton_, &QPushButton::clicked, this, &SettingsDialog::restoreDefaultDecoders);
   connect(defaultGainButton_, &QPushButton::clicked, this, &SettingsDialog::restoreDefaultGains);
+  connect(loudnessBox_, &QComboBox::currentIndexChanged, this, writeIndex(&Settings::loudness));
+  connect(loudnessBox_, &QComboBox::currentIndexChanged, this, &SettingsDialog::updateEnabling);
+  connect(untaggedBox_, &QComboBox::currentIndexChanged, this, writeIndex(&Settings::untaggedLoudness));
+  connect(ceilingBox_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+    // Stored with a point and one decimal, whatever the desktop's language writes.
+    if (!showing_) settings_.set(&Settings::truePeakCeiling, QString::number(value, 'f', 1).toStdString());
+  });
   for (const GainGroup& g : gainGroups_) {
     connect(g.gainBox, &QCheckBox::toggled, this, writeFlag(g.gain));
     connect(g.gainBox, &QCheckBox::toggled, this, &SettingsDialog::updateEnabling);
@@ -394,6 +433,17 @@ void SettingsDialog::applyShownTexts() {
     decoderEdits_[i]->setToolTip(decoderHint(kAllDecoders[i]));
   }
   defaultGainButton_->setText(text(TextId::DefaultButton));
+  loudnessGroup_->setTitle(text(TextId::LoudnessGroup));
+  loudnessLabel_->setText(text(TextId::LoudnessLabel));
+  untaggedLabel_->setText(text(TextId::UntaggedLabel));
+  ceilingLabel_->setText(text(TextId::CeilingLabel));
+  {
+    const QSignalBlocker quietLoudness(loudnessBox_);
+    const QSignalBlocker quietUntagged(untaggedBox_);
+    retextList(loudnessBox_,
+               {text(TextId::LoudnessReplayGain1), text(TextId::LoudnessEbuR128), text(TextId::LoudnessTags)});
+    retextList(untaggedBox_, {text(TextId::LoudnessReplayGain1), text(TextId::LoudnessEbuR128)});
+  }
   gainGroups_[0].group->setTitle(text(TextId::AlbumGain));
   gainGroups_[1].group->setTitle(text(TextId::TrackGain));
   const QStringList dither{text(TextId::DitherWithoutShaping), text(TextId::DitherLightShaping),
@@ -427,6 +477,9 @@ void SettingsDialog::showSettings(bool arrowsFollow) {
   showSetting(&Settings::gapless, arrowsFollow);
   showSetting(&Settings::tempFolder, arrowsFollow);
   for (Decoder d : kAllDecoders) showSetting(d, arrowsFollow);
+  for (const SettingField& field : {SettingField(&Settings::loudness), SettingField(&Settings::untaggedLoudness),
+                                    SettingField(&Settings::truePeakCeiling)})
+    showSetting(field, arrowsFollow);
   for (const GainGroup& g : gainGroups_)
     for (const SettingField& field : {SettingField(g.gain), SettingField(g.value), SettingField(g.limiter),
                                       SettingField(g.dither), SettingField(g.ditherType)})
@@ -450,6 +503,12 @@ void SettingsDialog::showSetting(const SettingField& field, bool arrowsFollow) {
   if (const Decoder* d = std::get_if<Decoder>(&field))
     for (std::size_t i = 0; i < kAllDecoders.size(); ++i)
       if (kAllDecoders[i] == *d) showText(decoderEdits_[i], s.decoders[*d]);
+  if (field == SettingField(&Settings::loudness)) loudnessBox_->setCurrentIndex(s.loudness);
+  if (field == SettingField(&Settings::untaggedLoudness)) untaggedBox_->setCurrentIndex(s.untaggedLoudness);
+  if (field == SettingField(&Settings::truePeakCeiling)) {
+    double ceiling = kDefaultTruePeakCeilingDb;
+    if (parseDecibels(s.truePeakCeiling, ceiling)) ceilingBox_->setValue(ceiling);
+  }
   for (const GainGroup& g : gainGroups_) {
     if (field == SettingField(g.gain)) g.gainBox->setChecked(s.*g.gain);
     if (field == SettingField(g.limiter)) g.limiterBox->setChecked(s.*g.limiter);
@@ -530,6 +589,10 @@ void SettingsDialog::restoreDefaultDecoders() { settings_.restoreDefaultDecoders
 // --- ReplayGain ---
 
 void SettingsDialog::updateEnabling() {
+  // Files without tags are measured by a standard of their own only when the tags are used.
+  const bool tags = loudnessBox_->currentIndex() == 2;
+  untaggedLabel_->setEnabled(tags);
+  untaggedBox_->setEnabled(tags);
   for (const GainGroup& g : gainGroups_) {
     g.edit->setEnabled(g.gainBox->isChecked());
     g.spinner->setEnabled(g.gainBox->isChecked());

@@ -20,6 +20,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QFileSystemModel;
 class QGroupBox;
 class QLabel;
@@ -123,6 +124,7 @@ class SettingsDialog final : public QDialog, private SettingsObserver {
   QString decoderLabel(Decoder decoder) const;
   QString decoderHint(Decoder decoder) const;
   QWidget* buildReplayGainPage();
+  QGroupBox* buildLoudnessGroup();
   GainGroup buildGainGroup(const char* prefix, bool Settings::*gain, std::string Settings::*value,
                            bool Settings::*limiter, bool Settings::*dither, std::int32_t Settings::*ditherType);
   void wireControls();
@@ -186,7 +188,15 @@ class SettingsDialog final : public QDialog, private SettingsObserver {
   // Extensions a label names before it stops with an ellipsis.
   static constexpr std::size_t kLabelExtensions = 3;
   QPushButton* defaultDecodersButton_ = nullptr;
-  // ReplayGain: album, track
+  // ReplayGain: where the gains come from, how files without tags are measured, the
+  // true-peak ceiling; then album, track
+  QGroupBox* loudnessGroup_ = nullptr;
+  QLabel* loudnessLabel_ = nullptr;
+  QComboBox* loudnessBox_ = nullptr;
+  QLabel* untaggedLabel_ = nullptr;
+  QComboBox* untaggedBox_ = nullptr;
+  QLabel* ceilingLabel_ = nullptr;
+  QDoubleSpinBox* ceilingBox_ = nullptr;
   std::array<GainGroup, 2> gainGroups_{};
   QPushButton* defaultGainButton_ = nullptr;
 };

@@ -18,6 +18,9 @@ enum class Rule {
   ReplayGainList,
   DitherList,
   GainValue,
+  CeilingValue,
+  LoudnessList,
+  UntaggedLoudnessList,
   DecodeJobs,
   MinWidth,
   MinHeight,
@@ -137,6 +140,9 @@ const std::vector<Entry>& readingEntries() {
       {kSectionPreProcessing, "TrackHardLimiter", &Settings::trackHardLimiter, false},
       {kSectionPreProcessing, "TrackDither", &Settings::trackDither, true},
       {kSectionPreProcessing, "TrackDitherType", &Settings::trackDitherType, I{2}, Rule::DitherList},
+      {kSectionPreProcessing, "Loudness", &Settings::loudness, I{0}, Rule::LoudnessList},
+      {kSectionPreProcessing, "UntaggedLoudness", &Settings::untaggedLoudness, I{0}, Rule::UntaggedLoudnessList},
+      {kSectionPreProcessing, "TruePeakCeiling", &Settings::truePeakCeiling, "-1.0", Rule::CeilingValue},
       {kSectionEditor, "Visible", &Settings::editorVisible, false},
       {kSectionEditor, "Left", &Settings::editorLeft, I{650}},
       {kSectionEditor, "Top", &Settings::editorTop, I{107}},
@@ -162,7 +168,10 @@ const std::vector<Field>& gainFields() {
                                             &Settings::trackAdditionalGainValue,
                                             &Settings::trackHardLimiter,
                                             &Settings::trackDither,
-                                            &Settings::trackDitherType};
+                                            &Settings::trackDitherType,
+                                            &Settings::loudness,
+                                            &Settings::untaggedLoudness,
+                                            &Settings::truePeakCeiling};
   return fields;
 }
 
@@ -334,6 +343,9 @@ std::vector<SettingDefinition> settingDefinitions() {
       case Rule::ReplayGainList: limit(SettingRange::ListIndex, kReplayGainTypeCount); break;
       case Rule::DitherList: limit(SettingRange::ListIndex, kDitherTypeCount); break;
       case Rule::GainValue: d.range = SettingRange::Decibels; break;
+      case Rule::CeilingValue: d.range = SettingRange::Ceiling; break;
+      case Rule::LoudnessList: limit(SettingRange::ListIndex, kLoudnessCount); break;
+      case Rule::UntaggedLoudnessList: limit(SettingRange::ListIndex, kUntaggedLoudnessCount); break;
       case Rule::DecodeJobs: limit(SettingRange::AtMost, kMostDecodeJobs); break;
       case Rule::MinWidth: limit(SettingRange::AtLeast, kEditorMinWidth); break;
       case Rule::MinHeight: limit(SettingRange::AtLeast, kEditorMinHeight); break;
@@ -394,6 +406,11 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
         outside({TextId::SettingNotGain, {value, decibels(kLowestExtraGainDb), decibels(kHighestExtraGainDb)}});
         value = *textOf(defaults, e.field);
       }
+      if (stored && e.rule == Rule::CeilingValue && !isTruePeakCeilingText(value)) {
+        outside(
+            {TextId::SettingNotGain, {value, decibels(kLowestTruePeakCeilingDb), decibels(kHighestTruePeakCeilingDb)}});
+        value = *textOf(defaults, e.field);
+      }
       *text = std::move(value);
     } else if (const auto* flag = std::get_if<bool Settings::*>(&e.field)) {
       if (!stored) {
@@ -423,6 +440,8 @@ SettingsLoadResult loadSettings(const IniFile& ini, Settings& settings, const st
       switch (e.rule) {
         case Rule::ReplayGainList: within(0, kReplayGainTypeCount - 1); break;
         case Rule::DitherList: within(0, kDitherTypeCount - 1); break;
+        case Rule::LoudnessList: within(0, kLoudnessCount - 1); break;
+        case Rule::UntaggedLoudnessList: within(0, kUntaggedLoudnessCount - 1); break;
         case Rule::DecodeJobs: within(0, kMostDecodeJobs); break;
         case Rule::MinWidth: value = value < kEditorMinWidth ? kEditorMinWidth : value; break;
         case Rule::MinHeight: value = value < kEditorMinHeight ? kEditorMinHeight : value; break;

@@ -38,6 +38,10 @@ inline constexpr std::array<std::string_view, 14> kSpeedEntries = {"1",  "2",  "
 // Entries of the ReplayGain list (album, track) and of the two dither lists.
 inline constexpr int kReplayGainTypeCount = 2;
 inline constexpr int kDitherTypeCount = 4;
+// Entries of the loudness list (ReplayGain 1 measured, EBU R128 measured, the files' tags)
+// and of the list of the standard that measures files without tags.
+inline constexpr int kLoudnessCount = 3;
+inline constexpr int kUntaggedLoudnessCount = 2;
 // The main window opens at its smallest size and may be made larger; the cue sheet editor
 // window cannot be made smaller than its size either.
 inline constexpr int kMainMinWidth = 452;
@@ -97,6 +101,13 @@ struct Settings {
   bool trackHardLimiter{};
   bool trackDither{};
   std::int32_t trackDitherType{};
+  // Where the gains come from: 0 ReplayGain 1 measured, 1 EBU R128 measured, 2 the files'
+  // own ReplayGain tags; -1 no selection.
+  std::int32_t loudness{};
+  // With the tags: how files without them are measured, 0 ReplayGain 1, 1 EBU R128.
+  std::int32_t untaggedLoudness{};
+  // The true peak the gain keeps the audio under, in dBTP ("-1.0").
+  std::string truePeakCeiling;
 
   // Section "VIDuzuri" (the cue sheet editor)
   bool editorVisible{};
@@ -137,7 +148,7 @@ struct SettingKey {
   std::string_view key;
   SettingKind kind;
 };
-// The 48 keys in the order they are read, and in the order they are written (the same
+// The 54 keys in the order they are read, and in the order they are written (the same
 // except that OnTop is written before QuickErase).
 const std::vector<SettingKey>& settingsReadingOrder();
 const std::vector<SettingKey>& settingsWritingOrder();
@@ -149,6 +160,7 @@ enum class SettingRange {
   ListIndex,  // an index into a list of `bound` entries; any other number is reported and gets the default
   AtMost,     // a number from 0 to `bound`; any other is reported and gets the default
   Decibels,   // a decimal number of decibels within the gain tool's range; any other text is reported
+  Ceiling,    // a decimal number of decibels within the true-peak ceiling's range; any other text is reported
   AtLeast,    // a number below `bound` reads as `bound`
 };
 // One key as the table of keys defines it, for its description in the manual.
@@ -225,7 +237,7 @@ std::optional<Message> invalidSettingsMessage(const std::string& path, const std
 // The message for a file that exists but cannot be read, with the system's reason.
 Message unreadableSettingsMessage(const std::string& path, const std::string& reason);
 
-// Writes all 48 keys in writing order: texts as they are, booleans as "True"/"False",
+// Writes all 54 keys in writing order: texts as they are, booleans as "True"/"False",
 // integers in decimal. Keys already in the file keep their place.
 void saveSettings(const Settings& settings, IniFile& ini);
 

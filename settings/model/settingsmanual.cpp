@@ -88,6 +88,16 @@ constexpr KeyDescription kDescriptions[] = {
     {kSectionPreProcessing, "TrackDitherType",
      "The track gain's dither: 0 without noise shaping, 1 with light, 2 with medium, 3 with heavy noise "
      "shaping (wavegain's -d 1 to -d 4)."},
+    {kSectionPreProcessing, "Loudness",
+     "Where the gains come from: 0 ReplayGain 1, measured on the decoded tracks; 1 EBU R128 (the measure "
+     "of ReplayGain 2, -18 LUFS), measured; 2 the ReplayGain tags the files carry (REPLAYGAIN_*, "
+     "Opus's R128_*), with the tracks that have none measured as UntaggedLoudness says. An album "
+     "gain from the tags is used only when every track has one of the same album."},
+    {kSectionPreProcessing, "UntaggedLoudness",
+     "How the tracks without ReplayGain tags are measured when Loudness is 2: 0 ReplayGain 1, 1 EBU R128."},
+    {kSectionPreProcessing, "TruePeakCeiling",
+     "The gain is lowered where a measured or tagged true peak would pass this ceiling, in dBTP "
+     "(wavegain's -c option), unless the hard limiter is on."},
     {kSectionEditor, "Visible", "The cue sheet editor was open when Scorch quit, and opens again at start."},
     {kSectionEditor, "Left", "The cue sheet editor's left edge on the desktop, in pixels; kept by Scorch."},
     {kSectionEditor, "Top", "The cue sheet editor's top edge on the desktop, in pixels; kept by Scorch."},
@@ -160,6 +170,10 @@ std::string valuesText(const SettingDefinition& d) {
     case SettingRange::Decibels:
       return ".br\nValues: a decimal number of decibels from \\fB" + troffText(decibelText(kLowestExtraGainDb)) +
              "\\fR to \\fB" + troffText(decibelText(kHighestExtraGainDb)) +
+             "\\fR (a point or a comma); any other text is reported and gets the default.\n";
+    case SettingRange::Ceiling:
+      return ".br\nValues: a decimal number of decibels from \\fB" + troffText(decibelText(kLowestTruePeakCeilingDb)) +
+             "\\fR to \\fB" + troffText(decibelText(kHighestTruePeakCeilingDb)) +
              "\\fR (a point or a comma); any other text is reported and gets the default.\n";
     case SettingRange::AtLeast:
       return ".br\nValues: \\fB" + std::to_string(d.bound) + "\\fR or more; a smaller number reads as \\fB" +

@@ -85,3 +85,35 @@ TEST(ReplayGainCommand, ShownLines) {
 
 }  // namespace
 }  // namespace scorch
+
+namespace scorch {
+namespace {
+
+TEST(ReplayGainCommand, TheStandardTheCeilingAndTheListOfGivenGains) {
+  const GainOptions defaults{true, 2, false, "0.0", false};
+  struct Case {
+    GainChoices choices;
+    const char* display;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      // The tool's own defaults add nothing.
+      {{false, "-1.0", ""}, "wavegain -a -y -d 3  \"/j/01_a.wav\"", {"wavegain", "-a", "-y", "-d", "3", "/j/01_a.wav"}},
+      {{false, "-1", ""}, "wavegain -a -y -d 3  \"/j/01_a.wav\"", {"wavegain", "-a", "-y", "-d", "3", "/j/01_a.wav"}},
+      {{true, "-2,5", "/j/replaygain.list"},
+       "wavegain -a -y -e -c -2,5 -l \"/j/replaygain.list\" -d 3  \"/j/01_a.wav\"",
+       {"wavegain", "-a", "-y", "-e", "-c", "-2,5", "-l", "/j/replaygain.list", "-d", "3", "/j/01_a.wav"}},
+      {{true, "0.0", ""},
+       "wavegain -a -y -e -c 0.0 -d 3  \"/j/01_a.wav\"",
+       {"wavegain", "-a", "-y", "-e", "-c", "0.0", "-d", "3", "/j/01_a.wav"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    const ToolCommand command = wavegainCommand(true, defaults, {"/j/01_a.wav"}, c.choices);
+    EXPECT_EQ(command.displayText, c.display);
+    EXPECT_EQ(command.words, c.words);
+  }
+}
+
+}  // namespace
+}  // namespace scorch

@@ -71,6 +71,9 @@ const char* const kDefaultFile =
     "TrackHardLimiter=False\n"
     "TrackDither=True\n"
     "TrackDitherType=2\n"
+    "Loudness=0\n"
+    "UntaggedLoudness=0\n"
+    "TruePeakCeiling=-1.0\n"
     "\n"
     "[VIDuzuri]\n"
     "Visible=False\n"
@@ -127,6 +130,9 @@ Settings everythingChanged() {
   s.trackHardLimiter = true;
   s.trackDither = false;
   s.trackDitherType = 3;
+  s.loudness = 2;
+  s.untaggedLoudness = 1;
+  s.truePeakCeiling = "-2.5";
   s.editorVisible = true;
   s.editorLeft = 5;
   s.editorTop = 6;
@@ -141,12 +147,12 @@ Settings everythingChanged() {
   return s;
 }
 
-TEST(Settings, DefaultsWriteAll51KeysInWritingOrder) {
+TEST(Settings, DefaultsWriteAll54KeysInWritingOrder) {
   IniFile ini;
   saveSettings(defaultSettings(kTemp), ini);
   EXPECT_EQ(ini.text(), kDefaultFile);
-  EXPECT_EQ(settingsReadingOrder().size(), 51u);
-  EXPECT_EQ(settingsWritingOrder().size(), 51u);
+  EXPECT_EQ(settingsReadingOrder().size(), 54u);
+  EXPECT_EQ(settingsWritingOrder().size(), 54u);
 }
 
 TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
@@ -168,7 +174,7 @@ TEST(Settings, ReadingOrderDiffersFromWritingOnlyInOnTopAndQuickErase) {
     integers += k.kind == SettingKind::Integer;
   }
   EXPECT_EQ(booleans, 19);
-  EXPECT_EQ(integers, 12);
+  EXPECT_EQ(integers, 14);
 }
 
 TEST(Settings, NoFileGivesDefaultsAndAFirstSaveWritesThemAll) {
@@ -476,6 +482,13 @@ TEST(Settings, ValuesOutsideTheirListsAreReportedAndGetTheirDefaults) {
       {"TrackAdditionalGainValue=", "TrackAdditionalGainValue", ""},  // nothing typed yet
       {"[Scorch]\nDecodeJobs=65", "DecodeJobs", "'65' is not one of the values this setting takes (0 .. 64)"},
       {"[Scorch]\nDecodeJobs=64", "DecodeJobs", ""},
+      {"Loudness=2", "Loudness", ""},
+      {"Loudness=3", "Loudness", "'3' is not one of the values this setting takes (0 .. 2)"},
+      {"UntaggedLoudness=2", "UntaggedLoudness", "'2' is not one of the values this setting takes (0 .. 1)"},
+      {"TruePeakCeiling=-0,5", "TruePeakCeiling", ""},
+      {"TruePeakCeiling=0.5", "TruePeakCeiling", "'0.5' is not a number of decibels from -20.0 to 0.0"},
+      {"TruePeakCeiling=-21", "TruePeakCeiling", "'-21' is not a number of decibels from -20.0 to 0.0"},
+      {"TruePeakCeiling=", "TruePeakCeiling", "'' is not a number of decibels from -20.0 to 0.0"},
   };
   const Settings defaults = defaultSettings(kTemp);
   for (const Case& c : cases) {
@@ -677,7 +690,11 @@ TEST(SettingsModel, GainDefaultsResetBothGroupsAndNothingElse) {
   EXPECT_EQ(s.trackDitherType, 2);
   EXPECT_FALSE(s.albumAdditionalGain);
   EXPECT_TRUE(s.albumDither);
-  EXPECT_EQ(record.changed.size(), 9u);
+  // The page's loudness choices too.
+  EXPECT_EQ(s.loudness, 0);
+  EXPECT_EQ(s.untaggedLoudness, 0);
+  EXPECT_EQ(s.truePeakCeiling, "-1.0");
+  EXPECT_EQ(record.changed.size(), 12u);
   // The rest is as it was.
   EXPECT_TRUE(s.replayGain);
   EXPECT_EQ(s.replayGainType, 1);

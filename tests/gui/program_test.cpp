@@ -83,7 +83,7 @@ TEST_F(ProgramTest, FirstStartAsksForAWriterAndWritesEveryKey) {
   }
   std::vector<std::string> expected;
   for (const auto& k : settingsWritingOrder()) expected.push_back(std::string(k.section) + "/" + std::string(k.key));
-  ASSERT_EQ(expected.size(), 51u);
+  ASSERT_EQ(expected.size(), 54u);
   EXPECT_EQ(keysInOrder(ini()), expected);
 }
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "tests/gui/guisupport.h"
 #include "tests/support/testsupport.h"
 #include "texts/model/stringtable.h"
+#include "tools/model/extragain.h"
 
 // Readable failure messages.
 
@@ -328,6 +330,65 @@ TEST_F(SettingsDialogTest, ChangesReachTheSettingsAtOnceAndComeBackFromThem) {
   EXPECT_FALSE(albumDitherBox->isChecked());
   EXPECT_FALSE(albumDitherTypeBox->isEnabled());
   EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+}  // namespace
+}  // namespace scorch
+
+namespace scorch {
+namespace {
+
+// The loudness group on the ReplayGain page: where the gains come from, how files without
+// tags are measured (only asked with the tags), and the true-peak ceiling.
+TEST_F(SettingsDialogTest, LoudnessChoicesReachTheSettingsAndTheDefaultPutsThemBack) {
+  auto* loudness = test::child<QComboBox>(dialog, "loudnessBox");
+  auto* untagged = test::child<QComboBox>(dialog, "untaggedLoudnessBox");
+  auto* ceiling = test::child<QDoubleSpinBox>(dialog, "truePeakCeilingBox");
+  ASSERT_EQ(loudness->count(), 3);
+  EXPECT_EQ(loudness->itemText(0), "ReplayGain 1 (measured)");
+  EXPECT_EQ(loudness->itemText(1), "EBU R128 / ReplayGain 2 (measured)");
+  EXPECT_EQ(loudness->itemText(2), "the files' own ReplayGain tags");
+  EXPECT_EQ(loudness->currentIndex(), 0);
+  EXPECT_FALSE(untagged->isEnabled());
+  EXPECT_DOUBLE_EQ(ceiling->value(), -1.0);
+
+  // Chosen with the keyboard, as a user does.
+  loudness->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(loudness, Qt::Key_Down);
+  EXPECT_EQ(settings.values().loudness, 1);
+  EXPECT_FALSE(untagged->isEnabled());
+  QTest::keyClick(loudness, Qt::Key_Down);
+  EXPECT_EQ(settings.values().loudness, 2);
+  EXPECT_TRUE(untagged->isEnabled());
+  untagged->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(untagged, Qt::Key_Down);
+  EXPECT_EQ(settings.values().untaggedLoudness, 1);
+  ceiling->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 15; ++i) QTest::keyClick(ceiling, Qt::Key_Down);
+  EXPECT_EQ(settings.values().truePeakCeiling, "-2.5");
+  // Typed past its range, the ceiling stays within -20 .. 0 dBTP.
+  ceiling->selectAll();
+  QTest::keyClicks(ceiling, "5");
+  QTest::keyClick(ceiling, Qt::Key_Tab);
+  EXPECT_LE(ceiling->value(), 0.0);
+  EXPECT_TRUE(isTruePeakCeilingText(settings.values().truePeakCeiling)) << settings.values().truePeakCeiling;
+
+  // The model's values come back into the controls (a file read).
+  Settings loaded = settings.values();
+  loaded.loudness = 1;
+  loaded.untaggedLoudness = 0;
+  loaded.truePeakCeiling = "-3.0";
+  settings.replace(loaded);
+  EXPECT_EQ(loudness->currentIndex(), 1);
+  EXPECT_EQ(untagged->currentIndex(), 0);
+  EXPECT_FALSE(untagged->isEnabled());
+  EXPECT_DOUBLE_EQ(ceiling->value(), -3.0);
+
+  QTest::mouseClick(defaultGainButton, Qt::LeftButton);
+  EXPECT_EQ(settings.values().loudness, 0);
+  EXPECT_EQ(settings.values().truePeakCeiling, "-1.0");
+  EXPECT_EQ(loudness->currentIndex(), 0);
+  EXPECT_DOUBLE_EQ(ceiling->value(), -1.0);
 }
 
 }  // namespace

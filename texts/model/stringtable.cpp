@@ -383,6 +383,18 @@ const std::array<std::string_view, StringTable::kTextCount>& StringTable::builtI
       /* 321 */
       "F2 or a double click on a title or performer edits it; Track Properties (Alt+Enter) shows every CD-TEXT item "
       "and the pause.",
+      /* 322 */ "Loudness",
+      /* 323 */ "Gains from:",
+      /* 324 */ "ReplayGain 1 (measured)",
+      /* 325 */ "EBU R128 / ReplayGain 2 (measured)",
+      /* 326 */ "the files' own ReplayGain tags",
+      /* 327 */ "Files without tags:",
+      /* 328 */ "True peak ceiling (dBTP):",
+      /* 329 */ "ReplayGain from the files' tags: tracks %1.",
+      /* 330 */ "ReplayGain measured with %1: tracks %2.",
+      /* 331 */ "Album gain from the files' tags: %1 dB (tracks %2).",
+      /* 332 */ "Not every track carries an album gain of one album: the album is measured with %1.",
+      /* 333 */ "The true-peak ceiling \"%1\" is not a number of decibels from %2 to %3 (Settings, ReplayGain).",
   };
   return texts;
 }

@@ -21,7 +21,7 @@ namespace scorch {
 
 class StringTable {
  public:
-  static constexpr int kTextCount = 322;
+  static constexpr int kTextCount = 334;
   // What a "|" becomes in the two multi-line hints (strings 72 and 107), and the line
   // break inside the built-in texts.
   static constexpr std::string_view kLineBreak = "\r\n";

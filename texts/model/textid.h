@@ -327,6 +327,18 @@ enum class TextId : int {
   CopiesStopped = 319,             // %1 of %2 discs written.
   NextBlankPrompt = 320,           // Press Enter once the blank disc is in the writer, or Ctrl-D ...
   EditHint = 321,                  // F2 or a double click on a title or performer edits it; Track...
+  LoudnessGroup = 322,             // Loudness
+  LoudnessLabel = 323,             // Gains from:
+  LoudnessReplayGain1 = 324,       // ReplayGain 1 (measured)
+  LoudnessEbuR128 = 325,           // EBU R128 / ReplayGain 2 (measured)
+  LoudnessTags = 326,              // the files' own ReplayGain tags
+  UntaggedLabel = 327,             // Files without tags:
+  CeilingLabel = 328,              // True peak ceiling (dBTP):
+  GainsFromTags = 329,             // ReplayGain from the files' tags: tracks %1.
+  GainsMeasured = 330,             // ReplayGain measured with %1: tracks %2.
+  AlbumGainFromTags = 331,         // Album gain from the files' tags: %1 dB (tracks %2).
+  AlbumMeasuredMixed = 332,        // Not every track carries an album gain of one album: the al...
+  CeilingInvalid = 333,            // The true-peak ceiling "%1" is not a number of decibels from...
 };
 
 }  // namespace scorch

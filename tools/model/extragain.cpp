@@ -27,4 +27,9 @@ bool isExtraGainText(std::string_view text) {
   return parseDecibels(text, value) && value >= kLowestExtraGainDb && value <= kHighestExtraGainDb;
 }
 
+bool isTruePeakCeilingText(std::string_view text) {
+  double value = 0;
+  return parseDecibels(text, value) && value >= kLowestTruePeakCeilingDb && value <= kHighestTruePeakCeilingDb;
+}
+
 }  // namespace scorch

@@ -36,9 +36,6 @@ struct WaveGainCommandLine {
   std::string error;  // for UsageError: what is wrong, naming the option or value
 };
 
-constexpr double kLowestTruePeakCeilingDb = -20.0;
-constexpr double kHighestTruePeakCeilingDb = 0.0;
-
 // `args` without the program name. Options come before the files; "--" ends them. -d, -g,
 // -c and -l take their value as the next argument or attached ("-d3", "-g-2.5"); the -g and
 // -c values are decimal numbers with a point or a comma. -h / --help anywhere asks for the usage text.
